@@ -1,0 +1,977 @@
+#include "rdf/views/QoRDFView_Details_ViewBase.h"
+
+#include <algorithm>
+#include <array>
+
+#include <wx/image.h>
+
+#include "gui/reldisp/QoRelDispElementIcon.h"
+#include "platform/mfc/Icons.h"
+#include "platform/win32/Resources.h"
+#include "rdf/editing/QoRDFItemViewQueries.h"
+#include "rdf/editing/QoRDFValueChoices.h"
+#include "rdf/model/QoRDFTypeFlags.h"
+#include "rdf/model/QoRDFVocabulary.h"
+#include "rdf/views/QoRDFView_Details_Graph.h"
+
+namespace
+{
+// The string-table texts of the box, by their ids 25300 to 25306.
+constexpr UINT kFirstTextId = 25300;
+constexpr const char16_t* kTextFallbacks[7] = {u"uri",      u"type",  u"label",           u"comment",
+                                               u"Property", u"Value", u"edit to add new"};
+enum TextIndex
+{
+    TextUri,
+    TextType,
+    TextLabel,
+    TextComment,
+    TextProperty,
+    TextValue,
+    TextPlaceholder,
+};
+
+enum IconIndex
+{
+    IconDatatypeProperty,
+    IconObjectProperty,
+    IconReferenceArrow,
+    IconLanguageLiteral,
+    IconTypedLiteral,
+};
+
+// An icon of any size from a character map: '.' clear, any other character the ink.
+HICON MakeMapIcon(const char* const* rows, int size, COLORREF ink)
+{
+    const int stride = ((size + 15) / 16) * 2;
+    wxImage colour(size, size);
+    std::vector<BYTE> mask(size_t(stride * size), 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const bool clear = rows[y][x] == '.';
+            if (clear)
+                mask[size_t(y * stride + x / 8)] |= BYTE(0x80 >> (x % 8));
+            colour.SetRGB(x, y, clear ? 0 : GetRValue(ink), clear ? 0 : GetGValue(ink),
+                          clear ? 0 : GetBValue(ink));
+        }
+    CBitmap maskBitmap;
+    maskBitmap.CreateBitmap(size, size, 1, 1, mask.data());
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&memory, size, size);
+    CBitmap* old = memory.SelectObject(&picture);
+    memory.QoWritePixels(colour, 0, 0);
+    memory.SelectObject(old);
+    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(maskBitmap.m_hObject),
+                  static_cast<HBITMAP>(picture.m_hObject)};
+    return CreateIconIndirect(&info);
+}
+
+// "IDI_DETAILS_DTPROP" and "IDI_DETAILS_OBJECTPROP" (6 x 6), "IDI_DETAILS_REFERENCEARROW" (5 x 5),
+// "IDI_DETAILS_DT_LANGPROP" and "IDI_DETAILS_DT_DTPROP" (16 x 16).
+void MakeIcons(HICON (&icons)[5])
+{
+    static const char* const datatype[6] = {"######", "#....#", "#....#", "#....#", "#....#", "######"};
+    static const char* const object[6] = {"..##..", ".####.", "######", "######", ".####.", "..##.."};
+    static const char* const arrow[5] = {"..#..", "...#.", "#####", "...#.", "..#.."};
+    static const char* const language[16] = {
+        "................", "................", "....#...........", "...#.#..........",
+        "..#...#.........", "..#####.........", "..#...#.........", "..#...#.........",
+        "................", "........######..", "........#.......", "........####....",
+        "........#.......", "........######..", "................", "................"};
+    static const char* const typed[16] = {
+        "................", "................", "..######........", "....##..........",
+        "....##..........", "....##..........", "....##..........", "....##..........",
+        "................", "........####....", "........#...#...", "........#...#...",
+        "........#...#...", "........####....", "................", "................"};
+    icons[IconDatatypeProperty] = MakeMapIcon(datatype, 6, RGB(0, 128, 0));
+    icons[IconObjectProperty] = MakeMapIcon(object, 6, RGB(0, 0, 160));
+    icons[IconReferenceArrow] = MakeMapIcon(arrow, 5, RGB(112, 112, 112));
+    icons[IconLanguageLiteral] = MakeMapIcon(language, 16, RGB(0, 96, 0));
+    icons[IconTypedLiteral] = MakeMapIcon(typed, 16, RGB(128, 0, 0));
+}
+
+QoString LoadText(int index)
+{
+    WCHAR buffer[256] = {};
+    if (LoadStringW(nullptr, kFirstTextId + UINT(index), buffer, 256) > 0)
+        return QoString(buffer);
+    return QoString(kTextFallbacks[index]);
+}
+
+QoString TextOf(const QoSymbol& symbol)
+{
+    return QoString(symbol.c_str() ? symbol.c_str() : u"");
+}
+
+QoString NameOf(const QoRDFGUINode& node)
+{
+    return node.IsNull() ? QoString() : node->GetDisplayText();
+}
+
+bool IsTypePredicate(const QoRDFGUINode& node)
+{
+    const QoSymbol uri = node.GetPredicate().GetURI();
+    return uri.c_str() != nullptr && std::u16string_view(uri.c_str()) == QoRDFVocabularyRDF::psz_type;
+}
+
+// The class the type row of an instance shows: the last class node under its type predicates.
+QoRDFGUINode ShownClassOf(const QoRDFGUINode& instance)
+{
+    QoRDFGUINode shown;
+    for (const QoRDFGUINode& child : instance.GetChildGroupC())
+    {
+        if (child.IsNull() || !IsTypePredicate(child))
+            continue;
+        const QoRDFGUINodeList& classes = child.GetChildGroupC();
+        if (!classes.empty() && !classes.back().IsNull())
+            shown = classes.back();
+    }
+    return shown;
+}
+
+bool IsObjectProperty(const QoRDFGUINode& predicate)
+{
+    const uint32_t word = predicate.GetPredicate().GetTypeFlags();
+    return (word & 1) == 0 && (word & TF_OWL_OBJECT_PROPERTY) != 0;
+}
+
+bool IsDatatypeProperty(const QoRDFGUINode& predicate)
+{
+    const uint32_t word = predicate.GetPredicate().GetTypeFlags();
+    return (word & 1) == 0 && (word & TF_OWL_DATATYPE_PROPERTY) != 0;
+}
+
+bool IsPlaceholder(const QoRDFGUINode& node)
+{
+    return !node.IsNull() && node->IsPlaceholder();
+}
+} // namespace
+
+// --- render data ---
+
+void QoRDFView_Details_RenderData::Draw(CDC* dc, POINT scrollOffset, const RECT* clip, bool visible)
+{
+    if (itemView != nullptr)
+        itemView->DrawItem(dc, this, scrollOffset, clip, visible);
+}
+
+QoRDFView_Details_Cell* QoRDFView_Details_RenderData::Find(const QoRelDispCell& id)
+{
+    for (QoRDFView_Details_Cell& cell : cells)
+        if (cell.id == id)
+            return &cell;
+    return nullptr;
+}
+
+const QoRDFView_Details_Cell* QoRDFView_Details_RenderData::Find(const QoRelDispCell& id) const
+{
+    return const_cast<QoRDFView_Details_RenderData*>(this)->Find(id);
+}
+
+// --- the item view ---
+
+QoRDFView_Details_ViewBase::QoRDFView_Details_ViewBase(QoRDFView_Details_Graph* owner)
+    : QoRelDispItemViewBase(owner), graph(owner)
+{
+    for (int i = 0; i < 7; ++i)
+        texts[i] = LoadText(i);
+    MakeIcons(icons);
+}
+
+QoRDFView_Details_ViewBase::~QoRDFView_Details_ViewBase()
+{
+    for (HICON& icon : icons)
+        if (icon != nullptr)
+            DestroyIcon(std::exchange(icon, nullptr));
+}
+
+void QoRDFView_Details_ViewBase::SetColumn2(int width)
+{
+    column2 = std::max(kMinColumn2, width);
+}
+
+QoRDFGUINode QoRDFView_Details_ViewBase::NodeOf(QoRelDispItem item) const
+{
+    if (graph != nullptr && item != 0 && item == graph->GetShownItem())
+        return graph->GetShownNode();
+    return QoRDFGUINode();
+}
+
+QoRDFView_GlobalsGridHost* QoRDFView_Details_ViewBase::Host() const
+{
+    return graph != nullptr ? graph->GetRDFView() : nullptr;
+}
+
+QoRDFView_Details_RenderData* QoRDFView_Details_ViewBase::GetRenderData(QoRelDispItem item) const
+{
+    if (dataSource == nullptr || item == 0)
+        return nullptr;
+    return dynamic_cast<QoRDFView_Details_RenderData*>(dataSource->FindRenderData(item, false, false, false));
+}
+
+void QoRDFView_Details_ViewBase::CreateFonts()
+{
+    if (fontsMade)
+        return;
+    LOGFONTW base{};
+    COLORREF colour = 0;
+    if (QoRDFView_GlobalsGridHost* host = Host())
+        host->GetViewFont(5, base, colour); // "SublineValue"
+    else
+    {
+        base.lfHeight = -12;
+        base.lfWeight = FW_NORMAL;
+        std::char_traits<char16_t>::copy(base.lfFaceName, u"Sans", 5);
+    }
+    if (base.lfHeight == 0)
+        base.lfHeight = -12;
+    normalFont.CreateFontIndirect(&base);
+    LOGFONTW italic = base;
+    italic.lfItalic = TRUE;
+    italicFont.CreateFontIndirect(&italic);
+    LOGFONTW bold = base;
+    bold.lfWeight = 700;
+    boldFont.CreateFontIndirect(&bold);
+    fontsMade = true;
+}
+
+SIZE QoRDFView_Details_ViewBase::MeasureText(CDC* dc, CFont* font, const QoString& text) const
+{
+    if (dc == nullptr)
+        return SIZE{};
+    CFont* old = dc->SelectObject(font);
+    // An empty text still has a line's height.
+    const QoString measured = text.IsEmpty() ? QoString(u"X") : text;
+    SIZE size = dc->GetTextExtent(measured.c_str(), int(measured.GetLength()));
+    if (text.IsEmpty())
+        size.cx = 0;
+    dc->SelectObject(old);
+    return size;
+}
+
+void QoRDFView_Details_ViewBase::MeasureColumn1(CDC* dc)
+{
+    int widest = 0;
+    for (int index : {TextLabel, TextComment, TextType, TextUri})
+        widest = std::max<int>(widest, MeasureText(dc, &boldFont, texts[index]).cx);
+    column1 = widest + 10;
+}
+
+QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDispItem item, QoRelDispItem parent,
+                                                                         POINT origin, POINT, CDC* dc)
+{
+    rows.clear();
+    rowBottoms.clear();
+    marks[0] = marks[1] = marks[2] = -1;
+    const QoRDFGUINode node = NodeOf(item);
+    auto* data = new QoRDFView_Details_RenderData;
+    data->Init(item, this, parent, false);
+    if (node.IsNull())
+        return data;
+    CreateFonts();
+    std::unique_ptr<CClientDC> ownDC;
+    if (dc == nullptr && graph != nullptr && graph->GetSafeHwnd() != nullptr)
+    {
+        ownDC = std::make_unique<CClientDC>(graph);
+        dc = ownDC.get();
+    }
+    if (column1 == 0)
+        MeasureColumn1(dc);
+
+    LONG width = 0;
+    if (graph != nullptr && graph->GetSafeHwnd() != nullptr)
+    {
+        RECT client{};
+        graph->GetClientRect(&client);
+        width = client.right - client.left;
+    }
+    const LONG c1 = column1;
+    const LONG c12 = column1 + column2;
+    LONG extentRight = width;
+    LONG y = 0;
+
+    // The cells of the row under construction; their heights are made equal when the row ends.
+    std::vector<QoRDFView_Details_Cell> pending;
+    const LONG rowIndex0 = 0;
+    (void)rowIndex0;
+    auto row = [&]() { return LONG(rows.size()); };
+    auto add = [&](LONG part, int kind, const QoString& text, HICON icon, CFont* font, COLORREF colour,
+                   LONG left, LONG right) -> QoRDFView_Details_Cell&
+    {
+        QoRDFView_Details_Cell cell;
+        cell.id = QoRelDispCell{part, row()};
+        cell.kind = kind;
+        cell.text = text;
+        cell.icon = icon;
+        cell.font = font;
+        cell.colour = colour;
+        pending.push_back(cell);
+        QoRDFView_Details_Cell& added = pending.back();
+        const RECT margins = GetCellMargins(item, added.id);
+        if (kind == 4)
+        {
+            const int extent = icon != nullptr ? GetImageExtent(item, added.id) : 0;
+            added.size = SIZE{extent, extent};
+        }
+        else
+            added.size = MeasureText(dc, font, text);
+        const LONG measured = added.size.cx + margins.left + margins.right;
+        if (kind == 3)
+            added.size.cx += 0; // the drop button shows only while editing
+        added.rect.left = left;
+        added.rect.right = right >= 0 ? std::max(left, right) : left + measured;
+        added.rect.top = y;
+        added.rect.bottom = y + added.size.cy + margins.top + margins.bottom;
+        extentRight = std::max(extentRight, left + measured);
+        return added;
+    };
+    // Ends the row: every cell gets the row's height, reference arrows sit at the bottom left of their
+    // value cell.
+    auto endRow = [&](const Row& record)
+    {
+        LONG bottom = y;
+        for (const QoRDFView_Details_Cell& cell : pending)
+            if (cell.id.x != PartArrow)
+                bottom = std::max(bottom, cell.rect.bottom);
+        for (QoRDFView_Details_Cell& cell : pending)
+        {
+            if (cell.id.x == PartArrow)
+                continue;
+            cell.rect.bottom = bottom;
+        }
+        for (QoRDFView_Details_Cell& cell : pending)
+        {
+            if (cell.id.x != PartArrow)
+                continue;
+            for (const QoRDFView_Details_Cell& value : pending)
+                if (value.id.x == PartValue)
+                {
+                    const RECT margins = GetCellMargins(item, value.id);
+                    cell.rect.left = value.rect.left;
+                    cell.rect.top = value.rect.bottom - margins.bottom - 5;
+                    cell.rect.right = cell.rect.left + 5;
+                    cell.rect.bottom = cell.rect.top + 5;
+                }
+        }
+        for (QoRDFView_Details_Cell& cell : pending)
+            data->cells.push_back(std::move(cell));
+        pending.clear();
+        y = bottom;
+        rowBottoms.push_back(y);
+        rows.push_back(record);
+    };
+
+    const int32_t level = node->GetLanguageLevel();
+    const bool showType = Host() == nullptr || level != 0;
+    const bool instance = node.GetType() == QO_NODE_INDIVIDUAL;
+    const LONG wide = std::max<LONG>(width, c12 + 1);
+
+    // Row 0: the URI.
+    {
+        const bool reference = node->IsReference();
+        add(PartCaption, 1, texts[TextUri], nullptr, &normalFont, kCaptionColour, 0, c1);
+        add(PartValue, 1, NameOf(node), nullptr, &boldFont, reference ? kReferenceColour : kValueColour, c1,
+            wide);
+        if (reference)
+            add(PartArrow, 4, QoString(), icons[IconReferenceArrow], nullptr, 0, c1, c1 + 5);
+        endRow(Row{});
+    }
+    // Row 1: the kind, and the class of an instance.
+    {
+        Row record;
+        if (showType)
+        {
+            add(PartCaption, 1, texts[TextType], nullptr, &normalFont, kCaptionColour, 0, c1);
+            QoString kind(GetNodeTypeName(node.GetType()));
+            if (instance)
+            {
+                kind += u" (";
+                QoRDFView_Details_Cell& kindCell =
+                    add(PartKind, 1, kind, nullptr, &normalFont, kValueColour, c1, -1);
+                LONG x = kindCell.rect.right;
+                const QoRDFGUINode cls = ShownClassOf(node);
+                if (!cls.IsNull())
+                    record.object = cls;
+                else
+                {
+                    const QoRDFGUINodeRow typeRow = node->MakeTypeRow();
+                    record.predicate = typeRow.predicate;
+                    record.object = typeRow.value;
+                }
+                QoRDFView_Details_Cell& classCell =
+                    add(PartValue, 3, NameOf(cls), nullptr, &boldFont, kValueColour, x, -1);
+                classCell.rect.right = std::max<LONG>(classCell.rect.right, x + 40);
+                x = classCell.rect.right;
+                if (!cls.IsNull())
+                    add(PartArrow, 4, QoString(), icons[IconReferenceArrow], nullptr, 0, x, x + 5);
+                else
+                    add(PartNoClass, 4, QoString(), nullptr, nullptr, 0, x, x);
+                add(PartClose, 1, QoString(u")"), nullptr, &normalFont, kValueColour, x, -1);
+            }
+            else
+                add(PartKind, 1, kind, nullptr, &normalFont, kValueColour, c1, wide);
+        }
+        endRow(record);
+        marks[0] = y;
+    }
+    // The labels, then the comments.
+    for (int which : {TextLabel, TextComment})
+    {
+        const QoRDFGUINodeList& list = which == TextLabel ? node->GetLabels(true) : node->GetComments(true);
+        // A copy: the list belongs to the node, which an edit may rebuild.
+        const QoRDFGUINodeList texts_ = list;
+        for (const QoRDFGUINode& text : texts_)
+        {
+            if (text.IsNull())
+                continue;
+            const bool placeholder = IsPlaceholder(text);
+            Row record;
+            record.text = text;
+            add(PartCaption, 1, texts[which], nullptr, placeholder ? &normalFont : &boldFont, kCaptionColour, 0, c1);
+            add(PartLanguage, 3, placeholder ? QoString() : TextOf(GetNodeLiteralLanguage(text)), nullptr,
+                &normalFont, kValueColour, c1, c12);
+            if (placeholder)
+                add(PartValue, 1, texts[TextPlaceholder], nullptr, &italicFont, kPlaceholderColour, c12, wide);
+            else
+                add(PartValue, 1, TextOf(GetNodeLiteralText(text)), nullptr, &normalFont, kValueColour, c12, wide);
+            endRow(record);
+        }
+    }
+    marks[1] = y + 1;
+    // The property table of an instance.
+    if (instance && showType)
+    {
+        add(PartCaption, 1, texts[TextProperty], nullptr, &boldFont, kHeaderColour, 0, c12);
+        add(PartValue, 1, texts[TextValue], nullptr, &boldFont, kHeaderColour, c12, wide);
+        endRow(Row{});
+        std::vector<QoRDFGUINodeRow> pairs;
+        node->CollectPropertyRows(pairs, true);
+        for (const QoRDFGUINodeRow& pair : pairs)
+        {
+            Row record;
+            record.header = false;
+            record.predicate = pair.predicate;
+            record.object = pair.value;
+            record.literal = !pair.value.IsNull() && pair.value.GetType() == QO_NODE_LITERAL;
+            LONG x = 0;
+            if (IsDatatypeProperty(pair.predicate) || IsObjectProperty(pair.predicate))
+            {
+                const HICON icon =
+                    icons[IsObjectProperty(pair.predicate) ? IconObjectProperty : IconDatatypeProperty];
+                x = add(PartKindIcon, 4, QoString(), icon, nullptr, 0, 0, -1).rect.right;
+            }
+            add(PartCaption, 1, NameOf(pair.predicate), nullptr, &normalFont, kValueColour, x, c12);
+            const bool placeholder = IsPlaceholder(pair.value);
+            if (record.literal)
+            {
+                const QoString datatype = TextOf(GetNodeLiteralDatatype(pair.value));
+                const bool typed = !datatype.IsEmpty();
+                x = add(PartSwitch, 4, QoString(), icons[typed ? IconTypedLiteral : IconLanguageLiteral], nullptr,
+                        0, c12, -1)
+                        .rect.right;
+                QoRDFView_Details_Cell& tag =
+                    typed ? add(PartDatatype, 3, datatype, nullptr, &normalFont, kValueColour, x, -1)
+                          : add(PartLanguage, 3, TextOf(GetNodeLiteralLanguage(pair.value)), nullptr,
+                                &normalFont, kValueColour, x, -1);
+                tag.rect.right = std::max<LONG>(tag.rect.right, x + 30);
+                x = tag.rect.right;
+                x = add(PartKind, 1, QoString(u"="), nullptr, &normalFont, kValueColour, x, -1).rect.right;
+                if (placeholder)
+                    add(PartValue, 1, texts[TextPlaceholder], nullptr, &italicFont, kPlaceholderColour, x,
+                        std::max(wide, x));
+                else
+                    add(PartValue, 1, TextOf(GetNodeLiteralText(pair.value)), nullptr, &normalFont, kValueColour,
+                        x, std::max(wide, x));
+            }
+            else
+            {
+                if (placeholder)
+                    add(PartValue, 3, texts[TextPlaceholder], nullptr, &italicFont, kPlaceholderColour, c12, wide);
+                else
+                    add(PartValue, 3, NameOf(pair.value), nullptr, &normalFont, kValueColour, c12, wide);
+                if (IsObjectProperty(pair.predicate))
+                    add(PartArrow, 4, QoString(), icons[IconReferenceArrow], nullptr, 0, c12, c12 + 5);
+            }
+            endRow(record);
+        }
+        marks[2] = y;
+    }
+
+    // Values stretch to the window's width, or to the widest row.
+    for (QoRDFView_Details_Cell& cell : data->cells)
+        if (cell.rect.right == wide && wide < extentRight)
+            cell.rect.right = extentRight;
+    data->rect = RECT{0, 0, std::max(width, extentRight), y};
+    for (QoRDFView_Details_Cell& cell : data->cells)
+        OffsetRect(&cell.rect, origin.x, origin.y);
+    OffsetRect(&data->rect, origin.x, origin.y);
+    data->hitRect = data->rect;
+    return data;
+}
+
+void QoRDFView_Details_ViewBase::DrawItem(CDC* dc, QoRelDispRenderItemDataBase* base, POINT offset,
+                                          const RECT* clip, bool visible)
+{
+    auto* data = dynamic_cast<QoRDFView_Details_RenderData*>(base);
+    if (data == nullptr || dc == nullptr)
+        return;
+    const QoRelDispItem item = data->item;
+    for (const QoRDFView_Details_Cell& cell : data->cells)
+    {
+        QoRelDispBasisGuiElement* element = GetElement(item, cell.id, cell.kind);
+        if (element == nullptr)
+            continue;
+        RECT r = cell.rect;
+        OffsetRect(&r, -offset.x, -offset.y);
+        RECT meet{};
+        if (clip != nullptr && !dc->IsPrinting() && !IntersectRect(&meet, &r, clip) &&
+            !(element->IsEditing()))
+            continue;
+        element->Attach(item, cell.id);
+        element->Draw(r, dc, visible);
+    }
+    if (!visible)
+        return;
+    // The grid lines.
+    LONG width = data->rect.right - data->rect.left;
+    if (graph != nullptr && graph->GetSafeHwnd() != nullptr)
+    {
+        RECT client{};
+        graph->GetClientRect(&client);
+        width = std::max<LONG>(width, client.right);
+    }
+    const LONG left = data->rect.left - offset.x;
+    const LONG top = data->rect.top - offset.y;
+    CPen thin;
+    thin.CreatePen(PS_SOLID, 1, kCaptionColour);
+    CPen* old = dc->SelectObject(&thin);
+    for (LONG bottom : rowBottoms)
+    {
+        dc->MoveTo(left, top + bottom);
+        dc->LineTo(left + width, top + bottom);
+    }
+    const LONG c1 = left + column1;
+    const LONG c12 = left + column1 + column2;
+    if (marks[1] >= 0)
+    {
+        dc->MoveTo(c1, top);
+        dc->LineTo(c1, top + marks[1]);
+        dc->MoveTo(c12, top + marks[0]);
+        dc->LineTo(c12, top + marks[1]);
+    }
+    if (marks[2] >= 0)
+    {
+        dc->MoveTo(c12, top + marks[1]);
+        dc->LineTo(c12, top + marks[2]);
+    }
+    CPen thick;
+    thick.CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+    dc->SelectObject(&thick);
+    if (marks[1] >= 0)
+    {
+        dc->MoveTo(left, top + marks[1]);
+        dc->LineTo(left + width, top + marks[1]);
+    }
+    dc->SelectObject(old);
+}
+
+QoRelDispCell QoRDFView_Details_ViewBase::GetCellAt(QoRelDispItem item, QoRelDispRenderItemDataBase* base,
+                                                    POINT point)
+{
+    auto* data = dynamic_cast<QoRDFView_Details_RenderData*>(base);
+    if (data == nullptr)
+        data = GetRenderData(item);
+    QoRelDispCell found = GetNoCell();
+    if (data == nullptr)
+        return found;
+    for (const QoRDFView_Details_Cell& cell : data->cells)
+        if (QoRelDispPtInRect(cell.rect, point))
+            found = cell.id;
+    return found;
+}
+
+int QoRDFView_Details_ViewBase::GetCellKind(QoRelDispItem item, const QoRelDispCell& id)
+{
+    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    if (cell != nullptr)
+        return cell->kind;
+    // The editor kind by part, for a cell not laid out.
+    switch (id.x)
+    {
+    case PartLanguage:
+    case PartDatatype:
+        return 3;
+    case PartKindIcon:
+    case PartSwitch:
+    case PartArrow:
+    case PartNoClass:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+QoRelDispCellValue QoRDFView_Details_ViewBase::GetCellValue(QoRelDispItem item, const QoRelDispCell& id)
+{
+    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    if (cell == nullptr)
+        return QoRelDispTextValue(u"");
+    if (cell->kind == 4)
+        return reinterpret_cast<QoRelDispCellValue>(cell->icon);
+    return QoRelDispTextValue(cell->text.c_str());
+}
+
+QoString QoRDFView_Details_ViewBase::GetCellText(QoRelDispItem item, const QoRelDispCell& id)
+{
+    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    return cell != nullptr && cell->kind != 4 ? cell->text : QoString();
+}
+
+RECT QoRDFView_Details_ViewBase::GetCellRect(QoRelDispItem item, const QoRelDispCell& id)
+{
+    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    return cell != nullptr ? cell->rect : RECT{};
+}
+
+RECT QoRDFView_Details_ViewBase::GetCellMargins(QoRelDispItem, const QoRelDispCell& id)
+{
+    if (id.x == PartArrow)
+        return RECT{};
+    if (id.x == PartKindIcon)
+        return RECT{0, 2, 0, 0};
+    RECT margins{6, 3, margin, 3};
+    const bool literalRow = id.y >= 0 && size_t(id.y) < rows.size() && !rows[size_t(id.y)].header &&
+                            rows[size_t(id.y)].literal;
+    if (literalRow && id.x >= PartLanguage && id.x <= PartSwitch)
+        margins.bottom = 1;
+    if (literalRow && (id.x == PartKind || id.x == PartValue))
+        margins.top = 1;
+    return margins;
+}
+
+CFont* QoRDFView_Details_ViewBase::GetCellFont(QoRelDispItem item, const QoRelDispCell& id)
+{
+    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    if (cell != nullptr && cell->font != nullptr)
+        return cell->font;
+    return fontsMade ? &normalFont : &font;
+}
+
+COLORREF QoRDFView_Details_ViewBase::GetCellTextColor(QoRelDispItem item, const QoRelDispCell& id)
+{
+    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    return cell != nullptr ? cell->colour : 0;
+}
+
+UINT QoRDFView_Details_ViewBase::GetCellTextFormat(QoRelDispItem, const QoRelDispCell&)
+{
+    return DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE;
+}
+
+UINT QoRDFView_Details_ViewBase::GetCellMeasureFormat(QoRelDispItem, const QoRelDispCell&)
+{
+    return DT_NOPREFIX | DT_SINGLELINE;
+}
+
+int QoRDFView_Details_ViewBase::GetImageExtent(QoRelDispItem, const QoRelDispCell& id)
+{
+    switch (id.x)
+    {
+    case PartKindIcon:
+        return 6;
+    case PartSwitch:
+        return 16;
+    case PartArrow:
+        return 5;
+    default:
+        return 16;
+    }
+}
+
+QoRelDispBasisGuiElement* QoRDFView_Details_ViewBase::CreateIcon()
+{
+    auto* element = new QoRelDispBasisGuiElement_Icon;
+    element->SetItemView(this);
+    return element;
+}
+
+// --- editing ---
+
+int32_t QoRDFView_Details_ViewBase::TypeRowEntry(const QoRDFGUINode& node)
+{
+    if (node.IsNull())
+        return 1;
+    const bool builtIn = (node.GetPredicate().GetTypeFlags() & 1) != 0;
+    return node->IsReference() || (builtIn && !node.GetParent().IsNull()) ? 2 : 1;
+}
+
+bool QoRDFView_Details_ViewBase::ActionOf(QoRelDispItem item, const QoRelDispCell& cell, QoRDFGUINode& node,
+                                          int32_t& entry) const
+{
+    const QoRDFGUINode shown = NodeOf(item);
+    if (shown.IsNull() || cell.y < 0 || size_t(cell.y) >= rows.size())
+        return false;
+    const Row& row = rows[size_t(cell.y)];
+    switch (cell.x)
+    {
+    case PartKindIcon:
+    case PartCaption:
+    case PartKind:
+    case PartArrow:
+    case PartClose:
+        return false;
+    default:
+        break;
+    }
+    if (cell.y == 0)
+    {
+        node = shown;
+        entry = 1;
+        return cell.x == PartValue;
+    }
+    if (cell.y == 1)
+    {
+        if (cell.x != PartValue || row.object.IsNull())
+            return false;
+        node = row.object;
+        entry = TypeRowEntry(row.object);
+        return true;
+    }
+    if (!row.text.IsNull())
+    {
+        node = row.text;
+        entry = cell.x == PartLanguage ? 10 : cell.x == PartValue ? 8 : -1;
+        return entry >= 0;
+    }
+    if (row.header || row.object.IsNull())
+        return false;
+    node = row.object;
+    if (row.literal)
+        entry = cell.x == PartValue ? 8 : cell.x == PartLanguage ? 10 : cell.x == PartDatatype ? 9 : -1;
+    else
+        entry = cell.x == PartValue ? 2 : -1;
+    return entry >= 0;
+}
+
+bool QoRDFView_Details_ViewBase::IsCellEditable(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    QoRDFGUINode node;
+    int32_t entry = -1;
+    if (Host() == nullptr || !ActionOf(item, cell, node, entry))
+        return false;
+    QoRDFGUIAction roles[15];
+    node.CollectItemActions(roles);
+    return entry >= 0 && entry < 15 && !roles[entry].IsNull();
+}
+
+void QoRDFView_Details_ViewBase::OnBeginEdit(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    if (cell.y >= 0 && size_t(cell.y) < rows.size())
+    {
+        const Row& row = rows[size_t(cell.y)];
+        const bool placeholder = IsPlaceholder(row.text) || (!row.header && IsPlaceholder(row.object));
+        if (placeholder && cell.x == PartValue)
+            SetCellText(item, cell, QoString(), &normalFont, kValueColour);
+    }
+    if (GetCellKind(item, cell) == 3)
+        FillCellChoices(item, cell);
+}
+
+void QoRDFView_Details_ViewBase::SetCellText(QoRelDispItem item, const QoRelDispCell& id, const QoString& text,
+                                             CFont* cellFont, COLORREF colour)
+{
+    QoRDFView_Details_RenderData* data = GetRenderData(item);
+    QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    if (cell == nullptr || !IsTextCell(*cell))
+        return;
+    cell->text = text;
+    cell->font = cellFont;
+    cell->colour = colour;
+}
+
+void QoRDFView_Details_ViewBase::SetCellValue(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text)
+{
+    CommitCell(item, cell, text);
+}
+
+bool QoRDFView_Details_ViewBase::CommitCell(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text)
+{
+    QoRDFView_GlobalsGridHost* host = Host();
+    QoRDFGUINode node;
+    int32_t entry = -1;
+    if (host == nullptr || !ActionOf(item, cell, node, entry))
+        return false;
+    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    const QoRDFView_Details_Cell* shown = data ? data->Find(cell) : nullptr;
+    const Row& row = rows[size_t(cell.y)];
+    const bool placeholder = IsPlaceholder(row.text) || (!row.header && IsPlaceholder(row.object));
+    // Nothing changed: no action, no undo step. A placeholder's cell shows no value of its own.
+    if (shown != nullptr && IsTextCell(*shown) && !placeholder && shown->text.View() == text.View())
+        return false;
+    if (placeholder && text.IsEmpty())
+        return false;
+    // Only the node the cell shows: on the type row, the one class shown, never every class of the
+    // instance.
+    const QoRDFGUINode keep = NodeOf(item);
+    bool done = false;
+    if (graph != nullptr)
+        graph->SetCommitting(true);
+    done = host->RunActionAt(node, entry, text, host->IsGlobalsMode());
+    if (graph != nullptr)
+    {
+        graph->SetCommitting(false);
+        if (graph->GetShownNode().GetPointer() == keep.GetPointer())
+            graph->RefreshShownNode();
+    }
+    return done;
+}
+
+QoRelDispCell QoRDFView_Details_ViewBase::NextCell(QoRelDispItem item, const QoRelDispCell& from)
+{
+    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    if (data == nullptr)
+        return GetNoCell();
+    size_t start = 0;
+    if (from != GetNoCell())
+    {
+        for (size_t i = 0; i < data->cells.size(); ++i)
+            if (data->cells[i].id == from)
+                start = i + 1;
+    }
+    for (size_t i = start; i < data->cells.size(); ++i)
+        if (IsTextCell(data->cells[i]) && IsCellEditable(item, data->cells[i].id))
+            return data->cells[i].id;
+    return GetNoCell();
+}
+
+QoRelDispCell QoRDFView_Details_ViewBase::PreviousCell(QoRelDispItem item, const QoRelDispCell& from)
+{
+    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    if (data == nullptr)
+        return GetNoCell();
+    size_t end = data->cells.size();
+    if (from != GetNoCell())
+    {
+        for (size_t i = 0; i < data->cells.size(); ++i)
+            if (data->cells[i].id == from)
+                end = i;
+    }
+    for (size_t i = end; i-- > 0;)
+        if (IsTextCell(data->cells[i]) && IsCellEditable(item, data->cells[i].id))
+            return data->cells[i].id;
+    return GetNoCell();
+}
+
+int QoRDFView_Details_ViewBase::FillCellChoices(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    choices.clear();
+    QoRDFGUINode node;
+    int32_t entry = -1;
+    if (!ActionOf(item, cell, node, entry))
+        return 0;
+    QoRDFNameSet set;
+    if (cell.x == PartDatatype)
+        GetDatatypeChoices(node, &set);
+    else if (cell.x == PartLanguage)
+        GetLanguageChoices(node, &set);
+    else
+        GetResourceChoices(node, &set);
+    for (const auto& name : set)
+        choices.push_back(QoString(name.c_str() ? name.c_str() : u""));
+    return int(choices.size());
+}
+
+int QoRDFView_Details_ViewBase::GetComboEntryCount(QoRelDispItem, int)
+{
+    return int(choices.size());
+}
+
+void QoRDFView_Details_ViewBase::GetComboEntryText(QoString& text, QoRelDispItem, int, int index)
+{
+    text = index >= 0 && size_t(index) < choices.size() ? choices[size_t(index)] : QoString();
+}
+
+// --- mouse ---
+
+bool QoRDFView_Details_ViewBase::OnLButtonDown(QoRelDispItem item, UINT flags, POINT point)
+{
+    const QoRelDispCell cell = GetCellAt(item, nullptr, point);
+    QoRDFView_GlobalsGridHost* host = Host();
+    if (cell.x == PartSwitch && host != nullptr && cell.y >= 0 && size_t(cell.y) < rows.size())
+    {
+        const Row row = rows[size_t(cell.y)];
+        if (row.literal && !row.object.IsNull())
+        {
+            const bool typed = GetNodeLiteralDatatype(row.object).c_str() != nullptr &&
+                               *GetNodeLiteralDatatype(row.object).c_str() != u'\0';
+            QoString datatype;
+            if (!typed)
+            {
+                QoRDFNameSet set;
+                GetDatatypeChoices(row.object, &set);
+                datatype = set.empty() || set.begin()->c_str() == nullptr ? QoString(u"newDataType")
+                                                                          : QoString(set.begin()->c_str());
+            }
+            // A typed literal becomes a plain (language-tagged) one; a plain one gets a datatype.
+            graph->SetCommitting(true);
+            host->RunActionAt(row.object, 9, datatype, host->IsGlobalsMode());
+            graph->SetCommitting(false);
+            graph->RefreshShownNode();
+            return true;
+        }
+    }
+    return QoRelDispItemViewBase::OnLButtonDown(item, flags, point);
+}
+
+bool QoRDFView_Details_ViewBase::OnLButtonDblClk(QoRelDispItem item, UINT flags, POINT point)
+{
+    const QoRelDispCell cell = GetCellAt(item, nullptr, point);
+    QoRDFView_GlobalsGridHost* host = Host();
+    if (cell.x == PartArrow && host != nullptr && cell.y >= 0 && size_t(cell.y) < rows.size())
+    {
+        const Row row = rows[size_t(cell.y)];
+        QoRDFGUINode target;
+        if (cell.y == 0)
+            target = NodeOf(item);
+        else
+            target = row.object;
+        if (!target.IsNull())
+        {
+            host->ShowDetails(target);
+            return true;
+        }
+    }
+    return QoRelDispItemViewBase::OnLButtonDblClk(item, flags, point);
+}
+
+// --- data tips ---
+
+bool QoRDFView_Details_ViewBase::HasDataTip(QoRelDispItem item, QoRelDispRenderItemDataBase* base, POINT point)
+{
+    auto* data = dynamic_cast<QoRDFView_Details_RenderData*>(base);
+    const QoRelDispCell id = GetCellAt(item, data, point);
+    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    if (cell == nullptr || !IsTextCell(*cell))
+        return false;
+    const RECT margins = GetCellMargins(item, id);
+    return cell->size.cx > cell->rect.right - cell->rect.left - margins.left - margins.right ||
+           cell->size.cy > cell->rect.bottom - cell->rect.top - margins.top - margins.bottom;
+}
+
+bool QoRDFView_Details_ViewBase::GetDataTipText(QoRelDispItem item, QoRelDispRenderItemDataBase* base, POINT point,
+                                                QoString& text, QoString&, int&, COLORREF&, COLORREF&)
+{
+    if (!HasDataTip(item, base, point))
+        return false;
+    text = GetCellText(item, GetCellAt(item, base, point));
+    return true;
+}
