@@ -25,6 +25,7 @@
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/MessageBox.h"
+#include "rdf/views/QoRDFView_Details_Graph.h"
 #include "resources/resource.h"
 
 namespace
@@ -395,6 +396,31 @@ bool OntoforgeDoc::IsDisplayed() const
     CView* active = childFrame != nullptr ? static_cast<CFrameWnd*>(childFrame)->GetActiveView() : nullptr;
     return dynamic_cast<QoXMLScintillaTextView*>(active) != nullptr ||
            dynamic_cast<OntoforgeQoRDFView*>(active) != nullptr;
+}
+
+void OntoforgeDoc::RefreshDetailsBar()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    QoRDFView_Details_Graph* graph = frame != nullptr ? frame->GetDetailsPane().GetGraph() : nullptr;
+    if (graph == nullptr || modelView == nullptr)
+        return;
+    QoRDFView_GlobalsGridHost* shown = modelView;
+    if (viewKind != 3)
+    {
+        // The text is shown: the pane lets go of this document's item.
+        if (graph->GetRDFView() == shown)
+            graph->ShowNode(nullptr, QoRDFGUINode());
+        return;
+    }
+    modelView->SetDetailsBar(graph);
+    if (modelView->IsGlobalsMode())
+    {
+        if (QoRDFView_GlobalsGrid* grid = modelView->GetGrid(0))
+            graph->ShowNode(modelView, grid->GetCurrentNode());
+    }
+    else if (graph->GetRDFView() != shown)
+        // The diagram tells the pane its focus item when that changes.
+        graph->ShowNode(modelView, QoRDFGUINode());
 }
 
 bool OntoforgeDoc::ShowView(int kind, bool, bool force)

@@ -22,6 +22,7 @@
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
+#include "rdf/views/QoRDFView_Details_Graph.h"
 #include "rdf/writers/QoRDFNTWriter.h"
 #include "rdf/writers/QoRDFXMLWriter.h"
 #include "resources/resource.h"
@@ -174,7 +175,7 @@ QoRDFView::QoRDFView()
 QoRDFView::~QoRDFView()
 {
     // Everything that holds a node of the model lets go of it before the model goes.
-    if (detailsBar != nullptr)
+    if (detailsBar != nullptr && detailsBar->GetRDFView() == this)
         detailsBar->ShowNode(nullptr, QoRDFGUINode());
     relDisp->SetRoot(QoRDFGUINode());
     upperGrid.reset();
@@ -254,7 +255,7 @@ bool QoRDFView::RebuildModel(bool checkSyntax)
     const int32_t upperMode = upperGrid->GetMode();
     const int32_t lowerMode = lowerGrid->GetMode();
     const bool hadContext = documentContext != nullptr;
-    if (detailsBar != nullptr)
+    if (detailsBar != nullptr && detailsBar->GetRDFView() == this)
         detailsBar->ShowNode(nullptr, QoRDFGUINode());
     relDisp->SetRoot(QoRDFGUINode());
     for (QoRDFView_GlobalsGrid* grid : {upperGrid.get(), lowerGrid.get()})
@@ -309,7 +310,7 @@ bool QoRDFView::CheckSemantics(QoRDFProblemList& problems)
 bool QoRDFView::ReloadAllImports()
 {
     EndEditing(true);
-    if (detailsBar != nullptr)
+    if (detailsBar != nullptr && detailsBar->GetRDFView() == this)
         detailsBar->ShowNode(nullptr, QoRDFGUINode());
     if (!globalsMode)
     {

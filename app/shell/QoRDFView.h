@@ -26,6 +26,7 @@ class QoDocument;
 class QoRDFDocumentContext;
 class QoRDFUndoStep;
 class QoRDFView;
+class QoRDFView_Details_Graph;
 class QoRDFView_RelDisp;
 class QoRDFView_SplitterWnd;
 class QoRDFView_TabControl;
