@@ -21,6 +21,8 @@ public:
     // Keep: the current layout stays.
     void LayoutItems(CDC* dc, const RECT& visibleRect, bool keep) override;
     int GetMargin() const override { return 0; }
+    // The plain extent of the laid-out box: its left edge is the window's.
+    RECT GetDisplayExtent() const override { return renderData.bounds; }
 };
 
 class QoRDFView_Details_Graph : public QoRelDispGraph, public QoRDFView_DetailsBar
