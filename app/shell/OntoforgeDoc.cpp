@@ -26,6 +26,7 @@
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/MessageBox.h"
 #include "rdf/views/QoRDFView_Details_Graph.h"
+#include "rdf/views/QoRDFView_RelDisp.h"
 #include "resources/resource.h"
 
 namespace
@@ -418,9 +419,8 @@ void OntoforgeDoc::RefreshDetailsBar()
         if (QoRDFView_GlobalsGrid* grid = modelView->GetGrid(0))
             graph->ShowNode(modelView, grid->GetCurrentNode());
     }
-    else if (graph->GetRDFView() != shown)
-        // The diagram tells the pane its focus item when that changes.
-        graph->ShowNode(modelView, QoRDFGUINode());
+    else if (QoRDFView_RelDisp* diagram = modelView->GetDetailsDiagram())
+        graph->ShowNode(modelView, diagram->GetFocusNode());
 }
 
 bool OntoforgeDoc::ShowView(int kind, bool, bool force)
