@@ -150,31 +150,10 @@ bool IsPlaceholder(const QoRDFGUINode& node)
 }
 } // namespace
 
-// --- render data ---
-
-void QoRDFView_Details_RenderData::Draw(CDC* dc, POINT scrollOffset, const RECT* clip, bool visible)
-{
-    if (itemView != nullptr)
-        itemView->DrawItem(dc, this, scrollOffset, clip, visible);
-}
-
-QoRDFView_Details_Cell* QoRDFView_Details_RenderData::Find(const QoRelDispCell& id)
-{
-    for (QoRDFView_Details_Cell& cell : cells)
-        if (cell.id == id)
-            return &cell;
-    return nullptr;
-}
-
-const QoRDFView_Details_Cell* QoRDFView_Details_RenderData::Find(const QoRelDispCell& id) const
-{
-    return const_cast<QoRDFView_Details_RenderData*>(this)->Find(id);
-}
-
 // --- the item view ---
 
 QoRDFView_Details_ViewBase::QoRDFView_Details_ViewBase(QoRDFView_Details_Graph* owner)
-    : QoRelDispItemViewBase(owner), graph(owner)
+    : QoRelDispItemViewBase_Buffered(owner), graph(owner)
 {
     for (int i = 0; i < 7; ++i)
         texts[i] = LoadText(i);
@@ -205,11 +184,9 @@ QoRDFView_GlobalsGridHost* QoRDFView_Details_ViewBase::Host() const
     return graph != nullptr ? graph->GetRDFView() : nullptr;
 }
 
-QoRDFView_Details_RenderData* QoRDFView_Details_ViewBase::GetRenderData(QoRelDispItem item) const
+QoRDFView_Details_ViewBase::Row* QoRDFView_Details_ViewBase::RowOf(const QoRelDispCell& cell)
 {
-    if (dataSource == nullptr || item == 0)
-        return nullptr;
-    return dynamic_cast<QoRDFView_Details_RenderData*>(dataSource->FindRenderData(item, false, false, false));
+    return cell.y >= 0 && size_t(cell.y) < rows.size() ? &rows[size_t(cell.y)] : nullptr;
 }
 
 void QoRDFView_Details_ViewBase::CreateFonts()
@@ -260,6 +237,24 @@ void QoRDFView_Details_ViewBase::MeasureColumn1(CDC* dc)
     column1 = widest + 10;
 }
 
+namespace
+{
+// One cell of a row as the layout asks for it, before it is measured and placed.
+struct CellRequest
+{
+    LONG part = 0;
+    int32_t type = QO_CELL_TEXT;
+    QoString text;
+    HICON icon = nullptr;
+    CFont* font = nullptr;
+    COLORREF colour = 0;
+    // The left edge, or -1: right after the row's previous cell.
+    LONG left = -1;
+    // The right edge, or -1: as wide as measured.
+    LONG right = -1;
+};
+} // namespace
+
 QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDispItem item, QoRelDispItem parent,
                                                                          POINT origin, POINT, CDC* dc)
 {
@@ -267,10 +262,8 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
     rowBottoms.clear();
     marks[0] = marks[1] = marks[2] = -1;
     const QoRDFGUINode node = NodeOf(item);
-    auto* data = new QoRDFView_Details_RenderData;
-    data->Init(item, this, parent, false);
     if (node.IsNull())
-        return data;
+        return CreateRenderData(item, parent, 0);
     CreateFonts();
     std::unique_ptr<CClientDC> ownDC;
     if (dc == nullptr && graph != nullptr && graph->GetSafeHwnd() != nullptr)
@@ -290,108 +283,52 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
     }
     const LONG c1 = column1;
     const LONG c12 = column1 + column2;
-    LONG extentRight = width;
-    LONG y = 0;
+    // Values reach the window's right edge; kWide marks them until the widest row is known.
+    constexpr LONG kWide = -2;
 
-    // The cells of the row under construction; their heights are made equal when the row ends.
-    std::vector<QoRDFView_Details_Cell> pending;
-    const LONG rowIndex0 = 0;
-    (void)rowIndex0;
-    auto row = [&]() { return LONG(rows.size()); };
-    auto add = [&](LONG part, int kind, const QoString& text, HICON icon, CFont* font, COLORREF colour,
-                   LONG left, LONG right) -> QoRDFView_Details_Cell&
-    {
-        QoRDFView_Details_Cell cell;
-        cell.id = QoRelDispCell{part, row()};
-        cell.kind = kind;
-        cell.text = text;
-        cell.icon = icon;
-        cell.font = font;
-        cell.colour = colour;
-        pending.push_back(cell);
-        QoRDFView_Details_Cell& added = pending.back();
-        const RECT margins = GetCellMargins(item, added.id);
-        if (kind == 4)
-        {
-            const int extent = icon != nullptr ? GetImageExtent(item, added.id) : 0;
-            added.size = SIZE{extent, extent};
-        }
-        else
-            added.size = MeasureText(dc, font, text);
-        const LONG measured = added.size.cx + margins.left + margins.right;
-        if (kind == 3)
-            added.size.cx += 0; // the drop button shows only while editing
-        added.rect.left = left;
-        added.rect.right = right >= 0 ? std::max(left, right) : left + measured;
-        added.rect.top = y;
-        added.rect.bottom = y + added.size.cy + margins.top + margins.bottom;
-        extentRight = std::max(extentRight, left + measured);
-        return added;
-    };
-    // Ends the row: every cell gets the row's height, reference arrows sit at the bottom left of their
-    // value cell.
+    // First the rows and their cells, then the render data with that many cells.
+    std::vector<std::vector<CellRequest>> requests;
+    std::vector<CellRequest> pending;
+    auto add = [&pending](LONG part, int32_t type, const QoString& text, HICON icon, CFont* font, COLORREF colour,
+                          LONG left, LONG right)
+    { pending.push_back(CellRequest{part, type, text, icon, font, colour, left, right}); };
     auto endRow = [&](const Row& record)
     {
-        LONG bottom = y;
-        for (const QoRDFView_Details_Cell& cell : pending)
-            if (cell.id.x != PartArrow)
-                bottom = std::max(bottom, cell.rect.bottom);
-        for (QoRDFView_Details_Cell& cell : pending)
-        {
-            if (cell.id.x == PartArrow)
-                continue;
-            cell.rect.bottom = bottom;
-        }
-        for (QoRDFView_Details_Cell& cell : pending)
-        {
-            if (cell.id.x != PartArrow)
-                continue;
-            for (const QoRDFView_Details_Cell& value : pending)
-                if (value.id.x == PartValue)
-                {
-                    const RECT margins = GetCellMargins(item, value.id);
-                    cell.rect.left = value.rect.left;
-                    cell.rect.top = value.rect.bottom - margins.bottom - 5;
-                    cell.rect.right = cell.rect.left + 5;
-                    cell.rect.bottom = cell.rect.top + 5;
-                }
-        }
-        for (QoRDFView_Details_Cell& cell : pending)
-            data->cells.push_back(std::move(cell));
+        requests.push_back(std::move(pending));
         pending.clear();
-        y = bottom;
-        rowBottoms.push_back(y);
         rows.push_back(record);
     };
+    auto addText = [&](LONG part, const QoString& text, CFont* font, COLORREF colour, LONG left, LONG right)
+    { add(part, QO_CELL_TEXT, text, nullptr, font, colour, left, right); };
+    auto addCombo = [&](LONG part, const QoString& text, CFont* font, COLORREF colour, LONG left, LONG right)
+    { add(part, QO_CELL_COMBO, text, nullptr, font, colour, left, right); };
+    auto addIcon = [&](LONG part, HICON icon, LONG left) { add(part, QO_CELL_ICON, QoString(), icon, nullptr, 0, left, -1); };
 
     const int32_t level = node->GetLanguageLevel();
     const bool showType = Host() == nullptr || level != 0;
     const bool instance = node.GetType() == QO_NODE_INDIVIDUAL;
-    const LONG wide = std::max<LONG>(width, c12 + 1);
 
     // Row 0: the URI.
     {
         const bool reference = node->IsReference();
-        add(PartCaption, 1, texts[TextUri], nullptr, &normalFont, kCaptionColour, 0, c1);
-        add(PartValue, 1, NameOf(node), nullptr, &boldFont, reference ? kReferenceColour : kValueColour, c1,
-            wide);
+        addText(PartCaption, texts[TextUri], &normalFont, kCaptionColour, 0, c1);
+        addText(PartValue, NameOf(node), &boldFont, reference ? kReferenceColour : kValueColour, c1, kWide);
         if (reference)
-            add(PartArrow, 4, QoString(), icons[IconReferenceArrow], nullptr, 0, c1, c1 + 5);
+            addIcon(PartArrow, icons[IconReferenceArrow], c1);
         endRow(Row{});
     }
-    // Row 1: the kind, and the class of an instance.
+    // Row 1: the kind, and the class of an instance. It is there even when it shows nothing, so that
+    // the labels always start at row 2.
     {
         Row record;
         if (showType)
         {
-            add(PartCaption, 1, texts[TextType], nullptr, &normalFont, kCaptionColour, 0, c1);
+            addText(PartCaption, texts[TextType], &normalFont, kCaptionColour, 0, c1);
             QoString kind(GetNodeTypeName(node.GetType()));
             if (instance)
             {
                 kind += u" (";
-                QoRDFView_Details_Cell& kindCell =
-                    add(PartKind, 1, kind, nullptr, &normalFont, kValueColour, c1, -1);
-                LONG x = kindCell.rect.right;
+                addText(PartKind, kind, &normalFont, kValueColour, c1, -1);
                 const QoRDFGUINode cls = ShownClassOf(node);
                 if (!cls.IsNull())
                     record.object = cls;
@@ -401,51 +338,46 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
                     record.predicate = typeRow.predicate;
                     record.object = typeRow.value;
                 }
-                QoRDFView_Details_Cell& classCell =
-                    add(PartValue, 3, NameOf(cls), nullptr, &boldFont, kValueColour, x, -1);
-                classCell.rect.right = std::max<LONG>(classCell.rect.right, x + 40);
-                x = classCell.rect.right;
+                addCombo(PartValue, NameOf(cls), &boldFont, kValueColour, -1, -1);
                 if (!cls.IsNull())
-                    add(PartArrow, 4, QoString(), icons[IconReferenceArrow], nullptr, 0, x, x + 5);
+                    addIcon(PartArrow, icons[IconReferenceArrow], -1);
                 else
-                    add(PartNoClass, 4, QoString(), nullptr, nullptr, 0, x, x);
-                add(PartClose, 1, QoString(u")"), nullptr, &normalFont, kValueColour, x, -1);
+                    addIcon(PartNoClass, nullptr, -1);
+                addText(PartClose, QoString(u")"), &normalFont, kValueColour, -1, -1);
             }
             else
-                add(PartKind, 1, kind, nullptr, &normalFont, kValueColour, c1, wide);
+                addText(PartKind, kind, &normalFont, kValueColour, c1, kWide);
         }
         endRow(record);
-        marks[0] = y;
     }
     // The labels, then the comments.
     for (int which : {TextLabel, TextComment})
     {
-        const QoRDFGUINodeList& list = which == TextLabel ? node->GetLabels(true) : node->GetComments(true);
-        // A copy: the list belongs to the node, which an edit may rebuild.
-        const QoRDFGUINodeList texts_ = list;
-        for (const QoRDFGUINode& text : texts_)
+        // A copy: the list belongs to the node, which an edit rebuilds.
+        const QoRDFGUINodeList list = which == TextLabel ? node->GetLabels(true) : node->GetComments(true);
+        for (const QoRDFGUINode& text : list)
         {
             if (text.IsNull())
                 continue;
             const bool placeholder = IsPlaceholder(text);
             Row record;
             record.text = text;
-            add(PartCaption, 1, texts[which], nullptr, placeholder ? &normalFont : &boldFont, kCaptionColour, 0, c1);
-            add(PartLanguage, 3, placeholder ? QoString() : TextOf(GetNodeLiteralLanguage(text)), nullptr,
-                &normalFont, kValueColour, c1, c12);
+            addText(PartCaption, texts[which], placeholder ? &normalFont : &boldFont, kCaptionColour, 0, c1);
+            addCombo(PartLanguage, placeholder ? QoString() : TextOf(GetNodeLiteralLanguage(text)), &normalFont,
+                     kValueColour, c1, c12);
             if (placeholder)
-                add(PartValue, 1, texts[TextPlaceholder], nullptr, &italicFont, kPlaceholderColour, c12, wide);
+                addText(PartValue, texts[TextPlaceholder], &italicFont, kPlaceholderColour, c12, kWide);
             else
-                add(PartValue, 1, TextOf(GetNodeLiteralText(text)), nullptr, &normalFont, kValueColour, c12, wide);
+                addText(PartValue, TextOf(GetNodeLiteralText(text)), &normalFont, kValueColour, c12, kWide);
             endRow(record);
         }
     }
-    marks[1] = y + 1;
+    const size_t labelRowsEnd = rows.size();
     // The property table of an instance.
     if (instance && showType)
     {
-        add(PartCaption, 1, texts[TextProperty], nullptr, &boldFont, kHeaderColour, 0, c12);
-        add(PartValue, 1, texts[TextValue], nullptr, &boldFont, kHeaderColour, c12, wide);
+        addText(PartCaption, texts[TextProperty], &boldFont, kHeaderColour, 0, c12);
+        addText(PartValue, texts[TextValue], &boldFont, kHeaderColour, c12, kWide);
         endRow(Row{});
         std::vector<QoRDFGUINodeRow> pairs;
         node->CollectPropertyRows(pairs, true);
@@ -456,58 +388,123 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
             record.predicate = pair.predicate;
             record.object = pair.value;
             record.literal = !pair.value.IsNull() && pair.value.GetType() == QO_NODE_LITERAL;
-            LONG x = 0;
+            LONG captionLeft = 0;
             if (IsDatatypeProperty(pair.predicate) || IsObjectProperty(pair.predicate))
             {
-                const HICON icon =
-                    icons[IsObjectProperty(pair.predicate) ? IconObjectProperty : IconDatatypeProperty];
-                x = add(PartKindIcon, 4, QoString(), icon, nullptr, 0, 0, -1).rect.right;
+                addIcon(PartKindIcon,
+                        icons[IsObjectProperty(pair.predicate) ? IconObjectProperty : IconDatatypeProperty], 0);
+                captionLeft = -1;
             }
-            add(PartCaption, 1, NameOf(pair.predicate), nullptr, &normalFont, kValueColour, x, c12);
+            addText(PartCaption, NameOf(pair.predicate), &normalFont, kValueColour, captionLeft, c12);
             const bool placeholder = IsPlaceholder(pair.value);
             if (record.literal)
             {
                 const QoString datatype = TextOf(GetNodeLiteralDatatype(pair.value));
                 const bool typed = !datatype.IsEmpty();
-                x = add(PartSwitch, 4, QoString(), icons[typed ? IconTypedLiteral : IconLanguageLiteral], nullptr,
-                        0, c12, -1)
-                        .rect.right;
-                QoRDFView_Details_Cell& tag =
-                    typed ? add(PartDatatype, 3, datatype, nullptr, &normalFont, kValueColour, x, -1)
-                          : add(PartLanguage, 3, TextOf(GetNodeLiteralLanguage(pair.value)), nullptr,
-                                &normalFont, kValueColour, x, -1);
-                tag.rect.right = std::max<LONG>(tag.rect.right, x + 30);
-                x = tag.rect.right;
-                x = add(PartKind, 1, QoString(u"="), nullptr, &normalFont, kValueColour, x, -1).rect.right;
-                if (placeholder)
-                    add(PartValue, 1, texts[TextPlaceholder], nullptr, &italicFont, kPlaceholderColour, x,
-                        std::max(wide, x));
+                addIcon(PartSwitch, icons[typed ? IconTypedLiteral : IconLanguageLiteral], c12);
+                if (typed)
+                    addCombo(PartDatatype, datatype, &normalFont, kValueColour, -1, -1);
                 else
-                    add(PartValue, 1, TextOf(GetNodeLiteralText(pair.value)), nullptr, &normalFont, kValueColour,
-                        x, std::max(wide, x));
+                    addCombo(PartLanguage, TextOf(GetNodeLiteralLanguage(pair.value)), &normalFont, kValueColour,
+                             -1, -1);
+                addText(PartKind, QoString(u"="), &normalFont, kValueColour, -1, -1);
+                if (placeholder)
+                    addText(PartValue, texts[TextPlaceholder], &italicFont, kPlaceholderColour, -1, kWide);
+                else
+                    addText(PartValue, TextOf(GetNodeLiteralText(pair.value)), &normalFont, kValueColour, -1,
+                            kWide);
             }
             else
             {
                 if (placeholder)
-                    add(PartValue, 3, texts[TextPlaceholder], nullptr, &italicFont, kPlaceholderColour, c12, wide);
+                    addCombo(PartValue, texts[TextPlaceholder], &italicFont, kPlaceholderColour, c12, kWide);
                 else
-                    add(PartValue, 3, NameOf(pair.value), nullptr, &normalFont, kValueColour, c12, wide);
+                    addCombo(PartValue, NameOf(pair.value), &normalFont, kValueColour, c12, kWide);
                 if (IsObjectProperty(pair.predicate))
-                    add(PartArrow, 4, QoString(), icons[IconReferenceArrow], nullptr, 0, c12, c12 + 5);
+                    addIcon(PartArrow, icons[IconReferenceArrow], c12);
             }
             endRow(record);
         }
-        marks[2] = y;
     }
 
+    size_t count = 0;
+    for (const std::vector<CellRequest>& row : requests)
+        count += row.size();
+    RenderData* data = CreateRenderData(item, parent, int32_t(count));
+    POINT extent{width, 0};
+    size_t next = 0;
+    LONG y = 0;
+    std::vector<size_t> wide;
+    for (size_t rowIndex = 0; rowIndex < requests.size(); ++rowIndex)
+    {
+        const size_t first = next;
+        LONG x = 0;
+        LONG bottom = y;
+        for (const CellRequest& request : requests[rowIndex])
+        {
+            const QoRelDispCell id{request.part, LONG(rowIndex)};
+            Cell& cell = data->cells[next++];
+            const POINT position{request.left >= 0 ? request.left : x, y};
+            switch (request.type)
+            {
+            case QO_CELL_COMBO:
+                AddComboCell(item, id, cell, request.text, position, POINT{}, extent, request.font, request.colour,
+                             dc, false, false);
+                break;
+            case QO_CELL_ICON:
+                AddIconCell(item, id, cell, request.icon, position, POINT{}, extent, dc, false);
+                break;
+            default:
+                AddTextCell(item, id, cell, request.text, position, POINT{}, extent, request.font, request.colour,
+                            dc, false, false);
+                break;
+            }
+            if (request.right == kWide)
+                wide.push_back(next - 1);
+            else if (request.right >= 0)
+                cell.elementRect.right = std::max(cell.elementRect.left, request.right);
+            cell.hitRect = cell.elementRect;
+            x = cell.elementRect.right;
+            if (request.part != PartArrow)
+                bottom = std::max(bottom, cell.elementRect.bottom);
+        }
+        // Every cell takes the row's height; a reference arrow sits at the bottom left of its value.
+        const Cell* value = nullptr;
+        for (size_t i = first; i < next; ++i)
+            if (data->cells[i].id.x == PartValue)
+                value = &data->cells[i];
+        for (size_t i = first; i < next; ++i)
+        {
+            Cell& cell = data->cells[i];
+            if (cell.id.x != PartArrow)
+                cell.elementRect.bottom = bottom;
+            else if (value != nullptr)
+            {
+                const RECT margins = GetCellMargins(item, value->id);
+                const LONG top = bottom - margins.bottom - 5;
+                cell.elementRect = RECT{value->elementRect.left, top, value->elementRect.left + 5, top + 5};
+            }
+            cell.hitRect = cell.elementRect;
+        }
+        y = bottom;
+        rowBottoms.push_back(y);
+        if (rowIndex == 1)
+            marks[0] = y;
+        if (rowIndex + 1 == labelRowsEnd)
+            marks[1] = y + 1;
+    }
+    if (instance && showType)
+        marks[2] = y;
     // Values stretch to the window's width, or to the widest row.
-    for (QoRDFView_Details_Cell& cell : data->cells)
-        if (cell.rect.right == wide && wide < extentRight)
-            cell.rect.right = extentRight;
-    data->rect = RECT{0, 0, std::max(width, extentRight), y};
-    for (QoRDFView_Details_Cell& cell : data->cells)
-        OffsetRect(&cell.rect, origin.x, origin.y);
-    OffsetRect(&data->rect, origin.x, origin.y);
+    const LONG right = std::max<LONG>(width, extent.x);
+    for (size_t index : wide)
+    {
+        Cell& cell = data->cells[index];
+        cell.elementRect.right = std::max(cell.elementRect.left, right);
+        cell.hitRect = cell.elementRect;
+    }
+    data->rect = RECT{0, 0, right, y};
+    data->MoveTo(origin, POINT{0, 0});
     data->hitRect = data->rect;
     return data;
 }
@@ -515,36 +512,19 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
 void QoRDFView_Details_ViewBase::DrawItem(CDC* dc, QoRelDispRenderItemDataBase* base, POINT offset,
                                           const RECT* clip, bool visible)
 {
-    auto* data = dynamic_cast<QoRDFView_Details_RenderData*>(base);
-    if (data == nullptr || dc == nullptr)
-        return;
-    const QoRelDispItem item = data->item;
-    for (const QoRDFView_Details_Cell& cell : data->cells)
-    {
-        QoRelDispBasisGuiElement* element = GetElement(item, cell.id, cell.kind);
-        if (element == nullptr)
-            continue;
-        RECT r = cell.rect;
-        OffsetRect(&r, -offset.x, -offset.y);
-        RECT meet{};
-        if (clip != nullptr && !dc->IsPrinting() && !IntersectRect(&meet, &r, clip) &&
-            !(element->IsEditing()))
-            continue;
-        element->Attach(item, cell.id);
-        element->Draw(r, dc, visible);
-    }
-    if (!visible)
+    QoRelDispItemViewBase_Buffered::DrawItem(dc, base, offset, clip, visible);
+    if (!visible || dc == nullptr || base == nullptr)
         return;
     // The grid lines.
-    LONG width = data->rect.right - data->rect.left;
+    LONG width = base->rect.right - base->rect.left;
     if (graph != nullptr && graph->GetSafeHwnd() != nullptr)
     {
         RECT client{};
         graph->GetClientRect(&client);
         width = std::max<LONG>(width, client.right);
     }
-    const LONG left = data->rect.left - offset.x;
-    const LONG top = data->rect.top - offset.y;
+    const LONG left = base->rect.left - offset.x;
+    const LONG top = base->rect.top - offset.y;
     CPen thin;
     thin.CreatePen(PS_SOLID, 1, kCaptionColour);
     CPen* old = dc->SelectObject(&thin);
@@ -578,68 +558,6 @@ void QoRDFView_Details_ViewBase::DrawItem(CDC* dc, QoRelDispRenderItemDataBase* 
     dc->SelectObject(old);
 }
 
-QoRelDispCell QoRDFView_Details_ViewBase::GetCellAt(QoRelDispItem item, QoRelDispRenderItemDataBase* base,
-                                                    POINT point)
-{
-    auto* data = dynamic_cast<QoRDFView_Details_RenderData*>(base);
-    if (data == nullptr)
-        data = GetRenderData(item);
-    QoRelDispCell found = GetNoCell();
-    if (data == nullptr)
-        return found;
-    for (const QoRDFView_Details_Cell& cell : data->cells)
-        if (QoRelDispPtInRect(cell.rect, point))
-            found = cell.id;
-    return found;
-}
-
-int QoRDFView_Details_ViewBase::GetCellKind(QoRelDispItem item, const QoRelDispCell& id)
-{
-    const QoRDFView_Details_RenderData* data = GetRenderData(item);
-    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
-    if (cell != nullptr)
-        return cell->kind;
-    // The editor kind by part, for a cell not laid out.
-    switch (id.x)
-    {
-    case PartLanguage:
-    case PartDatatype:
-        return 3;
-    case PartKindIcon:
-    case PartSwitch:
-    case PartArrow:
-    case PartNoClass:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
-QoRelDispCellValue QoRDFView_Details_ViewBase::GetCellValue(QoRelDispItem item, const QoRelDispCell& id)
-{
-    const QoRDFView_Details_RenderData* data = GetRenderData(item);
-    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
-    if (cell == nullptr)
-        return QoRelDispTextValue(u"");
-    if (cell->kind == 4)
-        return reinterpret_cast<QoRelDispCellValue>(cell->icon);
-    return QoRelDispTextValue(cell->text.c_str());
-}
-
-QoString QoRDFView_Details_ViewBase::GetCellText(QoRelDispItem item, const QoRelDispCell& id)
-{
-    const QoRDFView_Details_RenderData* data = GetRenderData(item);
-    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
-    return cell != nullptr && cell->kind != 4 ? cell->text : QoString();
-}
-
-RECT QoRDFView_Details_ViewBase::GetCellRect(QoRelDispItem item, const QoRelDispCell& id)
-{
-    const QoRDFView_Details_RenderData* data = GetRenderData(item);
-    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
-    return cell != nullptr ? cell->rect : RECT{};
-}
-
 RECT QoRDFView_Details_ViewBase::GetCellMargins(QoRelDispItem, const QoRelDispCell& id)
 {
     if (id.x == PartArrow)
@@ -654,22 +572,6 @@ RECT QoRDFView_Details_ViewBase::GetCellMargins(QoRelDispItem, const QoRelDispCe
     if (literalRow && (id.x == PartKind || id.x == PartValue))
         margins.top = 1;
     return margins;
-}
-
-CFont* QoRDFView_Details_ViewBase::GetCellFont(QoRelDispItem item, const QoRelDispCell& id)
-{
-    const QoRDFView_Details_RenderData* data = GetRenderData(item);
-    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
-    if (cell != nullptr && cell->font != nullptr)
-        return cell->font;
-    return fontsMade ? &normalFont : &font;
-}
-
-COLORREF QoRDFView_Details_ViewBase::GetCellTextColor(QoRelDispItem item, const QoRelDispCell& id)
-{
-    const QoRDFView_Details_RenderData* data = GetRenderData(item);
-    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
-    return cell != nullptr ? cell->colour : 0;
 }
 
 UINT QoRDFView_Details_ViewBase::GetCellTextFormat(QoRelDispItem, const QoRelDispCell&)
@@ -695,6 +597,16 @@ int QoRDFView_Details_ViewBase::GetImageExtent(QoRelDispItem, const QoRelDispCel
     default:
         return 16;
     }
+}
+
+int QoRDFView_Details_ViewBase::GetCellMinWidth(QoRelDispItem, const QoRelDispCell& id)
+{
+    const Row* row = RowOf(id);
+    if (id.x == PartValue && id.y == 1)
+        return 40;
+    if (row != nullptr && row->literal && (id.x == PartLanguage || id.x == PartDatatype))
+        return 30;
+    return 0;
 }
 
 QoRelDispBasisGuiElement* QoRDFView_Details_ViewBase::CreateIcon()
@@ -789,13 +701,13 @@ void QoRDFView_Details_ViewBase::OnBeginEdit(QoRelDispItem item, const QoRelDisp
 void QoRDFView_Details_ViewBase::SetCellText(QoRelDispItem item, const QoRelDispCell& id, const QoString& text,
                                              CFont* cellFont, COLORREF colour)
 {
-    QoRDFView_Details_RenderData* data = GetRenderData(item);
-    QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    RenderData* data = GetRenderData(item);
+    Cell* cell = data ? data->FindCell(id) : nullptr;
     if (cell == nullptr || !IsTextCell(*cell))
         return;
     cell->text = text;
     cell->font = cellFont;
-    cell->colour = colour;
+    cell->textColor = colour;
 }
 
 void QoRDFView_Details_ViewBase::SetCellValue(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text)
@@ -810,8 +722,8 @@ bool QoRDFView_Details_ViewBase::CommitCell(QoRelDispItem item, const QoRelDispC
     int32_t entry = -1;
     if (host == nullptr || !ActionOf(item, cell, node, entry))
         return false;
-    const QoRDFView_Details_RenderData* data = GetRenderData(item);
-    const QoRDFView_Details_Cell* shown = data ? data->Find(cell) : nullptr;
+    const RenderData* data = GetRenderData(item);
+    const Cell* shown = data ? data->FindCell(cell) : nullptr;
     const Row& row = rows[size_t(cell.y)];
     const bool placeholder = IsPlaceholder(row.text) || (!row.header && IsPlaceholder(row.object));
     // Nothing changed: no action, no undo step. A placeholder's cell shows no value of its own.
@@ -837,7 +749,7 @@ bool QoRDFView_Details_ViewBase::CommitCell(QoRelDispItem item, const QoRelDispC
 
 QoRelDispCell QoRDFView_Details_ViewBase::NextCell(QoRelDispItem item, const QoRelDispCell& from)
 {
-    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    const RenderData* data = GetRenderData(item);
     if (data == nullptr)
         return GetNoCell();
     size_t start = 0;
@@ -855,7 +767,7 @@ QoRelDispCell QoRDFView_Details_ViewBase::NextCell(QoRelDispItem item, const QoR
 
 QoRelDispCell QoRDFView_Details_ViewBase::PreviousCell(QoRelDispItem item, const QoRelDispCell& from)
 {
-    const QoRDFView_Details_RenderData* data = GetRenderData(item);
+    const RenderData* data = GetRenderData(item);
     if (data == nullptr)
         return GetNoCell();
     size_t end = data->cells.size();
@@ -957,14 +869,16 @@ bool QoRDFView_Details_ViewBase::OnLButtonDblClk(QoRelDispItem item, UINT flags,
 
 bool QoRDFView_Details_ViewBase::HasDataTip(QoRelDispItem item, QoRelDispRenderItemDataBase* base, POINT point)
 {
-    auto* data = dynamic_cast<QoRDFView_Details_RenderData*>(base);
-    const QoRelDispCell id = GetCellAt(item, data, point);
-    const QoRDFView_Details_Cell* cell = data ? data->Find(id) : nullptr;
+    const RenderData* data = base != nullptr && base->itemView == this ? static_cast<RenderData*>(base)
+                                                                       : GetRenderData(item);
+    const QoRelDispCell id = GetCellAt(item, base, point);
+    const Cell* cell = data ? data->FindCell(id) : nullptr;
     if (cell == nullptr || !IsTextCell(*cell))
         return false;
     const RECT margins = GetCellMargins(item, id);
-    return cell->size.cx > cell->rect.right - cell->rect.left - margins.left - margins.right ||
-           cell->size.cy > cell->rect.bottom - cell->rect.top - margins.top - margins.bottom;
+    const RECT& r = cell->elementRect;
+    return cell->size.cx > r.right - r.left - margins.left - margins.right ||
+           cell->size.cy > r.bottom - r.top - margins.top - margins.bottom;
 }
 
 bool QoRDFView_Details_ViewBase::GetDataTipText(QoRelDispItem item, QoRelDispRenderItemDataBase* base, POINT point,

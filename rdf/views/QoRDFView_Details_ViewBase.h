@@ -12,41 +12,14 @@
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
-#include "gui/reldisp/QoRelDispItemView.h"
-#include "gui/reldisp/QoRelDispRenderData.h"
 #include "platform/mfc/GdiObjects.h"
 #include "rdf/editing/QoRDFGUINode.h"
+#include "rdf/views/QoRelDispItemViewBase_Buffered.h"
 
 class QoRDFView_Details_Graph;
 class QoRDFView_GlobalsGridHost;
 
-// One laid-out part of the details box.
-struct QoRDFView_Details_Cell
-{
-    QoRelDispCell id{-1, -1};
-    // Where the element is drawn; hit testing uses the same rectangle.
-    RECT rect{};
-    // The measured size, margins not included.
-    SIZE size{};
-    // The element kind: 1 text, 3 combo box, 4 icon.
-    int kind = 1;
-    QoString text;
-    HICON icon = nullptr;
-    CFont* font = nullptr;
-    COLORREF colour = 0;
-};
-
-class QoRDFView_Details_RenderData : public QoRelDispRenderItemDataBase
-{
-public:
-    void Draw(CDC* dc, POINT scrollOffset, const RECT* clip, bool visible) override;
-    QoRDFView_Details_Cell* Find(const QoRelDispCell& id);
-    const QoRDFView_Details_Cell* Find(const QoRelDispCell& id) const;
-
-    std::vector<QoRDFView_Details_Cell> cells;
-};
-
-class QoRDFView_Details_ViewBase : public QoRelDispItemViewBase
+class QoRDFView_Details_ViewBase : public QoRelDispItemViewBase_Buffered
 {
 public:
     // The parts of a row.
@@ -92,16 +65,9 @@ public:
     bool OnLButtonDown(QoRelDispItem item, UINT flags, POINT point) override;
     bool OnLButtonDblClk(QoRelDispItem item, UINT flags, POINT point) override;
 
-    QoRelDispCell GetCellAt(QoRelDispItem item, QoRelDispRenderItemDataBase* data, POINT point) override;
-    int GetCellKind(QoRelDispItem item, const QoRelDispCell& cell) override;
-    QoRelDispCellValue GetCellValue(QoRelDispItem item, const QoRelDispCell& cell) override;
-    QoString GetCellText(QoRelDispItem item, const QoRelDispCell& cell) override;
     // The end of an in-place edit that keeps its text: the commit.
     void SetCellValue(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text) override;
-    RECT GetCellRect(QoRelDispItem item, const QoRelDispCell& cell) override;
     RECT GetCellMargins(QoRelDispItem item, const QoRelDispCell& cell) override;
-    CFont* GetCellFont(QoRelDispItem item, const QoRelDispCell& cell) override;
-    COLORREF GetCellTextColor(QoRelDispItem item, const QoRelDispCell& cell) override;
     COLORREF GetSelectedCellTextColor(QoRelDispItem item, const QoRelDispCell& cell) override
     {
         return GetCellTextColor(item, cell);
@@ -109,6 +75,8 @@ public:
     UINT GetCellTextFormat(QoRelDispItem, const QoRelDispCell&) override;
     UINT GetCellMeasureFormat(QoRelDispItem, const QoRelDispCell&) override;
     int GetImageExtent(QoRelDispItem item, const QoRelDispCell& cell) override;
+    // The class of the type row and the tag of a literal keep room for a choice.
+    int GetCellMinWidth(QoRelDispItem item, const QoRelDispCell& cell) override;
     // The box shows no selection colour.
     COLORREF GetSelectedBackColor(QoRelDispItem, const QoRelDispCell&) override { return 0xFFFFFF; }
     COLORREF GetInactiveSelectedBackColor(QoRelDispItem, const QoRelDispCell&) override { return 0xFFFFFF; }
@@ -143,7 +111,7 @@ public:
     LONG GetMark(int index) const { return index >= 0 && index < 3 ? marks[index] : -1; }
     const std::vector<Row>& GetRows() const { return rows; }
     const std::vector<LONG>& GetRowBottoms() const { return rowBottoms; }
-    QoRDFView_Details_RenderData* GetRenderData(QoRelDispItem item) const;
+    RenderData* GetRenderData(QoRelDispItem item) const { return FindRenderDataOf(item); }
     QoRDFView_Details_Graph* GetGraph() const { return graph; }
 
     static constexpr int kMinColumn2 = 30;
@@ -163,7 +131,8 @@ private:
     void CreateFonts();
     void MeasureColumn1(CDC* dc);
     SIZE MeasureText(CDC* dc, CFont* font, const QoString& text) const;
-    bool IsTextCell(const QoRDFView_Details_Cell& cell) const { return cell.kind == 1 || cell.kind == 3; }
+    Row* RowOf(const QoRelDispCell& cell);
+    static bool IsTextCell(const Cell& cell) { return cell.type == QO_CELL_TEXT || cell.type == QO_CELL_COMBO; }
 
     QoRDFView_Details_Graph* graph;
     QoString texts[7];
@@ -178,6 +147,4 @@ private:
     std::vector<LONG> rowBottoms;
     LONG marks[3] = {-1, -1, -1};
     std::vector<QoString> choices;
-    // A shared scratch of the last asked text, so that a text value outlives the call.
-    QoString scratch;
 };

@@ -95,10 +95,11 @@ protected:
     QoRDFView_Details_ViewBase& Box() { return *graph.GetDetailsView(); }
     QoRelDispItem Item() { return graph.GetShownItem(); }
     std::string CellText(LONG part, LONG row) { return Utf8(Box().GetCellText(Item(), QoRelDispCell{part, row}).View()); }
-    const QoRDFView_Details_Cell* Cell(LONG part, LONG row)
+    using Cell = QoRelDispItemViewBase_Buffered::Cell;
+    const Cell* CellAt(LONG part, LONG row)
     {
-        QoRDFView_Details_RenderData* data = Box().GetRenderData(Item());
-        return data ? data->Find(QoRelDispCell{part, row}) : nullptr;
+        QoRelDispItemViewBase_Buffered::RenderData* data = Box().GetRenderData(Item());
+        return data ? data->FindCell(QoRelDispCell{part, row}) : nullptr;
     }
     // The row whose cell of the part shows the text; -1 when none does.
     LONG RowWith(LONG part, const std::string& text)
@@ -112,12 +113,12 @@ protected:
     std::string RowText(LONG row)
     {
         std::string text;
-        QoRDFView_Details_RenderData* data = Box().GetRenderData(Item());
-        for (const QoRDFView_Details_Cell& cell : data->cells)
+        QoRelDispItemViewBase_Buffered::RenderData* data = Box().GetRenderData(Item());
+        for (const Cell& cell : data->cells)
             if (cell.id.y == row)
             {
                 text += (text.empty() ? "" : " | ") + std::to_string(cell.id.x) + ":";
-                text += cell.kind == 4 ? (cell.icon ? "<icon>" : "<none>") : Utf8(cell.text.View());
+                text += cell.type == QO_CELL_ICON ? (cell.handle ? "<icon>" : "<none>") : Utf8(cell.text.View());
             }
         return text;
     }
@@ -167,7 +168,7 @@ TEST_F(DetailsTest, RowsOfEachKindAtTheOwlLevel)
         EXPECT_EQ(Box().GetMark(2) >= 0, c.table);
         EXPECT_EQ(Box().GetMark(0), Box().GetRowBottoms()[1]);
         // Every row starts where the one before ends, and the table covers the window's width.
-        const QoRDFView_Details_RenderData* data = Box().GetRenderData(Item());
+        const QoRelDispItemViewBase_Buffered::RenderData* data = Box().GetRenderData(Item());
         EXPECT_GE(data->rect.right, 480);
         EXPECT_EQ(data->rect.bottom, Box().GetRowBottoms().back());
     }
@@ -183,15 +184,15 @@ TEST_F(DetailsTest, RowsOfEachKindAtTheOwlLevel)
     ASSERT_GE(knows, 0);
     EXPECT_EQ(RowText(knows), "0:<icon> | 1:ex:knows | 8:ex:y | 6:<icon>");
     // The arrow sits at the bottom left of its value, inside the value's left margin.
-    const QoRDFView_Details_Cell* value = Cell(Part::PartValue, knows);
-    const QoRDFView_Details_Cell* arrow = Cell(Part::PartArrow, knows);
+    const Cell* value = CellAt(Part::PartValue, knows);
+    const Cell* arrow = CellAt(Part::PartArrow, knows);
     ASSERT_TRUE(value && arrow);
-    EXPECT_EQ(arrow->rect.left, value->rect.left);
-    EXPECT_EQ(arrow->rect.bottom, value->rect.bottom - 3);
+    EXPECT_EQ(arrow->elementRect.left, value->elementRect.left);
+    EXPECT_EQ(arrow->elementRect.bottom, value->elementRect.bottom - 3);
     // Captions are cut at the first column, values start there.
-    EXPECT_EQ(Cell(Part::PartCaption, 0)->rect.right, Box().GetColumn1());
-    EXPECT_EQ(Cell(Part::PartValue, 0)->rect.left, Box().GetColumn1());
-    EXPECT_EQ(Cell(Part::PartLanguage, 2)->rect.right, Box().GetColumn1() + Box().GetColumn2());
+    EXPECT_EQ(CellAt(Part::PartCaption, 0)->elementRect.right, Box().GetColumn1());
+    EXPECT_EQ(CellAt(Part::PartValue, 0)->elementRect.left, Box().GetColumn1());
+    EXPECT_EQ(CellAt(Part::PartLanguage, 2)->elementRect.right, Box().GetColumn1() + Box().GetColumn2());
 
     // An instance without a class: the kind, an empty combo box, no arrow, ")".
     Show(std::string(kEx) + "z", QO_NODE_INDIVIDUAL);
@@ -346,11 +347,11 @@ TEST_F(DetailsTest, TypeRowEditByRealInput)
 {
     OpenAt(2, "people.rdf", kPeople);
     Show(std::string(kEx) + "x");
-    const QoRDFView_Details_Cell* cls = Cell(Part::PartValue, 1);
+    const Cell* cls = CellAt(Part::PartValue, 1);
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(Utf8(cls->text.View()), "ex:B");
     const std::vector<std::string> before = Triples();
-    const CRect rect(cls->rect);
+    const CRect rect(cls->elementRect);
     QoMovePointerTo(input, graph, CPoint(rect.left + 12, rect.CenterPoint().y));
     input.MouseDblClick();
     QoPumpUntil([&] { return graph.QoRelDisp::IsEditing(); }, 2000);
@@ -413,7 +414,7 @@ TEST_F(DetailsTest, ColumnBorderDrags)
             QoMovePointerTo(input, graph, CPoint(c1 + 3, inLabels));
             QoPumpFor(30);
             EXPECT_EQ(Box().GetColumn2(), 30);
-            EXPECT_EQ(Cell(Part::PartLanguage, 2)->rect.right, c1 + 30) << "laid out again";
+            EXPECT_EQ(CellAt(Part::PartLanguage, 2)->elementRect.right, c1 + 30) << "laid out again";
         }
         input.MouseUp();
         QoPumpFor(30);
