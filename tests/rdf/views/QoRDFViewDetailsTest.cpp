@@ -303,6 +303,8 @@ TEST_F(DetailsTest, EachEditIsOneUndoStep)
          {"+ ex:x ex:knows ex:lonely", "- ex:x ex:knows ex:y"}},
         // Only the class the row shows is replaced: the instance keeps its other class.
         {"type row", "x", Part::PartValue, nullptr, 1, u"http://example.org/people#C", {"+ ex:x rdf:type ex:C", "- ex:x rdf:type ex:B"}},
+        // An instance without a class gets one.
+        {"first class", "z", Part::PartValue, nullptr, 1, u"http://example.org/people#C", {"+ ex:z rdf:type ex:C"}},
     };
     RDFPeer::IsomorphismBatch batch;
     for (const Case& c : cases)
