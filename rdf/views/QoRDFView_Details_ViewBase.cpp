@@ -155,6 +155,9 @@ bool IsPlaceholder(const QoRDFGUINode& node)
 QoRDFView_Details_ViewBase::QoRDFView_Details_ViewBase(QoRDFView_Details_Graph* owner)
     : QoRelDispItemViewBase_Buffered(owner), graph(owner)
 {
+    // The captions' column is their widest text plus 10: the cell margins take 6 on the left and
+    // this on the right.
+    margin = 4;
     for (int i = 0; i < 7; ++i)
         texts[i] = LoadText(i);
     MakeIcons(icons);
@@ -274,12 +277,13 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
     if (column1 == 0)
         MeasureColumn1(dc);
 
+    // The width of the window's item area: the box fills it without asking for a scroll bar.
     LONG width = 0;
     if (graph != nullptr && graph->GetSafeHwnd() != nullptr)
     {
-        RECT client{};
-        graph->GetClientRect(&client);
-        width = client.right - client.left;
+        RECT area{};
+        graph->GetItemAreaRect(area);
+        width = std::max<LONG>(0, area.right - area.left);
     }
     const LONG c1 = column1;
     const LONG c12 = column1 + column2;
@@ -519,9 +523,9 @@ void QoRDFView_Details_ViewBase::DrawItem(CDC* dc, QoRelDispRenderItemDataBase* 
     LONG width = base->rect.right - base->rect.left;
     if (graph != nullptr && graph->GetSafeHwnd() != nullptr)
     {
-        RECT client{};
-        graph->GetClientRect(&client);
-        width = std::max<LONG>(width, client.right);
+        RECT area{};
+        graph->GetItemAreaRect(area);
+        width = std::max<LONG>(width, area.right - area.left);
     }
     const LONG left = base->rect.left - offset.x;
     const LONG top = base->rect.top - offset.y;
