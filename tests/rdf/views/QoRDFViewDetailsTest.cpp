@@ -27,7 +27,9 @@ const char* const kPeople = R"(<?xml version="1.0"?>
     <rdfs:label xml:lang="en">Class A</rdfs:label>
     <rdfs:comment>The first class</rdfs:comment>
   </owl:Class>
-  <owl:Class rdf:about="http://example.org/people#B"/>
+  <owl:Class rdf:about="http://example.org/people#B">
+    <rdfs:comment>A comment far too long for the pane: it goes on and on about the class B, its members, their habits, their places and whatever else one might want to say about them in one long line.</rdfs:comment>
+  </owl:Class>
   <owl:Class rdf:about="http://example.org/people#C"/>
   <owl:DatatypeProperty rdf:about="http://example.org/people#age">
     <rdfs:label>age</rdfs:label>
@@ -193,6 +195,43 @@ TEST_F(DetailsTest, RowsOfEachKindAtTheOwlLevel)
     EXPECT_EQ(CellAt(Part::PartCaption, 0)->elementRect.right, Box().GetColumn1());
     EXPECT_EQ(CellAt(Part::PartValue, 0)->elementRect.left, Box().GetColumn1());
     EXPECT_EQ(CellAt(Part::PartLanguage, 2)->elementRect.right, Box().GetColumn1() + Box().GetColumn2());
+
+    // Tab goes through the editable text and combo cells in order, and back.
+    Show(std::string(kEx) + "A");
+    std::vector<std::string> order;
+    for (QoRelDispCell cell = Box().NextCell(Item(), Box().GetNoCell()); cell != Box().GetNoCell();
+         cell = Box().NextCell(Item(), cell))
+        order.push_back(std::to_string(cell.x) + "," + std::to_string(cell.y));
+    EXPECT_EQ(order, (std::vector<std::string>{"8,0", "2,2", "8,2", "2,3", "8,3", "2,4", "8,4", "2,5", "8,5"}));
+    EXPECT_EQ(Box().PreviousCell(Item(), QoRelDispCell{8, 0}), Box().GetNoCell());
+    EXPECT_EQ(Box().PreviousCell(Item(), QoRelDispCell{2, 2}), (QoRelDispCell{8, 0}));
+
+    // A text cut at its column shows whole in a data tip; one that fits has none. A long value widens
+    // the box instead.
+    const int column1 = Box().GetColumn1();
+    Box().SetColumn1(20);
+    Show(std::string(kEx) + "B");
+    const LONG comment = RowWith(Part::PartCaption, "comment");
+    ASSERT_GE(comment, 0);
+    const CRect caption(CellAt(Part::PartCaption, comment)->elementRect);
+    QoString tip, title;
+    int tipIcon = 0;
+    COLORREF ink = 0, back = 0;
+    QoRelDispRenderItemDataBase* data = Box().GetRenderData(Item());
+    ASSERT_TRUE(Box().GetDataTipText(Item(), data, caption.CenterPoint(), tip, title, tipIcon, ink, back));
+    EXPECT_EQ(Utf8(tip.View()), "comment");
+    const CRect longText(CellAt(Part::PartValue, comment)->elementRect);
+    EXPECT_FALSE(Box().HasDataTip(Item(), data, longText.CenterPoint()));
+    EXPECT_GT(data->rect.right, 500) << "the long comment widens the box";
+    Box().SetColumn1(column1);
+
+    // A literal: its text as the name, the kind "Literal", no labels.
+    Show(std::string(kEx) + "x");
+    const QoRDFGUINode literal = Box().GetRows()[size_t(age)].object;
+    graph.ShowNode(&view, literal);
+    EXPECT_EQ(RowText(1), "1:type | 5:Literal");
+    EXPECT_EQ(Box().GetRows().size(), 2u);
+    EXPECT_EQ(Box().GetMark(2), -1);
 
     // An instance without a class: the kind, an empty combo box, no arrow, ")".
     Show(std::string(kEx) + "z", QO_NODE_INDIVIDUAL);
