@@ -58,8 +58,8 @@ int OntoforgeDetailsBar::OnCreate(LPCREATESTRUCT)
 {
     RECT client{};
     GetClientRect(&client);
-    return graph->Create(this, 0, 0, std::max<int>(1, client.right), std::max<int>(1, client.bottom), true, true, 1,
-                         false)
+    return graph->Create(this, 0, 0, std::max<int>(1, client.right), std::max<int>(1, client.bottom), true,
+                         true, 1, false)
                ? 0
                : -1;
 }

@@ -13,11 +13,9 @@ BEGIN_MESSAGE_MAP(QoRDFView_Details_Graph, QoRelDispGraph)
 QO_MSG_ENTRY(WM_LBUTTONDOWN,
              self->OnLButtonDown(UINT(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
              return 0;)
-QO_MSG_ENTRY(WM_MOUSEMOVE,
-             self->OnMouseMove(UINT(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+QO_MSG_ENTRY(WM_MOUSEMOVE, self->OnMouseMove(UINT(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
              return 0;)
-QO_MSG_ENTRY(WM_LBUTTONUP,
-             self->OnLButtonUp(UINT(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+QO_MSG_ENTRY(WM_LBUTTONUP, self->OnLButtonUp(UINT(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
              return 0;)
 QO_MSG_ENTRY(WM_SETCURSOR, if (self->OnSetCursor()) return TRUE; return self->Default();)
 END_MESSAGE_MAP()

@@ -18,7 +18,7 @@ namespace
 {
 // The string-table texts of the box, by their ids 25300 to 25306.
 constexpr UINT kFirstTextId = 25300;
-constexpr const char16_t* kTextFallbacks[7] = {u"uri",      u"type",  u"label",           u"comment",
+constexpr const char16_t* kTextFallbacks[7] = {u"uri",      u"type",  u"label",          u"comment",
                                                u"Property", u"Value", u"edit to add new"};
 enum TextIndex
 {
@@ -258,8 +258,9 @@ struct CellRequest
 };
 } // namespace
 
-QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDispItem item, QoRelDispItem parent,
-                                                                         POINT origin, POINT, CDC* dc)
+QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDispItem item,
+                                                                         QoRelDispItem parent, POINT origin,
+                                                                         POINT, CDC* dc)
 {
     rows.clear();
     rowBottoms.clear();
@@ -293,9 +294,10 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
     // First the rows and their cells, then the render data with that many cells.
     std::vector<std::vector<CellRequest>> requests;
     std::vector<CellRequest> pending;
-    auto add = [&pending](LONG part, int32_t type, const QoString& text, HICON icon, CFont* font, COLORREF colour,
-                          LONG left, LONG right)
-    { pending.push_back(CellRequest{part, type, text, icon, font, colour, left, right}); };
+    auto add = [&pending](LONG part, int32_t type, const QoString& text, HICON icon, CFont* font,
+                          COLORREF colour, LONG left, LONG right) {
+        pending.push_back(CellRequest{part, type, text, icon, font, colour, left, right});
+    };
     auto endRow = [&](const Row& record)
     {
         requests.push_back(std::move(pending));
@@ -306,7 +308,8 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
     { add(part, QO_CELL_TEXT, text, nullptr, font, colour, left, right); };
     auto addCombo = [&](LONG part, const QoString& text, CFont* font, COLORREF colour, LONG left, LONG right)
     { add(part, QO_CELL_COMBO, text, nullptr, font, colour, left, right); };
-    auto addIcon = [&](LONG part, HICON icon, LONG left) { add(part, QO_CELL_ICON, QoString(), icon, nullptr, 0, left, -1); };
+    auto addIcon = [&](LONG part, HICON icon, LONG left)
+    { add(part, QO_CELL_ICON, QoString(), icon, nullptr, 0, left, -1); };
 
     const int32_t level = node->GetLanguageLevel();
     const bool showType = Host() == nullptr || level != 0;
@@ -367,8 +370,8 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
             Row record;
             record.text = text;
             addText(PartCaption, texts[which], placeholder ? &normalFont : &boldFont, kCaptionColour, 0, c1);
-            addCombo(PartLanguage, placeholder ? QoString() : TextOf(GetNodeLiteralLanguage(text)), &normalFont,
-                     kValueColour, c1, c12);
+            addCombo(PartLanguage, placeholder ? QoString() : TextOf(GetNodeLiteralLanguage(text)),
+                     &normalFont, kValueColour, c1, c12);
             if (placeholder)
                 addText(PartValue, texts[TextPlaceholder], &italicFont, kPlaceholderColour, c12, kWide);
             else
@@ -396,7 +399,8 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
             if (IsDatatypeProperty(pair.predicate) || IsObjectProperty(pair.predicate))
             {
                 addIcon(PartKindIcon,
-                        icons[IsObjectProperty(pair.predicate) ? IconObjectProperty : IconDatatypeProperty], 0);
+                        icons[IsObjectProperty(pair.predicate) ? IconObjectProperty : IconDatatypeProperty],
+                        0);
                 captionLeft = -1;
             }
             addText(PartCaption, NameOf(pair.predicate), &normalFont, kValueColour, captionLeft, c12);
@@ -409,8 +413,8 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
                 if (typed)
                     addCombo(PartDatatype, datatype, &normalFont, kValueColour, -1, -1);
                 else
-                    addCombo(PartLanguage, TextOf(GetNodeLiteralLanguage(pair.value)), &normalFont, kValueColour,
-                             -1, -1);
+                    addCombo(PartLanguage, TextOf(GetNodeLiteralLanguage(pair.value)), &normalFont,
+                             kValueColour, -1, -1);
                 addText(PartKind, QoString(u"="), &normalFont, kValueColour, -1, -1);
                 if (placeholder)
                     addText(PartValue, texts[TextPlaceholder], &italicFont, kPlaceholderColour, -1, kWide);
@@ -452,15 +456,15 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
             switch (request.type)
             {
             case QO_CELL_COMBO:
-                AddComboCell(item, id, cell, request.text, position, POINT{}, extent, request.font, request.colour,
-                             dc, false, false);
+                AddComboCell(item, id, cell, request.text, position, POINT{}, extent, request.font,
+                             request.colour, dc, false, false);
                 break;
             case QO_CELL_ICON:
                 AddIconCell(item, id, cell, request.icon, position, POINT{}, extent, dc, false);
                 break;
             default:
-                AddTextCell(item, id, cell, request.text, position, POINT{}, extent, request.font, request.colour,
-                            dc, false, false);
+                AddTextCell(item, id, cell, request.text, position, POINT{}, extent, request.font,
+                            request.colour, dc, false, false);
                 break;
             }
             if (request.right == kWide)
@@ -569,8 +573,8 @@ RECT QoRDFView_Details_ViewBase::GetCellMargins(QoRelDispItem, const QoRelDispCe
     if (id.x == PartKindIcon)
         return RECT{0, 2, 0, 0};
     RECT margins{6, 3, margin, 3};
-    const bool literalRow = id.y >= 0 && size_t(id.y) < rows.size() && !rows[size_t(id.y)].header &&
-                            rows[size_t(id.y)].literal;
+    const bool literalRow =
+        id.y >= 0 && size_t(id.y) < rows.size() && !rows[size_t(id.y)].header && rows[size_t(id.y)].literal;
     if (literalRow && id.x >= PartLanguage && id.x <= PartSwitch)
         margins.bottom = 1;
     if (literalRow && (id.x == PartKind || id.x == PartValue))
@@ -702,8 +706,8 @@ void QoRDFView_Details_ViewBase::OnBeginEdit(QoRelDispItem item, const QoRelDisp
         FillCellChoices(item, cell);
 }
 
-void QoRDFView_Details_ViewBase::SetCellText(QoRelDispItem item, const QoRelDispCell& id, const QoString& text,
-                                             CFont* cellFont, COLORREF colour)
+void QoRDFView_Details_ViewBase::SetCellText(QoRelDispItem item, const QoRelDispCell& id,
+                                             const QoString& text, CFont* cellFont, COLORREF colour)
 {
     RenderData* data = GetRenderData(item);
     Cell* cell = data ? data->FindCell(id) : nullptr;
@@ -714,12 +718,14 @@ void QoRDFView_Details_ViewBase::SetCellText(QoRelDispItem item, const QoRelDisp
     cell->textColor = colour;
 }
 
-void QoRDFView_Details_ViewBase::SetCellValue(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text)
+void QoRDFView_Details_ViewBase::SetCellValue(QoRelDispItem item, const QoRelDispCell& cell,
+                                              const QoString& text)
 {
     CommitCell(item, cell, text);
 }
 
-bool QoRDFView_Details_ViewBase::CommitCell(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text)
+bool QoRDFView_Details_ViewBase::CommitCell(QoRelDispItem item, const QoRelDispCell& cell,
+                                            const QoString& text)
 {
     QoRDFView_GlobalsGridHost* host = Host();
     QoRDFGUINode node;
@@ -871,10 +877,11 @@ bool QoRDFView_Details_ViewBase::OnLButtonDblClk(QoRelDispItem item, UINT flags,
 
 // --- data tips ---
 
-bool QoRDFView_Details_ViewBase::HasDataTip(QoRelDispItem item, QoRelDispRenderItemDataBase* base, POINT point)
+bool QoRDFView_Details_ViewBase::HasDataTip(QoRelDispItem item, QoRelDispRenderItemDataBase* base,
+                                            POINT point)
 {
-    const RenderData* data = base != nullptr && base->itemView == this ? static_cast<RenderData*>(base)
-                                                                       : GetRenderData(item);
+    const RenderData* data =
+        base != nullptr && base->itemView == this ? static_cast<RenderData*>(base) : GetRenderData(item);
     const QoRelDispCell id = GetCellAt(item, base, point);
     const Cell* cell = data ? data->FindCell(id) : nullptr;
     if (cell == nullptr || !IsTextCell(*cell))
@@ -885,8 +892,9 @@ bool QoRDFView_Details_ViewBase::HasDataTip(QoRelDispItem item, QoRelDispRenderI
            cell->size.cy > r.bottom - r.top - margins.top - margins.bottom;
 }
 
-bool QoRDFView_Details_ViewBase::GetDataTipText(QoRelDispItem item, QoRelDispRenderItemDataBase* base, POINT point,
-                                                QoString& text, QoString&, int&, COLORREF&, COLORREF&)
+bool QoRDFView_Details_ViewBase::GetDataTipText(QoRelDispItem item, QoRelDispRenderItemDataBase* base,
+                                                POINT point, QoString& text, QoString&, int&, COLORREF&,
+                                                COLORREF&)
 {
     if (!HasDataTip(item, base, point))
         return false;

@@ -132,7 +132,10 @@ private:
     void MeasureColumn1(CDC* dc);
     SIZE MeasureText(CDC* dc, CFont* font, const QoString& text) const;
     Row* RowOf(const QoRelDispCell& cell);
-    static bool IsTextCell(const Cell& cell) { return cell.type == QO_CELL_TEXT || cell.type == QO_CELL_COMBO; }
+    static bool IsTextCell(const Cell& cell)
+    {
+        return cell.type == QO_CELL_TEXT || cell.type == QO_CELL_COMBO;
+    }
 
     QoRDFView_Details_Graph* graph;
     QoString texts[7];

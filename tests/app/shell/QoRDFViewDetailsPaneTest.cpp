@@ -197,16 +197,19 @@ TEST_F(DetailsPaneTest, EditIsOneUndoStepOfTheView)
     ASSERT_NE(manager, nullptr);
     const int32_t depth = manager->GetUndoDepth();
     // Row 2 is the label "Book".
-    ASSERT_EQ(Utf8(box->GetCellText(item, QoRelDispCell{QoRDFView_Details_ViewBase::PartValue, 2}).View()), "Book");
-    EXPECT_TRUE(box->CommitCell(item, QoRelDispCell{QoRDFView_Details_ViewBase::PartValue, 2}, QoString(u"Tome")));
+    ASSERT_EQ(Utf8(box->GetCellText(item, QoRelDispCell{QoRDFView_Details_ViewBase::PartValue, 2}).View()),
+              "Book");
+    EXPECT_TRUE(
+        box->CommitCell(item, QoRelDispCell{QoRDFView_Details_ViewBase::PartValue, 2}, QoString(u"Tome")));
     EXPECT_EQ(manager->GetUndoDepth(), depth + 1);
     EXPECT_TRUE(view->messages.empty());
     const std::string after = Written();
     EXPECT_NE(after.find("Tome"), std::string::npos);
-    EXPECT_EQ(Utf8(graph.GetDetailsView()
-                       ->GetCellText(graph.GetShownItem(), QoRelDispCell{QoRDFView_Details_ViewBase::PartValue, 2})
-                       .View()),
-              "Tome")
+    EXPECT_EQ(
+        Utf8(graph.GetDetailsView()
+                 ->GetCellText(graph.GetShownItem(), QoRelDispCell{QoRDFView_Details_ViewBase::PartValue, 2})
+                 .View()),
+        "Tome")
         << "the pane shows the edited node";
 
     view->UndoRedo(true);
@@ -221,8 +224,8 @@ label = rdflib.URIRef('http://www.w3.org/2000/01/rdf-schema#label')
 book = rdflib.URIRef('http://example.org/lib#Book')
 print(isomorphic(graphs[0], graphs[2]), sorted(str(o) + '@' + str(o.language) for o in graphs[1].objects(book, label)))
 )PY";
-    const std::vector<std::string> out =
-        PythonPeer::Run(program, {PythonPeer::HexBytes(before), PythonPeer::HexBytes(after), PythonPeer::HexBytes(undone)});
+    const std::vector<std::string> out = PythonPeer::Run(
+        program, {PythonPeer::HexBytes(before), PythonPeer::HexBytes(after), PythonPeer::HexBytes(undone)});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], "True ['Tome@en']");
 }

@@ -96,7 +96,10 @@ protected:
 
     QoRDFView_Details_ViewBase& Box() { return *graph.GetDetailsView(); }
     QoRelDispItem Item() { return graph.GetShownItem(); }
-    std::string CellText(LONG part, LONG row) { return Utf8(Box().GetCellText(Item(), QoRelDispCell{part, row}).View()); }
+    std::string CellText(LONG part, LONG row)
+    {
+        return Utf8(Box().GetCellText(Item(), QoRelDispCell{part, row}).View());
+    }
     using Cell = QoRelDispItemViewBase_Buffered::Cell;
     const Cell* CellAt(LONG part, LONG row)
     {
@@ -120,7 +123,8 @@ protected:
             if (cell.id.y == row)
             {
                 text += (text.empty() ? "" : " | ") + std::to_string(cell.id.x) + ":";
-                text += cell.type == QO_CELL_ICON ? (cell.handle ? "<icon>" : "<none>") : Utf8(cell.text.View());
+                text +=
+                    cell.type == QO_CELL_ICON ? (cell.handle ? "<icon>" : "<none>") : Utf8(cell.text.View());
             }
         return text;
     }
@@ -143,17 +147,18 @@ TEST_F(DetailsTest, RowsOfEachKindAtTheOwlLevel)
         bool table;
     } cases[] = {
         {"A",
-         {"1:uri | 8:ex:A", "1:type | 5:Class", "1:label | 2:en | 8:Class A", "1:label | 2: | 8:edit to add new",
-          "1:comment | 2: | 8:The first class", "1:comment | 2: | 8:edit to add new"},
+         {"1:uri | 8:ex:A", "1:type | 5:Class", "1:label | 2:en | 8:Class A",
+          "1:label | 2: | 8:edit to add new", "1:comment | 2: | 8:The first class",
+          "1:comment | 2: | 8:edit to add new"},
          false},
         {"age",
-         {"1:uri | 8:ex:age", "1:type | 5:Property", "1:label | 2: | 8:age", "1:label | 2: | 8:edit to add new",
-          "1:comment | 2: | 8:edit to add new"},
+         {"1:uri | 8:ex:age", "1:type | 5:Property", "1:label | 2: | 8:age",
+          "1:label | 2: | 8:edit to add new", "1:comment | 2: | 8:edit to add new"},
          false},
         {"y",
          {"1:uri | 8:ex:y", "1:type | 5:Individual ( | 8:owl:Thing | 6:<icon> | 9:)",
-          "1:label | 2: | 8:edit to add new", "1:comment | 2:en | 8:Why", "1:comment | 2: | 8:edit to add new",
-          "1:Property | 8:Value"},
+          "1:label | 2: | 8:edit to add new", "1:comment | 2:en | 8:Why",
+          "1:comment | 2: | 8:edit to add new", "1:Property | 8:Value"},
          true},
     };
     for (const Case& c : cases)
@@ -180,7 +185,8 @@ TEST_F(DetailsTest, RowsOfEachKindAtTheOwlLevel)
     EXPECT_EQ(RowText(1), "1:type | 5:Individual ( | 8:ex:B | 6:<icon> | 9:)");
     const LONG age = RowWith(Part::PartCaption, "ex:age");
     ASSERT_GE(age, 0);
-    EXPECT_EQ(RowText(age), "0:<icon> | 1:ex:age | 4:<icon> | 3:http://www.w3.org/2001/XMLSchema#int | 5:= | 8:42");
+    EXPECT_EQ(RowText(age),
+              "0:<icon> | 1:ex:age | 4:<icon> | 3:http://www.w3.org/2001/XMLSchema#int | 5:= | 8:42");
     EXPECT_TRUE(Box().GetRows()[size_t(age)].literal);
     const LONG knows = RowWith(Part::PartCaption, "ex:knows");
     ASSERT_GE(knows, 0);
@@ -202,7 +208,8 @@ TEST_F(DetailsTest, RowsOfEachKindAtTheOwlLevel)
     for (QoRelDispCell cell = Box().NextCell(Item(), Box().GetNoCell()); cell != Box().GetNoCell();
          cell = Box().NextCell(Item(), cell))
         order.push_back(std::to_string(cell.x) + "," + std::to_string(cell.y));
-    EXPECT_EQ(order, (std::vector<std::string>{"8,0", "2,2", "8,2", "2,3", "8,3", "2,4", "8,4", "2,5", "8,5"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"8,0", "2,2", "8,2", "2,3", "8,3", "2,4", "8,4", "2,5", "8,5"}));
     EXPECT_EQ(Box().PreviousCell(Item(), QoRelDispCell{8, 0}), Box().GetNoCell());
     EXPECT_EQ(Box().PreviousCell(Item(), QoRelDispCell{2, 2}), (QoRelDispCell{8, 0}));
 
@@ -289,7 +296,8 @@ for term in lines[1:]:
             const QoRDFView_Details_ViewBase::Row& record = Box().GetRows()[size_t(row)];
             if (record.text.IsNull() || record.text->IsPlaceholder())
                 continue;
-            (CellText(Part::PartCaption, row) == "label" ? labels : comments).push_back(CellText(Part::PartValue, row));
+            (CellText(Part::PartCaption, row) == "label" ? labels : comments)
+                .push_back(CellText(Part::PartValue, row));
         }
         std::sort(labels.begin(), labels.end());
         std::sort(comments.begin(), comments.end());
@@ -324,26 +332,68 @@ TEST_F(DetailsTest, EachEditIsOneUndoStep)
         const char16_t* text;
         std::vector<std::string> diff;
     } cases[] = {
-        {"rename", "A", Part::PartValue, nullptr, 0, u"http://example.org/people#Alpha",
+        {"rename",
+         "A",
+         Part::PartValue,
+         nullptr,
+         0,
+         u"http://example.org/people#Alpha",
          {"+ ex:Alpha rdf:type owl:Class", "+ ex:Alpha rdfs:comment \"The first class\"",
           "+ ex:Alpha rdfs:label \"Class A\"@en", "+ ex:x rdf:type ex:Alpha", "- ex:A rdf:type owl:Class",
           "- ex:A rdfs:comment \"The first class\"", "- ex:A rdfs:label \"Class A\"@en",
           "- ex:x rdf:type ex:A"}},
-        {"label text", "A", Part::PartValue, "Class A", -1, u"Klasse A",
+        {"label text",
+         "A",
+         Part::PartValue,
+         "Class A",
+         -1,
+         u"Klasse A",
          {"+ ex:A rdfs:label \"Klasse A\"@en", "- ex:A rdfs:label \"Class A\"@en"}},
-        {"label language", "A", Part::PartLanguage, "en", -1, u"de",
+        {"label language",
+         "A",
+         Part::PartLanguage,
+         "en",
+         -1,
+         u"de",
          {"+ ex:A rdfs:label \"Class A\"@de", "- ex:A rdfs:label \"Class A\"@en"}},
         {"new label", "A", Part::PartValue, "edit to add new", -1, u"Alpha", {"+ ex:A rdfs:label \"Alpha\""}},
-        {"comment", "y", Part::PartValue, "Why", -1, u"Because",
+        {"comment",
+         "y",
+         Part::PartValue,
+         "Why",
+         -1,
+         u"Because",
          {"+ ex:y rdfs:comment \"Because\"@en", "- ex:y rdfs:comment \"Why\"@en"}},
-        {"literal value", "x", Part::PartValue, "42", -1, u"43",
+        {"literal value",
+         "x",
+         Part::PartValue,
+         "42",
+         -1,
+         u"43",
          {"+ ex:x ex:age \"43\"^^xsd:int", "- ex:x ex:age \"42\"^^xsd:int"}},
-        {"resource object", "x", Part::PartValue, "ex:y", -1, u"http://example.org/people#lonely",
+        {"resource object",
+         "x",
+         Part::PartValue,
+         "ex:y",
+         -1,
+         u"http://example.org/people#lonely",
          {"+ ex:x ex:knows ex:lonely", "- ex:x ex:knows ex:y"}},
         // Only the class the row shows is replaced: the instance keeps its other class.
-        {"type row", "x", Part::PartValue, nullptr, 1, u"http://example.org/people#C", {"+ ex:x rdf:type ex:C", "- ex:x rdf:type ex:B"}},
+        {"type row",
+         "x",
+         Part::PartValue,
+         nullptr,
+         1,
+         u"http://example.org/people#C",
+         {"+ ex:x rdf:type ex:C", "- ex:x rdf:type ex:B"}},
         // An instance without a class gets one.
-        {"first class", "z", Part::PartValue, nullptr, 1, u"http://example.org/people#C", {"+ ex:z rdf:type ex:C"}},
+        {"first class",
+         "z",
+         Part::PartValue,
+         nullptr,
+         1,
+         u"http://example.org/people#C",
+         {"+ ex:z rdf:type ex:C"}},
     };
     RDFPeer::IsomorphismBatch batch;
     for (const Case& c : cases)
@@ -402,7 +452,8 @@ TEST_F(DetailsTest, TypeRowEditByRealInput)
     editor->SetWindowText(u"http://example.org/people#C");
     input.Char(WXK_RETURN);
     QoPumpUntil([&] { return !graph.QoRelDisp::IsEditing(); }, 2000);
-    EXPECT_EQ(RDFDiff(before, Triples()), (std::vector<std::string>{"+ ex:x rdf:type ex:C", "- ex:x rdf:type ex:B"}));
+    EXPECT_EQ(RDFDiff(before, Triples()),
+              (std::vector<std::string>{"+ ex:x rdf:type ex:C", "- ex:x rdf:type ex:B"}));
     EXPECT_EQ(view.undo.manager.GetUndoDepth(), 1);
     ASSERT_NE(Item(), 0u);
     EXPECT_EQ(CellText(Part::PartValue, 1), "ex:C");
@@ -424,9 +475,9 @@ TEST_F(DetailsTest, ColumnBorderDrags)
         LONG x, y;
         int border;
     } hits[] = {
-        {c1, inHeader, 0},   {c1 - 1, inHeader, 0}, {c1 + 1, inLabels, 0}, {c1 + 2, inHeader, -1},
-        {c1 - 2, inHeader, -1}, {c12, inHeader, -1}, {c12 + 1, inLabels, 1}, {c12 - 2, inLabels, -1},
-        {c12, inTable, 2},   {c1, inTable, -1},
+        {c1, inHeader, 0},      {c1 - 1, inHeader, 0}, {c1 + 1, inLabels, 0},  {c1 + 2, inHeader, -1},
+        {c1 - 2, inHeader, -1}, {c12, inHeader, -1},   {c12 + 1, inLabels, 1}, {c12 - 2, inLabels, -1},
+        {c12, inTable, 2},      {c1, inTable, -1},
     };
     {
         const POINT content = graph.ToContent(POINT{0, 0});
@@ -500,7 +551,8 @@ TEST_F(DetailsTest, FollowsTheGridAndTheModel)
     view.messages.clear();
 
     // Deleted elsewhere: the next refresh empties the pane.
-    ASSERT_TRUE(view.RunActionAt(graph.GetShownNode(), 0, QoString(), true)) << ::testing::PrintToString(view.messages);
+    ASSERT_TRUE(view.RunActionAt(graph.GetShownNode(), 0, QoString(), true))
+        << ::testing::PrintToString(view.messages);
     graph.RefreshShownNode();
     EXPECT_EQ(Item(), 0u);
     EXPECT_TRUE(rendering.GetRenderData().empty());
