@@ -266,7 +266,8 @@ QoRelDispRenderItemDataBase* QoRDFView_Details_ViewBase::BuildRenderData(QoRelDi
     rowBottoms.clear();
     marks[0] = marks[1] = marks[2] = -1;
     const QoRDFGUINode node = NodeOf(item);
-    if (node.IsNull())
+    // A node whose resource left the model has nothing left to show.
+    if (node.IsNull() || node.IsDetached())
         return CreateRenderData(item, parent, 0);
     CreateFonts();
     std::unique_ptr<CClientDC> ownDC;

@@ -459,6 +459,43 @@ TEST_F(DetailsTest, TypeRowEditByRealInput)
     EXPECT_EQ(CellText(Part::PartValue, 1), "ex:C");
 }
 
+// A press on the switch icon of a literal turns a typed literal into a plain one and back into a
+// typed one, one undo step each; a double click on a reference arrow shows its resource in the
+// detail diagram.
+TEST_F(DetailsTest, SwitchIconAndReferenceArrow)
+{
+    OpenAt(2, "people.rdf", kPeople);
+    Show(std::string(kEx) + "x");
+    auto press = [&](LONG part, const char* caption, bool twice)
+    {
+        const LONG row = RowWith(Part::PartCaption, caption);
+        EXPECT_GE(row, 0);
+        const Cell* cell = CellAt(part, row);
+        EXPECT_NE(cell, nullptr);
+        if (cell == nullptr)
+            return false;
+        const POINT point = CRect(cell->elementRect).CenterPoint();
+        return twice ? Box().OnLButtonDblClk(Item(), 0, point)
+                     : Box().OnLButtonDown(Item(), MK_LBUTTON, point);
+    };
+    const std::vector<std::string> before = Triples();
+    EXPECT_TRUE(press(Part::PartSwitch, "ex:age", false));
+    EXPECT_EQ(RDFDiff(before, Triples()),
+              (std::vector<std::string>{"+ ex:x ex:age \"42\"", "- ex:x ex:age \"42\"^^xsd:int"}));
+    EXPECT_EQ(view.undo.manager.GetUndoDepth(), 1);
+    EXPECT_EQ(RowText(RowWith(Part::PartCaption, "ex:age")),
+              "0:<icon> | 1:ex:age | 4:<icon> | 2: | 5:= | 8:42");
+    EXPECT_TRUE(press(Part::PartSwitch, "ex:age", false));
+    EXPECT_EQ(view.undo.manager.GetUndoDepth(), 2);
+    const std::string typed = RowText(RowWith(Part::PartCaption, "ex:age"));
+    EXPECT_NE(typed.find("| 3:"), std::string::npos) << typed;
+
+    view.details.clear();
+    EXPECT_TRUE(press(Part::PartArrow, "ex:knows", true));
+    ASSERT_EQ(view.details.size(), 1u);
+    EXPECT_EQ(Utf8(view.details.back()->GetDisplayText().View()), "ex:y");
+}
+
 // The column borders: a press 1 pixel from a border starts a drag, 2 pixels do not; border 0 sets
 // the first column, borders 1 and 2 the second, never below 30.
 TEST_F(DetailsTest, ColumnBorderDrags)
