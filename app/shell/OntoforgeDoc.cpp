@@ -403,13 +403,12 @@ void OntoforgeDoc::RefreshDetailsBar()
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     QoRDFView_Details_Graph* graph = frame != nullptr ? frame->GetDetailsPane().GetGraph() : nullptr;
-    if (graph == nullptr || modelView == nullptr)
+    if (graph == nullptr)
         return;
-    QoRDFView_GlobalsGridHost* shown = modelView;
-    if (viewKind != 3)
+    if (modelView == nullptr || viewKind != 3)
     {
-        // The text is shown: the pane lets go of this document's item.
-        if (graph->GetRDFView() == shown)
+        // The active document shows its text: the pane shows no item of any document.
+        if (graph->GetRDFView() != nullptr || !graph->GetShownNode().IsNull())
             graph->ShowNode(nullptr, QoRDFGUINode());
         return;
     }

@@ -618,6 +618,16 @@ int QoRDFView_Details_ViewBase::GetCellMinWidth(QoRelDispItem, const QoRelDispCe
     return 0;
 }
 
+void QoRDFView_Details_ViewBase::OnItemContentChanged(QoRelDispItem item, bool quiet)
+{
+    QoRelDispItemViewBase_Buffered::OnItemContentChanged(item, quiet);
+    if (graph != nullptr)
+    {
+        graph->RequestLayout();
+        graph->Invalidate(true);
+    }
+}
+
 QoRelDispBasisGuiElement* QoRDFView_Details_ViewBase::CreateIcon()
 {
     auto* element = new QoRelDispBasisGuiElement_Icon;

@@ -86,6 +86,8 @@ public:
     QoRelDispCell PreviousCell(QoRelDispItem item, const QoRelDispCell& cell) override;
     int GetComboEntryCount(QoRelDispItem item, int column) override;
     void GetComboEntryText(QoString& text, QoRelDispItem item, int column, int index) override;
+    // A change inside the box lays it out again and redraws the whole window.
+    void OnItemContentChanged(QoRelDispItem item, bool quiet) override;
     bool IsItemExpanded(QoRelDispItem) override { return true; }
     void SetItemExpanded(QoRelDispItem, bool) override {}
     QoRelDispBasisGuiElement* CreateIcon() override;
