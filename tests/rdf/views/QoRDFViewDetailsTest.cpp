@@ -321,6 +321,7 @@ for term in lines[1:]:
 TEST_F(DetailsTest, EachEditIsOneUndoStep)
 {
     OpenAt(2, "people.rdf", kPeople);
+    // clang-format off
     struct Case
     {
         const char* name;
@@ -332,69 +333,33 @@ TEST_F(DetailsTest, EachEditIsOneUndoStep)
         const char16_t* text;
         std::vector<std::string> diff;
     } cases[] = {
-        {"rename",
-         "A",
-         Part::PartValue,
-         nullptr,
-         0,
-         u"http://example.org/people#Alpha",
+        {"rename", "A", Part::PartValue, nullptr, 0, u"http://example.org/people#Alpha",
          {"+ ex:Alpha rdf:type owl:Class", "+ ex:Alpha rdfs:comment \"The first class\"",
           "+ ex:Alpha rdfs:label \"Class A\"@en", "+ ex:x rdf:type ex:Alpha", "- ex:A rdf:type owl:Class",
           "- ex:A rdfs:comment \"The first class\"", "- ex:A rdfs:label \"Class A\"@en",
           "- ex:x rdf:type ex:A"}},
-        {"label text",
-         "A",
-         Part::PartValue,
-         "Class A",
-         -1,
-         u"Klasse A",
+        {"label text", "A", Part::PartValue, "Class A", -1, u"Klasse A",
          {"+ ex:A rdfs:label \"Klasse A\"@en", "- ex:A rdfs:label \"Class A\"@en"}},
-        {"label language",
-         "A",
-         Part::PartLanguage,
-         "en",
-         -1,
-         u"de",
+        {"label language", "A", Part::PartLanguage, "en", -1, u"de",
          {"+ ex:A rdfs:label \"Class A\"@de", "- ex:A rdfs:label \"Class A\"@en"}},
         {"new label", "A", Part::PartValue, "edit to add new", -1, u"Alpha", {"+ ex:A rdfs:label \"Alpha\""}},
-        {"comment",
-         "y",
-         Part::PartValue,
-         "Why",
-         -1,
-         u"Because",
+        {"comment", "y", Part::PartValue, "Why", -1, u"Because",
          {"+ ex:y rdfs:comment \"Because\"@en", "- ex:y rdfs:comment \"Why\"@en"}},
-        {"literal value",
-         "x",
-         Part::PartValue,
-         "42",
-         -1,
-         u"43",
+        {"literal value", "x", Part::PartValue, "42", -1, u"43",
          {"+ ex:x ex:age \"43\"^^xsd:int", "- ex:x ex:age \"42\"^^xsd:int"}},
-        {"resource object",
-         "x",
-         Part::PartValue,
-         "ex:y",
-         -1,
-         u"http://example.org/people#lonely",
+        {"resource object", "x", Part::PartValue, "ex:y", -1, u"http://example.org/people#lonely",
          {"+ ex:x ex:knows ex:lonely", "- ex:x ex:knows ex:y"}},
         // Only the class the row shows is replaced: the instance keeps its other class.
-        {"type row",
-         "x",
-         Part::PartValue,
-         nullptr,
-         1,
-         u"http://example.org/people#C",
+        {"type row", "x", Part::PartValue, nullptr, 1, u"http://example.org/people#C",
+         {"+ ex:x rdf:type ex:C", "- ex:x rdf:type ex:B"}},
+        // A choice of the combo box names the resource as the document shows it.
+        {"class by its shown name", "x", Part::PartValue, nullptr, 1, u"ex:C",
          {"+ ex:x rdf:type ex:C", "- ex:x rdf:type ex:B"}},
         // An instance without a class gets one.
-        {"first class",
-         "z",
-         Part::PartValue,
-         nullptr,
-         1,
-         u"http://example.org/people#C",
+        {"first class", "z", Part::PartValue, nullptr, 1, u"http://example.org/people#C",
          {"+ ex:z rdf:type ex:C"}},
     };
+    // clang-format on
     RDFPeer::IsomorphismBatch batch;
     for (const Case& c : cases)
     {
@@ -441,6 +406,21 @@ TEST_F(DetailsTest, TypeRowEditByRealInput)
     const Cell* cls = CellAt(Part::PartValue, 1);
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(Utf8(cls->text.View()), "ex:B");
+    // The combo boxes offer the classes for the class, the datatypes for a literal's datatype.
+    auto offered = [&](LONG part, LONG row, const std::string& text)
+    {
+        Box().FillCellChoices(Item(), QoRelDispCell{part, row});
+        for (const QoString& choice : Box().GetChoices())
+            if (Utf8(choice.View()) == text)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(offered(Part::PartValue, 1, "ex:C"));
+    EXPECT_FALSE(offered(Part::PartValue, 1, "ex:age"));
+    const LONG age = RowWith(Part::PartCaption, "ex:age");
+    ASSERT_GE(age, 0);
+    EXPECT_GT(Box().FillCellChoices(Item(), QoRelDispCell{Part::PartDatatype, age}), 30);
+
     const std::vector<std::string> before = Triples();
     const CRect rect(cls->elementRect);
     QoMovePointerTo(input, graph, CPoint(rect.left + 12, rect.CenterPoint().y));
