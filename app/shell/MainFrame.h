@@ -61,6 +61,8 @@ public:
     CMFCStatusBar& GetStatusBar() { return m_wndStatusBar; }
     // The "Errors" pane as the documents and views hand it their problems.
     QoRDFView_RDFMessageReceiver* GetErrorBarReceiver() { return &m_wndErrorBar; }
+    // The "Details" pane, which holds the details graph.
+    OntoforgeDetailsBar& GetDetailsPane() { return m_wndDetailsBar; }
 
     // With QO_BARS_LOG naming a file, the frame writes what its bars show into it whenever that
     // changes (one line a bar, menu, pane and status pane), and with QO_FRAME_LOG naming a file it

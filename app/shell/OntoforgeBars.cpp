@@ -1,5 +1,7 @@
 #include "app/shell/OntoforgeBars.h"
 
+#include "rdf/views/QoRDFView_Details_Graph.h"
+
 IMPLEMENT_DYNCREATE(OntoforgeOverviewBar, QoBCGPDockingControlBar)
 IMPLEMENT_DYNCREATE(OntoforgeDetailsBar, QoBCGPDockingControlBar)
 IMPLEMENT_DYNCREATE(OntoforgeToolbarRDFOWLLevelComboButton, CMFCToolBarComboBoxButton)
@@ -31,6 +33,41 @@ BOOL OntoforgeOverviewBar::OnEraseBkgnd(CDC* dc)
     GetClientRect(&client);
     dc->FillSolidRect(&client, GetSysColor(COLOR_WINDOW));
     return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(OntoforgeDetailsBar, QoBCGPDockingControlBar)
+ON_WM_CREATE()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+OntoforgeDetailsBar::OntoforgeDetailsBar()
+    : rendering(std::make_unique<QoRDFView_Details_RenderingBase>()),
+      graph(std::make_unique<QoRDFView_Details_Graph>(rendering.get()))
+{
+}
+
+OntoforgeDetailsBar::~OntoforgeDetailsBar()
+{
+    if (graph && graph->GetSafeHwnd() != nullptr)
+        graph->DestroyWindow();
+    graph.reset();
+    rendering.reset();
+}
+
+int OntoforgeDetailsBar::OnCreate(LPCREATESTRUCT)
+{
+    RECT client{};
+    GetClientRect(&client);
+    return graph->Create(this, 0, 0, std::max<int>(1, client.right), std::max<int>(1, client.bottom), true,
+                         true, 1, false)
+               ? 0
+               : -1;
+}
+
+void OntoforgeDetailsBar::OnSize(UINT, int cx, int cy)
+{
+    if (graph && graph->GetSafeHwnd() != nullptr)
+        graph->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 OntoforgeToolbarRDFOWLLevelComboButton::OntoforgeToolbarRDFOWLLevelComboButton()

@@ -3,7 +3,12 @@
 // The main window's docking panes "Overview" and "Details", empty until their contents exist, and
 // the language-level chooser of the "View options" toolbar. The "Errors" pane is OntoforgeErrorBar.h.
 
+#include <memory>
+
 #include "gui/controls/QoControlBars.h"
+
+class QoRDFView_Details_Graph;
+class QoRDFView_Details_RenderingBase;
 
 // The "Overview" pane: one child window that fills it, the overview of the active diagram once one is
 // handed to it.
@@ -24,9 +29,24 @@ private:
     CWnd* overview = nullptr;
 };
 
+// The "Details" pane: the details graph of the focus item of the active RDF/OWL view, over the whole
+// pane. The bar owns the graph and its rendering base; the graph exists before the bar's window.
 class OntoforgeDetailsBar : public QoBCGPDockingControlBar
 {
     DECLARE_DYNCREATE(OntoforgeDetailsBar)
+public:
+    OntoforgeDetailsBar();
+    ~OntoforgeDetailsBar() override;
+    QoRDFView_Details_Graph* GetGraph() const { return graph.get(); }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT create);
+    void OnSize(UINT type, int cx, int cy);
+
+private:
+    std::unique_ptr<QoRDFView_Details_RenderingBase> rendering;
+    std::unique_ptr<QoRDFView_Details_Graph> graph;
 };
 
 // The combo box of command 32841: the five language levels with their numbers as item data. It is

@@ -25,6 +25,8 @@
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/MessageBox.h"
+#include "rdf/views/QoRDFView_Details_Graph.h"
+#include "rdf/views/QoRDFView_RelDisp.h"
 #include "resources/resource.h"
 
 namespace
@@ -395,6 +397,29 @@ bool OntoforgeDoc::IsDisplayed() const
     CView* active = childFrame != nullptr ? static_cast<CFrameWnd*>(childFrame)->GetActiveView() : nullptr;
     return dynamic_cast<QoXMLScintillaTextView*>(active) != nullptr ||
            dynamic_cast<OntoforgeQoRDFView*>(active) != nullptr;
+}
+
+void OntoforgeDoc::RefreshDetailsBar()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    QoRDFView_Details_Graph* graph = frame != nullptr ? frame->GetDetailsPane().GetGraph() : nullptr;
+    if (graph == nullptr)
+        return;
+    if (modelView == nullptr || viewKind != 3)
+    {
+        // The active document shows its text: the pane shows no item of any document.
+        if (graph->GetRDFView() != nullptr || !graph->GetShownNode().IsNull())
+            graph->ShowNode(nullptr, QoRDFGUINode());
+        return;
+    }
+    modelView->SetDetailsBar(graph);
+    if (modelView->IsGlobalsMode())
+    {
+        if (QoRDFView_GlobalsGrid* grid = modelView->GetGrid(0))
+            graph->ShowNode(modelView, grid->GetCurrentNode());
+    }
+    else if (QoRDFView_RelDisp* diagram = modelView->GetDetailsDiagram())
+        graph->ShowNode(modelView, diagram->GetFocusNode());
 }
 
 bool OntoforgeDoc::ShowView(int kind, bool, bool force)

@@ -162,8 +162,9 @@ public:
     void ActivateCurrentView();
     // The frame shown with the view of the current kind.
     void ShowFrame();
-    // Brings the main frame's details bar in line with the view shown; there is no details bar yet.
-    void RefreshDetailsBar() {}
+    // Brings the main frame's details pane in line with the view shown: the RDF/OWL view's focus item,
+    // or nothing once the text is shown.
+    void RefreshDetailsBar();
     QoXMLScintillaTextView* GetTextView() const { return textView; }
     OntoforgeQoRDFView* GetModelView() const { return modelView; }
     // The tabbed view of the frame, when the frame holds one.

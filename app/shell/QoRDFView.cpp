@@ -21,6 +21,7 @@
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
+#include "rdf/views/QoRDFView_Details_Graph.h"
 #include "rdf/writers/QoRDFNTWriter.h"
 #include "rdf/writers/QoRDFXMLWriter.h"
 #include "rdf/views/QoRDFView_RelDisp.h"
@@ -178,7 +179,7 @@ QoRDFView::QoRDFView()
 QoRDFView::~QoRDFView()
 {
     // Everything that holds a node of the model lets go of it before the model goes.
-    if (detailsBar != nullptr)
+    if (detailsBar != nullptr && detailsBar->GetRDFView() == this)
         detailsBar->ShowNode(nullptr, QoRDFGUINode());
     relDisp->SetRoot(QoRDFGUINode());
     upperGrid.reset();
@@ -258,7 +259,7 @@ bool QoRDFView::RebuildModel(bool checkSyntax)
     const int32_t upperMode = upperGrid->GetMode();
     const int32_t lowerMode = lowerGrid->GetMode();
     const bool hadContext = documentContext != nullptr;
-    if (detailsBar != nullptr)
+    if (detailsBar != nullptr && detailsBar->GetRDFView() == this)
         detailsBar->ShowNode(nullptr, QoRDFGUINode());
     relDisp->SetRoot(QoRDFGUINode());
     for (QoRDFView_GlobalsGrid* grid : {upperGrid.get(), lowerGrid.get()})
@@ -313,7 +314,7 @@ bool QoRDFView::CheckSemantics(QoRDFProblemList& problems)
 bool QoRDFView::ReloadAllImports()
 {
     EndEditing(true);
-    if (detailsBar != nullptr)
+    if (detailsBar != nullptr && detailsBar->GetRDFView() == this)
         detailsBar->ShowNode(nullptr, QoRDFGUINode());
     if (!globalsMode)
     {

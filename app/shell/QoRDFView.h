@@ -27,6 +27,7 @@ class QoDocument;
 class QoRDFDocumentContext;
 class QoRDFUndoStep;
 class QoRDFView;
+class QoRDFView_Details_Graph;
 class QoRDFView_RelDisp;
 class QoRDFView_RelDispRenderingbase;
 class QoRDFView_SplitterWnd;

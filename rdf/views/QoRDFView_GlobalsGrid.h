@@ -152,7 +152,7 @@ public:
     QoRDFDocumentContext* GetDocumentContext() const { return m_context; }
     void SetView(QoRDFView_GlobalsGridHost* view) { m_view = view; }
     QoRDFView_GlobalsGridHost* GetView() const { return m_view; }
-    void SetDetailsBar(QoRDFView_Details_Graph* bar) { m_detailsBar = bar; }
+    void SetDetailsBar(QoRDFView_DetailsBar* bar) { m_detailsBar = bar; }
     void SetUpper(bool upper) { m_upper = upper; }
     bool IsUpper() const { return m_upper; }
     bool IsQuiet() const { return m_quiet; }
@@ -185,7 +185,7 @@ private:
     int32_t m_mode = QO_GLOBALS_EMPTY;
     QoRDFDocumentContext* m_context = nullptr;
     QoRDFView_GlobalsGridHost* m_view = nullptr;
-    QoRDFView_Details_Graph* m_detailsBar = nullptr;
+    QoRDFView_DetailsBar* m_detailsBar = nullptr;
     bool m_upper = false;
     CFont m_nameFont;
     CFont m_struckOutFont;

@@ -15,10 +15,10 @@ class QoRDFView_GlobalsGrid;
 class QoRDFView_GlobalsGridHost;
 
 // The details pane's graph as far as the grids use it.
-class QoRDFView_Details_Graph
+class QoRDFView_DetailsBar
 {
 public:
-    virtual ~QoRDFView_Details_Graph() = default;
+    virtual ~QoRDFView_DetailsBar() = default;
     virtual bool IsEditing() const = 0;
     // Shows a view's item; no view and no node empties the pane.
     virtual void ShowNode(QoRDFView_GlobalsGridHost* view, const QoRDFGUINode& node) = 0;

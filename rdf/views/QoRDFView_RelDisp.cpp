@@ -9,6 +9,7 @@
 #include "rdf/editing/QoRDFResourceListing.h"
 #include "rdf/model/QoRDFModel.h"
 #include "rdf/model/QoRDFRepository.h"
+#include "rdf/views/QoRDFView_Details_Graph.h"
 #include "rdf/views/QoRDFView_RelDispHost.h"
 #include "rdf/views/QoRDFView_RelDispRenderingbase.h"
 #include "rdf/views/QoRDFView_RelDispVB_Kinds.h"

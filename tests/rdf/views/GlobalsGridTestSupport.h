@@ -91,7 +91,7 @@ public:
     RDFTestUndoProvider undo;
 };
 
-class GlobalsTestDetailsBar : public QoRDFView_Details_Graph
+class GlobalsTestDetailsBar : public QoRDFView_DetailsBar
 {
 public:
     bool IsEditing() const override { return editing; }
