@@ -131,8 +131,9 @@ void QoAutoCompletion_RenderingBase::DrawItems(CDC* dc, const RECT& updateRect)
         QoRelDispRenderingBase_Tree::DrawItems(dc, updateRect);
         return;
     }
-    CRect client;
-    GetWindow()->GetClientRect(&client);
+    RECT area;
+    GetWindow()->GetItemAreaRect(area);
+    CRect client(area);
     client.DeflateRect(3, 3);
     QoString text;
     text.LoadString(IDS_AUTOCOMPLETION_NO_MATCH);
@@ -513,6 +514,11 @@ void QoAutoCompletionControl::OnToolCommand(UINT id)
 
 void QoAutoCompletionControl::OnDestroy()
 {
+    if (sizing != HTNOWHERE)
+    {
+        sizing = HTNOWHERE;
+        ReleaseCapture();
+    }
     if (busyTimer != UINT_PTR(-1))
     {
         KillTimer(BusyTimer);
@@ -562,10 +568,14 @@ bool QoAutoCompletionControl::IsGripShown() const
 
 void QoAutoCompletionControl::OnSize(UINT, int cx, int cy)
 {
-    if (shown && parameters != nullptr)
+    // The size the next popup opens at is the window's, border included: the editor sizes the
+    // window from it, so a client size stored here would shrink each popup by the border.
+    if (shown && parameters != nullptr && cx > 0 && cy > 0)
     {
-        parameters->popupWidth = cx;
-        parameters->popupHeight = cy;
+        CRect window;
+        GetWindowRect(&window);
+        parameters->popupWidth = window.Width();
+        parameters->popupHeight = window.Height();
     }
     const CRect content = ContentRect();
     if (HasToolBar())
@@ -619,14 +629,23 @@ void QoAutoCompletionControl::OnShowWindow(BOOL show, UINT)
 
 LRESULT QoAutoCompletionControl::HitTest(POINT screen)
 {
-    if (parameters == nullptr || !parameters->resizable)
-        return HTCLIENT;
-    CPoint point = screen;
-    ScreenToClient(&point);
+    // The window's client area sits inside its border, the same width on every side.
+    CRect window;
+    GetWindowRect(&window);
+    if (!window.PtInRect(screen))
+        return HTNOWHERE;
     CRect client;
     GetClientRect(&client);
-    if (!client.PtInRect(point))
-        return HTNOWHERE;
+    const int border = std::max(0, int(window.Width() - client.Width()) / 2);
+    return HitTestClient(POINT{screen.x - window.left - border, screen.y - window.top - border});
+}
+
+LRESULT QoAutoCompletionControl::HitTestClient(POINT point)
+{
+    if (parameters == nullptr || !parameters->resizable)
+        return HTCLIENT;
+    CRect client;
+    GetClientRect(&client);
     // The sizing band stands for the frame's right and bottom borders; no other edge sizes.
     const bool right = point.x >= client.right - SizingBand;
     const bool bottom = point.y >= client.bottom - SizingBand;
@@ -713,24 +732,22 @@ void QoAutoCompletionControl::OnSetFocus(CWnd*)
 
 void QoAutoCompletionControl::OnLButtonDown(UINT, CPoint point)
 {
-    CPoint screen = point;
-    ClientToScreen(&screen);
-    const LRESULT hit = HitTest(screen);
+    const LRESULT hit = HitTestClient(point);
     if (hit != HTRIGHT && hit != HTBOTTOM && hit != HTBOTTOMRIGHT)
         return;
     // The pop-up has no frame the window manager would size: the drag is followed here.
     sizing = hit;
-    sizingStart = screen;
+    GetCursorPos(&sizingStart);
     GetWindowRect(&sizingRect);
     SetCapture();
 }
 
-void QoAutoCompletionControl::OnMouseMove(UINT, CPoint point)
+void QoAutoCompletionControl::OnMouseMove(UINT, CPoint)
 {
     if (sizing == HTNOWHERE)
         return;
-    CPoint screen = point;
-    ClientToScreen(&screen);
+    POINT screen;
+    GetCursorPos(&screen);
     int width = sizingRect.Width();
     int height = sizingRect.Height();
     if (sizing == HTRIGHT || sizing == HTBOTTOMRIGHT)
@@ -829,27 +846,29 @@ void QoAutoCompletionControl::AddEntryLine(QoAutoCompletionEntry& entry, bool no
     for (size_t c = 0; c < count; ++c)
         line->AddStringPart(entry.columns[c].c_str());
 
+    // The row is selected once the fill is laid out: the grid's layout still holds the lines
+    // removed for this fill until then.
     if (reselect)
     {
-        SelectLine(row);
+        fillSelection = row;
         return;
     }
     if (!noPreviousFocus || pendingSelectionText.IsEmpty())
         return;
     const std::u16string_view text = entry.Column(parameters->mainColumn).View();
     const std::u16string_view pending = pendingSelectionText.View();
-    if (grid->GetSelection().empty())
+    if (fillSelection < 0)
     {
         if (BeginsIgnoringCase(text, pending))
         {
-            SelectLine(row);
+            fillSelection = row;
             if (text.size() == pending.size())
                 pendingSelectionText = QoString();
         }
     }
     else if (EqualsIgnoringCase(text, pending))
     {
-        SelectLine(row);
+        fillSelection = row;
         pendingSelectionText = QoString();
     }
 }
@@ -883,9 +902,12 @@ void QoAutoCompletionControl::FillList(bool keepSelection)
     // Entries that nothing tells apart keep the order of the list.
     std::stable_sort(listed.begin(), listed.end(), order);
     rows.reserve(listed.size());
+    fillSelection = -1;
     for (QoAutoCompletionEntry* entry : listed)
         AddEntryLine(*entry, remembered == nullptr, keepSelection && entry == remembered);
     grid->RelayoutAll(nullptr);
+    if (fillSelection >= 0)
+        SelectLine(fillSelection);
     grid->Invalidate(TRUE);
 
     if (rows.size() == 1)

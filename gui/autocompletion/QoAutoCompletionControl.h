@@ -142,6 +142,7 @@ public:
     QoAutoCompletionParameters* GetParameters() const { return parameters; }
     // Hit test of a point in screen coordinates, as the sizing drag sees it.
     LRESULT HitTest(POINT screen);
+    LRESULT HitTestClient(POINT client);
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -180,6 +181,8 @@ protected:
     int toolbarWidth = 0;
     // The entries listed, in row order.
     std::vector<QoAutoCompletionEntry*> rows;
+    // The row a fill selects, -1 for none yet.
+    int fillSelection = -1;
     bool keyboardMode = true;
     POINT clickedCell{-1, -1};
     CWnd* editor = nullptr;

@@ -172,7 +172,10 @@ void QoAutoCompletionToolBar::Rebuild(bool labels)
                 int(b.id), caption ? QoWxString(b.caption.View().data(), b.caption.GetLength()) : wxString(),
                 bitmap, QoWxString(tip.View().data(), tip.GetLength()),
                 b.check ? wxITEM_CHECK : wxITEM_NORMAL);
-            (void)tool;
+            if (b.check && b.checked)
+                tool->SetState(tool->GetState() | wxAUI_BUTTON_STATE_CHECKED);
+            if (!b.enabled)
+                tool->SetState(tool->GetState() | wxAUI_BUTTON_STATE_DISABLED);
         }
         if (!textLabels)
         {
@@ -191,32 +194,18 @@ SIZE QoAutoCompletionToolBar::CalcFixedLayout(int width)
         Rebuild(textLabels);
     if (wrap && !bars.empty())
     {
-        // Each button's width as the toolkit measures it, then rows filled up to the width.
-        wxClientDC dc(bars.front());
-        wxAuiToolBarArt* art = bars.front()->GetArtProvider();
-        const int separatorWidth = art->GetElementSize(wxAUI_TBART_SEPARATOR_SIZE);
+        const std::vector<int> widths = MeasureButtons();
         const int padding = 2 * 3;
         std::vector<size_t> starts{0};
         int used = padding;
         for (size_t i = 0; i < buttons.size(); ++i)
         {
-            int w = separatorWidth;
-            if (!buttons[i].separator)
-            {
-                wxAuiToolBarItem* item = nullptr;
-                for (wxAuiToolBar* bar : bars)
-                    if ((item = bar->FindTool(int(buttons[i].id))) != nullptr)
-                    {
-                        w = art->GetToolSize(dc, bar, *item).GetWidth();
-                        break;
-                    }
-            }
-            if (used + w > width - 1 && i > starts.back())
+            if (used + widths[i] > width - 1 && i > starts.back())
             {
                 starts.push_back(i);
                 used = padding;
             }
-            used += w;
+            used += widths[i];
         }
         if (starts != rowStarts)
         {
@@ -237,6 +226,26 @@ SIZE QoAutoCompletionToolBar::CalcFixedLayout(int width)
         size.cy += best.GetHeight();
     }
     return size;
+}
+
+std::vector<int> QoAutoCompletionToolBar::MeasureButtons()
+{
+    // All buttons in one row wide enough for all: the toolkit's own sizes of each.
+    const std::vector<size_t> kept = rowStarts;
+    std::vector<wxAuiToolBar*> shown;
+    shown.swap(bars);
+    rowStarts = {0};
+    Rebuild(textLabels);
+    wxAuiToolBar* all = bars.front();
+    all->SetSize(0, 0, 100000, all->GetBestSize().GetHeight());
+    std::vector<int> widths(buttons.size(), 0);
+    const int separator = all->GetArtProvider()->GetElementSize(wxAUI_TBART_SEPARATOR_SIZE);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        widths[i] = buttons[i].separator ? separator : all->GetToolRect(int(buttons[i].id)).GetWidth();
+    all->Destroy();
+    bars.swap(shown);
+    rowStarts = kept;
+    return widths;
 }
 
 void QoAutoCompletionToolBar::LayoutRows()

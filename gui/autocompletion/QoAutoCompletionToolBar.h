@@ -27,6 +27,9 @@ public:
     // The category of a category button (not owned), and the angle its busy ring starts at.
     QoAutoCompletionCategory* category = nullptr;
     int ringAngle = 0;
+    // The state the last update pass gave, kept over rebuilds of the rows.
+    bool checked = false;
+    bool enabled = true;
 };
 
 class QoAutoCompletionToolBar : public CWnd
@@ -51,9 +54,13 @@ public:
     // The update pass: check and enable states from the callbacks.
     template <class Checked, class Enabled> void UpdateStates(Checked checked, Enabled enabled)
     {
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (!buttons[i].separator)
-                SetState(buttons[i].id, checked(buttons[i].id), enabled(buttons[i].id));
+        for (QoAutoCompletionToolbarButton& button : buttons)
+            if (!button.separator)
+            {
+                button.checked = checked(button.id);
+                button.enabled = enabled(button.id);
+                SetState(button.id, button.checked, button.enabled);
+            }
     }
     bool IsChecked(UINT id) const;
     bool IsEnabled(UINT id) const;
@@ -74,6 +81,8 @@ public:
 
 private:
     void SetState(UINT id, bool checked, bool enabled);
+    // Each button's width as the toolkit lays it out (a separator's too).
+    std::vector<int> MeasureButtons();
     wxAuiToolBar* NewBar();
 
     CWnd* owner = nullptr;
