@@ -188,6 +188,47 @@ COLORREF QoAutoCompletionRelDispGrid_VB::GetCellTextColor(QoRelDispItem, const Q
     return GetSysColor(COLOR_WINDOWTEXT);
 }
 
+void QoAutoCompletionRelDispGrid_VB::DrawCellRange(CDC* dc, QoRelDispRenderItemDataBase_GridItem* data,
+                                                   POINT offset, const RECT* clip, bool visible, int first,
+                                                   int count)
+{
+    QoRelDisp_TreeGrid_VB::DrawCellRange(dc, data, offset, clip, visible, first, count);
+    if (dc == nullptr || data == nullptr || !visible || parameters == nullptr ||
+        !parameters->highlightTypedText)
+        return;
+    QoAutoCompletionControl* control = parameters->attachedControl;
+    if (control == nullptr || control->GetTypedFilterText().IsEmpty() || data->item == 0)
+        return;
+    const QoAutoCompletionEntry* entry =
+        control->GetEntryAtRow(int(QoRelDisp_TreeGrid_Line::FromItem(data->item)->data));
+    if (entry == nullptr || !entry->HasColumn(parameters->mainColumn))
+        return;
+    const bool selected = grid != nullptr && grid->IsItemSelected(data->item);
+    for (int i = first; i < first + count && i < data->CellCount(); ++i)
+    {
+        const QoRelDispCellRecord& rec = data->Cells()[size_t(i)];
+        if (rec.element == nullptr || rec.spanOrigin != rec.id ||
+            parameters->MapHeaderColumn(rec.id.x) != parameters->mainColumn)
+            continue;
+        // Where the cell's text stands: inside its margins, in its font and format.
+        RECT r{rec.drawRect.left - offset.x, rec.drawRect.top - offset.y, rec.drawRect.right - offset.x,
+               rec.drawRect.bottom - offset.y};
+        const RECT margins = GetCellMargins(data->item, rec.id);
+        r.left += margins.left;
+        r.top += margins.top;
+        r.right -= margins.right;
+        r.bottom -= margins.bottom;
+        CFont* oldFont = dc->SelectObject(GetCellDrawFont(data->item, rec.id));
+        const int oldMode = dc->SetBkMode(TRANSPARENT);
+        parameters->DrawMatch(entry, selected, dc, entry->Column(parameters->mainColumn),
+                              control->GetTypedFilterText(),
+                              selected ? parameters->selectedHighlightColour : parameters->highlightColour, r,
+                              GetCellTextFormat(data->item, rec.id) | DT_NOPREFIX, 0, false);
+        dc->SetBkMode(oldMode);
+        dc->SelectObject(oldFont);
+    }
+}
+
 QoRelDisp_HeaderControl* QoAutoCompletion_RelDisp_TreeGridParent::CreateHeaderControl(QoRelDisp* treeGrid)
 {
     auto* header = new QoAutocompletion_HeaderControl(treeGrid, this);

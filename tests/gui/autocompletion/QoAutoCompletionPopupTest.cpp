@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <gdk/gdk.h>
+#include <wx/image.h>
 #include <wx/stc/stc.h>
 #include <wx/uiaction.h>
 
 #include "gui/autocompletion/QoAutoCompletionSettings.h"
+#include "gui/controls/QoGuiDrawing.h"
 #include "tests/gui/textview/ScintillaTestSupport.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
@@ -29,8 +31,8 @@ QoString Word(int category, int n)
     return QoString(text.c_str(), static_cast<long long>(text.size()));
 }
 
-// Saves what the screen shows of a window, for a look at the popup.
-void Screenshot(CWnd* window, const char* name)
+// What the screen shows of a window, saved for a look at the popup.
+wxImage Screenshot(CWnd* window, const char* name)
 {
     // Everything the popup has to paint is painted first.
     wxWindow* top = wxGetTopLevelParent(window->QoGetWxWindow());
@@ -42,10 +44,33 @@ void Screenshot(CWnd* window, const char* name)
     // The server's pixels, read afresh each time.
     GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.left, r.top,
                                                    std::max(1, int(r.Width())), std::max(1, int(r.Height())));
-    ASSERT_NE(pixels, nullptr);
+    EXPECT_NE(pixels, nullptr);
+    if (pixels == nullptr)
+        return wxImage();
     const std::string path = std::string(QO_BINARY_DIR) + "/" + name + ".png";
     gdk_pixbuf_save(pixels, path.c_str(), "png", nullptr, nullptr);
     g_object_unref(pixels);
+    return wxImage(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+}
+
+// The columns of the image where a pixel of the band of rows is near the colour.
+std::pair<int, int> ColumnsOf(const wxImage& image, int top, int bottom, COLORREF colour)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.GetWidth(); ++x)
+        for (int y = std::max(0, top); y < std::min(bottom, image.GetHeight()); ++y)
+        {
+            const COLORREF p = QoImagePixel(image, x, y);
+            if (std::abs(int(GetRValue(p)) - int(GetRValue(colour))) < 40 &&
+                std::abs(int(GetGValue(p)) - int(GetGValue(colour))) < 40 &&
+                std::abs(int(GetBValue(p)) - int(GetBValue(colour))) < 40)
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+    return {first, last};
 }
 
 class PopupTest : public testing::Test
@@ -428,5 +453,109 @@ TEST_F(PopupTest, CheckedEntriesAreJoinedAndTheFirstIsTheSelection)
     // Never more than the buffer holds.
     box->GetValue(3, buffer, 3);
     EXPECT_EQ(std::u16string(u"A,"), buffer);
+}
+TEST_F(PopupTest, TypedLettersAreHighlightedInTheMainColumn)
+{
+    MakeParameters();
+    parameters->highlightTypedText = true;
+    parameters->entries.clear();
+    for (const char16_t* name : {u"elder", u"Elm", u"ELEVEN"})
+    {
+        QoAutoCompletionEntry entry;
+        entry.columns = {QoString(name), QoString(u"kind")};
+        entry.category = 1;
+        entry.suggested = 1;
+        parameters->entries.push_back(entry);
+    }
+    Open();
+    Type("el");
+    ASSERT_EQ(3, box->Length());
+    ASSERT_EQ(0, box->GetSelection());
+    const wxImage image = Screenshot(Popup(), "autocompletion-highlight");
+    CRect grid, popup;
+    Popup()->GetTreeGrid()->GetWindowRect(&grid);
+    Popup()->GetWindowRect(&popup);
+    const RECT first = Popup()->GetTreeGrid()->GetTreeGridItemView()->GetCellRect(
+        Popup()->GetTreeGrid()->GetRootLine()->children[1]->AsItem(), QoRelDispCell{0, 0});
+    const int rowHeight = first.bottom - first.top;
+    ASSERT_GT(rowHeight, 0);
+    // The second row (not selected): the two letters in the highlight colour, at the text's start.
+    const int top = grid.top - popup.top + first.top;
+    const auto [left, right] = ColumnsOf(image, top, top + rowHeight, RGB(160, 0, 160));
+    ASSERT_GE(left, 0) << "no highlighted letters";
+    EXPECT_LT(left, 10);
+    EXPECT_LT(right, 30) << "only the two letters";
+    // The selected first row shows them in the lighter colour.
+    const int selectedTop = top - rowHeight;
+    EXPECT_GE(
+        ColumnsOf(image, selectedTop, selectedTop + rowHeight, parameters->selectedHighlightColour).first, 0);
+    EXPECT_EQ(-1, ColumnsOf(image, top, top + rowHeight, parameters->selectedHighlightColour).first);
+}
+
+TEST_F(PopupTest, HeaderClicksSortAndEqualKeysKeepTheirOrder)
+{
+    MakeParameters();
+    parameters->entries.clear();
+    struct Row
+    {
+        const char16_t* name;
+        const char16_t* kind;
+        int32_t group;
+    };
+    const Row rows[] = {{u"b", u"x", 0}, {u"a", u"y", 0}, {u"c", nullptr, 0}, {u"b", u"w", 1}};
+    for (const Row& r : rows)
+    {
+        QoAutoCompletionEntry entry;
+        entry.columns = {QoString(r.name)};
+        if (r.kind != nullptr)
+            entry.columns.push_back(QoString(r.kind));
+        entry.category = 1;
+        entry.suggested = 1;
+        entry.group = r.group;
+        parameters->entries.push_back(entry);
+    }
+    parameters->sortColumns = {0};
+    Open();
+    auto order = [&]
+    {
+        std::u16string names;
+        for (int r = 0; r < box->Length(); ++r)
+            names += std::u16string(Popup()->GetEntryAtRow(r)->columns[0].View()) +
+                     std::u16string(Popup()->GetEntryAtRow(r)->Column(1).View());
+        return names;
+    };
+    // The higher group first; then by name, the two names b in the order of the list.
+    EXPECT_EQ(u"bwaybxc", order());
+    // A click on the header's second column: by kind, ascending, grouping off. The entry without
+    // the column (padded as the list was filled) sorts as the empty text, first.
+    QoRelDisp_HeaderControl* header = Popup()->GetListParent().GetHeader();
+    const auto& columns = header->GetColumns();
+    CRect headerRect;
+    header->GetWindowRect(&headerRect);
+    input.MouseMove(headerRect.left + (columns[1].left + columns[1].right) / 2,
+                    headerRect.top + header->GetHeight() / 2);
+    QoPumpFor(30);
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return !parameters->groupFirst; }));
+    EXPECT_EQ(1, parameters->primarySortColumn);
+    EXPECT_EQ(u"cbwbxay", order());
+}
+
+TEST_F(PopupTest, ACategoryStillGatheredTurnsItsRing)
+{
+    MakeParameters();
+    parameters->categories[2].ready = false;
+    Open();
+    QoAutoCompletionToolBar& bar = Popup()->GetToolBar();
+    const int index = bar.IndexOf(QoAutoCompletionFirstCategoryCommand + 1);
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(QoPumpUntil([&] { return bar.GetButton(index).ringAngle >= 30; }, 3000))
+        << "the timer redraws it";
+    Screenshot(Popup(), "autocompletion-busy");
+    const int before = bar.GetButton(index).ringAngle;
+    parameters->categories[2].ready = true;
+    QoPumpFor(400);
+    EXPECT_EQ(before, bar.GetButton(index).ringAngle) << "ready: no ring drawn";
+    EXPECT_EQ(0, bar.GetButton(bar.IndexOf(QoAutoCompletionFirstCategoryCommand)).ringAngle);
 }
 } // namespace
