@@ -7,6 +7,8 @@
 #include <wx/window.h>
 
 #include "gui/controls/QoGuiDrawing.h"
+#include "gui/reldisp/QoRelDispDragOverDataTipWnd.h"
+#include "gui/reldisp/QoRelDispRenderData.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/WndMessages.h"
@@ -567,6 +569,12 @@ void QoAutoCompletionControl::OnDestroy()
             toolbar.Animate();
         busyTimer = UINT_PTR(-1);
     }
+    if (QoRelDisp_TreeGrid_RelDisp* grid = GetTreeGrid();
+        grid != nullptr && listParent.GetSafeHwnd() != nullptr)
+    {
+        grid->GetHoverTip().HideTip(true);
+        grid->GetDragOverTip().HideTip(true);
+    }
     if (parameters != nullptr && listParent.GetSafeHwnd() != nullptr)
     {
         // The widths the user gave the columns serve the next popup.
@@ -666,6 +674,7 @@ void QoAutoCompletionControl::OnShowWindow(BOOL show, UINT)
         }
     }
     shown = true;
+    PlaceDescriptionTip();
 }
 
 LRESULT QoAutoCompletionControl::HitTest(POINT screen)
@@ -850,6 +859,41 @@ int QoAutoCompletionControl::GetFirstCheckedRow() const
     return -1;
 }
 
+void QoAutoCompletionControl::PlaceDescriptionTip()
+{
+    QoRelDisp_TreeGrid_RelDisp* grid = GetTreeGrid();
+    if (grid == nullptr || grid->GetSafeHwnd() == nullptr)
+        return;
+    QoRelDispDragOverDataTipWnd& tip = grid->GetHoverTip();
+    const QoRelDispItem focus = grid->GetFocusItem();
+    const QoAutoCompletionEntry* entry =
+        focus != 0 ? GetEntryAtRow(int(QoRelDisp_TreeGrid_Line::FromItem(focus)->data)) : nullptr;
+    QoRelDispRenderItemDataBase* data = entry != nullptr && !entry->description.IsEmpty()
+                                            ? grid->FindRenderData(focus, false, true, false)
+                                            : nullptr;
+    if (data == nullptr || !IsWindowVisible())
+    {
+        if (tip.IsShown() || tip.IsShowPending())
+            tip.HideTip(true);
+        return;
+    }
+    // Beside the list, level with the focus row as far as the list reaches.
+    POINT origin;
+    grid->GetScrollOffset(origin, false);
+    CRect client;
+    grid->GetClientRect(&client);
+    const POINT at{client.right,
+                   std::clamp<LONG>(data->rect.top - origin.y, 0, std::max<LONG>(0, client.bottom - 1))};
+    tip.trackPosition = at;
+    if (!tip.IsShown() || tip.GetText() != entry->description)
+        tip.ShowTipNow(grid, entry->description);
+    // From the window's place on the screen: the toolkit converts client points of a pop-up's
+    // children only once it counts the pop-up as shown.
+    CRect list;
+    grid->GetWindowRect(&list);
+    tip.MoveTip(POINT{list.left + at.x, list.top + at.y});
+}
+
 void QoAutoCompletionControl::SelectLine(int row)
 {
     QoRelDisp_TreeGrid_RelDisp* grid = GetTreeGrid();
@@ -858,6 +902,7 @@ void QoAutoCompletionControl::SelectLine(int row)
     const QoRelDispItem item = grid->GetRootLine()->children[size_t(row)]->AsItem();
     grid->SetSelection(item, true, false, true);
     grid->EnsureItemVisible(item, false);
+    PlaceDescriptionTip();
 }
 
 void QoAutoCompletionControl::ClearListSelection()
@@ -866,6 +911,7 @@ void QoAutoCompletionControl::ClearListSelection()
     {
         grid->ClearSelection();
         grid->SetFocusItem(0);
+        PlaceDescriptionTip();
     }
 }
 

@@ -131,6 +131,8 @@ public:
     void SetDoubleClickAction(ScintillaNS::ListBox::DoubleClickAction action, void* data);
     // The place the popup keeps as its anchor: its top-left corner when the editor asked its size.
     RECT GetDesiredRect();
+    // The description of the focus row in the list's tip window beside the list, or no tip.
+    void PlaceDescriptionTip();
     // The clicked cell (column, row) when a click chooses.
     void SetClickedCell(POINT cell) { clickedCell = cell; }
 

@@ -13,6 +13,7 @@
 
 #include "gui/autocompletion/QoAutoCompletionSettings.h"
 #include "gui/controls/QoGuiDrawing.h"
+#include "gui/reldisp/QoRelDispDragOverDataTipWnd.h"
 #include "tests/gui/textview/ScintillaTestSupport.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
@@ -557,5 +558,35 @@ TEST_F(PopupTest, ACategoryStillGatheredTurnsItsRing)
     QoPumpFor(400);
     EXPECT_EQ(before, bar.GetButton(index).ringAngle) << "ready: no ring drawn";
     EXPECT_EQ(0, bar.GetButton(bar.IndexOf(QoAutoCompletionFirstCategoryCommand)).ringAngle);
+}
+TEST_F(PopupTest, TheFocusRowsDescriptionShowsBesideTheList)
+{
+    MakeParameters();
+    parameters->entries.clear();
+    for (const char16_t* name : {u"one", u"two", u"three"})
+    {
+        QoAutoCompletionEntry entry;
+        entry.columns = {QoString(name)};
+        entry.category = 1;
+        entry.suggested = 1;
+        if (name[1] != u'h')
+            entry.description = QoString(u"About ") + QoString(name);
+        parameters->entries.push_back(entry);
+    }
+    Open();
+    QoRelDispDragOverDataTipWnd& tip = Popup()->GetTreeGrid()->GetHoverTip();
+    // Sorted: one, three, two; the first row has the focus.
+    ASSERT_TRUE(QoPumpUntil([&] { return tip.IsShown(); }));
+    EXPECT_EQ(QoString(u"About one"), tip.GetText());
+    box->Select(2);
+    ASSERT_TRUE(QoPumpUntil([&] { return tip.IsShown() && tip.GetText() == QoString(u"About two"); }));
+    EXPECT_EQ(Popup()->GetTreeGrid(), tip.GetTipOwner());
+    // A row without a description has no tip.
+    box->Select(1);
+    EXPECT_TRUE(QoPumpUntil([&] { return !tip.IsShown(); }));
+    box->Select(0);
+    ASSERT_TRUE(QoPumpUntil([&] { return tip.IsShown(); }));
+    Close();
+    QoPumpFor(20);
 }
 } // namespace
