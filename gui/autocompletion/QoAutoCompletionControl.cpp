@@ -152,7 +152,7 @@ bool QoAutoCompletionRelDispGrid_VB::OnLButtonDown(QoRelDispItem item, UINT flag
 {
     const bool handled = QoRelDisp_TreeGrid_VB::OnLButtonDown(item, flags, point);
     if (parameters != nullptr && !parameters->checkBoxes && parameters->attachedControl != nullptr)
-        Choose();
+        Choose(item, point);
     return handled;
 }
 
@@ -160,14 +160,23 @@ bool QoAutoCompletionRelDispGrid_VB::OnLButtonDblClk(QoRelDispItem item, UINT fl
 {
     const bool handled = QoRelDisp_TreeGrid_VB::OnLButtonDblClk(item, flags, point);
     if (parameters != nullptr && parameters->checkBoxes && parameters->attachedControl != nullptr)
-        Choose();
+        Choose(item, point);
     return handled;
 }
 
-void QoAutoCompletionRelDispGrid_VB::Choose()
+void QoAutoCompletionRelDispGrid_VB::Choose(QoRelDispItem item, POINT point)
 {
     QoAutoCompletionControl* control = parameters->attachedControl;
-    control->SetClickedCell(POINT{-1, -1});
+    // In cell mode the clicked column is the one inserted.
+    POINT cell{-1, -1};
+    if (parameters->cellMode && grid != nullptr && item != 0)
+        if (QoRelDispRenderItemDataBase* data = grid->FindRenderData(item, false, true, false))
+        {
+            const QoRelDispCell at = GetCellAt(item, data, point);
+            if (at.x >= 0)
+                cell = POINT{at.x, LONG(QoRelDisp_TreeGrid_Line::FromItem(item)->data)};
+        }
+    control->SetClickedCell(cell);
     if (control->GetSafeHwnd() != nullptr)
         control->PostMessage(QoAutoCompletionChooseMessage);
 }
@@ -308,6 +317,10 @@ int QoAutoCompletionControl::OnCreate(LPCREATESTRUCT)
     if (!listParent.CreateEx(0, nullptr, u"content", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 0, 0),
                              this, 1639))
         return -1;
+    // The columns keep the widths the record gives them (and the user drags): a selection does not
+    // widen the first one to its longest text, which would measure every row.
+    if (QoRelDisp_TreeGrid_RelDisp* grid = GetTreeGrid())
+        grid->treeColumnWidthFixed = true;
     SetupHeader();
     parameters->attachedControl = this;
     if (!parameters->resizable)

@@ -77,7 +77,7 @@ public:
     QoRelDisp_TreeGrid_RelDisp* grid;
 
 private:
-    void Choose();
+    void Choose(QoRelDispItem item, POINT point);
 };
 
 class QoAutoCompletion_TreeGrid_RelDisp : public QoRelDisp_TreeGrid_RelDisp

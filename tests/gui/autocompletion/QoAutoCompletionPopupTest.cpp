@@ -39,7 +39,7 @@ wxImage Screenshot(CWnd* window, const char* name)
     wxWindow* top = wxGetTopLevelParent(window->QoGetWxWindow());
     top->Refresh(true);
     top->Update();
-    QoPumpFor(150);
+    QoPumpFor(60);
     CRect r;
     window->GetWindowRect(&r);
     // The server's pixels, read afresh each time.
@@ -588,5 +588,37 @@ TEST_F(PopupTest, TheFocusRowsDescriptionShowsBesideTheList)
     ASSERT_TRUE(QoPumpUntil([&] { return tip.IsShown(); }));
     Close();
     QoPumpFor(20);
+}
+TEST_F(PopupTest, InCellModeTheClickedColumnIsInserted)
+{
+    MakeParameters();
+    parameters->cellMode = true;
+    Open();
+    CRect grid;
+    Popup()->GetTreeGrid()->GetWindowRect(&grid);
+    const RECT kind = Popup()->GetTreeGrid()->GetTreeGridItemView()->GetCellRect(
+        Popup()->GetTreeGrid()->GetRootLine()->children[1]->AsItem(), QoRelDispCell{1, 0});
+    ASSERT_GT(kind.right, kind.left);
+    input.MouseMove(grid.left + (kind.left + kind.right) / 2, grid.top + (kind.top + kind.bottom) / 2);
+    QoPumpFor(30);
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return !chosen.empty(); }));
+    EXPECT_EQ(u"alpha", chosen.back()) << "the second column of the row";
+}
+
+TEST_F(PopupTest, TypedCharactersOfTheStripSetAloneChangeNothing)
+{
+    MakeParameters();
+    parameters->stripCharacters = QoString(u"<&");
+    Open();
+    box->Select(3);
+    box->SelectByText(u"<&<");
+    EXPECT_EQ(4 * 63, box->Length());
+    EXPECT_EQ(3, box->GetSelection());
+    EXPECT_TRUE(Popup()->GetTypedFilterText().IsEmpty());
+    // The part after them is the word typed.
+    box->SelectByText(u"<gamma01");
+    EXPECT_EQ(QoString(u"gamma01"), Popup()->GetTypedFilterText());
+    EXPECT_EQ(5, box->Length());
 }
 } // namespace
