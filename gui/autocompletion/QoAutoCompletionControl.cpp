@@ -199,22 +199,38 @@ COLORREF QoAutoCompletionRelDispGrid_VB::GetCellTextColor(QoRelDispItem, const Q
     return GetSysColor(COLOR_WINDOWTEXT);
 }
 
+QoRelDispCellValue QoAutoCompletionRelDispGrid_VB::GetCellValue(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    if (parameters != nullptr && parameters->IsAlternativeMode() && item != 0 &&
+        parameters->attachedControl != nullptr &&
+        parameters->MapHeaderColumn(cell.x) == parameters->mainColumn)
+        if (const QoAutoCompletionEntry* entry = parameters->attachedControl->GetEntryAtRow(
+                int(QoRelDisp_TreeGrid_Line::FromItem(item)->data)))
+        {
+            const QoString& alternative = entry->Column(int32_t(parameters->columns.size()) - 1);
+            if (!alternative.IsEmpty())
+                return reinterpret_cast<QoRelDispCellValue>(alternative.c_str());
+        }
+    return QoRelDisp_TreeGrid_VB::GetCellValue(item, cell);
+}
+
 void QoAutoCompletionRelDispGrid_VB::DrawCellRange(CDC* dc, QoRelDispRenderItemDataBase_GridItem* data,
                                                    POINT offset, const RECT* clip, bool visible, int first,
                                                    int count)
 {
     QoRelDisp_TreeGrid_VB::DrawCellRange(dc, data, offset, clip, visible, first, count);
-    if (dc == nullptr || data == nullptr || !visible || parameters == nullptr ||
-        !parameters->highlightTypedText)
+    if (dc == nullptr || data == nullptr || !visible || parameters == nullptr || data->item == 0)
         return;
+    const bool alternative = parameters->IsAlternativeMode();
     QoAutoCompletionControl* control = parameters->attachedControl;
-    if (control == nullptr || control->GetTypedFilterText().IsEmpty() || data->item == 0)
+    if ((!parameters->highlightTypedText && !alternative) || control == nullptr)
         return;
     const QoAutoCompletionEntry* entry =
         control->GetEntryAtRow(int(QoRelDisp_TreeGrid_Line::FromItem(data->item)->data));
     if (entry == nullptr || !entry->HasColumn(parameters->mainColumn))
         return;
     const bool selected = grid != nullptr && grid->IsItemSelected(data->item);
+    const auto colour = [](COLORREF c) { return c == CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : c; };
     for (int i = first; i < first + count && i < data->CellCount(); ++i)
     {
         const QoRelDispCellRecord& rec = data->Cells()[size_t(i)];
@@ -231,10 +247,33 @@ void QoAutoCompletionRelDispGrid_VB::DrawCellRange(CDC* dc, QoRelDispRenderItemD
         r.bottom -= margins.bottom;
         CFont* oldFont = dc->SelectObject(GetCellDrawFont(data->item, rec.id));
         const int oldMode = dc->SetBkMode(TRANSPARENT);
-        parameters->DrawMatch(entry, selected, dc, entry->Column(parameters->mainColumn),
-                              control->GetTypedFilterText(),
-                              selected ? parameters->selectedHighlightColour : parameters->highlightColour, r,
-                              GetCellTextFormat(data->item, rec.id) | DT_NOPREFIX, 0, false);
+        const UINT format = GetCellTextFormat(data->item, rec.id) | DT_NOPREFIX;
+        const QoString& main = entry->Column(parameters->mainColumn);
+        const int32_t last = int32_t(parameters->columns.size()) - 1;
+        const bool showsAlternative = alternative && !entry->Column(last).IsEmpty();
+        const QoString& shown = showsAlternative ? entry->Column(last) : main;
+        int kept = -1;
+        if (showsAlternative && !selected)
+        {
+            // The alternative text in the last column's colour, the main text inside it in its own.
+            const COLORREF old = dc->SetTextColor(colour(parameters->columns[size_t(last)].colour));
+            RECT whole = r;
+            dc->DrawText(shown.c_str(), int(shown.GetLength()), &whole, format);
+            dc->SetTextColor(old);
+            kept = parameters->DrawMatch(entry, selected, dc, shown, main,
+                                         colour(parameters->columns[size_t(parameters->mainColumn)].colour),
+                                         r, format, int(shown.GetLength()), true);
+        }
+        if (parameters->highlightTypedText && !control->GetTypedFilterText().IsEmpty())
+        {
+            // Inside an alternative text: from the main text found in it on, or backwards from its end.
+            const bool backwards = alternative && kept < 0;
+            const int start = !alternative ? 0 : (kept >= 0 ? kept : int(shown.GetLength()));
+            parameters->DrawMatch(entry, selected, dc, shown, control->GetTypedFilterText(),
+                                  selected ? parameters->selectedHighlightColour
+                                           : parameters->highlightColour,
+                                  r, format, start, backwards);
+        }
         dc->SetBkMode(oldMode);
         dc->SelectObject(oldFont);
     }

@@ -69,6 +69,8 @@ public:
     bool OnLButtonDblClk(QoRelDispItem item, UINT flags, POINT point) override;
     RECT GetCellMargins(QoRelDispItem item, const QoRelDispCell& cell) override;
     COLORREF GetCellTextColor(QoRelDispItem item, const QoRelDispCell& cell) override;
+    // In alternative mode the main column shows the entry's alternative text where it has one.
+    QoRelDispCellValue GetCellValue(QoRelDispItem item, const QoRelDispCell& cell) override;
     // After the cells are drawn: the typed text inside the main column in the highlight colour.
     void DrawCellRange(CDC* dc, QoRelDispRenderItemDataBase_GridItem* data, POINT offset, const RECT* clip,
                        bool visible, int first, int count) override;

@@ -211,6 +211,8 @@ void QoAutoCompletionParameters::SetAlternativeMode(bool on)
     if (attachedControl != nullptr && attachedControl->GetSafeHwnd() != nullptr)
     {
         attachedControl->Invalidate(TRUE);
+        if (CWnd* grid = attachedControl->GetTreeGrid(); grid != nullptr && grid->GetSafeHwnd() != nullptr)
+            grid->Invalidate(TRUE);
         attachedControl->RefreshToolbar();
     }
 }

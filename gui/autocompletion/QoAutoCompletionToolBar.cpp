@@ -195,7 +195,7 @@ SIZE QoAutoCompletionToolBar::CalcFixedLayout(int width)
     if (wrap && !bars.empty())
     {
         const std::vector<int> widths = MeasureButtons();
-        const int padding = 2 * 3;
+        const int padding = rowOverhead;
         std::vector<size_t> starts{0};
         int used = padding;
         for (size_t i = 0; i < buttons.size(); ++i)
@@ -240,8 +240,14 @@ std::vector<int> QoAutoCompletionToolBar::MeasureButtons()
     all->SetSize(0, 0, 100000, all->GetBestSize().GetHeight());
     std::vector<int> widths(buttons.size(), 0);
     const int separator = all->GetArtProvider()->GetElementSize(wxAUI_TBART_SEPARATOR_SIZE);
+    int sum = 0;
     for (size_t i = 0; i < buttons.size(); ++i)
+    {
         widths[i] = buttons[i].separator ? separator : all->GetToolRect(int(buttons[i].id)).GetWidth();
+        sum += widths[i];
+    }
+    // What a row needs besides its buttons: the bar's own margins and gaps.
+    rowOverhead = std::max(0, all->GetBestSize().GetWidth() - sum);
     all->Destroy();
     bars.swap(shown);
     rowStarts = kept;

@@ -92,4 +92,5 @@ private:
     std::vector<size_t> rowStarts;
     bool textLabels = false;
     int rowHeight = 0;
+    int rowOverhead = 0;
 };

@@ -621,4 +621,59 @@ TEST_F(PopupTest, TypedCharactersOfTheStripSetAloneChangeNothing)
     EXPECT_EQ(QoString(u"gamma01"), Popup()->GetTypedFilterText());
     EXPECT_EQ(5, box->Length());
 }
+TEST_F(PopupTest, TheAlternativeButtonShowsAndInsertsTheAlternativeTexts)
+{
+    MakeParameters();
+    parameters->alternativeColumn = true;
+    parameters->alternativeCaption = QoString(u"Qualified");
+    parameters->columns = {{QoString(u"Name"), 140, CLR_INVALID},
+                           {QoString(u"Qualified"), 90, RGB(0, 0, 160)}};
+    parameters->entries.clear();
+    for (const auto& [name, qualified] : {std::pair{u"a1", u"ns:a1"}, std::pair{u"b2", u""}})
+    {
+        QoAutoCompletionEntry entry;
+        entry.columns = {QoString(name), QoString(qualified)};
+        entry.category = 1;
+        entry.suggested = 1;
+        parameters->entries.push_back(entry);
+    }
+    Open();
+    EXPECT_EQ(1, Popup()->GetListParent().GetHeader()->GetColumnCount()) << "the last column is not shown";
+    EXPECT_EQ(QoString(u"Qualified (Alt)"),
+              Popup()->GetToolBar().GetTooltip(QoAutoCompletionAlternativeCommand));
+    QoAutoCompletionRelDispGrid_VB* view =
+        static_cast<QoAutoCompletionRelDispGrid_VB*>(Popup()->GetTreeGrid()->GetTreeGridItemView());
+    auto cellText = [&](int row)
+    {
+        return std::u16string(QoRelDispCellText(view->GetCellValue(
+            Popup()->GetTreeGrid()->GetRootLine()->children[size_t(row)]->AsItem(), QoRelDispCell{0, 0})));
+    };
+    EXPECT_EQ(u"a1", cellText(0));
+    char16_t buffer[16];
+    box->GetValue(0, buffer, 16);
+    EXPECT_EQ(std::u16string(u"a1"), buffer);
+
+    ClickButton(QoAutoCompletionAlternativeCommand);
+    EXPECT_TRUE(parameters->alternativeToggle);
+    EXPECT_TRUE(Popup()->GetToolBar().IsChecked(QoAutoCompletionAlternativeCommand));
+    EXPECT_EQ(u"ns:a1", cellText(0));
+    EXPECT_EQ(u"b2", cellText(1)) << "no alternative text: the name";
+    box->GetValue(0, buffer, 16);
+    EXPECT_EQ(std::u16string(u"ns:a1"), buffer);
+    box->GetValue(1, buffer, 16);
+    EXPECT_EQ(std::u16string(u"b2"), buffer);
+    box->Select(1);
+    Screenshot(Popup(), "autocompletion-alternative");
+    // Every button shows in full: the rows wrap inside the popup, left of the grip.
+    CRect popup;
+    Popup()->GetWindowRect(&popup);
+    QoAutoCompletionToolBar& bar = Popup()->GetToolBar();
+    for (int i = 0; i < bar.GetCount(); ++i)
+        if (!bar.GetButton(i).separator)
+        {
+            const RECT r = bar.GetButtonScreenRect(bar.GetButton(i).id);
+            EXPECT_GT(r.right, r.left) << bar.GetButton(i).id;
+            EXPECT_LE(r.right, popup.right - QoAutoCompletionControl::GripSize) << bar.GetButton(i).id;
+        }
+}
 } // namespace
