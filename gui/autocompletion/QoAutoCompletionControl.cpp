@@ -936,9 +936,14 @@ void QoAutoCompletionControl::PlaceDescriptionTip()
     grid->GetClientRect(&client);
     const POINT at{client.right,
                    std::clamp<LONG>(data->rect.top - origin.y, 0, std::max<LONG>(0, client.bottom - 1))};
-    tip.trackPosition = at;
     if (!tip.IsShown() || tip.GetText() != entry->description)
+    {
+        // Hiding forgets the tracked place: the old tip goes first, then the place is set.
+        if (tip.IsShown())
+            tip.HideTip(true);
+        tip.trackPosition = at;
         tip.ShowTipNow(grid, entry->description);
+    }
     // From the window's place on the screen: the toolkit converts client points of a pop-up's
     // children only once it counts the pop-up as shown.
     CRect list;

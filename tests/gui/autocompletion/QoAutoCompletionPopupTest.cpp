@@ -581,6 +581,16 @@ TEST_F(PopupTest, TheFocusRowsDescriptionShowsBesideTheList)
     box->Select(2);
     ASSERT_TRUE(QoPumpUntil([&] { return tip.IsShown() && tip.GetText() == QoString(u"About two"); }));
     EXPECT_EQ(Popup()->GetTreeGrid(), tip.GetTipOwner());
+    // Beside the list, level with the focus row.
+    CRect list;
+    Popup()->GetTreeGrid()->GetWindowRect(&list);
+    const RECT row = Popup()->GetTreeGrid()->GetTreeGridItemView()->GetCellRect(
+        Popup()->GetTreeGrid()->GetRootLine()->children[2]->AsItem(), QoRelDispCell{0, 0});
+    ASSERT_NE(tip.GetTipWindow(), nullptr);
+    const wxRect at = tip.GetTipWindow()->GetScreenRect();
+    EXPECT_EQ(list.right, at.GetLeft());
+    EXPECT_NEAR(list.top + row.top, at.GetTop(), 2);
+    Screenshot(window.Frame(), "autocompletion-description");
     // A row without a description has no tip.
     box->Select(1);
     EXPECT_TRUE(QoPumpUntil([&] { return !tip.IsShown(); }));
