@@ -686,4 +686,44 @@ TEST_F(PopupTest, TheAlternativeButtonShowsAndInsertsTheAlternativeTexts)
             EXPECT_LE(r.right, popup.right - QoAutoCompletionControl::GripSize) << bar.GetButton(i).id;
         }
 }
+// A provider's record with a hook for its extra buttons.
+class ExtraParameters : public QoAutoCompletionParameters
+{
+public:
+    using QoAutoCompletionParameters::QoAutoCompletionParameters;
+    void OnExtraCommand(int32_t command) override { commands.push_back(command); }
+    std::vector<int32_t> commands;
+};
+
+TEST_F(PopupTest, ExtraButtonsReachTheProviderAndAShortListShrinksThePopup)
+{
+    auto extra = std::make_unique<ExtraParameters>(false, true, 320, 240, true, true, true);
+    ExtraParameters* hooks = extra.get();
+    parameters = std::move(extra);
+    parameters->columns = {{QoString(u"Name"), 140, CLR_INVALID}};
+    parameters->AddCategory(1, QoString(u"alpha"));
+    parameters->extraButtons = {
+        {25020, nullptr, QoString(u"Refresh"), QoString(u"Gather the entries again")}};
+    parameters->fitToContent = true;
+    parameters->wrapToolbar = true;
+    for (const char16_t* name : {u"a", u"b"})
+    {
+        QoAutoCompletionEntry entry;
+        entry.columns = {QoString(name)};
+        entry.category = 1;
+        entry.suggested = 1;
+        parameters->entries.push_back(entry);
+    }
+    Open();
+    EXPECT_EQ(QoString(u"Gather the entries again"), Popup()->GetToolBar().GetTooltip(25020));
+    ClickButton(25020);
+    EXPECT_EQ(std::vector<int32_t>{25020}, hooks->commands);
+    // Two rows need far less than the 240 pixels asked for: the popup is lower by what the list
+    // does not fill.
+    CRect r;
+    Popup()->GetWindowRect(&r);
+    EXPECT_EQ(320, r.Width());
+    EXPECT_LT(r.Height(), 200);
+    Screenshot(Popup(), "autocompletion-fitted");
+}
 } // namespace
