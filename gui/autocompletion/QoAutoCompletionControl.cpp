@@ -53,7 +53,7 @@ int CompareUnits(std::u16string_view a, std::u16string_view b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// The sort specification of one fill: sorted as the parameters said at its start.
+// The sort order of one fill, as the parameters said at its start.
 struct EntryOrder
 {
     std::vector<int32_t> columns;
