@@ -17,7 +17,7 @@
 #include "rdf/views/QoRDFView_RelDispVB_Common.h"
 
 class QoRDFDocumentContext;
-class QoRDFView_Details_Graph;
+class QoRDFView_DetailsBar;
 class QoRDFView_RelDispHost;
 class QoRDFView_RelDispRenderingbase;
 
@@ -52,8 +52,8 @@ public:
     void SetView(QoRDFView_RelDispHost* owner);
     QoRDFView_RelDispHost* GetView() const { return view; }
     // The details pane that follows the focus item; null for none.
-    void SetDetailsGraph(QoRDFView_Details_Graph* graph) { detailsGraph = graph; }
-    QoRDFView_Details_Graph* GetDetailsGraph() const { return detailsGraph; }
+    void SetDetailsGraph(QoRDFView_DetailsBar* graph) { detailsGraph = graph; }
+    QoRDFView_DetailsBar* GetDetailsGraph() const { return detailsGraph; }
     QoRDFView_CommonGDI& GetCommonGDI() { return *gdi; }
     QoRDFView_RelDispRenderingbase* GetDiagramRendering() const;
     QoRDFView_RelDispVB_Common* GetItemViewOfKind(int32_t kind) const;
@@ -179,5 +179,5 @@ protected:
     bool dragLineShown = false;
     bool dragLineDrawn = false;
     QoRelDispItem draggedKey = 0;
-    QoRDFView_Details_Graph* detailsGraph = nullptr;
+    QoRDFView_DetailsBar* detailsGraph = nullptr;
 };

@@ -241,7 +241,7 @@ public:
     QoRDFDocumentContext* context = nullptr;
 };
 
-class TestDetails : public QoRDFView_Details_Graph
+class TestDetails : public QoRDFView_DetailsBar
 {
 public:
     bool IsEditing() const override { return false; }
