@@ -505,6 +505,93 @@ TEST_F(VBItemTest, ConnectivesAndRestrictionsTipTheirDisplayNameAndKeepTheirShap
     EXPECT_EQ(Utf8(text.View()), RDFUtf8(connective->GetDisplayName()));
 }
 
+TEST_F(VBItemTest, AnInPlaceEditCommitsThroughTheItemWindowsHooks)
+{
+    host.settings.ShowLabelsAsName = false;
+    diagram->RefreshSettings();
+    const QoRDFGUINode animal = Show("http://example.org/zoo#Animal");
+    auto* view = ViewOf(animal);
+    const QoRelDispItem item = QoRDFView_ItemOfNode(animal);
+    const auto before = RDFMainTriples(context->GetRepository());
+    ASSERT_TRUE(view->BeginEditCell(item, {2, 31}));
+    CWnd* editor = view->GetTextEditWindow();
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText(reinterpret_cast<LPCWSTR>(u"Beast"));
+    view->EndCurrentEdit(true);
+    QoPumpFor(10);
+    ASSERT_EQ(host.runs.size(), 1u);
+    EXPECT_EQ(host.runs[0].index, 8);
+    EXPECT_EQ(host.runs[0].value, "Beast");
+    EXPECT_EQ(host.undo.manager.GetUndoDepth(), 1);
+    const auto diff = RDFDiff(before, RDFMainTriples(context->GetRepository()));
+    EXPECT_EQ(diff.size(), 2u) << "the old label out, the new one in";
+    EXPECT_EQ(CellText(Data(diagram->GetRoot()), {2, 31}), "Beast") << "the diagram shows the model again";
+    // Cancelling changes nothing.
+    ASSERT_TRUE(view->BeginEditCell(QoRDFView_ItemOfNode(diagram->GetRoot()), {2, 31}));
+    view->GetTextEditWindow()->SetWindowText(reinterpret_cast<LPCWSTR>(u"Other"));
+    view->EndCurrentEdit(false);
+    EXPECT_EQ(host.runs.size(), 1u);
+}
+
+TEST_F(VBItemTest, TheTwoExpandButtonsOfAnItemSetTheirOwnGroups)
+{
+    const QoRDFGUINode keeper = Show("http://example.org/zoo#Keeper");
+    auto* data = Data(keeper);
+    ASSERT_NE(data->FindCell({0, 1}), nullptr);
+    ASSERT_NE(data->FindCell({0, 2}), nullptr);
+    // Horizontal: group C's button on the right edge, group A's on the top edge.
+    const RECT c = data->FindCell({0, 1})->elementRect;
+    const RECT a = data->FindCell({0, 2})->elementRect;
+    QoRDFView_CommonGDI& gdi = diagram->GetCommonGDI();
+    EXPECT_EQ(c.left, data->rect.right - gdi.shadowWidth);
+    EXPECT_EQ(a.bottom, data->rect.top + 1);
+    EXPECT_EQ(data->anchorC.x, (c.left + c.right) / 2);
+    EXPECT_EQ(data->anchorC.y, (c.top + c.bottom) / 2);
+    EXPECT_EQ(data->anchorA.x, (a.left + a.right) / 2);
+    EXPECT_EQ(data->anchorA.y, a.top);
+    EXPECT_LE(data->outer.top, a.top);
+    auto* view = ViewOf(keeper);
+    const QoRelDispItem item = QoRDFView_ItemOfNode(keeper);
+    keeper.SetGroupCExpanded(0);
+    keeper.SetGroupsABExpanded(0);
+    QoRelDispBasisGuiElement* button = view->GetCachedElement(5);
+    ASSERT_NE(button, nullptr);
+    button->Attach(item, {0, 2});
+    view->SetItemExpanded(item, true);
+    EXPECT_TRUE(keeper.AreGroupsABExpanded());
+    EXPECT_FALSE(keeper.IsGroupCExpanded());
+    EXPECT_TRUE(view->IsItemExpanded(item));
+    button->Attach(item, {0, 1});
+    EXPECT_FALSE(view->IsItemExpanded(item));
+    view->SetItemExpanded(item, true);
+    EXPECT_TRUE(keeper.IsGroupCExpanded());
+}
+
+TEST_F(VBItemTest, AtZoomTwoMarginsIconsAndTheMinimumWidthDouble)
+{
+    const QoRDFGUINode plain = Show("http://example.org/zoo#Plain");
+    const LONG width1 = Data(plain)->rect.right - Data(plain)->rect.left;
+    auto* view = ViewOf(plain);
+    diagram->SetZoom(2.0f, true);
+    QoPumpFor(10);
+    const QoRDFGUINode root = diagram->GetRoot();
+    auto* data = Data(root);
+    ASSERT_NE(data, nullptr);
+    const RECT margins = view->GetCellMargins(data->item, {2, 8});
+    EXPECT_EQ(margins.left, 16);
+    EXPECT_EQ(margins.top, 4);
+    EXPECT_EQ(margins.right, 10);
+    EXPECT_EQ(view->GetCellMargins(data->item, {0, 3}).right, 2) << "the cardinality's side margins stay";
+    QoRDFView_CommonGDI& gdi = diagram->GetCommonGDI();
+    EXPECT_EQ(gdi.shadowWidth, 10);
+    EXPECT_GE(data->rect.right - data->rect.left, 2 * width1 - 2);
+    const QoRDFGUINode feeds = Show("http://example.org/zoo#feeds");
+    auto* property = Data(feeds);
+    const RECT icon = property->FindCell({0, 11})->elementRect;
+    EXPECT_EQ(icon.right - icon.left, 16);
+    EXPECT_EQ(property->FindCell({0, 12})->elementRect.left - icon.left, 20);
+}
+
 // --- drawing ---
 
 class VBPaintTest : public VBItemTest
