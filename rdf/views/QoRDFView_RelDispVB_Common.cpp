@@ -476,7 +476,9 @@ QoRDFView_RelDispVB_Common::ItemData* QoRDFView_RelDispVB_Common::LayoutItem(con
     state.data = data;
     state.box = P;
     state.spacing = spacing;
-    state.extent = P;
+    // The cell adders keep the extent as the content's corner less the spacing; the box adds the
+    // spacing back, so that the shadow and the inset lie outside the content.
+    state.extent = POINT{P.x - spacing.x, P.y - spacing.y};
     state.dc = dc;
     state.keep = keep;
     // The bottom of everything laid out so far, the title cell aside.
@@ -501,7 +503,7 @@ QoRDFView_RelDispVB_Common::ItemData* QoRDFView_RelDispVB_Common::LayoutItem(con
     const POINT decoration = GetDecorationOffset(node, extraHeight);
     q.x += decoration.x;
     q.y += decoration.y;
-    state.extent.y = std::max<LONG>(state.extent.y, P.y + extraHeight);
+    state.extent.y = std::max<LONG>(state.extent.y, P.y + extraHeight - spacing.y);
     bottom = std::max<LONG>(bottom, q.y);
 
     // 10. the type cell, the name following on its line.
@@ -584,15 +586,15 @@ QoRDFView_RelDispVB_Common::ItemData* QoRDFView_RelDispVB_Common::LayoutItem(con
     // 13. the box.
     LayoutExtraRows(node, state);
     const SIZE decorationSize = GetDecorationSize();
-    state.extent.x = std::max<LONG>(state.extent.x, P.x + decorationSize.cx);
-    state.extent.y = std::max<LONG>(state.extent.y, P.y + decorationSize.cy);
-    LONG W = state.extent.x - P.x;
+    state.extent.x = std::max<LONG>(state.extent.x, P.x + decorationSize.cx - spacing.x);
+    state.extent.y = std::max<LONG>(state.extent.y, P.y + decorationSize.cy - spacing.y);
+    LONG W = state.extent.x + spacing.x - P.x;
     if (W <= GetMinItemWidth())
         W = GetMinItemWidth();
     const LONG maxWidth = gdi != nullptr && gdi->maxWidth > 0 ? gdi->maxWidth : 0xFFFF;
     if (W > maxWidth)
         W = maxWidth;
-    const RECT box{P.x, P.y, P.x + W + spacing.x, P.y + (state.extent.y - P.y) + spacing.y};
+    const RECT box{P.x, P.y, P.x + W + spacing.x, state.extent.y + 2 * spacing.y};
     data->rect = box;
     data->outer = box;
 
