@@ -43,6 +43,12 @@ const char* const kVBZoo = R"(<?xml version="1.0"?>
       </owl:Restriction>
     </rdfs:subClassOf>
   </owl:Class>
+  <owl:Class rdf:about="http://example.org/zoo#Colour">
+    <owl:oneOf rdf:parseType="Collection">
+      <zoo:Colour rdf:about="http://example.org/zoo#Red"/>
+      <zoo:Colour rdf:about="http://example.org/zoo#Green"/>
+    </owl:oneOf>
+  </owl:Class>
   <owl:ObjectProperty rdf:about="http://example.org/zoo#feeds">
     <rdfs:domain rdf:resource="http://example.org/zoo#Keeper"/>
   </owl:ObjectProperty>
@@ -592,6 +598,67 @@ TEST_F(VBItemTest, AtZoomTwoMarginsIconsAndTheMinimumWidthDouble)
     EXPECT_EQ(property->FindCell({0, 12})->elementRect.left - icon.left, 20);
 }
 
+TEST_F(VBItemTest, ContainersRelationsAndOntologiesKeepTheirOwnRows)
+{
+    // An anonymous list: no name row, room for its symbol, its tip the display name.
+    const QoRDFGUINode colour = Show("http://example.org/zoo#Colour");
+    const QoRDFGUINode list = Walk(colour, [](const QoRDFGUINode& n) { return n.GetKind() == 28; });
+    ASSERT_FALSE(list.IsNull());
+    const auto listData = LayOut(list);
+    ASSERT_NE(dynamic_cast<QoRDFView_RelDispVB_Container*>(ViewOf(list)), nullptr);
+    QoRDFView_CommonGDI& gdi = diagram->GetCommonGDI();
+    if (QoRDFView_NamingKind(list) == 2)
+        EXPECT_EQ(listData->FindCell({2, 8}), nullptr);
+    EXPECT_GE(listData->rect.right - listData->rect.left, gdi.connectiveWidth + 10 + 1 + gdi.shadowWidth);
+    EXPECT_GE(listData->rect.bottom - listData->rect.top, 19 + 1 + gdi.shadowWidth);
+    QoString tip;
+    EXPECT_TRUE(ViewOf(list)->GetCellTip(list, {0, 0}, tip));
+    EXPECT_EQ(Utf8(tip.View()), RDFUtf8(list->GetDisplayName()));
+    // A domain relation: its caption as the name, not edited.
+    const QoRDFGUINode feeds = Show("http://example.org/zoo#feeds");
+    const QoRDFGUINode domain = Walk(feeds, [](const QoRDFGUINode& n) { return n.GetKind() == 32; });
+    ASSERT_FALSE(domain.IsNull());
+    const auto domainData = LayOut(domain);
+    EXPECT_EQ(CellText(domainData.get(), {2, 8}), "domain");
+    EXPECT_EQ(domainData->FindCell({0, 7}), nullptr) << "no prefix";
+    auto* relation = ViewOf(domain);
+    EXPECT_FALSE(relation->CanEditCell(domain, {2, 8}));
+    EXPECT_EQ(relation->GetCellTextFormat(0, {2, 8}) & DT_CENTER, DT_CENTER);
+    // An ontology's name starts right of its cube.
+    const QoRDFGUINode ontology = Show("http://example.org/zoo");
+    auto* data = Data(ontology);
+    ASSERT_NE(data, nullptr);
+    const auto* name = data->FindCell({0, 7}) ? data->FindCell({0, 7}) : data->FindCell({2, 8});
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->elementRect.left, data->rect.left + 1 + 10);
+}
+
+TEST_F(VBItemTest, TheFocusCellsRowGivesItsStatementAndTheArrowIsHitOnlyInItsSquare)
+{
+    host.settings.ShowLabelsAsName = false;
+    diagram->RefreshSettings();
+    const QoRDFGUINode animal = Show("http://example.org/zoo#Animal");
+    auto* view = ViewOf(animal);
+    auto* data = Data(animal);
+    view->SetFocusCell(data->item, {2, 31});
+    EXPECT_EQ(GetRowNodeOfFocusCell(data).GetPointer(), data->GetRowNode(31).GetPointer());
+    view->SetFocusCell(data->item, {2, 8});
+    EXPECT_TRUE(GetRowNodeOfFocusCell(data).IsNull());
+    view->SetFocusCell(data->item, view->GetNoCell());
+    EXPECT_TRUE(GetRowNodeOfFocusCell(data).IsNull());
+    // The reference arrow's square: 5 pixels from ⌊2·z⌋ right of the left edge, ending ⌊z·⌊2·z⌋⌋
+    // above the first table row.
+    data->reference = 1;
+    const LONG y0 = data->rect.top + data->rowSeparators.front() - 2;
+    const LONG x = data->rect.left + 2;
+    EXPECT_TRUE(view->HitsReferenceArrow(data, POINT{x, y0 - 5}));
+    EXPECT_TRUE(view->HitsReferenceArrow(data, POINT{x + 4, y0 - 1}));
+    EXPECT_FALSE(view->HitsReferenceArrow(data, POINT{x + 5, y0 - 1})) << "one pixel right of the square";
+    EXPECT_FALSE(view->HitsReferenceArrow(data, POINT{x, y0}));
+    data->reference = 0;
+    EXPECT_FALSE(view->HitsReferenceArrow(data, POINT{x, y0 - 5}));
+}
+
 // --- drawing ---
 
 class VBPaintTest : public VBItemTest
@@ -672,6 +739,50 @@ TEST_F(VBPaintTest, AnOptionalMultiplePropertyIsDottedAndStacked)
     for (LONG k = 1; k < o; ++k)
         ink += QoImagePixel(image, mark.x + k, mark.y + k) == RGB(0, 0, 0) ? 1 : 0;
     EXPECT_GT(ink, 0);
+}
+
+TEST_F(VBPaintTest, GroupCConnectorsBendBeyondTheItemAndTheTrunkIsDottedOnlyWhenEveryChildIs)
+{
+    const QoRDFGUINode plain = Show("http://example.org/zoo#Plain");
+    auto* view = ViewOf(plain);
+    const LONG P = diagram->GetCommonGDI().parentChildDist;
+    auto make = [&](RECT rect, bool optional)
+    {
+        auto* data = static_cast<QoRDFView_RelDispVB_Common_RenderData*>(view->CreateRenderData(1, 0, 1));
+        data->rect = rect;
+        data->size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+        data->optional = optional;
+        data->anchorIn = POINT{rect.left, (rect.top + rect.bottom) / 2};
+        return std::unique_ptr<QoRDFView_RelDispVB_Common_RenderData>(data);
+    };
+    for (bool allOptional : {false, true})
+    {
+        SCOPED_TRACE(allOptional);
+        auto parent = make(RECT{10, 40, 60, 60}, false);
+        auto first = make(RECT{120, 10, 170, 30}, allOptional);
+        auto second = make(RECT{120, 80, 170, 100}, true);
+        parent->anchorC = POINT{55, 50};
+        parent->childrenC = {first.get(), second.get()};
+        QoMemorySurface surface(200, 120);
+        surface.dc.FillSolidRect(0, 0, 200, 120, RGB(255, 255, 255));
+        view->DrawConnectors(&surface.dc, parent.get(), POINT{0, 0}, nullptr, false, true);
+        const wxImage image = surface.Image();
+        image.SaveFile(QoPictureFolder() + (allOptional ? "/vb-connectors-dotted.png" : "/vb-connectors.png"),
+                       wxBITMAP_TYPE_PNG);
+        const LONG bend = 10 + 50 + P;
+        // The trunk from the anchor to the bend line.
+        const std::string trunk = QoImageRow(image, 50, 56, bend, RGB(0, 0, 0));
+        if (allOptional)
+            EXPECT_NE(trunk.find('.'), std::string::npos) << trunk;
+        else
+            EXPECT_EQ(trunk.find('.'), std::string::npos) << trunk;
+        // Along the bend line to each child's height, then to its incoming anchor.
+        EXPECT_EQ(QoImagePixel(image, bend, 20), RGB(0, 0, 0));
+        EXPECT_EQ(QoImagePixel(image, bend + 1, 20), allOptional ? QoImagePixel(image, bend + 1, 20) : RGB(0, 0, 0));
+        const std::string toSecond = QoImageRow(image, 90, bend + 1, 120, RGB(0, 0, 0));
+        EXPECT_NE(toSecond.find('.'), std::string::npos) << "an optional child's line is dotted";
+        EXPECT_NE(toSecond.find('#'), std::string::npos);
+    }
 }
 
 } // namespace
