@@ -785,4 +785,35 @@ TEST_F(VBPaintTest, GroupCConnectorsBendBeyondTheItemAndTheTrunkIsDottedOnlyWhen
     }
 }
 
+TEST_F(VBPaintTest, TheFocusItemsFocusRowIsFramed)
+{
+    host.settings.ShowLabelsAsName = false;
+    diagram->RefreshSettings();
+    const QoRDFGUINode animal = Show("http://example.org/zoo#Animal");
+    auto* data = Data(animal);
+    auto* view = ViewOf(animal);
+    diagram->SetFocusItem(data->item);
+    view->SetFocusCell(data->item, {2, 31});
+    const RECT language = data->FindCell({1, 31})->elementRect;
+    const RECT text = data->FindCell({2, 31})->elementRect;
+    auto draw = [&]()
+    {
+        QoMemorySurface surface(400, 300);
+        surface.dc.FillSolidRect(0, 0, 400, 300, RGB(255, 255, 255));
+        view->DrawRowFocus(&surface.dc, data, POINT{0, 0});
+        return surface.Image();
+    };
+    wxImage image = draw();
+    // From the language's left to the text's right, one pixel above and below the row.
+    EXPECT_EQ(QoImagePixel(image, language.left, language.top - 1), RGB(0, 0, 0));
+    EXPECT_EQ(QoImagePixel(image, language.left + 1, language.top - 1), RGB(255, 255, 255));
+    EXPECT_EQ(QoImagePixel(image, text.right - 1 - ((text.right - 1 - language.left) % 2), language.top - 1),
+              RGB(0, 0, 0));
+    EXPECT_EQ(QoImagePixel(image, language.left, text.bottom), RGB(0, 0, 0));
+    // The name row and other items get no frame.
+    view->SetFocusCell(data->item, {2, 8});
+    image = draw();
+    EXPECT_EQ(QoImagePixel(image, language.left, language.top - 1), RGB(255, 255, 255));
+}
+
 } // namespace
