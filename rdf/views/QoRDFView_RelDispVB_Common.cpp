@@ -1199,6 +1199,8 @@ RECT QoRDFView_RelDispVB_Common::GetEditInsets(QoRelDispItem item, const QoRelDi
         return RECT{0, 0, 0, 0};
     if (cell != QoRelDispCell{2, 8})
         return RECT{3, 0, 5, 0};
+    // The editor of the name is placed before its list is filled: the list is filled here.
+    FillCellChoices(QoRDFView_NodeOfItem(item), cell);
     LONG w = GetCellMargins(item, cell).right;
     if (!choices.empty())
         w += GetSystemMetrics(SM_CXVSCROLL);

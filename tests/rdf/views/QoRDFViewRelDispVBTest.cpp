@@ -145,8 +145,12 @@ TEST_F(VBItemTest, WithoutAChosenLanguageTheFirstLabelIsTheNameAndWithoutLabelsA
     EXPECT_EQ(CellText(data, {0, 7}), "uri:");
     EXPECT_EQ(CellText(data, {2, 8}), "zoo:Plain");
     EXPECT_TRUE(data->rowSeparators.empty());
-    // The name follows the prefix on its line; the prefix has no right margin.
+    // The name follows the prefix on its line; the prefix has no right margin. A short name fits
+    // its box whole: the shadow reserve lies outside the content.
     EXPECT_EQ(data->FindCell({2, 8})->elementRect.left, data->FindCell({0, 7})->elementRect.right);
+    QoString cut;
+    EXPECT_FALSE(ViewOf(plain)->GetTruncatedCellTip(plain, {2, 8}, cut)) << Utf8(cut.View());
+    EXPECT_LE(data->FindCell({2, 8})->elementRect.bottom, data->rect.bottom - 1 - diagram->GetCommonGDI().shadowWidth);
     // Labels as name off: no prefix, the labels in the table.
     host.settings.ShowLabelsAsName = false;
     diagram->RefreshSettings();
