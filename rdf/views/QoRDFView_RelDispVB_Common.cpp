@@ -449,10 +449,12 @@ QoRDFView_RelDispVB_Common::ItemData* QoRDFView_RelDispVB_Common::LayoutItem(con
     if (restricted)
         count += CountCardinalityCells();
 
-    // 6. the render data. The diagram's layout owns every record it is given and rebuilds its list
-    // on each pass, so each layout makes a new one, also while a cell of the item is edited in place.
-    const bool keep = false;
-    ItemData* data = static_cast<ItemData*>(CreateRenderData(key, parentKey, count));
+    // 6. the render data: while a cell of this item is edited in place the diagram keeps its
+    // records, and the item's own is laid out again in place.
+    const bool keep = IsEditing() && GetEditingItem() == key && FindItemData(node) != nullptr;
+    ItemData* data = keep ? FindItemData(node) : static_cast<ItemData*>(CreateRenderData(key, parentKey, count));
+    if (keep)
+        data->EnsureCells(count);
     data->rowMap.clear();
     data->ClearChildren();
     QoRelDispCell editedCell = kQoRelDispNoCell;
