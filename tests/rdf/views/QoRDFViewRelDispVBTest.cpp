@@ -611,8 +611,8 @@ TEST_F(VBItemTest, ContainersRelationsAndOntologiesKeepTheirOwnRows)
     const auto listData = LayOut(list);
     ASSERT_NE(dynamic_cast<QoRDFView_RelDispVB_Container*>(ViewOf(list)), nullptr);
     QoRDFView_CommonGDI& gdi = diagram->GetCommonGDI();
-    if (QoRDFView_NamingKind(list) == 2)
-        EXPECT_EQ(listData->FindCell({2, 8}), nullptr);
+    EXPECT_EQ(QoRDFView_NamingKind(list), 2);
+    EXPECT_EQ(listData->FindCell({2, 8}), nullptr);
     EXPECT_GE(listData->rect.right - listData->rect.left, gdi.connectiveWidth + 10 + 1 + gdi.shadowWidth);
     EXPECT_GE(listData->rect.bottom - listData->rect.top, 19 + 1 + gdi.shadowWidth);
     QoString tip;
