@@ -141,10 +141,12 @@ RECT QoRDFView_RelDispVB_Common_RenderData::Bounds(POINT position, POINT anchor,
 
 void QoRDFView_RelDispVB_Common_RenderData::ClearChildren()
 {
+    // The row separators belong to the item's own layout, which makes them anew each time: the
+    // diagram's layout empties the child lists after an item is laid out, and the table keeps its
+    // lines.
     childrenC.clear();
     childrenA.clear();
     childrenB.clear();
-    rowSeparators.clear();
 }
 
 void QoRDFView_RelDispVB_Common_RenderData::MoveSubtree(POINT offset, bool includeGroupA, CDC* dc)

@@ -56,7 +56,7 @@ public:
 
     // Moves the item as MoveTo does, then the union of the rectangle with the item and its frame.
     RECT Bounds(POINT position, POINT anchor, const RECT& with);
-    // Empties the three child lists and the row separators.
+    // Empties the three child lists (the row separators stay: the item's layout makes them).
     void ClearChildren();
     // Moves every item of groups C and B (and A when asked) with all their descendants.
     void MoveSubtree(POINT offset, bool includeGroupA, CDC* dc);

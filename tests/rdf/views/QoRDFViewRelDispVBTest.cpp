@@ -101,7 +101,9 @@ TEST_F(VBItemTest, AClassWithALabelInTheChosenLanguageShowsItAsItsNameAndTheOthe
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(CellText(data, {1, 9}), "de");
     EXPECT_EQ(CellText(data, {2, 9}), "Tier");
-    EXPECT_EQ(CellText(data, {0, 0}), "Tier") << "the title cell shows the label shown as the name";
+    EXPECT_EQ(CellText(LayOut(animal).get(), {0, 0}), "Tier") << "the title cell shows the label shown as the name";
+    // The diagram's layout empties the child lists of a laid-out item; its table keeps its rows.
+    data->ClearChildren();
     // The table: the name row (caption "uri", a space, the name) and the English label; the German
     // label keeps its row number but has no cells.
     EXPECT_EQ(CellText(data, {0, 30}), "uri");
