@@ -822,4 +822,27 @@ TEST_F(VBPaintTest, TheFocusItemsFocusRowIsFramed)
     EXPECT_EQ(QoImagePixel(image, language.left, language.top - 1), RGB(255, 255, 255));
 }
 
+TEST_F(VBPaintTest, DrawnForTheOverviewAnItemIsOnlyItsOutline)
+{
+    const QoRDFGUINode feeds = Show("http://example.org/zoo#feeds");
+    auto* data = Data(feeds);
+    auto count = [](const wxImage& image, COLORREF colour)
+    {
+        int n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                n += QoImagePixel(image, x, y) == colour ? 1 : 0;
+        return n;
+    };
+    // The unset characteristic icons are grey, the reference arrow and texts coloured.
+    const wxImage full = Paint(data, "overview-off");
+    EXPECT_GT(count(full, RGB(128, 128, 128)), 0);
+    diagram->SetPaintWholeExtent(true);
+    const wxImage outline = Paint(data, "overview-on");
+    diagram->SetPaintWholeExtent(false);
+    EXPECT_EQ(count(outline, RGB(128, 128, 128)), 0);
+    const POINT corner = At(data->rect.left, data->rect.top);
+    EXPECT_EQ(QoImagePixel(outline, corner.x, corner.y), RGB(0, 0, 0)) << "the outline is drawn";
+}
+
 } // namespace
