@@ -579,6 +579,24 @@ TEST_F(VBItemTest, TheTwoExpandButtonsOfAnItemSetTheirOwnGroups)
     EXPECT_TRUE(keeper.IsGroupCExpanded());
 }
 
+TEST_F(VBItemTest, DrawnDownwardsTheButtonsSitAtTheBottomAndOnTheRight)
+{
+    host.settings.vertical = true;
+    diagram->RefreshSettings();
+    const QoRDFGUINode keeper = Show("http://example.org/zoo#Keeper");
+    auto* data = Data(keeper);
+    ASSERT_NE(data, nullptr);
+    const LONG S = diagram->GetCommonGDI().shadowWidth;
+    const RECT c = data->FindCell({0, 1})->elementRect;
+    const RECT a = data->FindCell({0, 2})->elementRect;
+    EXPECT_EQ(c.top, data->rect.bottom - S);
+    EXPECT_LE(std::abs((c.left + c.right) / 2 - (data->rect.left + data->rect.right - S) / 2), 1);
+    EXPECT_EQ(a.left, data->rect.right - S);
+    EXPECT_EQ(data->anchorA.x, (a.left + a.right) / 2);
+    EXPECT_EQ(data->anchorA.y, (a.top + a.bottom) / 2);
+    EXPECT_GE(data->outer.right, a.right);
+}
+
 TEST_F(VBItemTest, AtZoomTwoMarginsIconsAndTheMinimumWidthDouble)
 {
     const QoRDFGUINode plain = Show("http://example.org/zoo#Plain");
