@@ -7,6 +7,7 @@
 #include "rdf/views/QoRDFView_CommonGDI.h"
 #include "rdf/views/QoRDFView_RelDisp.h"
 #include "rdf/views/QoRDFView_RelDispVB_Drawing.h"
+#include "resources/resource.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ bool QoRDFView_RelDispVB_Property::GetTypeText(const QoRDFGUINode& node, QoStrin
 {
     if (QoRDFView_DrawType(node) == QO_NODE_RESTRICTION_PROPERTY)
     {
-        text = QoString(u"restr. ");
+        text.LoadString(IDS_RDFVIEW_RESTRICTION_PREFIX);
         return true;
     }
     text = QoString();
