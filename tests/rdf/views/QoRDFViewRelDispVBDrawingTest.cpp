@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <string>
+
 #include "platform/mfc/Icons.h"
 #include "rdf/views/QoRDFView_RelDispVB_Drawing.h"
 #include "tests/gui/controls/GridTestSupport.h"
@@ -212,6 +216,100 @@ TEST_F(VBDrawingTest, CharacteristicIconsHaveADistinctFormForASetCharacteristic)
     EXPECT_EQ(QoRDFViewVB_CharacteristicIcon(10, true), nullptr);
     EXPECT_NE(QoRDFViewVB_LiteralIcon(true), QoRDFViewVB_LiteralIcon(false));
     EXPECT_EQ(QoGetIconSize(QoRDFViewVB_LiteralIcon(true)).cx, 16);
+}
+
+TEST_F(VBDrawingTest, EverySymbolOfTheKindsDrawsItsOwnPictureInsideItsBox)
+{
+    CBrush silver(RGB(192, 192, 192));
+    CPen wide(PS_SOLID, 2, kInk);
+    CFont font;
+    LOGFONTW log{};
+    log.lfHeight = -11;
+    font.CreateFontIndirect(&log);
+    struct Case
+    {
+        const char* family;
+        int kind;
+    };
+    const Case cases[] = {
+        {"property", 9},     {"property", 10},    {"property", 15},    {"property", 16},    {"container", 23},
+        {"container", 24},   {"container", 25},   {"container", 26},   {"container", 28},   {"connective", 38},
+        {"connective", 40},  {"connective", 41},  {"connective", 42},  {"restriction", 34}, {"restriction", 35},
+        {"restriction", 36}, {"restriction", 48}, {"restriction", 49}, {"restriction", 50}, {"restriction", 51},
+        {"restriction", 53}, {"restriction", 54}, {"restriction", 55},
+    };
+    for (float z : {1.0f, 2.0f})
+    {
+        QoRDFViewVBLengths lengths;
+        lengths.z = z;
+        lengths.shadow = static_cast<long>(5 * z);
+        lengths.connectiveWidth = static_cast<long>(25 * z);
+        lengths.labelTextHeight = static_cast<long>(13 * z);
+        lengths.arrowDiagonal = static_cast<long>(std::sqrt((5 * z) * (5 * z) / 2)) - 1;
+        const RECT box{0, 0, static_cast<LONG>(70 * z), static_cast<LONG>(40 * z)};
+        std::map<std::string, std::string> pictures;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.kind) + " z " + std::to_string(z));
+            QoMemorySurface picture(160, 90);
+            picture.dc.SelectObject(&pen);
+            picture.dc.SelectStockObject(WHITE_BRUSH);
+            const std::string family = c.family;
+            if (family == "property")
+                QoRDFViewVB_DrawPropertySymbol(&picture.dc, c.kind, 0, 0, z);
+            else if (family == "container")
+                QoRDFViewVB_DrawContainerSymbol(&picture.dc, c.kind, box, POINT{0, 0}, lengths);
+            else if (family == "connective")
+                QoRDFViewVB_DrawConnectiveSymbol(&picture.dc, c.kind, box, POINT{0, 0}, lengths, &silver);
+            else
+                QoRDFViewVB_DrawRestrictionSymbol(&picture.dc, c.kind, box, POINT{0, 0}, lengths, &font, kInk, &wide);
+            const wxImage image = picture.Image();
+            std::string rows;
+            int ink = 0;
+            int outside = 0;
+            for (int y = 0; y < 90; ++y)
+            {
+                rows += QoImageRow(image, y, 0, 160, kWhite);
+                for (int x = 0; x < 160; ++x)
+                {
+                    const bool drawn = QoImagePixel(image, x, y) != kWhite;
+                    ink += drawn ? 1 : 0;
+                    outside += drawn && (x >= box.right || y >= box.bottom) ? 1 : 0;
+                }
+            }
+            EXPECT_GT(ink, 2);
+            EXPECT_EQ(outside, 0) << "pixels outside the box";
+            std::string same;
+            for (const auto& [name, other] : pictures)
+                if (other == rows)
+                    same += name + " ";
+            // At zoom 1 the sameAs box's corners are too small to tell it from the equivalent property's.
+            if (z > 1.0f)
+            {
+                EXPECT_EQ(same, "") << "the same picture";
+            }
+            pictures[std::string(c.family) + std::to_string(c.kind)] = rows;
+        }
+    }
+}
+
+TEST_F(VBDrawingTest, TheReferenceArrowGrowsWithTheZoom)
+{
+    const COLORREF arrow = RGB(204, 208, 128);
+    CPen reference(PS_SOLID, 1, arrow);
+    CBrush fill(arrow);
+    surface.dc.SelectObject(&reference);
+    surface.dc.SelectObject(&fill);
+    QoRDFViewVB_DrawReferenceArrow(&surface.dc, POINT{5, 40}, 10, false, arrow);
+    QoRDFViewVB_DrawReferenceArrow(&surface.dc, POINT{40, 40}, 10, true, arrow);
+    surface.dc.SelectObject(&pen);
+    surface.dc.SelectObject(&brush);
+    const wxImage image = Picture("reference-arrow-zoom2");
+    // A = 10: X = x + 10, Y = y − 10, head b = 6.
+    EXPECT_EQ(QoImageRow(image, 30, 5, 17, arrow), "....#######.");
+    EXPECT_EQ(QoImagePixel(image, 6, 39), arrow) << "the shaft reaches the lower left";
+    EXPECT_EQ(QoImagePixel(image, 12, 31), kWhite) << "on screen the head is open";
+    EXPECT_EQ(QoImagePixel(image, 47, 31), arrow) << "in print the head is filled";
 }
 
 } // namespace
