@@ -992,6 +992,11 @@ QoRelDispBasisGuiElement* QoRDFView_RelDispVB_Common::CreateIcon()
     return new QoRelDispBasisGuiElement_Icon;
 }
 
+void QoRDFView_RelDispVB_Common::OnEditStarted(QoRelDispItem, const QoRelDispCell&)
+{
+    SetEditBackgroundColor(dataSource != nullptr ? dataSource->GetBackgroundColor() : RGB(255, 255, 255));
+}
+
 QoRelDispCell QoRDFView_RelDispVB_Common::ComboCellOf(int column)
 {
     for (QoRelDispBasisGuiElement* element : {GetEditingElement(), GetCachedElement(3)})

@@ -211,6 +211,8 @@ public:
     void GetComboEntryText(QoString& text, QoRelDispItem item, int column, int index) override;
     bool CommitOnFocusLoss(QoRelDispItem, const QoRelDispCell&) override { return true; }
     QoRelDispBasisGuiElement* CreateIcon() override;
+    // The in-place editor is erased in the window's background colour.
+    void OnEditStarted(QoRelDispItem item, const QoRelDispCell& cell) override;
     RECT GetEditInsets(QoRelDispItem item, const QoRelDispCell& cell) override;
     void FillCellBackground(CDC* dc, const COLORREF& color, QoRelDispItem item, const QoRelDispCell& cell,
                             const RECT& rect) override;
