@@ -318,9 +318,10 @@ void QoRDFView_RelDispVB_Common::DrawItem(CDC* dc, QoRelDispRenderItemDataBase* 
         return;
     DrawDecoration(dc, data, origin);
 
-    // The cells; the title cell is the caption of a reference frame, drawn with the frames.
+    // The cells; the title cell is shown only as the caption of the item's reference frame.
+    const bool framed = data->frame.right > data->frame.left && data->frame.bottom > data->frame.top;
     for (Cell& cell : data->cells)
-        if (cell.element != nullptr && cell.type > 0 && cell.id != QoRelDispCell{0, 0})
+        if (cell.element != nullptr && cell.type > 0 && (framed || cell.id != QoRelDispCell{0, 0}))
             DrawCell(dc, data, cell, origin, clip, data->flags);
 
     const LONG S = gdi->shadowWidth;

@@ -863,4 +863,36 @@ TEST_F(VBPaintTest, DrawnForTheOverviewAnItemIsOnlyItsOutline)
     EXPECT_EQ(QoImagePixel(outline, corner.x, corner.y), RGB(0, 0, 0)) << "the outline is drawn";
 }
 
+TEST_F(VBPaintTest, TheTitleCellIsShownOnlyAsTheCaptionOfAReferenceFrame)
+{
+    const QoRDFGUINode plain = Show("http://example.org/zoo#Plain");
+    auto* data = Data(plain);
+    auto* title = data->FindCell({0, 0});
+    ASSERT_NE(title, nullptr);
+    title->text = QoString(u"zoo:Plain");
+    title->element = ViewOf(plain)->GetCachedElement(1);
+    title->type = QO_CELL_TEXT;
+    auto grey = [](const wxImage& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+            {
+                const COLORREF c = QoImagePixel(image, x, y);
+                n += GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c) && GetRValue(c) > 40 &&
+                             GetRValue(c) < 180
+                         ? 1
+                         : 0;
+            }
+        return n;
+    };
+    const int without = grey(Paint(data, "title-unframed"));
+    data->frame = RECT{data->rect.left - 5, data->rect.top - 25, data->rect.right + 5, data->rect.bottom + 5};
+    data->outer.top = data->frame.top;
+    const LONG height = title->elementRect.bottom - title->elementRect.top;
+    title->elementRect = RECT{data->rect.left, data->rect.top - 22, data->rect.right, data->rect.top - 22 + height};
+    const int with = grey(Paint(data, "title-framed"));
+    EXPECT_GT(with, without) << "the grey caption appears above the box";
+}
+
 } // namespace
