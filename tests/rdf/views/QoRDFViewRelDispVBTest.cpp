@@ -844,21 +844,25 @@ TEST_F(VBPaintTest, DrawnForTheOverviewAnItemIsOnlyItsOutline)
 {
     const QoRDFGUINode feeds = Show("http://example.org/zoo#feeds");
     auto* data = Data(feeds);
-    auto count = [](const wxImage& image, COLORREF colour)
+    const LONG S = diagram->GetCommonGDI().shadowWidth;
+    // The pixels inside the outline that are not the fill: symbol, icons, texts and table lines.
+    auto marks = [&](const wxImage& image)
     {
+        const POINT a = At(data->rect.left + 2, data->rect.top + 2);
+        const POINT b = At(data->rect.right - S - 2, data->rect.bottom - S - 2);
+        const COLORREF fill = QoImagePixel(image, b.x - 1, b.y - 1);
         int n = 0;
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int x = 0; x < image.GetWidth(); ++x)
-                n += QoImagePixel(image, x, y) == colour ? 1 : 0;
+        for (LONG y = a.y; y < b.y; ++y)
+            for (LONG x = a.x; x < b.x; ++x)
+                n += QoImagePixel(image, x, y) != fill ? 1 : 0;
         return n;
     };
-    // The unset characteristic icons are grey, the reference arrow and texts coloured.
     const wxImage full = Paint(data, "overview-off");
-    EXPECT_GT(count(full, RGB(128, 128, 128)), 0);
+    EXPECT_GT(marks(full), 20);
     diagram->SetPaintWholeExtent(true);
     const wxImage outline = Paint(data, "overview-on");
     diagram->SetPaintWholeExtent(false);
-    EXPECT_EQ(count(outline, RGB(128, 128, 128)), 0);
+    EXPECT_EQ(marks(outline), 0);
     const POINT corner = At(data->rect.left, data->rect.top);
     EXPECT_EQ(QoImagePixel(outline, corner.x, corner.y), RGB(0, 0, 0)) << "the outline is drawn";
 }
@@ -889,8 +893,10 @@ TEST_F(VBPaintTest, TheTitleCellIsShownOnlyAsTheCaptionOfAReferenceFrame)
     const int without = grey(Paint(data, "title-unframed"));
     data->frame = RECT{data->rect.left - 5, data->rect.top - 25, data->rect.right + 5, data->rect.bottom + 5};
     data->outer.top = data->frame.top;
-    const LONG height = title->elementRect.bottom - title->elementRect.top;
-    title->elementRect = RECT{data->rect.left, data->rect.top - 22, data->rect.right, data->rect.top - 22 + height};
+    title->elementRect = RECT{data->rect.left, data->rect.top - 22, data->rect.right, data->rect.top - 4};
+    title->hitRect = title->elementRect;
+    title->font = diagram->GetCommonGDI().GetFont(QoRDFView_FontName);
+    title->textColor = RGB(128, 128, 128);
     const int with = grey(Paint(data, "title-framed"));
     EXPECT_GT(with, without) << "the grey caption appears above the box";
 }
