@@ -488,6 +488,13 @@ TEST_F(VBItemTest, LanguageChoicesComeFromTheDocumentAndANameTipShowsTheFullURI)
     // Ascending by code unit.
     EXPECT_LT(view->GetChoiceText(0).View(), view->GetChoiceText(1).View());
     EXPECT_TRUE(view->GetChoiceText(count).IsEmpty());
+    // A typed name takes its candidates from the rename entries' category, a chosen one from the
+    // change-resource category.
+    view->FillCellChoices(animal, {2, 8});
+    EXPECT_EQ(host.categories.back(), 4);
+    const QoRelDispItem item = QoRDFView_ItemOfNode(animal);
+    EXPECT_FALSE(view->EditorHasDropButton(item, {2, 8}) && view->GetChoices().empty());
+    EXPECT_FALSE(view->ReservesDropButtonSpace(item, {2, 8}));
     QoString tip;
     EXPECT_FALSE(view->GetCellTip(animal, {2, 31}, tip));
     // A name shown with its prefix tips the full URI (a class tips its display text instead).
