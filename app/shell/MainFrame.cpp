@@ -1,4 +1,5 @@
 #include "app/shell/MainFrame.h"
+#include "app/shell/QoRDFView_SettingsDlg.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +142,7 @@ ON_UPDATE_COMMAND_UI(23800, OnUpdateShowInconsistencies)
 ON_COMMAND_RANGE(32833, 32837, OnApplicationLook)
 ON_UPDATE_COMMAND_UI_RANGE(32833, 32837, OnUpdateApplicationLook)
 // Options and the namespace dialogs come with their own windows.
-ON_UPDATE_COMMAND_UI(32860, OnUpdateDisabled)
+ON_COMMAND(32860, OnOptions)
 ON_UPDATE_COMMAND_UI(32897, OnUpdateDisabled)
 ON_UPDATE_COMMAND_UI(23801, OnUpdateDisabled)
 ON_COMMAND(32959, OnCustomize)
@@ -507,6 +508,11 @@ void CMainFrame::OnShowInconsistencies()
 void CMainFrame::OnUpdateShowInconsistencies(CCmdUI* update)
 {
     update->SetCheck(QoShowInconsistencies() ? 1 : 0);
+}
+
+void CMainFrame::OnOptions()
+{
+    QoRunRDFViewOptions();
 }
 
 void CMainFrame::OnUpdateDisabled(CCmdUI* update)

@@ -94,6 +94,8 @@ protected:
     void OnUpdateApplicationLook(CCmdUI* update);
     void OnUpdateDisabled(CCmdUI* update);
     void OnCustomize();
+    // Tools > Options: the sheet of the RDF/OWL views' settings.
+    void OnOptions();
     void OnToggleUserToolbar(UINT id);
     void OnUpdateToggleUserToolbar(CCmdUI* update);
     LRESULT OnToolbarReset(WPARAM toolbarId, LPARAM);

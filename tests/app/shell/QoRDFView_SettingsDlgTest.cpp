@@ -1,0 +1,297 @@
+// The options sheet of the RDF/OWL views: the encoding lists, the live changes of the pages, OK,
+// Apply and Cancel against the live settings and fonts, and the round trip through the registry.
+
+#include "app/shell/QoRDFView_SettingsDlg.h"
+
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Libs/qocore/QoEncodingNames.h"
+#include "settings/QoIniRegistry.h"
+#include "tests/settings/SettingsTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/Utf8.h"
+
+namespace
+{
+QoRDFView_SettingsDetails& Live()
+{
+    return QoRDFView_SettingsDetails::Instance();
+}
+
+std::set<std::u16string> ListRows(bool all, int mask)
+{
+    std::set<std::u16string> rows;
+    for (const QoEncodingEntry& entry : EncodingTable)
+        if (QoRDFView_EncodingRowPasses(entry.id, all, mask))
+            rows.insert(entry.name);
+    return rows;
+}
+
+std::u16string Selected(CComboBox* combo)
+{
+    std::u16string text;
+    if (combo != nullptr && combo->GetCurSel() >= 0)
+        combo->GetLBText(combo->GetCurSel(), text);
+    return text;
+}
+
+int IndexOf(CComboBox* combo, const std::u16string& text)
+{
+    return combo->FindStringExact(-1, text.c_str());
+}
+} // namespace
+
+class SettingsSheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = Live();
+        savedFonts = QoRDFViewFontSettings::Instance();
+        Live() = QoRDFView_SettingsDetails();
+    }
+    void TearDown() override
+    {
+        Live() = saved;
+        QoRDFViewFontSettings::Instance() = savedFonts;
+    }
+    std::unique_ptr<QoRDFView_SettingsDlg> Open(int page = 0)
+    {
+        auto sheet = std::make_unique<QoRDFView_SettingsDlg>(std::vector<QoRDFView*>{},
+                                                             std::vector<QoRDFView_TextView*>{});
+        EXPECT_TRUE(sheet->Create());
+        EXPECT_TRUE(sheet->SetActivePage(page));
+        return sheet;
+    }
+
+    QoRDFView_SettingsDetails saved;
+    QoRDFViewFontSettings savedFonts;
+};
+
+TEST(RDFViewEncodingLists, EachListShowsTheRowsOfItsMask)
+{
+    // New XML files: everything but the code pages.
+    std::set<std::u16string> newRows = ListRows(true, 1);
+    // XML files of unknown encoding: neither the code pages nor the 16- and 32-bit encodings.
+    std::set<std::u16string> openRows = ListRows(false, 1);
+    // Non-XML files: the code pages as well.
+    std::set<std::u16string> nonXMLRows = ListRows(true, 3);
+    for (const char16_t* name : {u"IBM437", u"IBM850"})
+    {
+        EXPECT_FALSE(newRows.count(name) || openRows.count(name) || nonXMLRows.count(name)) << Utf8(name);
+    }
+    for (const char16_t* name : {u"windows-1250", u"windows-1252", u"windows-1258", u"windows-874"})
+    {
+        EXPECT_TRUE(nonXMLRows.count(name)) << Utf8(name);
+        EXPECT_FALSE(newRows.count(name) || openRows.count(name)) << Utf8(name);
+    }
+    for (const char16_t* name : {u"UTF-16", u"ISO-10646-UCS-2", u"ISO-10646-UCS-4"})
+    {
+        EXPECT_TRUE(newRows.count(name) && nonXMLRows.count(name)) << Utf8(name);
+        EXPECT_FALSE(openRows.count(name)) << Utf8(name);
+    }
+    for (const char16_t* name : {u"ISO-8859-1", u"US-ASCII", u"ebcdic-cp-us", u"Shift_JIS", u"EUC-JP",
+                                 u"ISO-2022-JP", u"Big5", u"UTF-7", u"UTF-8"})
+        EXPECT_TRUE(newRows.count(name) && openRows.count(name) && nonXMLRows.count(name)) << Utf8(name);
+    EXPECT_EQ(newRows.size(), 27u);
+    EXPECT_EQ(openRows.size(), 24u);
+    EXPECT_EQ(nonXMLRows.size(), 37u);
+}
+
+TEST_F(SettingsSheetTest, EncodingPageKeepsAStoredNameItsListDoesNotOfferAndSetsTheByteOrder)
+{
+    Live().encodings.encodingOpen = QoString(u"UTF-16");
+    Live().encodings.encodingNonXML = QoString(u"x-made-up");
+    auto sheet = Open(2);
+    QoRDFView_SettingsDlgPage_Encoding& page = sheet->encodingPage;
+    CComboBox* open = page.Combo(15501);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->GetCount(), 25);
+    EXPECT_EQ(Selected(open), u"Unicode UTF-16");
+    EXPECT_EQ(Selected(page.Combo(15506)), u"x-made-up");
+    EXPECT_EQ(Selected(page.Combo(15502)), u"Unicode UTF-8");
+    EXPECT_FALSE(page.GetDlgItem(15505)->IsWindowVisible());
+
+    // The byte order buttons follow the encoding for new files.
+    CComboBox* fresh = page.Combo(15502);
+    EXPECT_FALSE(page.GetDlgItem(15503)->IsWindowEnabled());
+    fresh->QoChoose(IndexOf(fresh, u"Unicode UTF-16"));
+    EXPECT_TRUE(page.GetDlgItem(15503)->IsWindowEnabled());
+    EXPECT_TRUE(page.GetDlgItem(15504)->IsWindowEnabled());
+    dynamic_cast<CButton*>(page.GetDlgItem(15504))->QoClick();
+    sheet->PressButton(PSBTN_OK);
+    EXPECT_EQ(Live().encodings.encodingOpen, QoString(u"UTF-16"));
+    EXPECT_EQ(Live().encodings.encodingNonXML, QoString(u"x-made-up"));
+    EXPECT_EQ(Live().encodings.encodingNew, QoString(u"UTF-16"));
+    EXPECT_EQ(Live().encodings.byteOrderNew, 2u);
+
+    // Picking another takes it; UTF-8 disables the byte order again.
+    Live().encodings.encodingOpen = QoString(u"UTF-16");
+    auto again = Open(2);
+    open = again->encodingPage.Combo(15501);
+    open->QoChoose(IndexOf(open, u"ISO 8859-15 (Latin-9/West European with Euro)"));
+    fresh = again->encodingPage.Combo(15502);
+    fresh->QoChoose(IndexOf(fresh, u"Unicode UTF-8"));
+    EXPECT_FALSE(again->encodingPage.GetDlgItem(15504)->IsWindowEnabled());
+    again->PressButton(PSBTN_OK);
+    EXPECT_EQ(Live().encodings.encodingOpen, QoString(u"ISO-8859-15"));
+}
+
+TEST_F(SettingsSheetTest, PagesNeverShownLeaveTheirValues)
+{
+    Live().encodings.encodingOpen = QoString(u"UTF-16");
+    auto sheet = Open(0);
+    EXPECT_TRUE(sheet->QoIsApplyEnabled());
+    sheet->PressButton(PSBTN_OK);
+    EXPECT_FALSE(sheet->QoIsPageCreated(2));
+    EXPECT_EQ(Live().encodings.encodingOpen, QoString(u"UTF-16"));
+}
+
+TEST_F(SettingsSheetTest, DetailSlidersClampWhenShownPushEachOtherAndRedrawAtOnce)
+{
+    Live().ParentChildDist = 90;
+    Live().MinWidth = 5;
+    auto sheet = Open(0);
+    QoRDFView_SettingsDlgPage_Details& page = sheet->detailsPage;
+    EXPECT_EQ(page.Slider(15569)->GetPos(), 50);
+    EXPECT_EQ(page.Slider(15566)->GetPos(), 30);
+    // Shown clamped, stored as they were until a slider moves.
+    EXPECT_EQ(Live().ParentChildDist, 90);
+    EXPECT_EQ(Live().MinWidth, 5);
+
+    int before = sheet->applyCount;
+    page.Slider(15566)->QoDrag(300);
+    EXPECT_EQ(page.Slider(15567)->GetPos(), 300);
+    EXPECT_EQ(Live().MinWidth, 300);
+    EXPECT_EQ(Live().MaxWidth, 300);
+    EXPECT_EQ(Live().ParentChildDist, 50);
+    EXPECT_GT(sheet->applyCount, before);
+    page.Slider(15567)->QoDrag(100);
+    EXPECT_EQ(page.Slider(15566)->GetPos(), 100);
+    EXPECT_EQ(Live().MinWidth, 100);
+    page.Slider(15570)->QoStep(SB_LINEDOWN);
+    EXPECT_EQ(Live().ChildChildDist, 13);
+
+    dynamic_cast<CButton*>(page.GetDlgItem(15552))->QoClick();
+    EXPECT_TRUE(Live().vertical);
+    dynamic_cast<CButton*>(page.GetDlgItem(15547))->QoClick();
+    EXPECT_FALSE(Live().ShowComments);
+    dynamic_cast<CButton*>(page.GetDlgItem(15555))->QoClick();
+    EXPECT_FALSE(Live().ShowReferenceIndividuals);
+    auto* languages = dynamic_cast<CComboBox*>(page.GetDlgItem(15549));
+    ASSERT_GT(languages->GetCount(), 100);
+    languages->QoChoose(IndexOf(languages, u"de"));
+    EXPECT_EQ(Live().ShowLabelAsNameLangTag, QoString(u"de"));
+}
+
+TEST_F(SettingsSheetTest, ColorPageSolidDisablesTheGradientControlsAndDefaultStoresItsColour)
+{
+    Live().BGColor1 = 0x112233;
+    auto sheet = Open(1);
+    QoRDFView_SettingsDlgPage_Color& page = sheet->colorPage;
+    EXPECT_EQ(page.color1.GetColor(), 0x112233u);
+    EXPECT_TRUE(page.GetDlgItem(15585)->IsWindowEnabled());
+    dynamic_cast<CButton*>(page.GetDlgItem(15538))->QoClick();
+    EXPECT_TRUE(Live().BGSolidColor);
+    for (int id : {15585, 15546, 15587})
+        EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+    page.color1.QoChooseAutomatic();
+    EXPECT_EQ(Live().BGColor1, 0xF8E4D8u);
+    EXPECT_EQ(page.color1.GetColor(), 0xF8E4D8u);
+
+    dynamic_cast<CButton*>(page.GetDlgItem(15584))->QoClick();
+    EXPECT_FALSE(Live().BGSolidColor);
+    EXPECT_TRUE(page.GetDlgItem(15587)->IsWindowEnabled());
+    dynamic_cast<CButton*>(page.GetDlgItem(15587))->QoClick();
+    EXPECT_EQ(Live().BGColor1, 0xFFFFFFu);
+    EXPECT_EQ(Live().BGColor2, 0xF8E4D8u);
+    dynamic_cast<CComboBox*>(page.GetDlgItem(15546))->QoChoose(3);
+    EXPECT_EQ(Live().BGOrientation, 3);
+}
+
+TEST_F(SettingsSheetTest, ApplyCommitsAndCancelReturnsToTheLastApply)
+{
+    auto sheet = Open(0);
+    sheet->detailsPage.Slider(15569)->QoDrag(20);
+    sheet->fonts.GetEntry(0).color = 0x0000FF;
+    sheet->PressButton(PSBTN_APPLYNOW);
+    EXPECT_TRUE(sheet->QoIsApplyEnabled());
+    EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(0).color, 0x0000FFu);
+
+    sheet->detailsPage.Slider(15569)->QoDrag(30);
+    sheet->fonts.GetEntry(0).color = 0x00FF00;
+    EXPECT_EQ(Live().ParentChildDist, 30);
+    sheet->PressButton(PSBTN_CANCEL);
+    EXPECT_EQ(Live().ParentChildDist, 20);
+    EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(0).color, 0x0000FFu);
+}
+
+TEST_F(SettingsSheetTest, PredefinedThenCancelBringsTheOpeningSettingsBack)
+{
+    Live().ChildChildDist = 40;
+    Live().OnOpenAction = 0;
+    Live().namespaceColors[QoString(u"http://example.org/#")] = 0x0000FF;
+    auto sheet = Open(0);
+    sheet->detailsPage.predefinedAnswer = [] { return false; };
+    dynamic_cast<CButton*>(sheet->detailsPage.GetDlgItem(15554))->QoClick();
+    EXPECT_EQ(Live().ChildChildDist, 40);
+    sheet->detailsPage.predefinedAnswer = [] { return true; };
+    dynamic_cast<CButton*>(sheet->detailsPage.GetDlgItem(15554))->QoClick();
+    EXPECT_EQ(Live().ChildChildDist, 12);
+    EXPECT_EQ(Live().OnOpenAction, 2);
+    EXPECT_TRUE(Live().namespaceColors.empty());
+    EXPECT_EQ(sheet->detailsPage.Slider(15570)->GetPos(), 12);
+    sheet->PressButton(PSBTN_CANCEL);
+    EXPECT_EQ(Live().ChildChildDist, 40);
+    EXPECT_EQ(Live().OnOpenAction, 0);
+    EXPECT_EQ(Live().namespaceColors.size(), 1u);
+}
+
+TEST_F(SettingsSheetTest, ApplicationPageSetsLogoAndOpenAction)
+{
+    auto sheet = Open(3);
+    QoRDFView_SettingsDlgPage_Application& page = sheet->applicationPage;
+    EXPECT_EQ(page.IsDlgButtonChecked(15563), UINT(BST_CHECKED));
+    dynamic_cast<CButton*>(page.GetDlgItem(15562))->QoClick();
+    EXPECT_EQ(Live().OnOpenAction, 1);
+    dynamic_cast<CButton*>(page.GetDlgItem(15561))->QoClick();
+    EXPECT_EQ(Live().OnOpenAction, 0);
+    dynamic_cast<CButton*>(page.GetDlgItem(15536))->QoClick();
+    EXPECT_FALSE(Live().ShowLogoOnPrint);
+    EXPECT_TRUE(Live().ShowSplash);
+}
+
+TEST_F(SettingsSheetTest, ConfirmedSettingsComeBackFromTheRegistry)
+{
+    SettingsSandbox sandbox;
+    {
+        auto sheet = Open(0);
+        dynamic_cast<CButton*>(sheet->detailsPage.GetDlgItem(15552))->QoClick();
+        sheet->detailsPage.Slider(15566)->QoDrag(80);
+        sheet->SetActivePage(1);
+        dynamic_cast<CButton*>(sheet->colorPage.GetDlgItem(15538))->QoClick();
+        sheet->SetActivePage(2);
+        CComboBox* open = sheet->encodingPage.Combo(15501);
+        open->QoChoose(IndexOf(open, u"US-ASCII (ISO-646-US)"));
+        sheet->PressButton(PSBTN_OK);
+    }
+    QoIniRegistry root{u"Morvane"};
+    Live().Save(&root, u"ViewSettings");
+    EXPECT_EQ(root.GetSection(u"ViewSettings")->GetKey(u"DrawDir")->GetUInt(99), 0u);
+    QoRDFView_SettingsDetails read;
+    read.Load(&root, u"ViewSettings");
+    EXPECT_TRUE(read.vertical);
+    EXPECT_EQ(read.MinWidth, 80);
+    EXPECT_TRUE(read.BGSolidColor);
+    EXPECT_EQ(read.encodings.encodingOpen, QoString(u"US-ASCII"));
+
+    // Shown again from what was read.
+    Live() = read;
+    auto sheet = Open(0);
+    EXPECT_EQ(sheet->detailsPage.Slider(15566)->GetPos(), 80);
+    EXPECT_EQ(sheet->detailsPage.IsDlgButtonChecked(15552), UINT(BST_CHECKED));
+    sheet->PressButton(PSBTN_CANCEL);
+}
