@@ -9,6 +9,7 @@
 #include "app/shell/QoApplication.h"
 #include "app/shell/QoRDFView.h"
 #include "app/shell/QoRDFView_RelDisp.h"
+#include "app/shell/QoRDFView_SettingsDlgFonts.h"
 #include "app/shell/QoRDFView_TabbedViews.h"
 #include "platform/mfc/MessageBox.h"
 #include "rdf/editing/QoRDFResourceListing.h"
@@ -429,12 +430,14 @@ END_MESSAGE_MAP()
 QoRDFView_SettingsDlg::QoRDFView_SettingsDlg(std::vector<QoRDFView*> rdfViews,
                                              std::vector<QoRDFView_TextView*> textViews)
     : CMFCPropertySheet(u"Options", nullptr, 0), fonts(QoRDFViewFontSettings::Instance()), backup(Live()),
-      rdfViews(std::move(rdfViews)), textViews(std::move(textViews))
+      schemaFontsPage(std::make_unique<QoRDFView_SettingsDlgPage_SchemaFonts>()),
+      textFontsPage(std::make_unique<QoRDFView_SettingsTextFonts>()), rdfViews(std::move(rdfViews)),
+      textViews(std::move(textViews))
 {
     m_psh.dwFlags &= ~PSH_HASHELP;
     SetLook(PropSheetLook_Tabs, 100);
     for (QoRDFView_SettingsDlgPage* page : std::initializer_list<QoRDFView_SettingsDlgPage*>{
-             &detailsPage, &colorPage, &encodingPage, &applicationPage})
+             &detailsPage, &colorPage, schemaFontsPage.get(), textFontsPage.get(), &encodingPage, &applicationPage})
     {
         page->m_psp.dwFlags &= ~PSP_HASHELP;
         page->sheet = this;

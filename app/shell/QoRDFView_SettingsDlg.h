@@ -6,6 +6,7 @@
 // back on Cancel; the fonts are edited in a working copy that OK and Apply copy over the live ones.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
@@ -17,6 +18,8 @@
 class QoRDFView;
 class QoRDFView_TextView;
 class QoRDFView_SettingsDlg;
+class QoRDFView_SettingsDlgPage_SchemaFonts;
+class QoRDFView_SettingsTextFonts;
 
 // Encoding lists: the rows of the encoding table that pass the "all" flag and the filter mask (bit 1:
 // ids 1 to 39 and from 90; bit 2: ids 50 to 199); "all" clear leaves out the ids from 2000.
@@ -135,7 +138,9 @@ public:
     QoRDFViewFontSettings fonts;
     // The settings Cancel returns to: those of the sheet's opening or of the last Apply.
     QoRDFView_SettingsDetails backup;
+    std::unique_ptr<QoRDFView_SettingsDlgPage_SchemaFonts> schemaFontsPage;
     QoRDFView_SettingsDlgPage_Color colorPage;
+    std::unique_ptr<QoRDFView_SettingsTextFonts> textFontsPage;
     QoRDFView_SettingsDlgPage_Details detailsPage;
     QoRDFView_SettingsDlgPage_Encoding encodingPage;
     QoRDFView_SettingsDlgPage_Application applicationPage;

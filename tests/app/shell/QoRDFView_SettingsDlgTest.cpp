@@ -3,12 +3,15 @@
 
 #include "app/shell/QoRDFView_SettingsDlg.h"
 
+#include <cstdio>
+
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Libs/qocore/QoEncodingNames.h"
+#include "app/shell/QoRDFView_SettingsDlgFonts.h"
 #include "settings/QoIniRegistry.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
@@ -105,7 +108,7 @@ TEST_F(SettingsSheetTest, EncodingPageKeepsAStoredNameItsListDoesNotOfferAndSets
 {
     Live().encodings.encodingOpen = QoString(u"UTF-16");
     Live().encodings.encodingNonXML = QoString(u"x-made-up");
-    auto sheet = Open(2);
+    auto sheet = Open(4);
     QoRDFView_SettingsDlgPage_Encoding& page = sheet->encodingPage;
     CComboBox* open = page.Combo(15501);
     ASSERT_NE(open, nullptr);
@@ -130,7 +133,7 @@ TEST_F(SettingsSheetTest, EncodingPageKeepsAStoredNameItsListDoesNotOfferAndSets
 
     // Picking another takes it; UTF-8 disables the byte order again.
     Live().encodings.encodingOpen = QoString(u"UTF-16");
-    auto again = Open(2);
+    auto again = Open(4);
     open = again->encodingPage.Combo(15501);
     open->QoChoose(IndexOf(open, u"ISO 8859-15 (Latin-9/West European with Euro)"));
     fresh = again->encodingPage.Combo(15502);
@@ -146,7 +149,7 @@ TEST_F(SettingsSheetTest, PagesNeverShownLeaveTheirValues)
     auto sheet = Open(0);
     EXPECT_TRUE(sheet->QoIsApplyEnabled());
     sheet->PressButton(PSBTN_OK);
-    EXPECT_FALSE(sheet->QoIsPageCreated(2));
+    EXPECT_FALSE(sheet->QoIsPageCreated(4));
     EXPECT_EQ(Live().encodings.encodingOpen, QoString(u"UTF-16"));
 }
 
@@ -252,7 +255,7 @@ TEST_F(SettingsSheetTest, PredefinedThenCancelBringsTheOpeningSettingsBack)
 
 TEST_F(SettingsSheetTest, ApplicationPageSetsLogoAndOpenAction)
 {
-    auto sheet = Open(3);
+    auto sheet = Open(5);
     QoRDFView_SettingsDlgPage_Application& page = sheet->applicationPage;
     EXPECT_EQ(page.IsDlgButtonChecked(15563), UINT(BST_CHECKED));
     dynamic_cast<CButton*>(page.GetDlgItem(15562))->QoClick();
@@ -273,7 +276,7 @@ TEST_F(SettingsSheetTest, ConfirmedSettingsComeBackFromTheRegistry)
         sheet->detailsPage.Slider(15566)->QoDrag(80);
         sheet->SetActivePage(1);
         dynamic_cast<CButton*>(sheet->colorPage.GetDlgItem(15538))->QoClick();
-        sheet->SetActivePage(2);
+        sheet->SetActivePage(4);
         CComboBox* open = sheet->encodingPage.Combo(15501);
         open->QoChoose(IndexOf(open, u"US-ASCII (ISO-646-US)"));
         sheet->PressButton(PSBTN_OK);
@@ -294,4 +297,156 @@ TEST_F(SettingsSheetTest, ConfirmedSettingsComeBackFromTheRegistry)
     EXPECT_EQ(sheet->detailsPage.Slider(15566)->GetPos(), 80);
     EXPECT_EQ(sheet->detailsPage.IsDlgButtonChecked(15552), UINT(BST_CHECKED));
     sheet->PressButton(PSBTN_CANCEL);
+}
+
+namespace
+{
+LOGFONTW& WorkingFont(QoRDFView_SettingsDlg& sheet, int entry)
+{
+    return sheet.fonts.GetEntry(entry).font;
+}
+
+std::u16string FaceOfRecord(const LOGFONTW& font)
+{
+    return std::u16string(font.lfFaceName, std::char_traits<char16_t>::length(font.lfFaceName));
+}
+
+void SetFace(LOGFONTW& font, const char16_t* face)
+{
+    std::u16string text(face);
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
+    std::copy(text.begin(), text.end(), font.lfFaceName);
+}
+
+std::set<std::string> FcListScalableFamilies()
+{
+    std::set<std::string> families;
+    FILE* pipe = popen("fc-list :scalable=True family", "r");
+    if (pipe == nullptr)
+        return families;
+    char line[512];
+    while (fgets(line, sizeof line, pipe) != nullptr)
+    {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        // One line per face: its family names, comma-separated; the first is the family.
+        families.insert(text.substr(0, text.find(',')));
+    }
+    pclose(pipe);
+    return families;
+}
+} // namespace
+
+TEST_F(SettingsSheetTest, FontPagesChangeTheWorkingCopyOnly)
+{
+    for (int entry = 0; entry < 8; ++entry)
+    {
+        LOGFONTW& font = QoRDFViewFontSettings::Instance().GetEntry(entry).font;
+        SetFace(font, u"DejaVu Sans");
+        font.lfHeight = -(11 + entry);
+    }
+    QoRDFViewFontSettings::Instance().GetEntry(7).font.lfWeight = 600;
+    auto sheet = Open(2);
+    QoRDFView_SettingsDlgPage_SchemaFonts& page = *sheet->schemaFontsPage;
+    ASSERT_EQ(page.lines.size(), 8u);
+    EXPECT_EQ(page.lines[7]->name, QoString(u"Comment"));
+    // Same faces, different sizes: only "the same face" is checked.
+    EXPECT_TRUE(page.sameFace);
+    EXPECT_FALSE(page.sameSize);
+    EXPECT_EQ(page.IsDlgButtonChecked(15516), UINT(BST_CHECKED));
+    EXPECT_EQ(page.IsDlgButtonChecked(15518), UINT(BST_UNCHECKED));
+
+    page.SelectRow(7);
+    EXPECT_EQ(page.CurrentRow(), 7);
+    // Bold on a weight of 600 gives 700, again 400.
+    page.ToggleBold();
+    EXPECT_EQ(WorkingFont(*sheet, 7).lfWeight, 700);
+    EXPECT_EQ(dynamic_cast<CButton*>(page.GetDlgItem(15512))->GetCheck(), BST_CHECKED);
+    page.ToggleBold();
+    EXPECT_EQ(WorkingFont(*sheet, 7).lfWeight, 400);
+    EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(7).font.lfWeight, 600);
+
+    // Sizes 2 to 72; 1, 73 and no number change nothing.
+    struct SizeCase
+    {
+        const char16_t* text;
+        LONG height;
+    };
+    for (const SizeCase& c : {SizeCase{u"1", -18}, SizeCase{u"73", -18}, SizeCase{u"x", -18},
+                              SizeCase{u"2", -3}, SizeCase{u"72", -96}, SizeCase{u"9", -12}})
+    {
+        page.ChooseSizeText(QoString(c.text));
+        EXPECT_EQ(WorkingFont(*sheet, 7).lfHeight, c.height) << Utf8(c.text);
+    }
+    EXPECT_EQ(WorkingFont(*sheet, 0).lfHeight, -11);
+    // With the same size for all, every line takes it; faces stay.
+    dynamic_cast<CButton*>(page.GetDlgItem(15518))->QoClick();
+    EXPECT_TRUE(page.sameSize);
+    page.ChooseSizeText(QoString(u"12"));
+    for (int entry = 0; entry < 8; ++entry)
+        EXPECT_EQ(WorkingFont(*sheet, entry).lfHeight, -16) << entry;
+    page.SelectRow(0);
+    EXPECT_EQ(Utf8(page.GetDlgItem(15511)->QoGetWindowText().c_str()), "12");
+    page.SelectRow(7);
+
+    // A face chosen takes the default character set and reaches every line with the same face.
+    WorkingFont(*sheet, 7).lfCharSet = 0;
+    page.ChooseFace(QoString(u"Liberation Serif"));
+    for (int entry = 0; entry < 8; ++entry)
+    {
+        EXPECT_EQ(FaceOfRecord(WorkingFont(*sheet, entry)), u"Liberation Serif") << entry;
+        EXPECT_EQ(WorkingFont(*sheet, entry).lfCharSet, DEFAULT_CHARSET);
+    }
+    // A face without Latin characters is refused and the line keeps its face.
+    page.quiet = true;
+    page.faceCheck = [](const LOGFONTW&) { return false; };
+    page.ChooseFace(QoString(u"DejaVu Serif"));
+    EXPECT_EQ(page.refusals, 1);
+    EXPECT_EQ(FaceOfRecord(WorkingFont(*sheet, 7)), u"Liberation Serif");
+    // A face that is not installed changes nothing.
+    page.faceCheck = nullptr;
+    page.ChooseFace(QoString(u"No Such Face"));
+    EXPECT_EQ(FaceOfRecord(WorkingFont(*sheet, 7)), u"Liberation Serif");
+
+    sheet->PressButton(PSBTN_CANCEL);
+    EXPECT_EQ(FaceOfRecord(QoRDFViewFontSettings::Instance().GetEntry(7).font), u"DejaVu Sans");
+}
+
+TEST_F(SettingsSheetTest, FontFaceListHoldsTheScalableFamilies)
+{
+    auto sheet = Open(2);
+    std::set<std::string> listed;
+    for (const auto& [face, charsets] : sheet->schemaFontsPage->installed)
+        listed.insert(Utf8(face));
+    std::set<std::string> expected = FcListScalableFamilies();
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(listed, expected);
+    auto* faces = dynamic_cast<CComboBox*>(sheet->schemaFontsPage->GetDlgItem(15509));
+    EXPECT_EQ(size_t(faces->GetCount()), expected.size());
+}
+
+TEST_F(SettingsSheetTest, TextFontPageUsesOneLineWithBothBoxesCheckedAndDisabled)
+{
+    auto sheet = Open(3);
+    QoRDFView_SettingsTextFonts& page = *sheet->textFontsPage;
+    ASSERT_EQ(page.lines.size(), 1u);
+    EXPECT_EQ(page.lines[0]->name, QoString(u"Text"));
+    for (int id : {15516, 15518})
+    {
+        EXPECT_EQ(page.IsDlgButtonChecked(id), UINT(BST_CHECKED)) << id;
+        EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+    }
+    EXPECT_EQ(page.GetDlgItem(15515), nullptr);
+    CColorDialog::QoSetAnswer(
+        [](COLORREF& color)
+        {
+            color = 0x00EEDDCC;
+            return INT_PTR(IDOK);
+        });
+    dynamic_cast<CButton*>(page.GetDlgItem(15571))->QoClick();
+    CColorDialog::QoSetAnswer(nullptr);
+    EXPECT_EQ(sheet->fonts.GetEntry(8).backColor, 0x00EEDDCCu);
+    sheet->PressButton(PSBTN_OK);
+    EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(8).backColor, 0x00EEDDCCu);
 }
