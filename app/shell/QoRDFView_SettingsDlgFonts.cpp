@@ -49,6 +49,23 @@ int CollectFace(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LP
     return 1;
 }
 
+// The installed faces, enumerated once for the run: the enumeration measures every face, which
+// takes long enough to be felt each time a font page is shown.
+const QoRDFView_SettingsDlgPage_Fonts::InstalledFonts& InstalledFontTable()
+{
+    static const QoRDFView_SettingsDlgPage_Fonts::InstalledFonts table = []
+    {
+        QoRDFView_SettingsDlgPage_Fonts::InstalledFonts fonts;
+        LOGFONTW pattern{};
+        pattern.lfCharSet = DEFAULT_CHARSET;
+        CDC screen;
+        screen.CreateCompatibleDC(nullptr);
+        EnumFontFamiliesExW(screen.GetSafeHdc(), &pattern, &CollectFace, reinterpret_cast<LPARAM>(&fonts), 0);
+        return fonts;
+    }();
+    return table;
+}
+
 const char16_t* const kSizes[] = {u"8",  u"9",  u"10", u"11", u"12", u"14", u"16", u"18",
                                   u"20", u"22", u"24", u"26", u"28", u"36", u"48", u"72"};
 } // namespace
@@ -202,12 +219,7 @@ void QoRDFView_SettingsDlgPage_Fonts::DoDataExchange(CDataExchange* dx)
 BOOL QoRDFView_SettingsDlgPage_Fonts::OnInitDialog()
 {
     QoRDFView_SettingsDlgPage::OnInitDialog();
-    installed.clear();
-    LOGFONTW pattern{};
-    pattern.lfCharSet = DEFAULT_CHARSET;
-    CDC screen;
-    screen.CreateCompatibleDC(nullptr);
-    EnumFontFamiliesExW(screen.GetSafeHdc(), &pattern, &CollectFace, reinterpret_cast<LPARAM>(&installed), 0);
+    installed = InstalledFontTable();
     if (auto* faces = dynamic_cast<CComboBox*>(GetDlgItem(15509)))
         for (const auto& [face, charsets] : installed)
             faces->AddString(face.c_str());
