@@ -192,6 +192,7 @@ END_MESSAGE_MAP()
 QoRDFView_SettingsDlgPage_Fonts::QoRDFView_SettingsDlgPage_Fonts()
     : QoRDFView_SettingsDlgPage(15508), cellModel(this), textView(this)
 {
+    textView.Attach(&cellModel);
 }
 
 QoRDFView_SettingsDlgPage_Fonts::~QoRDFView_SettingsDlgPage_Fonts() = default;

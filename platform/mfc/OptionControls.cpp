@@ -11,6 +11,8 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
+#include <gtk/gtk.h>
+
 namespace
 {
 wxColour ToWx(COLORREF color)
@@ -68,6 +70,21 @@ wxWindow* CSliderCtrl::MakeNative(wxWindow* host)
     long style = (GetStyle() & TBS_VERT) != 0 ? wxSL_VERTICAL : wxSL_HORIZONTAL;
     auto* slider = new wxSlider(host, wxID_ANY, m_pos, m_min, std::max(m_min + 1, m_max), wxDefaultPosition,
                                 wxDefaultSize, style);
+    // The theme's scale wants more height than a dialog's slider line has; a smaller knob and no
+    // padding let it show in the line.
+    static GtkCssProvider* const compact = []
+    {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(provider,
+                                        "scale { padding: 0px; min-height: 0px; min-width: 0px; }"
+                                        "scale trough { margin: 0px; }"
+                                        "scale slider { min-width: 12px; min-height: 12px; margin: -5px; }",
+                                        -1, nullptr);
+        return provider;
+    }();
+    if (auto* widget = static_cast<GtkWidget*>(slider->GetHandle()))
+        gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(compact),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     std::weak_ptr<QoNativeControl*> token = Token();
     struct Mapping
     {

@@ -351,6 +351,14 @@ TEST_F(SettingsSheetTest, FontPagesChangeTheWorkingCopyOnly)
     QoRDFView_SettingsDlgPage_SchemaFonts& page = *sheet->schemaFontsPage;
     ASSERT_EQ(page.lines.size(), 8u);
     EXPECT_EQ(page.lines[7]->name, QoString(u"Comment"));
+    // One column across the grid, one row per line, as high as its font.
+    CRect client;
+    page.grid.GetClientRect(&client);
+    ASSERT_EQ(page.grid.GetSpanTable(false).size(), 1u);
+    EXPECT_GE(page.grid.GetSpanTable(false)[0].endLine, client.Width() - 2);
+    ASSERT_EQ(page.grid.GetSpanTable(true).size(), 8u);
+    const auto& rows = page.grid.GetSpanTable(true);
+    EXPECT_GT(rows[7].end - rows[7].start, rows[0].end - rows[0].start);
     // Same faces, different sizes: only "the same face" is checked.
     EXPECT_TRUE(page.sameFace);
     EXPECT_FALSE(page.sameSize);

@@ -122,6 +122,8 @@ TEST_F(SheetTest, SliderKeepsItsPositionInRangeAndTellsTheParent)
     auto* slider = dynamic_cast<CSliderCtrl*>(first.GetDlgItem(101));
     ASSERT_NE(slider, nullptr);
     slider->SetRange(7, 50);
+    // The slider fits the line its template gives it (the theme's own would not show there).
+    EXPECT_LE(slider->QoGetNative()->GetBestSize().y, slider->QoGetWxWindow()->GetClientSize().y);
     slider->SetPos(3);
     EXPECT_EQ(slider->GetPos(), 7);
     slider->SetPos(99);
