@@ -259,7 +259,7 @@ BOOL QoRDFView_SettingsDlgPage_Fonts::OnInitDialog()
                                    : id == kTextColor ? u"Text color..."
                                                       : u"Background...";
             bool toggle = id == kBold || id == kItalic || id == kUnderline || id == kStrikeOut;
-            int width = toggle ? 28 : 90;
+            int width = toggle ? 40 : 90;
             if (!toggle && x != rect.left)
             {
                 x = rect.left;
