@@ -1,4 +1,5 @@
 #include "app/shell/MainFrame.h"
+#include "app/shell/QoRDFView_NamespaceDlgs.h"
 #include "app/shell/QoRDFView_SettingsDlg.h"
 
 #include <cstdio>
@@ -143,8 +144,8 @@ ON_COMMAND_RANGE(32833, 32837, OnApplicationLook)
 ON_UPDATE_COMMAND_UI_RANGE(32833, 32837, OnUpdateApplicationLook)
 // Options and the namespace dialogs come with their own windows.
 ON_COMMAND(32860, OnOptions)
-ON_UPDATE_COMMAND_UI(32897, OnUpdateDisabled)
-ON_UPDATE_COMMAND_UI(23801, OnUpdateDisabled)
+ON_COMMAND(32897, OnNamespaceImports)
+ON_COMMAND(23801, OnNamespaceColors)
 ON_COMMAND(32959, OnCustomize)
 ON_COMMAND_RANGE(CMainFrame::kFirstUserToolBarCommand, CMainFrame::kLastUserToolBarCommand,
                  OnToggleUserToolbar)
@@ -513,6 +514,16 @@ void CMainFrame::OnUpdateShowInconsistencies(CCmdUI* update)
 void CMainFrame::OnOptions()
 {
     QoRunRDFViewOptions();
+}
+
+void CMainFrame::OnNamespaceColors()
+{
+    QoRunNamespaceColors();
+}
+
+void CMainFrame::OnNamespaceImports()
+{
+    QoRunNamespaceImports();
 }
 
 void CMainFrame::OnUpdateDisabled(CCmdUI* update)
