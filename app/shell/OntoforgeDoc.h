@@ -190,6 +190,10 @@ public:
     // the problems go to the error pane. Whether the check passed.
     bool RunCheck(bool semantics);
 
+    // Tools > URIref Prefixes: the prefix table of the model, while the RDF/OWL view is shown.
+    void OnPrefixes();
+    void OnUpdatePrefixes(CCmdUI* ui);
+
     // --- File > Encoding ---
     void OnEncoding();
     void OnUpdateEncoding(CCmdUI* ui);

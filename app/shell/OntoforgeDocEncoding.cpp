@@ -6,9 +6,33 @@
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/OntoforgeEncodingDlg.h"
 #include "app/shell/OntoforgeQoRDFView.h"
+#include "app/shell/QoRDFView_NamespaceDlgs.h"
+#include "app/shell/QoRDFView_RelDisp.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "rdf/context/QoRDFDocumentContext.h"
+
+void OntoforgeDoc::OnUpdatePrefixes(CCmdUI* ui)
+{
+    ui->Enable(IsModelViewShown() && modelView->GetDocumentContext() != nullptr);
+}
+
+void OntoforgeDoc::OnPrefixes()
+{
+    if (!IsModelViewShown() || modelView->GetDocumentContext() == nullptr)
+        return;
+    modelView->EndEditing(true);
+    QoRDFView_AbbreviationDlg dialog(modelView->GetDocumentContext()->GetRepository(), modelView, 0xFFDCDC,
+                                     0xDCDCDC);
+    dialog.DoModal();
+    if (QoRDFView_RelDisp* diagram = modelView->GetDetailsDiagram())
+    {
+        diagram->RefreshRoot();
+        if (diagram->GetSafeHwnd() != nullptr)
+            diagram->Invalidate(TRUE);
+    }
+    modelView->RefreshGrids();
+}
 
 QoString OntoforgeDoc::GetCurrentEncodingName() const
 {

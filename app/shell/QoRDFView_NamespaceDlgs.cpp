@@ -10,20 +10,25 @@
 #include "app/shell/QoRDFView_SettingsDetails.h"
 #include "gui/controls/QoDialogLayoutTables.h"
 #include "platform/mfc/MessageBox.h"
+#include "rdf/context/QoRDFDocumentContext.h"
+#include "rdf/model/QoRDFRepository.h"
 #include "rdf/readers/QoRDFImports.h"
 
 BEGIN_MESSAGE_MAP(QoRDFView_NamespaceTableDlg, CDialog)
 ON_BN_CLICKED(15582, OnAdd)
 ON_BN_CLICKED(15583, OnDelete)
+ON_BN_CLICKED(15527, OnAdd)
+ON_BN_CLICKED(15560, OnDelete)
 END_MESSAGE_MAP()
 
 QoRDFView_NamespaceTableDlg::QoRDFView_NamespaceTableDlg(UINT templateId, QoDialogLayout* layout, bool keyColumn,
                                                          bool colour, const char16_t* keyHeader,
                                                          const char16_t* valueHeader, const char16_t* duplicateMessage,
-                                                         COLORREF selection1, COLORREF selection2, CWnd* parent)
+                                                         COLORREF selection1, COLORREF selection2, CWnd* parent,
+                                                         bool keyIsNCName, bool trimKey, bool valueIsURI)
     : QoResizableDialog<CDialog>(templateId, layout, parent),
-      cells(&rows, keyColumn, true, colour, false, true, false, keyHeader, valueHeader, duplicateMessage, selection1,
-            selection2)
+      cells(&rows, keyColumn, true, colour, keyIsNCName, trimKey, valueIsURI, keyHeader, valueHeader,
+            duplicateMessage, selection1, selection2)
 {
     cells.showMessage = [this](const QoString& message) { Ask(message, MB_OK); };
 }
@@ -59,8 +64,9 @@ BOOL QoRDFView_NamespaceTableDlg::OnInitDialog()
 
 void QoRDFView_NamespaceTableDlg::UpdateDelete()
 {
-    if (CWnd* button = GetDlgItem(15583))
-        button->EnableWindow(!rows.empty());
+    for (int id : {15583, 15560})
+        if (CWnd* button = GetDlgItem(id))
+            button->EnableWindow(!rows.empty());
 }
 
 void QoRDFView_NamespaceTableDlg::OnAdd()
@@ -189,6 +195,90 @@ void QoRDFView_NamespaceImportsDlg::OnOK()
     entries.clear();
     for (const QoRDFView_URISettingsRow& row : rows)
         entries.emplace_back(row.key, row.value);
+    EndDialog(IDOK);
+}
+
+// --- URIref prefixes ---
+
+QoRDFView_AbbreviationDlg::QoRDFView_AbbreviationDlg(QoRDFRepository* table, QoRDFView* view, COLORREF selection1,
+                                                     COLORREF selection2, CWnd* parent)
+    : QoRDFView_NamespaceTableDlg(15553, &QoAbbreviationDlgLayout(), true, false, u"Prefix", u"URI",
+                                  u"It is only allowed to define a Prefix once!", selection1, selection2, parent, true,
+                                  false, true),
+      table(table), view(view)
+{
+}
+
+void QoRDFView_AbbreviationDlg::FillRows()
+{
+    rows.clear();
+    if (table == nullptr)
+        return;
+    for (const QoRDFPrefixEntry& entry : table->GetPrefixes())
+        rows.push_back(QoRDFView_URISettingsRow{QoString(entry.prefix.c_str()), QoString(entry.namespaceURI.c_str()), 0});
+}
+
+QoRDFView_URISettingsRow QoRDFView_AbbreviationDlg::NewRow() const
+{
+    for (int n = 0;; ++n)
+    {
+        QoString key;
+        key.Format(u"Prefix%d", n);
+        bool taken = false;
+        for (const QoRDFView_URISettingsRow& row : rows)
+            taken = taken || row.key.View() == key.View();
+        if (!taken)
+            return QoRDFView_URISettingsRow{key, QoString(u"urn:newURI"), 0};
+    }
+}
+
+void QoRDFView_AbbreviationDlg::OnOK()
+{
+    if (grid.IsEditing() && !grid.EndEdit(true, false))
+        return;
+    if (table == nullptr || view == nullptr)
+    {
+        EndDialog(IDOK);
+        return;
+    }
+    const QoRDFAbbreviator::PrefixSet copy = table->GetPrefixes();
+    bool differ = copy.size() != rows.size();
+    size_t index = 0;
+    for (auto entry = copy.begin(); !differ && entry != copy.end(); ++entry, ++index)
+        differ = rows[index].key.View() != std::u16string_view(entry->prefix.c_str()) ||
+                 rows[index].value.View() != std::u16string_view(entry->namespaceURI.c_str());
+    if (differ)
+    {
+        QoRDFUndoStepBegin begin(view);
+        if (QoRDFUndoStep* step = begin.GetStep())
+        {
+            auto firstRow = [this](const QoSymbol& prefix) -> const QoRDFView_URISettingsRow*
+            {
+                for (const QoRDFView_URISettingsRow& row : rows)
+                    if (row.key.View() == std::u16string_view(prefix.c_str()))
+                        return &row;
+                return nullptr;
+            };
+            for (const QoRDFPrefixEntry& entry : copy)
+            {
+                const QoRDFView_URISettingsRow* row = firstRow(entry.prefix);
+                if (row == nullptr)
+                    table->DeletePrefix(entry.prefix, step);
+                else if (row->value.View() != std::u16string_view(entry.namespaceURI.c_str()))
+                {
+                    table->DeletePrefix(entry.prefix, step);
+                    table->AddPrefix(QoRDFPrefixEntry(entry.prefix, QoSymbol(row->value.c_str())), step);
+                }
+            }
+            std::set<std::u16string> added;
+            for (const QoRDFView_URISettingsRow& row : rows)
+            {
+                QoRDFPrefixEntry probe(QoSymbol(row.key.c_str()), QoSymbol());
+                if (copy.find(probe) == copy.end() && added.insert(std::u16string(row.key.View())).second)
+                    table->AddPrefix(QoRDFPrefixEntry(QoSymbol(row.key.c_str()), QoSymbol(row.value.c_str())), step);
+            }
+        }
+    }
     EndDialog(IDOK);
 }
 

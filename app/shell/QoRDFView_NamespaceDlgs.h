@@ -16,7 +16,7 @@ public:
     QoRDFView_NamespaceTableDlg(UINT templateId, QoDialogLayout* layout, bool keyColumn, bool colour,
                                 const char16_t* keyHeader, const char16_t* valueHeader,
                                 const char16_t* duplicateMessage, COLORREF selection1, COLORREF selection2,
-                                CWnd* parent);
+                                CWnd* parent, bool keyIsNCName = false, bool trimKey = true, bool valueIsURI = false);
     BOOL OnInitDialog() override;
 
     void OnAdd();
@@ -64,6 +64,28 @@ protected:
     void FillRows() override;
     QoRDFView_URISettingsRow NewRow() const override;
     int NewRowColumn() const override { return cells.keyColumn; }
+};
+
+class QoRDFRepository;
+class QoRDFView;
+
+// The document's URIref prefixes: on OK the differences become changes of the prefix table in one
+// undo step of the view.
+class QoRDFView_AbbreviationDlg : public QoRDFView_NamespaceTableDlg
+{
+public:
+    QoRDFView_AbbreviationDlg(QoRDFRepository* table, QoRDFView* view, COLORREF selection1, COLORREF selection2,
+                              CWnd* parent = nullptr);
+    void OnOK() override;
+
+protected:
+    void FillRows() override;
+    QoRDFView_URISettingsRow NewRow() const override;
+    int NewRowColumn() const override { return cells.keyColumn; }
+
+private:
+    QoRDFRepository* table;
+    QoRDFView* view;
 };
 
 // Tools > "Namespace color assignments..." and "Namespace Imports for RDF...", run modally; the

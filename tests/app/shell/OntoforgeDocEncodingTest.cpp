@@ -10,6 +10,8 @@
 
 #include "app/shell/OntoforgeEncodingDlg.h"
 #include "app/shell/OntoforgeQoRDFView.h"
+#include "app/shell/QoRDFView_NamespaceDlgs.h"
+#include "rdf/model/QoRDFRepository.h"
 #include "Libs/qocore/QoEncodingNames.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "rdf/context/QoRDFDocumentContext.h"
@@ -135,4 +137,72 @@ TEST_F(DocEncodingTest, DialogOffersItsModeListAndTheByteOrderForWideEncodings)
     EXPECT_EQ(wide.encodingName, QoString(u"windows-1252"));
     EXPECT_FALSE(wide.GetDlgItem(290)->IsWindowEnabled());
     wide.DestroyWindow();
+}
+
+// URIref prefixes: the grid's differences become one undo step of the view.
+TEST_F(DocEncodingTest, PrefixChangesAreOneUndoStepAndKeepTheGraph)
+{
+    OntoforgeDoc* doc = Open("foaf.rdf", FileBytes("/work/shared/testdata/ontologies/foaf.rdf"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ShowModelOnly());
+    OntoforgeQoRDFView* view = doc->GetModelView();
+    QoRDFRepository* table = view->GetDocumentContext()->GetRepository();
+    QoUndoManager* undo = view->GetUndoManager();
+    auto prefixes = [&]
+    {
+        std::string all;
+        for (const QoRDFPrefixEntry& entry : table->GetPrefixes())
+            all += Utf8(entry.prefix.c_str()) + "=" + Utf8(entry.namespaceURI.c_str()) + " ";
+        return all;
+    };
+    const std::string before = prefixes();
+    ASSERT_NE(before.find("foaf=http://xmlns.com/foaf/0.1/ "), std::string::npos) << before;
+
+    // OK without edits records nothing.
+    {
+        QoRDFView_AbbreviationDlg dialog(table, view, 0xFFDCDC, 0xDCDCDC);
+        ASSERT_TRUE(dialog.Create(15553));
+        EXPECT_EQ(dialog.rows.size(), table->GetPrefixes().size());
+        int32_t depth = undo->GetUndoDepth();
+        dialog.OnOK();
+        EXPECT_EQ(undo->GetUndoDepth(), depth);
+        dialog.DestroyWindow();
+    }
+    QoRDFView_AbbreviationDlg dialog(table, view, 0xFFDCDC, 0xDCDCDC);
+    ASSERT_TRUE(dialog.Create(15553));
+    int32_t depth = undo->GetUndoDepth();
+    for (QoRDFView_URISettingsRow& row : dialog.rows)
+        if (row.key == QoString(u"foaf"))
+            row.key = QoString(u"ff");
+    // Three Adds give Prefix0, Prefix1 and Prefix2; the last is deleted again.
+    for (int i = 0; i < 3; ++i)
+    {
+        dynamic_cast<CButton*>(dialog.GetDlgItem(15527))->QoClick();
+        dialog.grid.EndEdit(true, true);
+    }
+    ASSERT_GE(dialog.rows.size(), 3u);
+    EXPECT_EQ(dialog.rows.back().key, QoString(u"Prefix2"));
+    EXPECT_EQ(dialog.rows[dialog.rows.size() - 2].key, QoString(u"Prefix1"));
+    dialog.grid.SelectOnly(QoGridCellPos{0, int(dialog.rows.size()) - 1}, false);
+    dynamic_cast<CButton*>(dialog.GetDlgItem(15560))->QoClick();
+    dialog.rows.back().value = QoString(u"http://example.org/one#");
+    dialog.OnOK();
+    EXPECT_EQ(undo->GetUndoDepth(), depth + 1);
+    const std::string after = prefixes();
+    EXPECT_EQ(after.find("foaf="), std::string::npos) << after;
+    EXPECT_NE(after.find("ff=http://xmlns.com/foaf/0.1/ "), std::string::npos) << after;
+    EXPECT_NE(after.find("Prefix0=urn:newURI "), std::string::npos) << after;
+    EXPECT_NE(after.find("Prefix1=http://example.org/one# "), std::string::npos) << after;
+    dialog.DestroyWindow();
+
+    // Saved, the graph is the same (rapper's triples, sorted); undo and redo take the whole change.
+    ASSERT_TRUE(doc->SaveDocument(false, false, QoString::FromUTF8(path)));
+    EXPECT_NE(FileBytes(path).find("xmlns:ff=\"http://xmlns.com/foaf/0.1/\""), std::string::npos);
+    const std::string triples = Shell("rapper -q -o ntriples '" + path + "' | sort | md5sum");
+    EXPECT_EQ(triples, Shell("rapper -q -o ntriples /work/shared/testdata/ontologies/foaf.rdf | sort | md5sum"));
+    view->UndoRedo(true);
+    EXPECT_EQ(prefixes(), before);
+    view->UndoRedo(false);
+    EXPECT_EQ(prefixes(), after);
+    doc->OnCloseDocument();
 }
