@@ -21,11 +21,10 @@ ON_BN_CLICKED(15527, OnAdd)
 ON_BN_CLICKED(15560, OnDelete)
 END_MESSAGE_MAP()
 
-QoRDFView_NamespaceTableDlg::QoRDFView_NamespaceTableDlg(UINT templateId, QoDialogLayout* layout, bool keyColumn,
-                                                         bool colour, const char16_t* keyHeader,
-                                                         const char16_t* valueHeader, const char16_t* duplicateMessage,
-                                                         COLORREF selection1, COLORREF selection2, CWnd* parent,
-                                                         bool keyIsNCName, bool trimKey, bool valueIsURI)
+QoRDFView_NamespaceTableDlg::QoRDFView_NamespaceTableDlg(
+    UINT templateId, QoDialogLayout* layout, bool keyColumn, bool colour, const char16_t* keyHeader,
+    const char16_t* valueHeader, const char16_t* duplicateMessage, COLORREF selection1, COLORREF selection2,
+    CWnd* parent, bool keyIsNCName, bool trimKey, bool valueIsURI)
     : QoResizableDialog<CDialog>(templateId, layout, parent),
       cells(&rows, keyColumn, true, colour, keyIsNCName, trimKey, valueIsURI, keyHeader, valueHeader,
             duplicateMessage, selection1, selection2)
@@ -92,9 +91,9 @@ void QoRDFView_NamespaceTableDlg::OnDelete()
         rows.erase(rows.begin() + row);
         cells.Refresh();
         if (!rows.empty())
-            grid.SelectOnly(QoGridCellPos{std::max(0, grid.GetCurrentCell().column),
-                                          std::min(row, int(rows.size()) - 1)},
-                            true);
+            grid.SelectOnly(
+                QoGridCellPos{std::max(0, grid.GetCurrentCell().column), std::min(row, int(rows.size()) - 1)},
+                true);
     }
     cells.Refresh();
     UpdateDelete();
@@ -102,7 +101,8 @@ void QoRDFView_NamespaceTableDlg::OnDelete()
 
 // --- namespace colours ---
 
-QoRDFView_NamespaceColorsDlg::QoRDFView_NamespaceColorsDlg(COLORREF selection1, COLORREF selection2, CWnd* parent)
+QoRDFView_NamespaceColorsDlg::QoRDFView_NamespaceColorsDlg(COLORREF selection1, COLORREF selection2,
+                                                           CWnd* parent)
     : QoRDFView_NamespaceTableDlg(15574, &QoNamespaceColorsDlgLayout(), false, true, nullptr, u"URI", nullptr,
                                   selection1, selection2, parent)
 {
@@ -136,8 +136,9 @@ void QoRDFView_NamespaceColorsDlg::OnOK()
         if (!seen.insert(space).second && asked.insert(space).second)
         {
             QoString question;
-            question.Format(u"The URI \"%s\" has multiple entries. Use last entry for this URI and delete the others?",
-                            row.value.c_str());
+            question.Format(
+                u"The URI \"%s\" has multiple entries. Use last entry for this URI and delete the others?",
+                row.value.c_str());
             if (Ask(question, MB_OKCANCEL) != IDOK)
                 return;
         }
@@ -151,9 +152,11 @@ void QoRDFView_NamespaceColorsDlg::OnOK()
 
 // --- namespace imports ---
 
-QoRDFView_NamespaceImportsDlg::QoRDFView_NamespaceImportsDlg(COLORREF selection1, COLORREF selection2, CWnd* parent)
-    : QoRDFView_NamespaceTableDlg(15573, &QoNamespaceImportsDlgLayout(), true, false, u"Namespace", u"Import File",
-                                  u"It is only allowed to define a Namespace once!", selection1, selection2, parent)
+QoRDFView_NamespaceImportsDlg::QoRDFView_NamespaceImportsDlg(COLORREF selection1, COLORREF selection2,
+                                                             CWnd* parent)
+    : QoRDFView_NamespaceTableDlg(15573, &QoNamespaceImportsDlgLayout(), true, false, u"Namespace",
+                                  u"Import File", u"It is only allowed to define a Namespace once!",
+                                  selection1, selection2, parent)
 {
 }
 
@@ -200,11 +203,11 @@ void QoRDFView_NamespaceImportsDlg::OnOK()
 
 // --- URIref prefixes ---
 
-QoRDFView_AbbreviationDlg::QoRDFView_AbbreviationDlg(QoRDFRepository* table, QoRDFView* view, COLORREF selection1,
-                                                     COLORREF selection2, CWnd* parent)
+QoRDFView_AbbreviationDlg::QoRDFView_AbbreviationDlg(QoRDFRepository* table, QoRDFView* view,
+                                                     COLORREF selection1, COLORREF selection2, CWnd* parent)
     : QoRDFView_NamespaceTableDlg(15553, &QoAbbreviationDlgLayout(), true, false, u"Prefix", u"URI",
-                                  u"It is only allowed to define a Prefix once!", selection1, selection2, parent, true,
-                                  false, true),
+                                  u"It is only allowed to define a Prefix once!", selection1, selection2,
+                                  parent, true, false, true),
       table(table), view(view)
 {
 }
@@ -215,7 +218,8 @@ void QoRDFView_AbbreviationDlg::FillRows()
     if (table == nullptr)
         return;
     for (const QoRDFPrefixEntry& entry : table->GetPrefixes())
-        rows.push_back(QoRDFView_URISettingsRow{QoString(entry.prefix.c_str()), QoString(entry.namespaceURI.c_str()), 0});
+        rows.push_back(QoRDFView_URISettingsRow{QoString(entry.prefix.c_str()),
+                                                QoString(entry.namespaceURI.c_str()), 0});
 }
 
 QoRDFView_URISettingsRow QoRDFView_AbbreviationDlg::NewRow() const
@@ -275,7 +279,8 @@ void QoRDFView_AbbreviationDlg::OnOK()
             {
                 QoRDFPrefixEntry probe(QoSymbol(row.key.c_str()), QoSymbol());
                 if (copy.find(probe) == copy.end() && added.insert(std::u16string(row.key.View())).second)
-                    table->AddPrefix(QoRDFPrefixEntry(QoSymbol(row.key.c_str()), QoSymbol(row.value.c_str())), step);
+                    table->AddPrefix(QoRDFPrefixEntry(QoSymbol(row.key.c_str()), QoSymbol(row.value.c_str())),
+                                     step);
             }
         }
     }
@@ -298,6 +303,7 @@ void QoRunNamespaceImports()
         return;
     for (CDocument* document : app->GetDocTemplate()->QoGetDocuments())
         if (auto* doc = dynamic_cast<OntoforgeDoc*>(document))
-            if (OntoforgeQoRDFView* view = doc->GetModelView(); view != nullptr && view->GetLanguageLevel() <= 1)
+            if (OntoforgeQoRDFView* view = doc->GetModelView();
+                view != nullptr && view->GetLanguageLevel() <= 1)
                 view->ReloadAllImports();
 }

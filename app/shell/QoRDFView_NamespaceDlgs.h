@@ -16,7 +16,8 @@ public:
     QoRDFView_NamespaceTableDlg(UINT templateId, QoDialogLayout* layout, bool keyColumn, bool colour,
                                 const char16_t* keyHeader, const char16_t* valueHeader,
                                 const char16_t* duplicateMessage, COLORREF selection1, COLORREF selection2,
-                                CWnd* parent, bool keyIsNCName = false, bool trimKey = true, bool valueIsURI = false);
+                                CWnd* parent, bool keyIsNCName = false, bool trimKey = true,
+                                bool valueIsURI = false);
     BOOL OnInitDialog() override;
 
     void OnAdd();
@@ -74,8 +75,8 @@ class QoRDFView;
 class QoRDFView_AbbreviationDlg : public QoRDFView_NamespaceTableDlg
 {
 public:
-    QoRDFView_AbbreviationDlg(QoRDFRepository* table, QoRDFView* view, COLORREF selection1, COLORREF selection2,
-                              CWnd* parent = nullptr);
+    QoRDFView_AbbreviationDlg(QoRDFRepository* table, QoRDFView* view, COLORREF selection1,
+                              COLORREF selection2, CWnd* parent = nullptr);
     void OnOK() override;
 
 protected:

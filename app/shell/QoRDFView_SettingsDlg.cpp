@@ -23,7 +23,8 @@ struct SliderRange
     int maximum;
 };
 // Max, Min, comment width, parent/child and child/child distances.
-constexpr SliderRange kSliders[] = {{15567, 30, 500}, {15566, 30, 500}, {15568, 30, 700}, {15569, 7, 50}, {15570, 1, 50}};
+constexpr SliderRange kSliders[] = {
+    {15567, 30, 500}, {15566, 30, 500}, {15568, 30, 700}, {15569, 7, 50}, {15570, 1, 50}};
 
 QoRDFView_SettingsDetails& Live()
 {
@@ -60,10 +61,12 @@ bool QoRDFView_EncodingRowPasses(int id, bool all, int mask)
 {
     if (!all && id >= 2000)
         return false;
-    return ((mask & 1) != 0 && ((id >= 1 && id <= 39) || id >= 90)) || ((mask & 2) != 0 && id >= 50 && id <= 199);
+    return ((mask & 1) != 0 && ((id >= 1 && id <= 39) || id >= 90)) ||
+           ((mask & 2) != 0 && id >= 50 && id <= 199);
 }
 
-void FillEncodingList(CComboBox* combo, std::vector<QoString>& names, const QoString& select, bool all, int mask)
+void FillEncodingList(CComboBox* combo, std::vector<QoString>& names, const QoString& select, bool all,
+                      int mask)
 {
     names.clear();
     if (combo == nullptr)
@@ -76,14 +79,16 @@ void FillEncodingList(CComboBox* combo, std::vector<QoString>& names, const QoSt
             names.emplace_back(entry.name);
         }
     int index = names.empty() ? CB_ERR : 0;
-    auto found = std::find_if(names.begin(), names.end(), [&](const QoString& name) { return name.View() == select.View(); });
+    auto found = std::find_if(names.begin(), names.end(),
+                              [&](const QoString& name) { return name.View() == select.View(); });
     if (found != names.end())
         index = int(found - names.begin());
     else if (!select.IsEmpty())
     {
         // A stored name the list does not offer stays until the user picks another.
         const char16_t* display = GetEncodingDisplayName(GetEncodingIdFromName(select.c_str()));
-        bool exact = display != nullptr && GetEncodingName(GetEncodingIdFromName(select.c_str())) != nullptr &&
+        bool exact = display != nullptr &&
+                     GetEncodingName(GetEncodingIdFromName(select.c_str())) != nullptr &&
                      select.View() == GetEncodingName(GetEncodingIdFromName(select.c_str()));
         combo->AddString(exact ? display : select.c_str());
         names.push_back(select);
@@ -163,7 +168,8 @@ void QoRDFView_SettingsDlgPage_Details::ShowSettings()
     const QoRDFView_SettingsDetails& live = Live();
     // A stored value outside the range shows at the range's end (the slider clamps it) and stays
     // stored until the slider moves.
-    const int values[] = {live.MaxWidth, live.MinWidth, live.CommentMinWidth, live.ParentChildDist, live.ChildChildDist};
+    const int values[] = {live.MaxWidth, live.MinWidth, live.CommentMinWidth, live.ParentChildDist,
+                          live.ChildChildDist};
     for (size_t i = 0; i < std::size(kSliders); ++i)
         if (CSliderCtrl* slider = Slider(kSliders[i].id))
             slider->SetPos(values[i]);
@@ -437,7 +443,8 @@ QoRDFView_SettingsDlg::QoRDFView_SettingsDlg(std::vector<QoRDFView*> rdfViews,
     m_psh.dwFlags &= ~PSH_HASHELP;
     SetLook(PropSheetLook_Tabs, 100);
     for (QoRDFView_SettingsDlgPage* page : std::initializer_list<QoRDFView_SettingsDlgPage*>{
-             &detailsPage, &colorPage, schemaFontsPage.get(), textFontsPage.get(), &encodingPage, &applicationPage})
+             &detailsPage, &colorPage, schemaFontsPage.get(), textFontsPage.get(), &encodingPage,
+             &applicationPage})
     {
         page->m_psp.dwFlags &= ~PSP_HASHELP;
         page->sheet = this;
@@ -462,7 +469,8 @@ void QoRDFView_SettingsDlg::ApplyToViews()
     ++applyCount;
     for (QoRDFView* view : rdfViews)
     {
-        if (QoRDFView_RelDisp* diagram = view->GetDetailsDiagram(); diagram != nullptr && diagram->GetSafeHwnd() != nullptr)
+        if (QoRDFView_RelDisp* diagram = view->GetDetailsDiagram();
+            diagram != nullptr && diagram->GetSafeHwnd() != nullptr)
         {
             diagram->RefreshRoot();
             diagram->Invalidate(TRUE);

@@ -27,7 +27,8 @@ bool QoRDFView_EncodingRowPasses(int id, bool all, int mask);
 // Fills the combo box and its parallel list of canonical names and selects the name; a name that
 // the list does not offer is kept as an extra item at the end (shown by its display name when the
 // table knows it), so that confirming the list does not change it.
-void FillEncodingList(CComboBox* combo, std::vector<QoString>& names, const QoString& select, bool all, int mask);
+void FillEncodingList(CComboBox* combo, std::vector<QoString>& names, const QoString& select, bool all,
+                      int mask);
 // The first button checked unless the byte order is 2, the second when it is.
 void SetByteOrderButtons(CDialog* dialog, int byteOrder, int littleEndianId, int bigEndianId);
 // 1 when the little-endian button is checked, else 2.

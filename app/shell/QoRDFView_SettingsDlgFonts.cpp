@@ -72,8 +72,10 @@ const char16_t* const kSizes[] = {u"8",  u"9",  u"10", u"11", u"12", u"14", u"16
 
 // --- line ---
 
-QoRDFView_SettingsDlgPage_FontsLine::QoRDFView_SettingsDlgPage_FontsLine(const QoString& name, LOGFONTW* record,
-                                                                         COLORREF* textColor, COLORREF* backColor)
+QoRDFView_SettingsDlgPage_FontsLine::QoRDFView_SettingsDlgPage_FontsLine(const QoString& name,
+                                                                         LOGFONTW* record,
+                                                                         COLORREF* textColor,
+                                                                         COLORREF* backColor)
     : name(name), record(record), textColor(textColor), backColor(backColor)
 {
     MakeFont();
@@ -128,7 +130,8 @@ COLORREF QoRDFView_SettingsDlgPage_FontsTextView::GetTextBackColor(QoGridCellPos
 
 COLORREF QoRDFView_SettingsDlgPage_FontsTextView::GetBackColor(QoGridCellPos cell)
 {
-    if (cell.row >= 0 && size_t(cell.row) < page->lines.size() && page->lines[size_t(cell.row)]->backColor != nullptr)
+    if (cell.row >= 0 && size_t(cell.row) < page->lines.size() &&
+        page->lines[size_t(cell.row)]->backColor != nullptr)
         return *page->lines[size_t(cell.row)]->backColor;
     return 0xFFFFFF;
 }
@@ -151,7 +154,8 @@ int QoRDFView_SettingsDlgPage_FontsTextView::GetSize(int index, bool vertical)
     return QoGridTextView::GetSize(index, vertical);
 }
 
-void QoRDFView_SettingsDlgPage_FontsTextView::DrawBackground(CDC* dc, QoGridCellPos cell, const CRect& rect, bool lines)
+void QoRDFView_SettingsDlgPage_FontsTextView::DrawBackground(CDC* dc, QoGridCellPos cell, const CRect& rect,
+                                                             bool lines)
 {
     dc->FillSolidRect(&rect, GetBackColor(cell));
     QoGrid* grid = GetGrid();
@@ -200,8 +204,8 @@ QoRDFView_SettingsDlgPage_Fonts::~QoRDFView_SettingsDlgPage_Fonts() = default;
 void QoRDFView_SettingsDlgPage_Fonts::AddLine(const char16_t* name, int entry, bool withBackground)
 {
     QoRDFViewFontSettings::Entry& e = sheet->fonts.GetEntry(entry);
-    lines.push_back(std::make_unique<QoRDFView_SettingsDlgPage_FontsLine>(QoString(name), &e.font, &e.color,
-                                                                          withBackground ? &e.backColor : nullptr));
+    lines.push_back(std::make_unique<QoRDFView_SettingsDlgPage_FontsLine>(
+        QoString(name), &e.font, &e.color, withBackground ? &e.backColor : nullptr));
 }
 
 void QoRDFView_SettingsDlgPage_Fonts::DoDataExchange(CDataExchange* dx)
@@ -572,9 +576,9 @@ QoRDFView_SettingsDlgPage_SchemaFonts::QoRDFView_SettingsDlgPage_SchemaFonts()
 
 void QoRDFView_SettingsDlgPage_SchemaFonts::AddLines()
 {
-    static const char16_t* const names[] = {u"Name",          u"Restriction",     u"Container",
-                                            u"Cardinality",   u"Subline - Label", u"Subline - Value",
-                                            u"Language Tag",  u"Comment"};
+    static const char16_t* const names[] = {u"Name",         u"Restriction",     u"Container",
+                                            u"Cardinality",  u"Subline - Label", u"Subline - Value",
+                                            u"Language Tag", u"Comment"};
     for (int entry = 0; entry < 8; ++entry)
         AddLine(names[entry], entry, true);
 }
@@ -591,7 +595,8 @@ BOOL QoRDFView_SettingsDlgPage_SchemaFonts::OnInitDialog()
     auto same = [this](auto get)
     {
         return std::all_of(lines.begin(), lines.end(),
-                           [&](const auto& line) { return get(*line->record) == get(*lines.front()->record); });
+                           [&](const auto& line)
+                           { return get(*line->record) == get(*lines.front()->record); });
     };
     sameFace = same([](const LOGFONTW& f) { return FaceOf(f); });
     sameSize = same([](const LOGFONTW& f) { return f.lfHeight; });

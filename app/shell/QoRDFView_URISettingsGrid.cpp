@@ -63,8 +63,8 @@ bool QoRDFView_URISettingsGrid_GridCellTextView::ValidateEdit(QoGridCellPos cell
     return QoGridTextView::ValidateEdit(cell, commit, force);
 }
 
-void QoRDFView_URISettingsGrid_GridCellTextView::OnMouse(QoGridCellPos cell, CPoint offset, int action, int button,
-                                                         UINT keyFlags)
+void QoRDFView_URISettingsGrid_GridCellTextView::OnMouse(QoGridCellPos cell, CPoint offset, int action,
+                                                         int button, UINT keyFlags)
 {
     // A double click on a colour cell opens the colour dialog.
     if (action == 4 && button == 1 && cell.row >= 0 && cell.column == model->colourColumn)
@@ -111,11 +111,12 @@ int QoRDFView_URISettingsGrid_ImageView::GetSize(int index, bool vertical)
 // --- cell model ---
 
 QoRDFView_URISettingsGrid_GridCell::QoRDFView_URISettingsGrid_GridCell(
-    QoRDFView_URISettingsRows* rows, bool keyColumn, bool valueColumn, bool colour, bool keyIsNCName, bool trimKey,
-    bool valueIsURI, const char16_t* keyHeader, const char16_t* valueHeader, const char16_t* duplicateMessage,
-    COLORREF selection1, COLORREF selection2)
+    QoRDFView_URISettingsRows* rows, bool keyColumn, bool valueColumn, bool colour, bool keyIsNCName,
+    bool trimKey, bool valueIsURI, const char16_t* keyHeader, const char16_t* valueHeader,
+    const char16_t* duplicateMessage, COLORREF selection1, COLORREF selection2)
     : rows(rows), keyIsNCName(keyIsNCName), trimKey(trimKey), valueIsURI(valueIsURI),
-      keyHeader(keyHeader != nullptr ? keyHeader : u""), valueHeader(valueHeader != nullptr ? valueHeader : u""),
+      keyHeader(keyHeader != nullptr ? keyHeader : u""),
+      valueHeader(valueHeader != nullptr ? valueHeader : u""),
       duplicateMessage(duplicateMessage != nullptr ? duplicateMessage : u""), selection1(selection1),
       selection2(selection2), imageView(this), textView(this)
 {
@@ -183,7 +184,8 @@ QoGridCellView* QoRDFView_URISettingsGrid_GridCell::GetCellView(QoGridCellPos ce
     return &textView;
 }
 
-QoString QoRDFView_URISettingsGrid_GridCell::CheckEdit(QoGridCellPos cell, const QoString& text, bool silent) const
+QoString QoRDFView_URISettingsGrid_GridCell::CheckEdit(QoGridCellPos cell, const QoString& text,
+                                                       bool silent) const
 {
     if (cell.column == keyColumn)
     {

@@ -26,7 +26,10 @@ class QoRDFView_URISettingsGrid_GridCell;
 class QoRDFView_URISettingsGrid_GridCellTextView : public QoGridTextView
 {
 public:
-    explicit QoRDFView_URISettingsGrid_GridCellTextView(QoRDFView_URISettingsGrid_GridCell* cell) : model(cell) {}
+    explicit QoRDFView_URISettingsGrid_GridCellTextView(QoRDFView_URISettingsGrid_GridCell* cell)
+        : model(cell)
+    {
+    }
     int GetSize(int index, bool vertical) override;
     COLORREF GetTextColor(QoGridCellPos cell) override;
     COLORREF GetBackColor(QoGridCellPos cell) override;
@@ -53,7 +56,8 @@ public:
     QoRDFView_URISettingsGrid_GridCell(QoRDFView_URISettingsRows* rows, bool keyColumn, bool valueColumn,
                                        bool colour, bool keyIsNCName, bool trimKey, bool valueIsURI,
                                        const char16_t* keyHeader, const char16_t* valueHeader,
-                                       const char16_t* duplicateMessage, COLORREF selection1, COLORREF selection2);
+                                       const char16_t* duplicateMessage, COLORREF selection1,
+                                       COLORREF selection2);
 
     const void* GetData(QoGridCellPos cell, size_t& size) override;
     void SetData(QoGridCellPos cell, const void* data, size_t size) override;

@@ -45,14 +45,15 @@ CColorDialog::Answer& ColorAnswer()
 // Four rows of ten: the greys, the full colours, and their lighter and darker shades.
 std::vector<COLORREF> StandardPalette()
 {
-    return {RGB(0, 0, 0),       RGB(153, 51, 0),    RGB(51, 51, 0),     RGB(0, 51, 0),     RGB(0, 51, 102),
-            RGB(0, 0, 128),     RGB(51, 51, 153),   RGB(51, 51, 51),    RGB(128, 0, 0),    RGB(255, 102, 0),
-            RGB(128, 128, 0),   RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(0, 0, 255),    RGB(102, 102, 153),
-            RGB(128, 128, 128), RGB(255, 0, 0),     RGB(255, 153, 0),   RGB(153, 204, 0),  RGB(51, 153, 102),
-            RGB(51, 204, 204),  RGB(51, 102, 255),  RGB(128, 0, 128),   RGB(153, 153, 153), RGB(255, 0, 255),
-            RGB(255, 204, 0),   RGB(255, 255, 0),   RGB(0, 255, 0),     RGB(0, 255, 255),  RGB(0, 204, 255),
-            RGB(153, 51, 102),  RGB(192, 192, 192), RGB(255, 153, 204), RGB(255, 204, 153), RGB(255, 255, 153),
-            RGB(204, 255, 204), RGB(204, 255, 255), RGB(153, 204, 255), RGB(204, 153, 255), RGB(255, 255, 255)};
+    return {
+        RGB(0, 0, 0),       RGB(153, 51, 0),    RGB(51, 51, 0),     RGB(0, 51, 0),      RGB(0, 51, 102),
+        RGB(0, 0, 128),     RGB(51, 51, 153),   RGB(51, 51, 51),    RGB(128, 0, 0),     RGB(255, 102, 0),
+        RGB(128, 128, 0),   RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(0, 0, 255),     RGB(102, 102, 153),
+        RGB(128, 128, 128), RGB(255, 0, 0),     RGB(255, 153, 0),   RGB(153, 204, 0),   RGB(51, 153, 102),
+        RGB(51, 204, 204),  RGB(51, 102, 255),  RGB(128, 0, 128),   RGB(153, 153, 153), RGB(255, 0, 255),
+        RGB(255, 204, 0),   RGB(255, 255, 0),   RGB(0, 255, 0),     RGB(0, 255, 255),   RGB(0, 204, 255),
+        RGB(153, 51, 102),  RGB(192, 192, 192), RGB(255, 153, 204), RGB(255, 204, 153), RGB(255, 255, 153),
+        RGB(204, 255, 204), RGB(204, 255, 255), RGB(153, 204, 255), RGB(204, 153, 255), RGB(255, 255, 255)};
 }
 } // namespace
 
@@ -160,8 +161,8 @@ void CSliderCtrl::Moved(UINT code, int position)
     CWnd* parent = GetParent();
     if (parent == nullptr)
         return;
-    parent->SendMessage((GetStyle() & TBS_VERT) != 0 ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, unsigned(m_pos)),
-                        reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    parent->SendMessage((GetStyle() & TBS_VERT) != 0 ? WM_VSCROLL : WM_HSCROLL,
+                        MAKEWPARAM(code, unsigned(m_pos)), reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }
 
 void CSliderCtrl::QoStep(UINT code)
@@ -257,7 +258,8 @@ CMFCColorButton::~CMFCColorButton() = default;
 
 wxWindow* CMFCColorButton::MakeNative(wxWindow* host)
 {
-    auto* button = new wxButton(host, wxID_ANY, wxString(" "), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    auto* button =
+        new wxButton(host, wxID_ANY, wxString(" "), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     std::weak_ptr<QoNativeControl*> token = Token();
     button->Bind(wxEVT_BUTTON,
                  [token](wxCommandEvent&)

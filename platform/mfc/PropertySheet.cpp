@@ -237,7 +237,8 @@ BOOL CMFCPropertySheet::MakeWindow(CWnd* parent)
     SIZE units = m_pages[size_t(first)]->QoGetBaseUnits();
     wxSize largest(0, 0);
     for (CMFCPropertyPage* page : m_pages)
-        if (std::optional<QoDialogTemplate> dialog = QoLoadDialogTemplate(MAKEINTRESOURCEW(page->m_pageTemplate)))
+        if (std::optional<QoDialogTemplate> dialog =
+                QoLoadDialogTemplate(MAKEINTRESOURCEW(page->m_pageTemplate)))
         {
             largest.x = std::max(largest.x, int((dialog->rect.right - dialog->rect.left) * units.cx / 4));
             largest.y = std::max(largest.y, int((dialog->rect.bottom - dialog->rect.top) * units.cy / 8));
@@ -354,7 +355,10 @@ void CMFCPropertySheet::EndDialog(int result)
 
 BOOL CMFCPropertySheet::PressButton(int button)
 {
-    UINT id = button == PSBTN_OK ? IDOK : button == PSBTN_CANCEL ? IDCANCEL : button == PSBTN_APPLYNOW ? ID_APPLY_NOW : 0;
+    UINT id = button == PSBTN_OK         ? IDOK
+              : button == PSBTN_CANCEL   ? IDCANCEL
+              : button == PSBTN_APPLYNOW ? ID_APPLY_NOW
+                                         : 0;
     if (id == 0 || GetSafeHwnd() == nullptr)
         return FALSE;
     if (id == ID_APPLY_NOW && !QoIsApplyEnabled())
@@ -448,7 +452,8 @@ BOOL CMFCPropertySheet::SetActivePage(int index)
     }
     if (index == m_active)
         return TRUE;
-    if (CMFCPropertyPage* page = GetActivePage(); page != nullptr && page->GetSafeHwnd() != nullptr && !page->OnKillActive())
+    if (CMFCPropertyPage* page = GetActivePage();
+        page != nullptr && page->GetSafeHwnd() != nullptr && !page->OnKillActive())
         return FALSE;
     if (!MakePage(index))
         return FALSE;

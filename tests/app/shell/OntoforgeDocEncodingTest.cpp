@@ -109,8 +109,8 @@ TEST_F(DocEncodingTest, SavedBytesFollowTheChosenEncodingAndUndoRedoTakeItBackAn
     EXPECT_EQ(Shell("python3 -c \"" + checks + "print('ok')\" 2>&1"), "ok\n");
     EXPECT_EQ(Shell("xmllint --noout" + files + " 2>&1"), "");
     std::string counts = Shell("for f in" + files +
-                             "; do rapper -c \"$f\" 2>&1 | grep returned; done; rapper -c "
-                             "/work/shared/testdata/ontologies/dcterms.rdf 2>&1 | grep returned");
+                               "; do rapper -c \"$f\" 2>&1 | grep returned; done; rapper -c "
+                               "/work/shared/testdata/ontologies/dcterms.rdf 2>&1 | grep returned");
     EXPECT_EQ(counts, Shell("for i in 1 2 3 4 5; do echo 'rapper: Parsing returned 700 triples'; done"))
         << counts;
     doc->OnCloseDocument();
@@ -199,7 +199,8 @@ TEST_F(DocEncodingTest, PrefixChangesAreOneUndoStepAndKeepTheGraph)
     ASSERT_TRUE(doc->SaveDocument(false, false, QoString::FromUTF8(path)));
     EXPECT_NE(FileBytes(path).find("xmlns:ff=\"http://xmlns.com/foaf/0.1/\""), std::string::npos);
     const std::string triples = Shell("rapper -q -o ntriples '" + path + "' | sort | md5sum");
-    EXPECT_EQ(triples, Shell("rapper -q -o ntriples /work/shared/testdata/ontologies/foaf.rdf | sort | md5sum"));
+    EXPECT_EQ(triples,
+              Shell("rapper -q -o ntriples /work/shared/testdata/ontologies/foaf.rdf | sort | md5sum"));
     view->UndoRedo(true);
     EXPECT_EQ(prefixes(), before);
     view->UndoRedo(false);

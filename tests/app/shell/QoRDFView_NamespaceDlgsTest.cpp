@@ -18,11 +18,12 @@ TEST(URISettingsGrid, ChecksTypedKeysAndValuesByConfiguration)
 {
     QoRDFView_URISettingsRows rows{{QoString(u"ex"), QoString(u"http://example.org/#"), 0},
                                    {QoString(u"foaf"), QoString(u"http://xmlns.com/foaf/0.1/"), 0}};
-    QoRDFView_URISettingsGrid_GridCell prefixes(&rows, true, true, false, true, false, true, u"Prefix", u"URI",
-                                                u"It is only allowed to define a Prefix once!", 0xFFDCDC, 0xDCDCDC);
-    QoRDFView_URISettingsGrid_GridCell imports(&rows, true, true, false, false, true, false, u"Namespace",
-                                               u"Import File", u"It is only allowed to define a Namespace once!",
-                                               0xFFDCDC, 0xDCDCDC);
+    QoRDFView_URISettingsGrid_GridCell prefixes(&rows, true, true, false, true, false, true, u"Prefix",
+                                                u"URI", u"It is only allowed to define a Prefix once!",
+                                                0xFFDCDC, 0xDCDCDC);
+    QoRDFView_URISettingsGrid_GridCell imports(
+        &rows, true, true, false, false, true, false, u"Namespace", u"Import File",
+        u"It is only allowed to define a Namespace once!", 0xFFDCDC, 0xDCDCDC);
     struct Case
     {
         QoRDFView_URISettingsGrid_GridCell* cells;
@@ -105,7 +106,9 @@ TEST_F(NamespaceDlgsTest, ColoursAddDeleteAndTheDuplicateQuestion)
     dialog.rows[0].colour = 0x0000FF;
     dialog.OnOK();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "The URI \"urn:newURI\" has multiple entries. Use last entry for this URI and delete the others?");
+    EXPECT_EQ(
+        asked[0],
+        "The URI \"urn:newURI\" has multiple entries. Use last entry for this URI and delete the others?");
     const auto& colours = QoRDFView_SettingsDetails::Instance().namespaceColors;
     ASSERT_EQ(colours.size(), 1u);
     EXPECT_EQ(colours.begin()->second, 0xD0D0D0u);
