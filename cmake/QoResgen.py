@@ -238,6 +238,7 @@ STYLE_NAMES = {
     "UDS_AUTOBUDDY": 0x10, "UDS_ARROWKEYS": 0x20, "UDS_HORZ": 0x40, "UDS_NOTHOUSANDS": 0x80,
     "TCS_TABS": 0x0, "TCS_BUTTONS": 0x100, "TCS_MULTILINE": 0x200, "TCS_FOCUSNEVER": 0x8000,
     "PBS_SMOOTH": 0x1, "PBS_VERTICAL": 0x4,
+    "TBS_HORZ": 0x0, "TBS_AUTOTICKS": 0x1, "TBS_VERT": 0x2, "TBS_BOTH": 0x8, "TBS_NOTICKS": 0x10,
     "HDS_HORZ": 0x0, "HDS_BUTTONS": 0x2, "HDS_HOTTRACK": 0x4, "HDS_FULLDRAG": 0x80,
     "WS_EX_DLGMODALFRAME": 0x1, "WS_EX_NOPARENTNOTIFY": 0x4, "WS_EX_TRANSPARENT": 0x20,
     "WS_EX_CLIENTEDGE": 0x200, "WS_EX_CONTROLPARENT": 0x10000, "WS_EX_STATICEDGE": 0x20000,
@@ -247,7 +248,7 @@ CONTROL_IDS = {"IDOK": 1, "IDCANCEL": 2, "IDABORT": 3, "IDRETRY": 4, "IDIGNORE":
                "IDNO": 7, "IDCLOSE": 8, "IDHELP": 9, "IDC_STATIC": -1}
 # The classes the platform layer makes controls of, in the spelling it keeps.
 CONTROL_CLASSES = ["Button", "Static", "Edit", "ComboBox", "ListBox", "msctls_updown32",
-                   "SysTabControl32", "msctls_progress32", "SysHeader32"]
+                   "SysTabControl32", "msctls_progress32", "SysHeader32", "msctls_trackbar32"]
 WS_CHILD_VISIBLE = 0x50000000
 
 

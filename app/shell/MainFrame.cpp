@@ -1,4 +1,6 @@
 #include "app/shell/MainFrame.h"
+#include "app/shell/QoRDFView_NamespaceDlgs.h"
+#include "app/shell/QoRDFView_SettingsDlg.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,9 +143,9 @@ ON_UPDATE_COMMAND_UI(23800, OnUpdateShowInconsistencies)
 ON_COMMAND_RANGE(32833, 32837, OnApplicationLook)
 ON_UPDATE_COMMAND_UI_RANGE(32833, 32837, OnUpdateApplicationLook)
 // Options and the namespace dialogs come with their own windows.
-ON_UPDATE_COMMAND_UI(32860, OnUpdateDisabled)
-ON_UPDATE_COMMAND_UI(32897, OnUpdateDisabled)
-ON_UPDATE_COMMAND_UI(23801, OnUpdateDisabled)
+ON_COMMAND(32860, OnOptions)
+ON_COMMAND(32897, OnNamespaceImports)
+ON_COMMAND(23801, OnNamespaceColors)
 ON_COMMAND(32959, OnCustomize)
 ON_COMMAND_RANGE(CMainFrame::kFirstUserToolBarCommand, CMainFrame::kLastUserToolBarCommand,
                  OnToggleUserToolbar)
@@ -507,6 +509,21 @@ void CMainFrame::OnShowInconsistencies()
 void CMainFrame::OnUpdateShowInconsistencies(CCmdUI* update)
 {
     update->SetCheck(QoShowInconsistencies() ? 1 : 0);
+}
+
+void CMainFrame::OnOptions()
+{
+    QoRunRDFViewOptions();
+}
+
+void CMainFrame::OnNamespaceColors()
+{
+    QoRunNamespaceColors();
+}
+
+void CMainFrame::OnNamespaceImports()
+{
+    QoRunNamespaceImports();
 }
 
 void CMainFrame::OnUpdateDisabled(CCmdUI* update)

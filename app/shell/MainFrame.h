@@ -96,6 +96,11 @@ protected:
     void OnUpdateApplicationLook(CCmdUI* update);
     void OnUpdateDisabled(CCmdUI* update);
     void OnCustomize();
+    // Tools > Options: the sheet of the RDF/OWL views' settings.
+    void OnOptions();
+    // Tools > the namespace colour assignments and the namespace imports.
+    void OnNamespaceColors();
+    void OnNamespaceImports();
     void OnToggleUserToolbar(UINT id);
     void OnUpdateToggleUserToolbar(CCmdUI* update);
     LRESULT OnToolbarReset(WPARAM toolbarId, LPARAM);

@@ -18,6 +18,8 @@
 class OntoforgeChildFrame;
 class QoXMLData;
 class OntoforgeQoRDFView;
+class QoRDFUndoStep;
+class QoRDFView;
 class QoRDFView_RDFMessageReceiver;
 class QoRDFView_TabbedViews;
 class QoXMLScintillaTextView;
@@ -188,6 +190,25 @@ public:
     // The syntax (or semantics) check of the model, read again from the text while the text is shown;
     // the problems go to the error pane. Whether the check passed.
     bool RunCheck(bool semantics);
+
+    // Tools > URIref Prefixes: the prefix table of the model, while the RDF/OWL view is shown.
+    void OnPrefixes();
+    void OnUpdatePrefixes(CCmdUI* ui);
+
+    // --- File > Encoding ---
+    void OnEncoding();
+    void OnUpdateEncoding(CCmdUI* ui);
+    // The encoding File > Encoding starts from: the model's while the RDF/OWL view is shown, else the
+    // record's.
+    QoString GetCurrentEncodingName() const;
+    // The byte order of the record's wide encodings: 1 little-endian, 2 big-endian.
+    int GetByteOrder() const;
+    // What the dialog's OK does: the byte order taken over (the document modified when it changed),
+    // and a different name applied in one undo step.
+    void ChangeEncoding(const QoString& name, int byteOrder);
+    // The declaration (while the text is shown), the model and the record take the encoding; with a
+    // step, the encoding replaced is recorded there for the view's undo (the model view when null).
+    void ApplyEncoding(const QoString& name, QoRDFUndoStep* step, QoRDFView* view = nullptr);
 
     // --- notation and title ---
     bool IsNTriplesName() const;

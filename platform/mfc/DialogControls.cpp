@@ -1,4 +1,5 @@
 #include "platform/mfc/DialogControls.h"
+#include "platform/mfc/OptionControls.h"
 
 #include <algorithm>
 #include <functional>
@@ -1823,5 +1824,7 @@ std::unique_ptr<QoNativeControl> QoMakeControl(const std::u16string& className, 
         return std::make_unique<CProgressCtrl>();
     if (name == u"SYSHEADER32")
         return std::make_unique<CHeaderCtrl>();
+    if (name == u"MSCTLS_TRACKBAR32")
+        return std::make_unique<CSliderCtrl>();
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <wx/string.h>
 
@@ -157,4 +158,28 @@ int EnumFontFamiliesExW(HDC dc, const LOGFONTW* pattern, FONTENUMPROCW callback,
             break;
     }
     return result;
+}
+
+bool QoFaceHasCharacter(const WCHAR* face, char32_t character)
+{
+    if (face == nullptr || face[0] == 0)
+        return false;
+    const wxString name = QoWxString(face);
+    const wxScopedCharBuffer family = name.utf8_str();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.data()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, static_cast<char*>(nullptr));
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    bool found = false;
+    for (int i = 0; fonts != nullptr && i < fonts->nfont && !found; ++i)
+    {
+        FcCharSet* characters = nullptr;
+        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+            found = FcCharSetHasChar(characters, FcChar32(character)) != FcFalse;
+    }
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
 }

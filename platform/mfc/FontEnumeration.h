@@ -53,3 +53,7 @@ using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, 
 // character set is accepted: DEFAULT_CHARSET reports ANSI_CHARSET, another reports itself.
 // Returns the last value the callback returned, 0 when it never ran.
 int EnumFontFamiliesExW(HDC dc, const LOGFONTW* pattern, FONTENUMPROCW callback, LPARAM data, DWORD flags);
+
+// Layer: whether an installed face of the family has a glyph of its own for the character (no
+// fallback to another face), as fontconfig knows the faces; false for a family not installed.
+bool QoFaceHasCharacter(const WCHAR* face, char32_t character);

@@ -116,3 +116,13 @@ TEST(FontEnumeration, UnknownFacesAndStoppingEarly)
     EXPECT_EQ(two.faces.size(), 2u) << "a callback that answers 0 ends the walk";
 }
 } // namespace
+
+TEST(FaceCharacters, AFaceAnswersForItsOwnGlyphsOnly)
+{
+    EXPECT_TRUE(QoFaceHasCharacter(u"DejaVu Sans", U'?'));
+    EXPECT_TRUE(QoFaceHasCharacter(u"dejavu sans", U'A'));
+    // No fallback to another face, and nothing for a face that is not installed.
+    EXPECT_FALSE(QoFaceHasCharacter(u"DejaVu Sans", U'\U0010FFFD'));
+    EXPECT_FALSE(QoFaceHasCharacter(u"No Such Face", U'?'));
+    EXPECT_FALSE(QoFaceHasCharacter(u"", U'?'));
+}

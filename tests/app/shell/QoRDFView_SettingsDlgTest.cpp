@@ -1,0 +1,460 @@
+// The options sheet of the RDF/OWL views: the encoding lists, the live changes of the pages, OK,
+// Apply and Cancel against the live settings and fonts, and the round trip through the registry.
+
+#include "app/shell/QoRDFView_SettingsDlg.h"
+
+#include <cstdio>
+
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Libs/qocore/QoEncodingNames.h"
+#include "app/shell/QoRDFView_SettingsDlgFonts.h"
+#include "settings/QoIniRegistry.h"
+#include "tests/settings/SettingsTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/Utf8.h"
+
+namespace
+{
+QoRDFView_SettingsDetails& Live()
+{
+    return QoRDFView_SettingsDetails::Instance();
+}
+
+std::set<std::u16string> ListRows(bool all, int mask)
+{
+    std::set<std::u16string> rows;
+    for (const QoEncodingEntry& entry : EncodingTable)
+        if (QoRDFView_EncodingRowPasses(entry.id, all, mask))
+            rows.insert(entry.name);
+    return rows;
+}
+
+std::u16string Selected(CComboBox* combo)
+{
+    std::u16string text;
+    if (combo != nullptr && combo->GetCurSel() >= 0)
+        combo->GetLBText(combo->GetCurSel(), text);
+    return text;
+}
+
+int IndexOf(CComboBox* combo, const std::u16string& text)
+{
+    return combo->FindStringExact(-1, text.c_str());
+}
+} // namespace
+
+class SettingsSheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = Live();
+        savedFonts = QoRDFViewFontSettings::Instance();
+        Live() = QoRDFView_SettingsDetails();
+    }
+    void TearDown() override
+    {
+        Live() = saved;
+        QoRDFViewFontSettings::Instance() = savedFonts;
+    }
+    std::unique_ptr<QoRDFView_SettingsDlg> Open(int page = 0)
+    {
+        auto sheet = std::make_unique<QoRDFView_SettingsDlg>(std::vector<QoRDFView*>{},
+                                                             std::vector<QoRDFView_TextView*>{});
+        EXPECT_TRUE(sheet->Create());
+        EXPECT_TRUE(sheet->SetActivePage(page));
+        return sheet;
+    }
+
+    QoRDFView_SettingsDetails saved;
+    QoRDFViewFontSettings savedFonts;
+};
+
+TEST(RDFViewEncodingLists, EachListShowsTheRowsOfItsMask)
+{
+    // New XML files: everything but the code pages.
+    std::set<std::u16string> newRows = ListRows(true, 1);
+    // XML files of unknown encoding: neither the code pages nor the 16- and 32-bit encodings.
+    std::set<std::u16string> openRows = ListRows(false, 1);
+    // Non-XML files: the code pages as well.
+    std::set<std::u16string> nonXMLRows = ListRows(true, 3);
+    for (const char16_t* name : {u"IBM437", u"IBM850"})
+    {
+        EXPECT_FALSE(newRows.count(name) || openRows.count(name) || nonXMLRows.count(name)) << Utf8(name);
+    }
+    for (const char16_t* name : {u"windows-1250", u"windows-1252", u"windows-1258", u"windows-874"})
+    {
+        EXPECT_TRUE(nonXMLRows.count(name)) << Utf8(name);
+        EXPECT_FALSE(newRows.count(name) || openRows.count(name)) << Utf8(name);
+    }
+    for (const char16_t* name : {u"UTF-16", u"ISO-10646-UCS-2", u"ISO-10646-UCS-4"})
+    {
+        EXPECT_TRUE(newRows.count(name) && nonXMLRows.count(name)) << Utf8(name);
+        EXPECT_FALSE(openRows.count(name)) << Utf8(name);
+    }
+    for (const char16_t* name : {u"ISO-8859-1", u"US-ASCII", u"ebcdic-cp-us", u"Shift_JIS", u"EUC-JP",
+                                 u"ISO-2022-JP", u"Big5", u"UTF-7", u"UTF-8"})
+        EXPECT_TRUE(newRows.count(name) && openRows.count(name) && nonXMLRows.count(name)) << Utf8(name);
+    EXPECT_EQ(newRows.size(), 27u);
+    EXPECT_EQ(openRows.size(), 24u);
+    EXPECT_EQ(nonXMLRows.size(), 37u);
+}
+
+TEST_F(SettingsSheetTest, EncodingPageKeepsAStoredNameItsListDoesNotOfferAndSetsTheByteOrder)
+{
+    Live().encodings.encodingOpen = QoString(u"UTF-16");
+    Live().encodings.encodingNonXML = QoString(u"x-made-up");
+    auto sheet = Open(4);
+    QoRDFView_SettingsDlgPage_Encoding& page = sheet->encodingPage;
+    CComboBox* open = page.Combo(15501);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->GetCount(), 25);
+    EXPECT_EQ(Selected(open), u"Unicode UTF-16");
+    EXPECT_EQ(Selected(page.Combo(15506)), u"x-made-up");
+    EXPECT_EQ(Selected(page.Combo(15502)), u"Unicode UTF-8");
+    EXPECT_FALSE(page.GetDlgItem(15505)->IsWindowVisible());
+
+    // The byte order buttons follow the encoding for new files.
+    CComboBox* fresh = page.Combo(15502);
+    EXPECT_FALSE(page.GetDlgItem(15503)->IsWindowEnabled());
+    fresh->QoChoose(IndexOf(fresh, u"Unicode UTF-16"));
+    EXPECT_TRUE(page.GetDlgItem(15503)->IsWindowEnabled());
+    EXPECT_TRUE(page.GetDlgItem(15504)->IsWindowEnabled());
+    dynamic_cast<CButton*>(page.GetDlgItem(15504))->QoClick();
+    sheet->PressButton(PSBTN_OK);
+    EXPECT_EQ(Live().encodings.encodingOpen, QoString(u"UTF-16"));
+    EXPECT_EQ(Live().encodings.encodingNonXML, QoString(u"x-made-up"));
+    EXPECT_EQ(Live().encodings.encodingNew, QoString(u"UTF-16"));
+    EXPECT_EQ(Live().encodings.byteOrderNew, 2u);
+
+    // Picking another takes it; UTF-8 disables the byte order again.
+    Live().encodings.encodingOpen = QoString(u"UTF-16");
+    auto again = Open(4);
+    open = again->encodingPage.Combo(15501);
+    open->QoChoose(IndexOf(open, u"ISO 8859-15 (Latin-9/West European with Euro)"));
+    fresh = again->encodingPage.Combo(15502);
+    fresh->QoChoose(IndexOf(fresh, u"Unicode UTF-8"));
+    EXPECT_FALSE(again->encodingPage.GetDlgItem(15504)->IsWindowEnabled());
+    again->PressButton(PSBTN_OK);
+    EXPECT_EQ(Live().encodings.encodingOpen, QoString(u"ISO-8859-15"));
+}
+
+TEST_F(SettingsSheetTest, PagesNeverShownLeaveTheirValues)
+{
+    Live().encodings.encodingOpen = QoString(u"UTF-16");
+    auto sheet = Open(0);
+    EXPECT_TRUE(sheet->QoIsApplyEnabled());
+    sheet->PressButton(PSBTN_OK);
+    EXPECT_FALSE(sheet->QoIsPageCreated(4));
+    EXPECT_EQ(Live().encodings.encodingOpen, QoString(u"UTF-16"));
+}
+
+TEST_F(SettingsSheetTest, DetailSlidersClampWhenShownPushEachOtherAndRedrawAtOnce)
+{
+    Live().ParentChildDist = 90;
+    Live().MinWidth = 5;
+    auto sheet = Open(0);
+    QoRDFView_SettingsDlgPage_Details& page = sheet->detailsPage;
+    EXPECT_EQ(page.Slider(15569)->GetPos(), 50);
+    EXPECT_EQ(page.Slider(15566)->GetPos(), 30);
+    // Shown clamped, stored as they were until a slider moves.
+    EXPECT_EQ(Live().ParentChildDist, 90);
+    EXPECT_EQ(Live().MinWidth, 5);
+
+    int before = sheet->applyCount;
+    page.Slider(15566)->QoDrag(300);
+    EXPECT_EQ(page.Slider(15567)->GetPos(), 300);
+    EXPECT_EQ(Live().MinWidth, 300);
+    EXPECT_EQ(Live().MaxWidth, 300);
+    EXPECT_EQ(Live().ParentChildDist, 50);
+    EXPECT_GT(sheet->applyCount, before);
+    page.Slider(15567)->QoDrag(100);
+    EXPECT_EQ(page.Slider(15566)->GetPos(), 100);
+    EXPECT_EQ(Live().MinWidth, 100);
+    page.Slider(15570)->QoStep(SB_LINEDOWN);
+    EXPECT_EQ(Live().ChildChildDist, 13);
+
+    dynamic_cast<CButton*>(page.GetDlgItem(15552))->QoClick();
+    EXPECT_TRUE(Live().vertical);
+    dynamic_cast<CButton*>(page.GetDlgItem(15547))->QoClick();
+    EXPECT_FALSE(Live().ShowComments);
+    dynamic_cast<CButton*>(page.GetDlgItem(15555))->QoClick();
+    EXPECT_FALSE(Live().ShowReferenceIndividuals);
+    auto* languages = dynamic_cast<CComboBox*>(page.GetDlgItem(15549));
+    ASSERT_GT(languages->GetCount(), 100);
+    languages->QoChoose(IndexOf(languages, u"de"));
+    EXPECT_EQ(Live().ShowLabelAsNameLangTag, QoString(u"de"));
+}
+
+TEST_F(SettingsSheetTest, ColorPageSolidDisablesTheGradientControlsAndDefaultStoresItsColour)
+{
+    Live().BGColor1 = 0x112233;
+    auto sheet = Open(1);
+    QoRDFView_SettingsDlgPage_Color& page = sheet->colorPage;
+    EXPECT_EQ(page.color1.GetColor(), 0x112233u);
+    EXPECT_TRUE(page.GetDlgItem(15585)->IsWindowEnabled());
+    dynamic_cast<CButton*>(page.GetDlgItem(15538))->QoClick();
+    EXPECT_TRUE(Live().BGSolidColor);
+    for (int id : {15585, 15546, 15587})
+        EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+    page.color1.QoChooseAutomatic();
+    EXPECT_EQ(Live().BGColor1, 0xF8E4D8u);
+    EXPECT_EQ(page.color1.GetColor(), 0xF8E4D8u);
+
+    dynamic_cast<CButton*>(page.GetDlgItem(15584))->QoClick();
+    EXPECT_FALSE(Live().BGSolidColor);
+    EXPECT_TRUE(page.GetDlgItem(15587)->IsWindowEnabled());
+    dynamic_cast<CButton*>(page.GetDlgItem(15587))->QoClick();
+    EXPECT_EQ(Live().BGColor1, 0xFFFFFFu);
+    EXPECT_EQ(Live().BGColor2, 0xF8E4D8u);
+    dynamic_cast<CComboBox*>(page.GetDlgItem(15546))->QoChoose(3);
+    EXPECT_EQ(Live().BGOrientation, 3);
+}
+
+TEST_F(SettingsSheetTest, ApplyCommitsAndCancelReturnsToTheLastApply)
+{
+    auto sheet = Open(0);
+    sheet->detailsPage.Slider(15569)->QoDrag(20);
+    sheet->fonts.GetEntry(0).color = 0x0000FF;
+    sheet->PressButton(PSBTN_APPLYNOW);
+    EXPECT_TRUE(sheet->QoIsApplyEnabled());
+    EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(0).color, 0x0000FFu);
+
+    sheet->detailsPage.Slider(15569)->QoDrag(30);
+    sheet->fonts.GetEntry(0).color = 0x00FF00;
+    EXPECT_EQ(Live().ParentChildDist, 30);
+    sheet->PressButton(PSBTN_CANCEL);
+    EXPECT_EQ(Live().ParentChildDist, 20);
+    EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(0).color, 0x0000FFu);
+}
+
+TEST_F(SettingsSheetTest, PredefinedThenCancelBringsTheOpeningSettingsBack)
+{
+    Live().ChildChildDist = 40;
+    Live().OnOpenAction = 0;
+    Live().namespaceColors[QoString(u"http://example.org/#")] = 0x0000FF;
+    auto sheet = Open(0);
+    sheet->detailsPage.predefinedAnswer = [] { return false; };
+    dynamic_cast<CButton*>(sheet->detailsPage.GetDlgItem(15554))->QoClick();
+    EXPECT_EQ(Live().ChildChildDist, 40);
+    sheet->detailsPage.predefinedAnswer = [] { return true; };
+    dynamic_cast<CButton*>(sheet->detailsPage.GetDlgItem(15554))->QoClick();
+    EXPECT_EQ(Live().ChildChildDist, 12);
+    EXPECT_EQ(Live().OnOpenAction, 2);
+    EXPECT_TRUE(Live().namespaceColors.empty());
+    EXPECT_EQ(sheet->detailsPage.Slider(15570)->GetPos(), 12);
+    sheet->PressButton(PSBTN_CANCEL);
+    EXPECT_EQ(Live().ChildChildDist, 40);
+    EXPECT_EQ(Live().OnOpenAction, 0);
+    EXPECT_EQ(Live().namespaceColors.size(), 1u);
+}
+
+TEST_F(SettingsSheetTest, ApplicationPageSetsLogoAndOpenAction)
+{
+    auto sheet = Open(5);
+    QoRDFView_SettingsDlgPage_Application& page = sheet->applicationPage;
+    EXPECT_EQ(page.IsDlgButtonChecked(15563), UINT(BST_CHECKED));
+    dynamic_cast<CButton*>(page.GetDlgItem(15562))->QoClick();
+    EXPECT_EQ(Live().OnOpenAction, 1);
+    dynamic_cast<CButton*>(page.GetDlgItem(15561))->QoClick();
+    EXPECT_EQ(Live().OnOpenAction, 0);
+    dynamic_cast<CButton*>(page.GetDlgItem(15536))->QoClick();
+    EXPECT_FALSE(Live().ShowLogoOnPrint);
+    EXPECT_TRUE(Live().ShowSplash);
+}
+
+TEST_F(SettingsSheetTest, ConfirmedSettingsComeBackFromTheRegistry)
+{
+    SettingsSandbox sandbox;
+    {
+        auto sheet = Open(0);
+        dynamic_cast<CButton*>(sheet->detailsPage.GetDlgItem(15552))->QoClick();
+        sheet->detailsPage.Slider(15566)->QoDrag(80);
+        sheet->SetActivePage(1);
+        dynamic_cast<CButton*>(sheet->colorPage.GetDlgItem(15538))->QoClick();
+        sheet->SetActivePage(4);
+        CComboBox* open = sheet->encodingPage.Combo(15501);
+        open->QoChoose(IndexOf(open, u"US-ASCII (ISO-646-US)"));
+        sheet->PressButton(PSBTN_OK);
+    }
+    QoIniRegistry root{u"Morvane"};
+    Live().Save(&root, u"ViewSettings");
+    EXPECT_EQ(root.GetSection(u"ViewSettings")->GetKey(u"DrawDir")->GetUInt(99), 0u);
+    QoRDFView_SettingsDetails read;
+    read.Load(&root, u"ViewSettings");
+    EXPECT_TRUE(read.vertical);
+    EXPECT_EQ(read.MinWidth, 80);
+    EXPECT_TRUE(read.BGSolidColor);
+    EXPECT_EQ(read.encodings.encodingOpen, QoString(u"US-ASCII"));
+
+    // Shown again from what was read.
+    Live() = read;
+    auto sheet = Open(0);
+    EXPECT_EQ(sheet->detailsPage.Slider(15566)->GetPos(), 80);
+    EXPECT_EQ(sheet->detailsPage.IsDlgButtonChecked(15552), UINT(BST_CHECKED));
+    sheet->PressButton(PSBTN_CANCEL);
+}
+
+namespace
+{
+LOGFONTW& WorkingFont(QoRDFView_SettingsDlg& sheet, int entry)
+{
+    return sheet.fonts.GetEntry(entry).font;
+}
+
+std::u16string FaceOfRecord(const LOGFONTW& font)
+{
+    return std::u16string(font.lfFaceName, std::char_traits<char16_t>::length(font.lfFaceName));
+}
+
+void SetFace(LOGFONTW& font, const char16_t* face)
+{
+    std::u16string text(face);
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
+    std::copy(text.begin(), text.end(), font.lfFaceName);
+}
+
+std::set<std::string> FcListScalableFamilies()
+{
+    std::set<std::string> families;
+    FILE* pipe = popen("fc-list :scalable=True family", "r");
+    if (pipe == nullptr)
+        return families;
+    char line[512];
+    while (fgets(line, sizeof line, pipe) != nullptr)
+    {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        // One line per face: its family names, comma-separated; the first is the family.
+        families.insert(text.substr(0, text.find(',')));
+    }
+    pclose(pipe);
+    return families;
+}
+} // namespace
+
+TEST_F(SettingsSheetTest, FontPagesChangeTheWorkingCopyOnly)
+{
+    for (int entry = 0; entry < 8; ++entry)
+    {
+        LOGFONTW& font = QoRDFViewFontSettings::Instance().GetEntry(entry).font;
+        SetFace(font, u"DejaVu Sans");
+        font.lfHeight = -(11 + entry);
+    }
+    QoRDFViewFontSettings::Instance().GetEntry(7).font.lfWeight = 600;
+    auto sheet = Open(2);
+    QoRDFView_SettingsDlgPage_SchemaFonts& page = *sheet->schemaFontsPage;
+    ASSERT_EQ(page.lines.size(), 8u);
+    EXPECT_EQ(page.lines[7]->name, QoString(u"Comment"));
+    // One column across the grid, one row per line, as high as its font.
+    CRect client;
+    page.grid.GetClientRect(&client);
+    ASSERT_EQ(page.grid.GetSpanTable(false).size(), 1u);
+    EXPECT_GE(page.grid.GetSpanTable(false)[0].endLine, client.Width() - 2);
+    ASSERT_EQ(page.grid.GetSpanTable(true).size(), 8u);
+    const auto& rows = page.grid.GetSpanTable(true);
+    EXPECT_GT(rows[7].end - rows[7].start, rows[0].end - rows[0].start);
+    // Same faces, different sizes: only "the same face" is checked.
+    EXPECT_TRUE(page.sameFace);
+    EXPECT_FALSE(page.sameSize);
+    EXPECT_EQ(page.IsDlgButtonChecked(15516), UINT(BST_CHECKED));
+    EXPECT_EQ(page.IsDlgButtonChecked(15518), UINT(BST_UNCHECKED));
+
+    page.SelectRow(7);
+    EXPECT_EQ(page.CurrentRow(), 7);
+    // Bold on a weight of 600 gives 700, again 400.
+    page.ToggleBold();
+    EXPECT_EQ(WorkingFont(*sheet, 7).lfWeight, 700);
+    EXPECT_EQ(dynamic_cast<CButton*>(page.GetDlgItem(15512))->GetCheck(), BST_CHECKED);
+    page.ToggleBold();
+    EXPECT_EQ(WorkingFont(*sheet, 7).lfWeight, 400);
+    EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(7).font.lfWeight, 600);
+
+    // Sizes 2 to 72; 1, 73 and no number change nothing.
+    struct SizeCase
+    {
+        const char16_t* text;
+        LONG height;
+    };
+    for (const SizeCase& c : {SizeCase{u"1", -18}, SizeCase{u"73", -18}, SizeCase{u"x", -18},
+                              SizeCase{u"2", -3}, SizeCase{u"72", -96}, SizeCase{u"9", -12}})
+    {
+        page.ChooseSizeText(QoString(c.text));
+        EXPECT_EQ(WorkingFont(*sheet, 7).lfHeight, c.height) << Utf8(c.text);
+    }
+    EXPECT_EQ(WorkingFont(*sheet, 0).lfHeight, -11);
+    // With the same size for all, every line takes it; faces stay.
+    dynamic_cast<CButton*>(page.GetDlgItem(15518))->QoClick();
+    EXPECT_TRUE(page.sameSize);
+    page.ChooseSizeText(QoString(u"12"));
+    for (int entry = 0; entry < 8; ++entry)
+        EXPECT_EQ(WorkingFont(*sheet, entry).lfHeight, -16) << entry;
+    page.SelectRow(0);
+    EXPECT_EQ(Utf8(page.GetDlgItem(15511)->QoGetWindowText().c_str()), "12");
+    page.SelectRow(7);
+
+    // A face chosen takes the default character set and reaches every line with the same face.
+    WorkingFont(*sheet, 7).lfCharSet = 0;
+    page.ChooseFace(QoString(u"Liberation Serif"));
+    for (int entry = 0; entry < 8; ++entry)
+    {
+        EXPECT_EQ(FaceOfRecord(WorkingFont(*sheet, entry)), u"Liberation Serif") << entry;
+        EXPECT_EQ(WorkingFont(*sheet, entry).lfCharSet, DEFAULT_CHARSET);
+    }
+    // A face without Latin characters is refused and the line keeps its face.
+    page.quiet = true;
+    page.faceCheck = [](const LOGFONTW&) { return false; };
+    page.ChooseFace(QoString(u"DejaVu Serif"));
+    EXPECT_EQ(page.refusals, 1);
+    EXPECT_EQ(FaceOfRecord(WorkingFont(*sheet, 7)), u"Liberation Serif");
+    // A face that is not installed changes nothing.
+    page.faceCheck = nullptr;
+    page.ChooseFace(QoString(u"No Such Face"));
+    EXPECT_EQ(FaceOfRecord(WorkingFont(*sheet, 7)), u"Liberation Serif");
+
+    sheet->PressButton(PSBTN_CANCEL);
+    EXPECT_EQ(FaceOfRecord(QoRDFViewFontSettings::Instance().GetEntry(7).font), u"DejaVu Sans");
+}
+
+TEST_F(SettingsSheetTest, FontFaceListHoldsTheScalableFamilies)
+{
+    auto sheet = Open(2);
+    std::set<std::string> listed;
+    for (const auto& [face, charsets] : sheet->schemaFontsPage->installed)
+        listed.insert(Utf8(face));
+    std::set<std::string> expected = FcListScalableFamilies();
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(listed, expected);
+    auto* faces = dynamic_cast<CComboBox*>(sheet->schemaFontsPage->GetDlgItem(15509));
+    EXPECT_EQ(size_t(faces->GetCount()), expected.size());
+}
+
+TEST_F(SettingsSheetTest, TextFontPageUsesOneLineWithBothBoxesCheckedAndDisabled)
+{
+    auto sheet = Open(3);
+    QoRDFView_SettingsTextFonts& page = *sheet->textFontsPage;
+    ASSERT_EQ(page.lines.size(), 1u);
+    EXPECT_EQ(page.lines[0]->name, QoString(u"Text"));
+    for (int id : {15516, 15518})
+    {
+        EXPECT_EQ(page.IsDlgButtonChecked(id), UINT(BST_CHECKED)) << id;
+        EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+    }
+    EXPECT_EQ(page.GetDlgItem(15515), nullptr);
+    CColorDialog::QoSetAnswer(
+        [](COLORREF& color)
+        {
+            color = 0x00EEDDCC;
+            return INT_PTR(IDOK);
+        });
+    dynamic_cast<CButton*>(page.GetDlgItem(15571))->QoClick();
+    CColorDialog::QoSetAnswer(nullptr);
+    EXPECT_EQ(sheet->fonts.GetEntry(8).backColor, 0x00EEDDCCu);
+    sheet->PressButton(PSBTN_OK);
+    EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(8).backColor, 0x00EEDDCCu);
+}
