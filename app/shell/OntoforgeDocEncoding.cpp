@@ -7,7 +7,7 @@
 #include "app/shell/OntoforgeEncodingDlg.h"
 #include "app/shell/OntoforgeQoRDFView.h"
 #include "app/shell/QoRDFView_NamespaceDlgs.h"
-#include "app/shell/QoRDFView_RelDisp.h"
+#include "rdf/views/QoRDFView_RelDisp.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "rdf/context/QoRDFDocumentContext.h"

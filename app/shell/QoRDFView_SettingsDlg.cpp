@@ -8,7 +8,7 @@
 #include "app/shell/OntoforgeQoRDFView.h"
 #include "app/shell/QoApplication.h"
 #include "app/shell/QoRDFView.h"
-#include "app/shell/QoRDFView_RelDisp.h"
+#include "rdf/views/QoRDFView_RelDisp.h"
 #include "app/shell/QoRDFView_SettingsDlgFonts.h"
 #include "app/shell/QoRDFView_TabbedViews.h"
 #include "platform/mfc/MessageBox.h"

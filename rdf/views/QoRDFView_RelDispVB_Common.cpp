@@ -1095,7 +1095,7 @@ void QoRDFView_RelDispVB_Common::RefreshAfterCommit()
         diagram->RefreshRoot();
         diagram->RelayoutAll(nullptr);
         diagram->InvalidateAll();
-        if (QoRDFView_Details_Graph* details = diagram->GetDetailsGraph())
+        if (QoRDFView_DetailsBar* details = diagram->GetDetailsGraph())
             if (host != nullptr)
                 details->ShowNode(host, diagram->GetFocusNode());
     }

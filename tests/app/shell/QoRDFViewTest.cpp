@@ -28,6 +28,7 @@
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFUndo.h"
 #include "platform/mfc/WinApp.h"
+#include "tests/support/TestPaths.h"
 #include "rdf/model/QoRDFModel.h"
 #include "resources/resource.h"
 #include "tests/gui/controls/GridTestSupport.h"
