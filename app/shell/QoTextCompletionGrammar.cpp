@@ -428,6 +428,100 @@ bool QoReadOpenTag(std::u16string_view tagText, QoTextTag& tag)
     return GrammarReadStartTag(closed, 0, tag, selfClosing) != std::u16string_view::npos;
 }
 
+std::vector<QoString> QoCollectXSLTNames(std::u16string_view text, std::u16string_view prefix, int kind,
+                                         std::u16string_view templateName)
+{
+    std::vector<std::u16string> found;
+    const auto add = [&](std::u16string_view name)
+    {
+        if (!name.empty() && std::find(found.begin(), found.end(), name) == found.end())
+            found.emplace_back(name);
+    };
+    const std::u16string templateTag = std::u16string(prefix) + u"template";
+    const std::u16string paramTag = std::u16string(prefix) + u"param";
+    const auto attribute = [](const QoTextTag& tag, std::u16string_view name) -> const std::u16string*
+    {
+        for (const auto& [key, value] : tag.attributes)
+            if (key == name)
+                return &value;
+        return nullptr;
+    };
+    // The template being read (for kind 3): its depth, -1 outside the one named.
+    int depth = 0;
+    int inside = -1;
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const size_t at = text.find(u'<', i);
+        if (at == std::u16string_view::npos || at + 1 >= text.size())
+            break;
+        const char16_t next = text[at + 1];
+        if (next == u'!' || next == u'?')
+        {
+            const size_t end = GrammarSkipMarkup(text, at);
+            if (end == std::u16string_view::npos)
+                break;
+            i = end;
+            continue;
+        }
+        if (next == u'/')
+        {
+            --depth;
+            if (inside >= 0 && depth < inside)
+                inside = -1;
+            const size_t close = text.find(u'>', at);
+            if (close == std::u16string_view::npos)
+                break;
+            i = close + 1;
+            continue;
+        }
+        QoTextTag tag;
+        bool selfClosing = false;
+        const size_t end = GrammarReadStartTag(text, at, tag, selfClosing);
+        if (end == std::u16string_view::npos)
+            break;
+        i = end;
+        if (tag.name == templateTag)
+        {
+            if (kind == 1)
+                if (const std::u16string* name = attribute(tag, u"name"))
+                    add(*name);
+            if (kind == 2)
+                if (const std::u16string* modes = attribute(tag, u"mode"))
+                {
+                    // A list of modes, each a token.
+                    std::u16string_view rest(*modes);
+                    while (!rest.empty())
+                    {
+                        const size_t start = rest.find_first_not_of(u" \t\r\n");
+                        if (start == std::u16string_view::npos)
+                            break;
+                        rest.remove_prefix(start);
+                        const size_t stop = std::min(rest.find_first_of(u" \t\r\n"), rest.size());
+                        if (rest.substr(0, stop) != u"#default" && rest.substr(0, stop) != u"#all")
+                            add(rest.substr(0, stop));
+                        rest.remove_prefix(stop);
+                    }
+                }
+            if (kind == 3 && !selfClosing)
+            {
+                const std::u16string* name = attribute(tag, u"name");
+                if (name != nullptr && *name == templateName)
+                    inside = depth + 1;
+            }
+        }
+        else if (kind == 3 && tag.name == paramTag && inside >= 0 && depth == inside)
+            if (const std::u16string* name = attribute(tag, u"name"))
+                add(*name);
+        if (!selfClosing)
+            ++depth;
+    }
+    std::vector<QoString> names;
+    for (const std::u16string& name : found)
+        names.push_back(QoString(name.c_str()));
+    return names;
+}
+
 std::u16string QoEscapeAttributeValue(std::u16string_view value)
 {
     // Values are held as written: a reference stays, an "&" that starts none is escaped.

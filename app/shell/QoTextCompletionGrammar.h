@@ -53,6 +53,12 @@ bool QoReadCaretContext(std::u16string_view text, QoTextCaretContext& context,
 // is closed. False when the text does not end inside a start tag.
 bool QoReadOpenTag(std::u16string_view tagText, QoTextTag& tag);
 
+// The names an XSLT stylesheet defines, for the elements of the prefix ("xsl:"): kind 1 the named
+// templates, 2 the modes of its templates, 3 the parameters of the template named templateName.
+// Each once, in document order.
+std::vector<QoString> QoCollectXSLTNames(std::u16string_view text, std::u16string_view prefix, int kind,
+                                         std::u16string_view templateName);
+
 // An attribute value written between double quotes: '"', '&' and '<' as references.
 std::u16string QoEscapeAttributeValue(std::u16string_view value);
 

@@ -77,7 +77,7 @@ class ListBoxTwoColumnRows : public wxVListBox
 {
 public:
     ListBoxTwoColumnRows(wxWindow* parent, ListBoxTwoColumn& owner)
-        : wxVListBox(parent, wxID_ANY, wxPoint(0, 0), wxSize(150, 80), wxBORDER_NONE), list(owner)
+        : wxVListBox(parent, wxID_ANY, wxPoint(0, 0), wxSize(150, 80), wxBORDER_NONE), list(&owner)
     {
         Bind(wxEVT_LEFT_DOWN, &ListBoxTwoColumnRows::OnPress, this);
         Bind(wxEVT_LEFT_DCLICK, &ListBoxTwoColumnRows::OnPress, this);
@@ -85,33 +85,40 @@ public:
     }
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
+    // The list object is gone; the window goes a little later and draws nothing until then.
+    void Detach()
+    {
+        list = nullptr;
+        SetItemCount(0);
+    }
 
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override
     {
-        list.DrawRow(dc, rect, n, IsSelected(n));
+        if (list != nullptr)
+            list->DrawRow(dc, rect, n, IsSelected(n));
     }
     void OnDrawBackground(wxDC&, const wxRect&, size_t) const override {}
-    wxCoord OnMeasureItem(size_t) const override { return list.itemHeight; }
+    wxCoord OnMeasureItem(size_t) const override { return list != nullptr ? list->itemHeight : 10; }
 
 private:
     void OnPress(wxMouseEvent& event)
     {
         pressed = VirtualHitTest(event.GetPosition().y);
-        if (pressed != wxNOT_FOUND)
-            list.Select(pressed);
+        if (pressed != wxNOT_FOUND && list != nullptr)
+            list->Select(pressed);
     }
     void OnRelease(wxMouseEvent& event)
     {
         const int row = VirtualHitTest(event.GetPosition().y);
         const bool same = row != wxNOT_FOUND && row == pressed;
         pressed = wxNOT_FOUND;
-        if (same)
-            list.Pick(row);
+        if (same && list != nullptr)
+            list->Pick(row);
     }
 
     int pressed = wxNOT_FOUND;
-    ListBoxTwoColumn& list;
+    ListBoxTwoColumn* list;
 };
 
 ListBoxTwoColumn::ListBoxTwoColumn() = default;
@@ -119,6 +126,9 @@ ListBoxTwoColumn::ListBoxTwoColumn() = default;
 ListBoxTwoColumn::~ListBoxTwoColumn()
 {
     ShowTip(QoString(), wxPoint());
+    if (rows != nullptr && popup)
+        rows->Detach();
+    rows = nullptr;
     if (popup)
     {
         popup->Hide();
@@ -453,6 +463,8 @@ void ListBoxTwoColumn::ShowTip(const QoString& text, const wxPoint& screen)
 void ListBoxTwoColumn::Pick(int row)
 {
     Select(row);
-    if (pickAction)
-        pickAction(pickData);
+    // The action may end the list: it runs from a copy.
+    const Action action = pickAction;
+    if (action)
+        action(pickData);
 }
