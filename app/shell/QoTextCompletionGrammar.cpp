@@ -577,6 +577,13 @@ QoTextCompletionGrammar::~QoTextCompletionGrammar()
     catalog.reset();
 }
 
+bool QoTextCompletionGrammar::IsLoadedFor(std::u16string_view text, const QoString& location) const
+{
+    std::u16string rootName;
+    return info != nullptr && GrammarPrologOf(text, rootName) == loadedProlog && !rootName.empty() &&
+           location.View() == loadedLocation.View();
+}
+
 bool QoTextCompletionGrammar::Prepare(std::u16string_view text, const QoString& location)
 {
     std::u16string rootName;

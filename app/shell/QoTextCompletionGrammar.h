@@ -75,6 +75,8 @@ public:
     // when the text has no grammar or it cannot be read.
     bool Prepare(std::u16string_view text, const QoString& location);
     bool HasGrammar() const { return info != nullptr; }
+    // Whether the grammar read last is that of the text at the location.
+    bool IsLoadedFor(std::u16string_view text, const QoString& location) const;
     // The reason the last load failed; empty after a success or without a declaration.
     const QoString& GetLoadError() const { return loadError; }
 

@@ -225,7 +225,7 @@ private:
     long long wordEnd = 0;
     qovector<QoString> completionItems;
     qovector<QoString> completionSecond;
-    std::unique_ptr<QoTextCompletionGrammar> grammar;
+    std::shared_ptr<QoTextCompletionGrammar> grammar;
     QoTextCaretContext caretContext;
     int contextResult = 0;
     bool elementNamesAllowed = true;

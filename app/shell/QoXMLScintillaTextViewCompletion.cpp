@@ -577,11 +577,28 @@ void QoXMLScintillaTextView::FollowCaretWithCompletion()
 
 QoTextCompletionGrammar* QoXMLScintillaTextView::Grammar()
 {
-    if (!grammar)
-        grammar = std::make_unique<QoTextCompletionGrammar>();
+    // Documents of one grammar share it: the last few read are kept for the process (never ended:
+    // the validator's process-wide objects may be gone before the statics are).
+    static auto& recent = *new std::vector<std::shared_ptr<QoTextCompletionGrammar>>();
     const QoString prolog = GetTextRange(0, std::min(GetTextLength(), CompletionPrologUnits));
     QoDocument* document = Document();
     const QoString location = document != nullptr ? document->GetPathName() : QoString();
+    if (!grammar || !grammar->IsLoadedFor(prolog.View(), location))
+    {
+        grammar.reset();
+        for (const std::shared_ptr<QoTextCompletionGrammar>& kept : recent)
+            if (kept->IsLoadedFor(prolog.View(), location))
+                grammar = kept;
+        if (!grammar)
+        {
+            grammar = std::make_shared<QoTextCompletionGrammar>();
+            if (!grammar->Prepare(prolog.View(), location))
+                return nullptr;
+            recent.insert(recent.begin(), grammar);
+            if (recent.size() > 4)
+                recent.pop_back();
+        }
+    }
     return grammar->Prepare(prolog.View(), location) ? grammar.get() : nullptr;
 }
 
@@ -694,11 +711,16 @@ void QoXMLScintillaTextView::AddXSLTNames(const QoTextTag& tag, const std::u16st
 
 bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRequest)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     if (ch < 0x20 && ch != 8 && !explicitRequest)
         return false;
     if (!GetXMLTextViewSettings()->autoCompleteInTextView && !explicitRequest)
         return false;
+    // A document without a grammar gets none of these lists. Reading the grammar is not part of the
+    // keystroke's budget: it happens once for the documents that share it.
+    QoTextCompletionGrammar* rules = Grammar();
+    if (rules == nullptr)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     const Sci_Position caret = GetCurrentPos();
     // Back to the "<": an "&" before any space or ";" asks for an entity.
     Sci_Position open = -1;
@@ -725,9 +747,6 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
                 entityEnded = true;
             else if (c == u'&' && !space && !entityEnded)
             {
-                QoTextCompletionGrammar* rules = Grammar();
-                if (rules == nullptr)
-                    return false;
                 const std::vector<QoString> names = rules->EntityNames(false);
                 ShowCompletion(CompletionEntities, qovector<QoString>(names.begin(), names.end()),
                                CompletionXMLColour(11));
@@ -789,9 +808,6 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
             typing += c;
     }
     if (afterQuote)
-        return false;
-    QoTextCompletionGrammar* rules = Grammar();
-    if (rules == nullptr)
         return false;
     if (closed)
     {
