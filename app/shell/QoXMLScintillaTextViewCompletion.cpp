@@ -715,11 +715,9 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
         return false;
     if (!GetXMLTextViewSettings()->autoCompleteInTextView && !explicitRequest)
         return false;
-    // A document without a grammar gets none of these lists. Reading the grammar is not part of the
-    // keystroke's budget: it happens once for the documents that share it.
+    // A document without a grammar gets none of these lists but a stylesheet's names. Reading the
+    // grammar is not part of the keystroke's budget: it happens once for the documents that share it.
     QoTextCompletionGrammar* rules = Grammar();
-    if (rules == nullptr)
-        return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     const Sci_Position caret = GetCurrentPos();
     // Back to the "<": an "&" before any space or ";" asks for an entity.
@@ -747,6 +745,8 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
                 entityEnded = true;
             else if (c == u'&' && !space && !entityEnded)
             {
+                if (rules == nullptr)
+                    return false;
                 const std::vector<QoString> names = rules->EntityNames(false);
                 ShowCompletion(CompletionEntities, qovector<QoString>(names.begin(), names.end()),
                                CompletionXMLColour(11));
@@ -812,7 +812,7 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
     if (closed)
     {
         // Content after a complete start tag: the values its text may take.
-        if (ch == u'>')
+        if (ch == u'>' || rules == nullptr)
             return false;
         if (UpdateCaretContext(400) < 3)
             return false;
@@ -824,7 +824,7 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
     if (!elementNamesAllowed)
     {
         // An end tag: the element that is open there.
-        if (nameEnd != std::u16string_view::npos)
+        if (nameEnd != std::u16string_view::npos || rules == nullptr)
             return false;
         QoTextCaretContext context;
         if (!QoReadCaretContext(GetTextRange(0, open).View(), context, deadline) || context.ancestors.empty())
@@ -837,7 +837,7 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
     if (nameEnd == std::u16string_view::npos)
     {
         // The element name of a start tag.
-        if (ch == 0 && !explicitRequest)
+        if ((ch == 0 && !explicitRequest) || rules == nullptr)
             return false;
         caretContext = QoTextCaretContext();
         contextResult = QoReadCaretContext(GetTextRange(0, open).View(), caretContext, deadline) ? caretContext.result : 0;
@@ -863,7 +863,8 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
         if (attribute.empty())
             return false;
         valueQuote = quote;
-        const std::vector<QoString> values = rules->AttributeValues(caretContext, openTag, attribute);
+        const std::vector<QoString> values =
+            rules != nullptr ? rules->AttributeValues(caretContext, openTag, attribute) : std::vector<QoString>();
         qovector<QoString> items(values.begin(), values.end());
         AddXSLTNames(openTag, attribute, items);
         std::stable_sort(items.begin(), items.end(),
@@ -875,6 +876,8 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
         return true;
     }
     // An attribute name: those of the element not yet written.
+    if (rules == nullptr)
+        return false;
     std::vector<QoString> second;
     const std::vector<QoString> names = rules->AttributeNames(caretContext, openTag, &second);
     qovector<QoString> descriptions(second.begin(), second.end());

@@ -386,3 +386,90 @@ TEST(QoTextCompletionGrammar, EntitiesOfTheInternalSubset)
     EXPECT_TRUE(none.ElementNames(context, nullptr).empty());
 }
 } // namespace textcompletiongrammar_test
+
+namespace textcompletiongrammar_test
+{
+// xmllint's answer to a path over the stylesheet: the values of the attributes it selects.
+std::vector<std::string> XmllintValues(const std::string& file, const std::string& path)
+{
+    const std::string command = "xmllint --xpath \"" + path + "\" '" + file + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::vector<std::string> values;
+    if (pipe == nullptr)
+        return values;
+    std::string output;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    pclose(pipe);
+    // Each attribute as ' name="value"'.
+    for (size_t at = output.find("=\""); at != std::string::npos; at = output.find("=\"", at + 1))
+    {
+        const size_t end = output.find('"', at + 2);
+        values.push_back(output.substr(at + 2, end - at - 2));
+        at = end;
+    }
+    return values;
+}
+
+std::string Unique(const std::vector<std::string>& values, bool split)
+{
+    std::vector<std::string> seen;
+    for (const std::string& value : values)
+    {
+        std::istringstream words(value);
+        std::string word;
+        std::vector<std::string> parts;
+        if (split)
+            while (words >> word)
+                parts.push_back(word);
+        else
+            parts.push_back(value);
+        for (const std::string& part : parts)
+            if (part != "#default" && part != "#all" && std::find(seen.begin(), seen.end(), part) == seen.end())
+                seen.push_back(part);
+    }
+    std::string out;
+    for (const std::string& value : seen)
+        out += (out.empty() ? "" : " ") + value;
+    return out;
+}
+
+TEST(QoTextCompletionGrammar, StylesheetNamesAreThoseXmllintSelects)
+{
+    const std::string file = "/usr/share/xml/docbook/stylesheet/docbook-xsl/html/html.xsl";
+    if (!fs::exists(file) || std::system("xmllint --version >/dev/null 2>&1") != 0)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "docbook-xsl or xmllint is missing";
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const QoString text = QoString::FromUTF8(bytes.str().c_str());
+    const std::string xsl = "*[local-name()='%s' and namespace-uri()='http://www.w3.org/1999/XSL/Transform']";
+    const auto step = [&](const char* name) { return "//" + std::string(xsl).replace(xsl.find("%s"), 2, name); };
+
+    const std::string templates = Unique(XmllintValues(file, step("template") + "/@name"), false);
+    EXPECT_EQ(templates, Join(QoCollectXSLTNames(text.View(), u"xsl:", 1, u"")));
+    EXPECT_GT(std::count(templates.begin(), templates.end(), ' '), 10);
+
+    const std::string modes = Unique(XmllintValues(file, step("template") + "/@mode"), true);
+    EXPECT_EQ(modes, Join(QoCollectXSLTNames(text.View(), u"xsl:", 2, u"")));
+    EXPECT_FALSE(modes.empty());
+
+    // The parameters of each template that has some.
+    const std::vector<std::string> withParameters =
+        XmllintValues(file, step("template") + "[" + std::string(xsl).replace(xsl.find("%s"), 2, "param") + "]/@name");
+    ASSERT_FALSE(withParameters.empty());
+    for (const std::string& name : withParameters)
+    {
+        SCOPED_TRACE(name);
+        const std::string parameters =
+            Unique(XmllintValues(file, step("template") + "[@name='" + name + "']/" +
+                                           std::string(xsl).replace(xsl.find("%s"), 2, "param") + "/@name"),
+                   false);
+        EXPECT_EQ(parameters,
+                  Join(QoCollectXSLTNames(text.View(), u"xsl:", 3, std::u16string(name.begin(), name.end()))));
+    }
+}
+} // namespace textcompletiongrammar_test

@@ -331,4 +331,30 @@ TEST_F(GrammarCompletionTest, OwlOffersItsInternalSubsetsEntities)
     Type(Chars("&"));
     EXPECT_EQ("owl rdf rdfs xsd", ListAfter(view, "owl-entities"));
 }
+TEST_F(GrammarCompletionTest, StylesheetValuesOfferItsTemplatesModesAndParameters)
+{
+    const std::u16string head = u"<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+                                u"<xsl:template name=\"b\"><xsl:param name=\"p2\"/><xsl:param name=\"p1\"/></xsl:template>\n"
+                                u"<xsl:template name=\"a\" mode=\"m2 m1\"/>\n<xsl:template match=\"/\">";
+    const std::u16string tail = u"</xsl:template>\n</xsl:stylesheet>\n";
+    struct Case
+    {
+        const char* what;
+        std::u16string at;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"call-template", u"<xsl:call-template name=|/>", "a b"},
+        {"apply-templates", u"<xsl:apply-templates mode=|/>", "#all #default m1 m2"},
+        {"with-param", u"<xsl:call-template name=\"b\"><xsl:with-param name=|/></xsl:call-template>", "p1 p2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QoXMLScintillaTextView* view = Open(head + c.at + tail);
+        ASSERT_NE(nullptr, view);
+        Type(Chars("\""));
+        EXPECT_EQ(c.list, ListAfter(view, (std::string("xslt-") + c.what).c_str()));
+    }
+}
 } // namespace grammarcompletion_test
