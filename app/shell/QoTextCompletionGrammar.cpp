@@ -839,7 +839,7 @@ std::vector<QoString> QoTextCompletionGrammar::EntityNames(bool parameter)
 }
 
 QoXMLData* QoTextCompletionGrammar::Sample(const QoTextCaretContext& context, const std::u16string& name,
-                                           bool nonMandatory)
+                                           bool nonMandatory, bool nonAbstract)
 {
     if (info == nullptr || document == nullptr || name.empty())
         return nullptr;
@@ -857,6 +857,7 @@ QoXMLData* QoTextCompletionGrammar::Sample(const QoTextCaretContext& context, co
     settings.optimization = 1;
     settings.schemaAssignment = 2;
     settings.generateNonMandatoryAttributes = nonMandatory;
+    settings.tryNonAbstractTypes = nonAbstract;
     settings.maxGeneratedElements = 10000;
     settings.maxTrialVisits = 100000;
     try
@@ -871,9 +872,10 @@ QoXMLData* QoTextCompletionGrammar::Sample(const QoTextCaretContext& context, co
 }
 
 QoString QoTextCompletionGrammar::MandatoryAttributesText(const QoTextCaretContext& context,
-                                                          const std::u16string& name, bool nonMandatory)
+                                                          const std::u16string& name, bool nonMandatory,
+                                                          bool nonAbstract)
 {
-    QoXMLData* element = Sample(context, name, nonMandatory);
+    QoXMLData* element = Sample(context, name, nonMandatory, nonAbstract);
     if (element == nullptr)
         return QoString();
     std::u16string out;
@@ -884,7 +886,7 @@ QoString QoTextCompletionGrammar::MandatoryAttributesText(const QoTextCaretConte
 QoString QoTextCompletionGrammar::SampleContent(const QoTextCaretContext& context, const std::u16string& name,
                                                 const std::u16string& lineIndentation, const std::u16string& unit)
 {
-    QoXMLData* element = Sample(context, name, false);
+    QoXMLData* element = Sample(context, name, false, true);
     if (element == nullptr)
         return QoString();
     std::u16string written;

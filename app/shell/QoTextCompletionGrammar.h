@@ -93,9 +93,10 @@ public:
     // The general entities (or, with parameter, the parameter entities without their "%").
     std::vector<QoString> EntityNames(bool parameter);
     // The element's mandatory attributes as written in a start tag: ' name="value"' each, the values
-    // escaped; with nonMandatory the optional ones as well.
+    // escaped; with nonMandatory the optional ones as well; nonAbstract lets the generator use a
+    // non-abstract type for an abstract one.
     QoString MandatoryAttributesText(const QoTextCaretContext& context, const std::u16string& name,
-                                     bool nonMandatory);
+                                     bool nonMandatory, bool nonAbstract = true);
     // The mandatory content of a new element of the name in the context, written as it stands between
     // its start and end tags: each child on its own line, indented below the indentation of the
     // element's line by one unit. Empty when it needs none.
@@ -109,7 +110,8 @@ private:
     // A new element of the name in the context, with the given attributes.
     QoXMLData* AddElement(QoXMLData* parent, const QoTextTag& tag, bool emptyValues);
     // A new element of the name filled with sample content; null without grammar.
-    QoXMLData* Sample(const QoTextCaretContext& context, const std::u16string& name, bool nonMandatory);
+    QoXMLData* Sample(const QoTextCaretContext& context, const std::u16string& name, bool nonMandatory,
+                      bool nonAbstract);
 
     std::unique_ptr<QoXMLCatalog> catalog;
     std::unique_ptr<QoXMLFileStorage> storage;

@@ -631,10 +631,13 @@ int QoXMLScintillaTextView::UpdateCaretContext(int budgetMs)
 
 QoString QoXMLScintillaTextView::GetMandatoryAttributesText(const QoString& elementName)
 {
+    // Without "AutoAppendChildren" the new element is not filled: it has no attributes to write.
+    const QoXMLAutoAppendXMLSettings* settings = GetAutoAppendXMLSettings();
+    if (settings == nullptr || !settings->children)
+        return QoString();
     QoTextCompletionGrammar* rules = Grammar();
     if (rules == nullptr)
         return QoString();
-    const QoXMLAutoAppendXMLSettings* settings = GetAutoAppendXMLSettings();
     // The element goes where the caret is: its context is the text before the tag being typed.
     const Sci_Position caret = GetCurrentPos();
     const Sci_Position from = std::max<Sci_Position>(0, caret - 65536);
@@ -645,7 +648,7 @@ QoString QoXMLScintillaTextView::GetMandatoryAttributesText(const QoString& elem
     QoReadCaretContext(GetTextRange(0, end).View(), context,
                        std::chrono::steady_clock::now() + std::chrono::milliseconds(400));
     return rules->MandatoryAttributesText(context, std::u16string(elementName.View()),
-                                          settings != nullptr && settings->nonMandatoryAttributes);
+                                          settings->nonMandatoryAttributes, settings->tryNonAbstractTypes);
 }
 
 QoString QoXMLScintillaTextView::MandatoryContentAt(const std::u16string& name, Sci_Position caret)

@@ -291,6 +291,14 @@ TEST_F(GrammarCompletionTest, AcceptedElementsBringTheirMandatoryAttributesAndCo
     const size_t alt = text.find("\" alt=\"", at);
     EXPECT_NE(std::string::npos, alt) << text;
     EXPECT_EQ(alt, text.find('"', at + 10)) << "one value, then alt";
+    // Without "AutoAppendChildren" the element comes alone.
+    GetAutoAppendXMLSettings()->children = false;
+    view = Open(prolog + u"<html><head><title>t</title></head><body><p>|</p></body></html>");
+    Type(Chars("<img"));
+    ListAfter(view, "img-alone");
+    Type(kEnter);
+    Expect(view, prolog + u"<html><head><title>t</title></head><body><p><img|</p></body></html>");
+    GetAutoAppendXMLSettings()->children = true;
 
     // ">" of a list adds its item, and the document stays valid.
     view = Open(prolog + u"<html><head><title>t</title></head><body>\n  |\n</body></html>\n");
