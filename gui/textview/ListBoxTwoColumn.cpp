@@ -155,7 +155,10 @@ void ListBoxTwoColumn::Create(wxWindow* editorWindow, const wxPoint&, int lineHe
 {
     itemHeight = lineHeight;
     editor = editorWindow;
-    auto* window = new wxPopupWindow(editorWindow, wxBORDER_SIMPLE);
+    // The frame is the popup's own colour around the rows: a popup gets no border drawn by the
+    // window manager.
+    auto* window = new wxPopupWindow(editorWindow, wxBORDER_NONE);
+    window->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWFRAME));
     window->SetSize(100, 100, 150, 80);
     popup = window;
     rows = new ListBoxTwoColumnRows(window, *this);
@@ -167,7 +170,7 @@ void ListBoxTwoColumn::Create(wxWindow* editorWindow, const wxPoint&, int lineHe
                  {
                      event.Skip();
                      if (rows != nullptr && popup)
-                         rows->SetSize(popup->GetClientSize());
+                         FitRows();
                  });
 }
 
@@ -340,6 +343,14 @@ void ListBoxTwoColumn::SelectByWord(std::u16string_view word)
         rows->ScrollToRow(static_cast<size_t>(found));
 }
 
+void ListBoxTwoColumn::FitRows()
+{
+    if (rows == nullptr || !popup)
+        return;
+    const wxSize size = popup->GetClientSize();
+    rows->SetSize(1, 1, std::max(size.x - 2, 0), std::max(size.y - 2, 0));
+}
+
 wxRect ListBoxTwoColumn::GetListRect() const
 {
     return rows != nullptr ? rows->GetScreenRect() : wxRect();
@@ -350,8 +361,7 @@ void ListBoxTwoColumn::Show(const wxRect& screen)
     if (!popup)
         return;
     popup->SetSize(screen);
-    if (rows != nullptr)
-        rows->SetSize(popup->GetClientSize());
+    FitRows();
     popup->Show();
 }
 

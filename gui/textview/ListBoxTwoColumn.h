@@ -135,6 +135,8 @@ private:
     void DrawRow(wxDC& dc, const wxRect& rect, size_t index, bool selected);
     void ShowTip(const QoString& text, const wxPoint& screen);
     void Pick(int row);
+    // The rows fill the popup inside its one-pixel frame.
+    void FitRows();
 
     std::vector<QoCompletionRecord>* records = nullptr;
     wxWeakRef<wxWindow> editor;

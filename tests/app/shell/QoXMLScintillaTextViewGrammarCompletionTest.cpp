@@ -166,16 +166,21 @@ protected:
         if (!QoPumpUntil([&] { return ListShown(view); }, 20000))
             return "(no list)";
         QoPumpFor(60);
-        wxScreenDC screen;
-        const wxSize size = screen.GetSize();
-        wxBitmap bitmap(size);
-        {
-            wxMemoryDC memory(bitmap);
-            memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-        }
+        // ImageMagick reads the X server itself: the toolkit's screen device may give an earlier grab.
         const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
         fs::create_directories(folder);
-        bitmap.ConvertToImage().SaveFile(folder + "/completion-" + picture + ".png", wxBITMAP_TYPE_PNG);
+        const std::string file = folder + "/completion-" + picture + ".png";
+        if (std::system(("import -window root '" + file + "' >/dev/null 2>&1").c_str()) != 0)
+        {
+            wxScreenDC screen;
+            const wxSize size = screen.GetSize();
+            wxBitmap bitmap(size);
+            {
+                wxMemoryDC memory(bitmap);
+                memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+            }
+            bitmap.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG);
+        }
         return Joined(view->GetCompletionList());
     }
 
