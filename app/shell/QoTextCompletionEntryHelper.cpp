@@ -11,7 +11,8 @@ namespace
 // The positional query runs only below this many child candidates.
 constexpr size_t PositionalQueryLimit = 1000;
 
-template <class Query> size_t Guarded(std::vector<QoString>& names, std::vector<QoString>& second, Query query)
+template <class Query>
+size_t Guarded(std::vector<QoString>& names, std::vector<QoString>& second, Query query)
 {
     try
     {
@@ -26,14 +27,16 @@ template <class Query> size_t Guarded(std::vector<QoString>& names, std::vector<
 }
 } // namespace
 
-size_t QoValidatorElementCandidateSource::GlobalElements(std::vector<QoString>& names, std::vector<QoString>& second)
+size_t QoValidatorElementCandidateSource::GlobalElements(std::vector<QoString>& names,
+                                                         std::vector<QoString>& second)
 {
     if (info == nullptr)
         return 0;
     return Guarded(names, second, [&] { return info->GetGlobalElementNames(&names, false, &second); });
 }
 
-size_t QoValidatorElementCandidateSource::AllElements(std::vector<QoString>& names, std::vector<QoString>& second)
+size_t QoValidatorElementCandidateSource::AllElements(std::vector<QoString>& names,
+                                                      std::vector<QoString>& second)
 {
     if (info == nullptr)
         return 0;
@@ -50,14 +53,16 @@ size_t QoValidatorElementCandidateSource::ChildElements(QoXMLData* element, std:
 
 size_t QoValidatorElementCandidateSource::ElementsAtPosition(QoXMLData* element, const QoString&,
                                                              std::vector<QoString>& positions,
-                                                             std::vector<QoString>& names, std::vector<QoString>& second)
+                                                             std::vector<QoString>& names,
+                                                             std::vector<QoString>& second)
 {
     positions.clear();
     if (info == nullptr)
         return 0;
     std::vector<uint8_t> flags;
-    const size_t count = Guarded(names, second,
-                                 [&] { return info->GetExpectedElementNames(element, nullptr, 2, &flags, &names, &second); });
+    const size_t count =
+        Guarded(names, second,
+                [&] { return info->GetExpectedElementNames(element, nullptr, 2, &flags, &names, &second); });
     for (const uint8_t flag : flags)
         positions.push_back(QoString(flag != 0 ? u"1" : u"0"));
     return count;
@@ -73,7 +78,8 @@ void RefreshElementCandidates(QoElementEntryHelper& helper)
     if (helper.frozen)
         return;
     QoEntryHelperCaretContext* context = helper.caretContext.get();
-    const bool inRange = helper.currentIndex >= 0 && static_cast<size_t>(helper.currentIndex) < helper.pages.size() &&
+    const bool inRange = helper.currentIndex >= 0 &&
+                         static_cast<size_t>(helper.currentIndex) < helper.pages.size() &&
                          static_cast<size_t>(helper.currentIndex) < helper.elementEntries.size();
     if (context == nullptr || !inRange || helper.source == nullptr)
         return;
@@ -101,7 +107,8 @@ void RefreshElementCandidates(QoElementEntryHelper& helper)
         helper.locations.push_back(context->contextNode);
     if (context->kind == 4 && count < PositionalQueryLimit)
     {
-        source.ElementsAtPosition(context->elementNode, context->name, page.positions, page.candidates, page.second);
+        source.ElementsAtPosition(context->elementNode, context->name, page.positions, page.candidates,
+                                  page.second);
         page.results = page.candidates;
         helper.hasError = source.HasError();
         return;

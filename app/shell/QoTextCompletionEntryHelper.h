@@ -25,11 +25,13 @@ public:
     // Every element the grammar declares (inside an element that is not known).
     virtual size_t AllElements(std::vector<QoString>& names, std::vector<QoString>& second) = 0;
     // The elements the element's declaration allows as children.
-    virtual size_t ChildElements(QoXMLData* element, std::vector<QoString>& names, std::vector<QoString>& second) = 0;
+    virtual size_t ChildElements(QoXMLData* element, std::vector<QoString>& names,
+                                 std::vector<QoString>& second) = 0;
     // The elements that may stand at the caret's place among the element's children (the name at the
     // caret given); positions are the candidates' flags.
-    virtual size_t ElementsAtPosition(QoXMLData* element, const QoString& name, std::vector<QoString>& positions,
-                                      std::vector<QoString>& names, std::vector<QoString>& second) = 0;
+    virtual size_t ElementsAtPosition(QoXMLData* element, const QoString& name,
+                                      std::vector<QoString>& positions, std::vector<QoString>& names,
+                                      std::vector<QoString>& second) = 0;
     // Whether the document's validator holds an error.
     virtual bool HasError() = 0;
 };
@@ -44,7 +46,8 @@ public:
     }
     size_t GlobalElements(std::vector<QoString>& names, std::vector<QoString>& second) override;
     size_t AllElements(std::vector<QoString>& names, std::vector<QoString>& second) override;
-    size_t ChildElements(QoXMLData* element, std::vector<QoString>& names, std::vector<QoString>& second) override;
+    size_t ChildElements(QoXMLData* element, std::vector<QoString>& names,
+                         std::vector<QoString>& second) override;
     size_t ElementsAtPosition(QoXMLData* element, const QoString& name, std::vector<QoString>& positions,
                               std::vector<QoString>& names, std::vector<QoString>& second) override;
     bool HasError() override;

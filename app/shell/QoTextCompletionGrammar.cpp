@@ -123,8 +123,8 @@ size_t GrammarReadStartTag(std::u16string_view text, size_t i, QoTextTag& tag, b
             continue;
         }
         const size_t nameStart = j;
-        while (j < text.size() && !GrammarIsSpace(text[j]) && text[j] != u'=' && text[j] != u'>' && text[j] != u'/' &&
-               text[j] != u'"' && text[j] != u'\'')
+        while (j < text.size() && !GrammarIsSpace(text[j]) && text[j] != u'=' && text[j] != u'>' &&
+               text[j] != u'/' && text[j] != u'"' && text[j] != u'\'')
             ++j;
         std::u16string name(text.substr(nameStart, j - nameStart));
         while (j < text.size() && GrammarIsSpace(text[j]))
@@ -247,12 +247,12 @@ bool GrammarHasContent(QoXMLData* element, bool& elementsOnly)
 }
 
 void GrammarWriteElement(QoXMLData* element, const std::u16string& indentation, const std::u16string& unit,
-                  std::u16string& out);
+                         std::u16string& out);
 
 // What stands between the element's tags at the indentation: children that are all elements go on
 // lines of their own one unit further in; text stays on the element's line.
 void GrammarWriteContent(QoXMLData* element, const std::u16string& indentation, const std::u16string& unit,
-                  std::u16string& out)
+                         std::u16string& out)
 {
     bool elementsOnly = true;
     if (!GrammarHasContent(element, elementsOnly))
@@ -276,7 +276,7 @@ void GrammarWriteContent(QoXMLData* element, const std::u16string& indentation, 
 }
 
 void GrammarWriteElement(QoXMLData* element, const std::u16string& indentation, const std::u16string& unit,
-                  std::u16string& out)
+                         std::u16string& out)
 {
     out += u'<';
     out += GrammarU16(element->GetName());
@@ -297,7 +297,8 @@ void GrammarWriteElement(QoXMLData* element, const std::u16string& indentation, 
 std::vector<QoString> GrammarSortedUnique(std::vector<QoString> names)
 {
     std::stable_sort(names.begin(), names.end(),
-                     [](const QoString& a, const QoString& b) { return GrammarCompareNoCase(a.View(), b.View()) < 0; });
+                     [](const QoString& a, const QoString& b)
+                     { return GrammarCompareNoCase(a.View(), b.View()) < 0; });
     names.erase(std::unique(names.begin(), names.end(),
                             [](const QoString& a, const QoString& b) { return a.View() == b.View(); }),
                 names.end());
@@ -709,7 +710,8 @@ std::vector<QoString> QoTextCompletionGrammar::ElementNames(const QoTextCaretCon
     for (size_t i = 0; i < names.size(); ++i)
         rows.emplace_back(names[i], i < annotations.size() ? annotations[i] : QoString());
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return GrammarCompareNoCase(a.first.View(), b.first.View()) < 0; });
+                     [](const auto& a, const auto& b)
+                     { return GrammarCompareNoCase(a.first.View(), b.first.View()) < 0; });
     rows.erase(std::unique(rows.begin(), rows.end(),
                            [](const auto& a, const auto& b) { return a.first.View() == b.first.View(); }),
                rows.end());
@@ -724,7 +726,8 @@ std::vector<QoString> QoTextCompletionGrammar::ElementNames(const QoTextCaretCon
 }
 
 std::vector<QoString> QoTextCompletionGrammar::AttributeNames(const QoTextCaretContext& context,
-                                                              const QoTextTag& tag, std::vector<QoString>* second)
+                                                              const QoTextTag& tag,
+                                                              std::vector<QoString>* second)
 {
     std::vector<QoString> result;
     if (second != nullptr)
@@ -767,7 +770,8 @@ std::vector<QoString> QoTextCompletionGrammar::AttributeNames(const QoTextCaretC
 }
 
 std::vector<QoString> QoTextCompletionGrammar::AttributeValues(const QoTextCaretContext& context,
-                                                               const QoTextTag& tag, const std::u16string& attribute)
+                                                               const QoTextTag& tag,
+                                                               const std::u16string& attribute)
 {
     std::vector<QoString> values;
     QoXMLData* parent = BuildContext(context);
@@ -884,7 +888,8 @@ QoString QoTextCompletionGrammar::MandatoryAttributesText(const QoTextCaretConte
 }
 
 QoString QoTextCompletionGrammar::SampleContent(const QoTextCaretContext& context, const std::u16string& name,
-                                                const std::u16string& lineIndentation, const std::u16string& unit)
+                                                const std::u16string& lineIndentation,
+                                                const std::u16string& unit)
 {
     QoXMLData* element = Sample(context, name, false, true);
     if (element == nullptr)

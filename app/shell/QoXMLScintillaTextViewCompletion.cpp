@@ -643,7 +643,8 @@ QoString QoXMLScintillaTextView::GetMandatoryAttributesText(const QoString& elem
     const Sci_Position from = std::max<Sci_Position>(0, caret - 65536);
     const QoString before = GetTextRange(from, caret);
     const size_t open = before.View().rfind(u'<');
-    const Sci_Position end = open == std::u16string_view::npos ? caret : from + static_cast<Sci_Position>(open);
+    const Sci_Position end =
+        open == std::u16string_view::npos ? caret : from + static_cast<Sci_Position>(open);
     QoTextCaretContext context;
     QoReadCaretContext(GetTextRange(0, end).View(), context,
                        std::chrono::steady_clock::now() + std::chrono::milliseconds(400));
@@ -673,15 +674,18 @@ QoString QoXMLScintillaTextView::MandatoryContentAt(const std::u16string& name, 
     const Sci_Position lineStart = ScintillaAccessor::PositionFromLine(LineFromPosition(caret));
     const QoString line = GetTextRange(lineStart, std::min(caret, lineStart + 1024));
     const size_t indent = line.View().find_first_not_of(u" \t");
-    const std::u16string lead(line.View().substr(0, indent == std::u16string_view::npos ? line.View().size() : indent));
-    return rules->SampleContent(context, name, lead, std::u16string(GetXMLTextViewSettings()->GetIndentUnit().View()));
+    const std::u16string lead(
+        line.View().substr(0, indent == std::u16string_view::npos ? line.View().size() : indent));
+    return rules->SampleContent(context, name, lead,
+                                std::u16string(GetXMLTextViewSettings()->GetIndentUnit().View()));
 }
 
 void QoXMLScintillaTextView::AddXSLTNames(const QoTextTag& tag, const std::u16string& attribute,
                                           qovector<QoString>& items)
 {
     const size_t colon = tag.name.find(u':');
-    const std::u16string prefix = colon == std::u16string::npos ? std::u16string() : tag.name.substr(0, colon + 1);
+    const std::u16string prefix =
+        colon == std::u16string::npos ? std::u16string() : tag.name.substr(0, colon + 1);
     const std::u16string local = tag.name.substr(prefix.size());
     int kind = 0;
     std::u16string templateName;
@@ -787,7 +791,8 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
             continue;
         }
         const bool blank = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-        if (nameEnd == std::u16string_view::npos && (blank || c == u'=' || c == u'"' || c == u'\'' || c == u'>'))
+        if (nameEnd == std::u16string_view::npos &&
+            (blank || c == u'=' || c == u'"' || c == u'\'' || c == u'>'))
             nameEnd = i;
         if (c == u'>')
         {
@@ -834,7 +839,8 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
             return false;
         caretContext = context;
         contextResult = context.result;
-        ShowCompletion(CompletionElements, {QoString(context.ancestors.back().name.c_str())}, CompletionXMLColour(1));
+        ShowCompletion(CompletionElements, {QoString(context.ancestors.back().name.c_str())},
+                       CompletionXMLColour(1));
         return true;
     }
     if (nameEnd == std::u16string_view::npos)
@@ -843,18 +849,21 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
         if ((ch == 0 && !explicitRequest) || rules == nullptr)
             return false;
         caretContext = QoTextCaretContext();
-        contextResult = QoReadCaretContext(GetTextRange(0, open).View(), caretContext, deadline) ? caretContext.result : 0;
+        contextResult = QoReadCaretContext(GetTextRange(0, open).View(), caretContext, deadline)
+                            ? caretContext.result
+                            : 0;
         if (contextResult == 0 || contextResult == 1)
             return false;
         std::vector<QoString> second;
         const std::vector<QoString> names = rules->ElementNames(caretContext, &second);
         const qovector<QoString> descriptions(second.begin(), second.end());
-        ShowCompletion(CompletionElements, qovector<QoString>(names.begin(), names.end()), CompletionXMLColour(1),
-                       &descriptions);
+        ShowCompletion(CompletionElements, qovector<QoString>(names.begin(), names.end()),
+                       CompletionXMLColour(1), &descriptions);
         return true;
     }
     caretContext = QoTextCaretContext();
-    contextResult = QoReadCaretContext(GetTextRange(0, open).View(), caretContext, deadline) ? caretContext.result : 0;
+    contextResult =
+        QoReadCaretContext(GetTextRange(0, open).View(), caretContext, deadline) ? caretContext.result : 0;
     if (contextResult == 0)
         return false;
     QoTextTag openTag;
@@ -866,12 +875,14 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
         if (attribute.empty())
             return false;
         valueQuote = quote;
-        const std::vector<QoString> values =
-            rules != nullptr ? rules->AttributeValues(caretContext, openTag, attribute) : std::vector<QoString>();
+        const std::vector<QoString> values = rules != nullptr
+                                                 ? rules->AttributeValues(caretContext, openTag, attribute)
+                                                 : std::vector<QoString>();
         qovector<QoString> items(values.begin(), values.end());
         AddXSLTNames(openTag, attribute, items);
         std::stable_sort(items.begin(), items.end(),
-                         [](const QoString& a, const QoString& b) { return CompareCompletionWords(a, b) < 0; });
+                         [](const QoString& a, const QoString& b)
+                         { return CompareCompletionWords(a, b) < 0; });
         items.erase(std::unique(items.begin(), items.end(),
                                 [](const QoString& a, const QoString& b) { return a.View() == b.View(); }),
                     items.end());
@@ -884,7 +895,7 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
     std::vector<QoString> second;
     const std::vector<QoString> names = rules->AttributeNames(caretContext, openTag, &second);
     qovector<QoString> descriptions(second.begin(), second.end());
-    ShowCompletion(CompletionAttributes, qovector<QoString>(names.begin(), names.end()), CompletionXMLColour(3),
-                   &descriptions);
+    ShowCompletion(CompletionAttributes, qovector<QoString>(names.begin(), names.end()),
+                   CompletionXMLColour(3), &descriptions);
     return true;
 }

@@ -29,7 +29,8 @@ wxString ListToWx(std::u16string_view units)
     for (size_t i = 0; i < units.size(); ++i)
     {
         char32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000)
         {
             c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
@@ -229,7 +230,8 @@ void ListBoxTwoColumn::Select(int index)
         const int room = rows->GetClientSize().GetWidth() - secondStart;
         wxClientDC dc(rows);
         dc.SetFont(rows->GetFont());
-        const QoString fitted = FitSecondText(record.second, room, [&](const QoString& text)
+        const QoString fitted = FitSecondText(record.second, room,
+                                              [&](const QoString& text)
                                               { return dc.GetTextExtent(ListToWx(text.View())).GetWidth(); });
         if (fitted.View() != record.second.View())
             ShowTip(record.second, wxPoint(origin.x + secondStart + spaceWidth + 1, origin.y + rowTop - 1));
@@ -268,8 +270,8 @@ void ListBoxTwoColumn::GetValue(int index, char16_t* buffer, size_t size) const
     buffer[count] = 0;
 }
 
-void ListBoxTwoColumn::SetList(std::vector<QoCompletionRecord>* list, wxWindow* editorWindow, const wxFont& listFont,
-                               int minSecond)
+void ListBoxTwoColumn::SetList(std::vector<QoCompletionRecord>* list, wxWindow* editorWindow,
+                               const wxFont& listFont, int minSecond)
 {
     hasIcons = false;
     secondCap = listKind == 1 ? std::max(secondCap, minSecond) : 0;
@@ -291,7 +293,9 @@ void ListBoxTwoColumn::SetList(std::vector<QoCompletionRecord>* list, wxWindow* 
         {
             widestText = std::max(widestText, dc.GetTextExtent(ListToWx(record.text.View())).GetWidth());
             const int second =
-                listKind == 1 ? std::min(dc.GetTextExtent(ListToWx(record.second.View())).GetWidth(), capWidth) : 0;
+                listKind == 1
+                    ? std::min(dc.GetTextExtent(ListToWx(record.second.View())).GetWidth(), capWidth)
+                    : 0;
             if (!record.icon.IsOk() && !record.iconName.View().empty() && TheIconLoader())
                 record.icon = TheIconLoader()(record.iconName);
             int row = second + widestText + spaceWidth;
@@ -404,7 +408,8 @@ void ListBoxTwoColumn::DrawRow(wxDC& dc, const wxRect& rect, size_t index, bool 
         wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW);
     const wxColour text =
         selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
-                 : ListColour(textColourOverride == -1 ? record->textColor : static_cast<COLORREF>(textColourOverride));
+                 : ListColour(textColourOverride == -1 ? record->textColor
+                                                       : static_cast<COLORREF>(textColourOverride));
     dc.SetBrush(wxBrush(background));
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRectangle(rect);
@@ -419,10 +424,12 @@ void ListBoxTwoColumn::DrawRow(wxDC& dc, const wxRect& rect, size_t index, bool 
     {
         const int secondStart = iconArea + widestText + spaceWidth;
         if (!selected)
-            dc.SetTextForeground(ListColour(secondColourOverride == -1 ? record->secondColor
-                                                                       : static_cast<COLORREF>(secondColourOverride)));
-        const QoString fitted = FitSecondText(record->second, rect.width - secondStart, [&](const QoString& t)
-                                              { return dc.GetTextExtent(ListToWx(t.View())).GetWidth(); });
+            dc.SetTextForeground(ListColour(secondColourOverride == -1
+                                                ? record->secondColor
+                                                : static_cast<COLORREF>(secondColourOverride)));
+        const QoString fitted =
+            FitSecondText(record->second, rect.width - secondStart,
+                          [&](const QoString& t) { return dc.GetTextExtent(ListToWx(t.View())).GetWidth(); });
         dc.DrawText(ListToWx(fitted.View()), rect.x + secondStart, textY);
     }
     if (selected)

@@ -82,7 +82,8 @@ public:
         pickData = data;
     }
     // Shows the records (not copied); minSecond raises the second column's width in "M" characters.
-    void SetList(std::vector<QoCompletionRecord>* records, wxWindow* editor, const wxFont& font, int minSecond);
+    void SetList(std::vector<QoCompletionRecord>* records, wxWindow* editor, const wxFont& font,
+                 int minSecond);
 
     // ---- the program's additions ----
     // Null for an index outside the records.
@@ -119,7 +120,8 @@ public:
     // ---- what the drawing decided (for the tip and for checks) ----
     // The second text as its column shows it: whole when it fits the room, else cut one character at
     // a time until it fits, two more dropped and "..." added. measure gives a text's pixel width.
-    static QoString FitSecondText(const QoString& text, int room, const std::function<int(const QoString&)>& measure);
+    static QoString FitSecondText(const QoString& text, int room,
+                                  const std::function<int(const QoString&)>& measure);
     // The index the word selects in the records (-1 none).
     static int FindByWord(const std::vector<QoCompletionRecord>& records, std::u16string_view word,
                           std::u16string_view wordChars);

@@ -114,13 +114,15 @@ TEST(QoTextCompletionGrammar, AttributeValuesAreWrittenSafelyBetweenDoubleQuotes
     EXPECT_EQ(u"say &quot;hi&quot; &amp; &lt;bye>", QoEscapeAttributeValue(u"say \"hi\" & <bye>"));
     EXPECT_EQ(u"it's", QoEscapeAttributeValue(u"it's"));
     // Values are held as written: their references stay.
-    EXPECT_EQ(u"&amp; &#38; &#x26; &lt; &amp;#; &amp;x", QoEscapeAttributeValue(u"&amp; &#38; &#x26; &lt; &#; &x"));
+    EXPECT_EQ(u"&amp; &#38; &#x26; &lt; &amp;#; &amp;x",
+              QoEscapeAttributeValue(u"&amp; &#38; &#x26; &lt; &#; &x"));
 
     // A default value with all three in a grammar of the text's own.
     TempFolder folder;
-    const std::u16string text = u"<!DOCTYPE r [<!ELEMENT r (e*)><!ELEMENT e EMPTY>"
-                                u"<!ATTLIST e need CDATA #REQUIRED say CDATA 'a &#34;b&#34; &#38;#38; &#60;c'>]>"
-                                u"<r>";
+    const std::u16string text =
+        u"<!DOCTYPE r [<!ELEMENT r (e*)><!ELEMENT e EMPTY>"
+        u"<!ATTLIST e need CDATA #REQUIRED say CDATA 'a &#34;b&#34; &#38;#38; &#60;c'>]>"
+        u"<r>";
     QoTextCompletionGrammar grammar;
     ASSERT_TRUE(grammar.Prepare(text, QoString(fs::path(folder / "own.xml").u16string().c_str())))
         << Utf8(grammar.GetLoadError().View());
@@ -229,7 +231,8 @@ std::string SortedNoCase(std::vector<QoString> names)
                      [](const std::string& a, const std::string& b)
                      {
                          return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                             [](char x, char y) { return tolower(x) < tolower(y); });
+                                                             [](char x, char y)
+                                                             { return tolower(x) < tolower(y); });
                      });
     std::string out;
     for (const std::string& word : words)
@@ -263,18 +266,25 @@ TEST(QoTextCompletionGrammar, RealDTDsOfferWhatLxmlReadsFromTheirContentModels)
         {kXHTMLProlog, kXHTML, {"in a table", u"<html><body><table><caption>c</caption>|"}, 'E'},
         {kXHTMLProlog, kXHTML, {"in a paragraph", u"<html><body><p>text <em>e</em> |"}, 'E'},
         {kXHTMLProlog, kXHTML, {"in a start tag", u"<html><body><p><img src='a' |"}, 'A'},
-        {kXHTMLProlog, kXHTML, {"in a start tag with more", u"<html><body><table summary='s' border='1' |"}, 'A'},
+        {kXHTMLProlog,
+         kXHTML,
+         {"in a start tag with more", u"<html><body><table summary='s' border='1' |"},
+         'A'},
         {kXHTMLProlog, kXHTML, {"in a value", u"<html><body><p dir=\"|"}, 'V'},
         {kXHTMLProlog, kXHTML, {"in a value of a table", u"<html><body><table><tr><td valign='|"}, 'V'},
         {kXHTMLProlog, kXHTML, {"a fixed value", u"<html><body><pre xml:space='|"}, 'V'},
         {kDocBookProlog, kDocBook, {"first child of book", u"<book>|"}, 'E'},
         {kDocBookProlog, kDocBook, {"after the title", u"<book><title>T</title>|"}, 'E'},
-        {kDocBookProlog, kDocBook, {"between sections", u"<book><chapter><title>C</title><section>"
-                                                         u"<title>S</title></section>|<section/>"},
+        {kDocBookProlog,
+         kDocBook,
+         {"between sections", u"<book><chapter><title>C</title><section>"
+                              u"<title>S</title></section>|<section/>"},
          'E'},
         {kDocBookProlog, kDocBook, {"in a list", u"<book><chapter><title>C</title><itemizedlist>|"}, 'E'},
         {kDocBookProlog, kDocBook, {"in a start tag", u"<book><chapter id='c' |"}, 'A'},
-        {kDocBookProlog, kDocBook, {"in a value", u"<book><chapter><title>C</title><orderedlist numeration='|"},
+        {kDocBookProlog,
+         kDocBook,
+         {"in a value", u"<book><chapter><title>C</title><orderedlist numeration='|"},
          'V'},
     };
     std::vector<std::string> ours;
@@ -286,8 +296,7 @@ TEST(QoTextCompletionGrammar, RealDTDsOfferWhatLxmlReadsFromTheirContentModels)
         std::u16string text = std::u16string(row.prolog) + row.caret.text;
         const size_t caret = text.find(u'|');
         text.erase(caret, 1);
-        ASSERT_TRUE(grammar.Prepare(text, Where()))
-            << Utf8(grammar.GetLoadError().View());
+        ASSERT_TRUE(grammar.Prepare(text, Where())) << Utf8(grammar.GetLoadError().View());
         const std::u16string_view before = std::u16string_view(text).substr(0, caret);
         if (row.kind == 'E')
         {
@@ -341,7 +350,8 @@ TEST(QoTextCompletionGrammar, MandatoryAttributesAndContentOfRealDTDs)
         QO_SKIP_OR_FAIL_UNDER_CI() << "w3c-sgml-lib or docbook-xml is not installed";
     }
     QoTextCompletionGrammar& grammar = Shared(kXHTMLProlog);
-    const std::u16string xhtml = std::u16string(kXHTMLProlog) + u"<html><head><title>t</title></head><body><p>";
+    const std::u16string xhtml =
+        std::u16string(kXHTMLProlog) + u"<html><head><title>t</title></head><body><p>";
     ASSERT_TRUE(grammar.Prepare(xhtml, Where()));
     QoTextCaretContext context;
     ASSERT_TRUE(QoReadCaretContext(xhtml, context, Later()));
@@ -426,7 +436,8 @@ std::string Unique(const std::vector<std::string>& values, bool split)
         else
             parts.push_back(value);
         for (const std::string& part : parts)
-            if (part != "#default" && part != "#all" && std::find(seen.begin(), seen.end(), part) == seen.end())
+            if (part != "#default" && part != "#all" &&
+                std::find(seen.begin(), seen.end(), part) == seen.end())
                 seen.push_back(part);
     }
     std::string out;
@@ -447,7 +458,8 @@ TEST(QoTextCompletionGrammar, StylesheetNamesAreThoseXmllintSelects)
     bytes << in.rdbuf();
     const QoString text = QoString::FromUTF8(bytes.str().c_str());
     const std::string xsl = "*[local-name()='%s' and namespace-uri()='http://www.w3.org/1999/XSL/Transform']";
-    const auto step = [&](const char* name) { return "//" + std::string(xsl).replace(xsl.find("%s"), 2, name); };
+    const auto step = [&](const char* name)
+    { return "//" + std::string(xsl).replace(xsl.find("%s"), 2, name); };
 
     const std::string templates = Unique(XmllintValues(file, step("template") + "/@name"), false);
     EXPECT_EQ(templates, Join(QoCollectXSLTNames(text.View(), u"xsl:", 1, u"")));
@@ -458,8 +470,8 @@ TEST(QoTextCompletionGrammar, StylesheetNamesAreThoseXmllintSelects)
     EXPECT_FALSE(modes.empty());
 
     // The parameters of each template that has some.
-    const std::vector<std::string> withParameters =
-        XmllintValues(file, step("template") + "[" + std::string(xsl).replace(xsl.find("%s"), 2, "param") + "]/@name");
+    const std::vector<std::string> withParameters = XmllintValues(
+        file, step("template") + "[" + std::string(xsl).replace(xsl.find("%s"), 2, "param") + "]/@name");
     ASSERT_FALSE(withParameters.empty());
     for (const std::string& name : withParameters)
     {
@@ -468,8 +480,8 @@ TEST(QoTextCompletionGrammar, StylesheetNamesAreThoseXmllintSelects)
             Unique(XmllintValues(file, step("template") + "[@name='" + name + "']/" +
                                            std::string(xsl).replace(xsl.find("%s"), 2, "param") + "/@name"),
                    false);
-        EXPECT_EQ(parameters,
-                  Join(QoCollectXSLTNames(text.View(), u"xsl:", 3, std::u16string(name.begin(), name.end()))));
+        EXPECT_EQ(parameters, Join(QoCollectXSLTNames(text.View(), u"xsl:", 3,
+                                                      std::u16string(name.begin(), name.end()))));
     }
 }
 } // namespace textcompletiongrammar_test

@@ -119,7 +119,7 @@ protected:
     void Type(const std::vector<Key>& keys)
     {
         wxUIActionSimulator input;
-        static const std::map<int, int> shifted = {{'<', ','}, {'>', '.'}, {'!', '1'}, {'&', '7'},
+        static const std::map<int, int> shifted = {{'<', ','},  {'>', '.'}, {'!', '1'}, {'&', '7'},
                                                    {'"', '\''}, {':', ';'}, {'%', '5'}};
         for (const Key& key : keys)
         {
@@ -256,15 +256,18 @@ TEST_F(GrammarCompletionTest, XHTMLListsAtTheCaret)
     attributes.clear();
     for (const std::string& word : words)
         attributes += (attributes.empty() ? "" : " ") + word;
-    EXPECT_EQ("dir id lang onclick ondblclick onkeydown onkeypress onkeyup onmousedown onmousemove onmouseout "
-              "onmouseover onmouseup style title xml:lang",
-              attributes);
+    EXPECT_EQ(
+        "dir id lang onclick ondblclick onkeydown onkeypress onkeyup onmousedown onmousemove onmouseout "
+        "onmouseover onmouseup style title xml:lang",
+        attributes);
     // Taking dir goes into its value and offers its values.
     Type(Chars("di") + kEnter);
-    Expect(view, prolog + u"<html><head><title>t</title></head><body><p class='c' dir=\"|\"></p></body></html>");
+    Expect(view,
+           prolog + u"<html><head><title>t</title></head><body><p class='c' dir=\"|\"></p></body></html>");
     EXPECT_EQ("ltr rtl", ListAfter(view, "value"));
     Type(Chars("r") + kEnter);
-    Expect(view, prolog + u"<html><head><title>t</title></head><body><p class='c' dir=\"rtl|\"></p></body></html>");
+    Expect(view,
+           prolog + u"<html><head><title>t</title></head><body><p class='c' dir=\"rtl|\"></p></body></html>");
     // "&" in content: the DTD's general entities.
     view = Open(prolog + u"<html><head><title>t</title></head><body><p>|</p></body></html>");
     Type(Chars("&"));
@@ -283,7 +286,8 @@ TEST_F(GrammarCompletionTest, AcceptedElementsBringTheirMandatoryAttributesAndCo
     }
     const std::u16string prolog = kXHTMLProlog;
     // img: src and alt with sample values, the caret in the first.
-    QoXMLScintillaTextView* view = Open(prolog + u"<html><head><title>t</title></head><body><p>|</p></body></html>");
+    QoXMLScintillaTextView* view =
+        Open(prolog + u"<html><head><title>t</title></head><body><p>|</p></body></html>");
     ASSERT_NE(nullptr, view);
     Type(Chars("<im"));
     EXPECT_NE(std::string::npos, ListAfter(view, "img").find("img"));
@@ -346,9 +350,10 @@ TEST_F(GrammarCompletionTest, OwlOffersItsInternalSubsetsEntities)
 }
 TEST_F(GrammarCompletionTest, StylesheetValuesOfferItsTemplatesModesAndParameters)
 {
-    const std::u16string head = u"<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
-                                u"<xsl:template name=\"b\"><xsl:param name=\"p2\"/><xsl:param name=\"p1\"/></xsl:template>\n"
-                                u"<xsl:template name=\"a\" mode=\"m2 m1\"/>\n<xsl:template match=\"/\">";
+    const std::u16string head =
+        u"<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+        u"<xsl:template name=\"b\"><xsl:param name=\"p2\"/><xsl:param name=\"p1\"/></xsl:template>\n"
+        u"<xsl:template name=\"a\" mode=\"m2 m1\"/>\n<xsl:template match=\"/\">";
     const std::u16string tail = u"</xsl:template>\n</xsl:stylesheet>\n";
     struct Case
     {
@@ -359,7 +364,8 @@ TEST_F(GrammarCompletionTest, StylesheetValuesOfferItsTemplatesModesAndParameter
     const Case cases[] = {
         {"call-template", u"<xsl:call-template name=|/>", "a b"},
         {"apply-templates", u"<xsl:apply-templates mode=|/>", "#all #default m1 m2"},
-        {"with-param", u"<xsl:call-template name=\"b\"><xsl:with-param name=|/></xsl:call-template>", "p1 p2"},
+        {"with-param", u"<xsl:call-template name=\"b\"><xsl:with-param name=|/></xsl:call-template>",
+         "p1 p2"},
     };
     for (const Case& c : cases)
     {

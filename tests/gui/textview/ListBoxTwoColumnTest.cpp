@@ -11,7 +11,8 @@
 
 namespace listboxtwocolumn_test
 {
-std::vector<QoCompletionRecord> Records(std::initializer_list<std::pair<const char16_t*, const char16_t*>> rows)
+std::vector<QoCompletionRecord>
+Records(std::initializer_list<std::pair<const char16_t*, const char16_t*>> rows)
 {
     std::vector<QoCompletionRecord> records;
     for (const auto& [text, second] : rows)
@@ -147,13 +148,14 @@ TEST_F(ListBoxTwoColumnTest, TypedWordSelectsSameCaseFirstThenIgnoringCaseElseNo
         int selected;
     };
     const Case cases[] = {
-        {u"be", 2},  {u"Be", 1},     {u"BE", 1},  {u"AL", 0},    {u"val", 3}, {u"xsl", -1},
-        {u"gam", 4}, {u".gam", 4},   {u"q", -1},  {u"", 0},
+        {u"be", 2},   {u"Be", 1},  {u"BE", 1},   {u"AL", 0}, {u"val", 3},
+        {u"xsl", -1}, {u"gam", 4}, {u".gam", 4}, {u"q", -1}, {u"", 0},
     };
     for (const Case& c : cases)
     {
         box.SelectByWord(c.word);
-        EXPECT_EQ(c.selected, box.GetSelection()) << std::string(c.word, c.word + std::u16string_view(c.word).size());
+        EXPECT_EQ(c.selected, box.GetSelection())
+            << std::string(c.word, c.word + std::u16string_view(c.word).size());
     }
     EXPECT_EQ(5, box.Length()) << "entries are never removed";
     EXPECT_EQ(1, box.Find(u"bet"));
