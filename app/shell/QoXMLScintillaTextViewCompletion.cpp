@@ -861,6 +861,9 @@ bool QoXMLScintillaTextView::OfferGrammarCompletion(char16_t ch, bool explicitRe
                        CompletionXMLColour(1), &descriptions);
         return true;
     }
+    // Without a grammar only a stylesheet's values are offered.
+    if (rules == nullptr && (quote == 0 || !DetectXSLTVersion(nullptr)))
+        return false;
     caretContext = QoTextCaretContext();
     contextResult =
         QoReadCaretContext(GetTextRange(0, open).View(), caretContext, deadline) ? caretContext.result : 0;

@@ -349,10 +349,11 @@ void QoXMLScintillaTextView::StartCompletion(char16_t ch)
             }
         }
     }
+    // Where the end tag follows, the element is there already: nothing is added to it.
+    if (endFollows)
+        return;
     // With a grammar the element's mandatory content comes with it.
     const QoString content = MandatoryContentAt(name, caret);
-    if (endFollows && content.View().empty())
-        return;
     BeginUndoAction();
     AutoCCancel();
     CloseCompletion();
@@ -362,10 +363,9 @@ void QoXMLScintillaTextView::StartCompletion(char16_t ch)
         ScintillaAccessor::InsertText(caret, content);
         at += static_cast<Sci_Position>(content.View().size());
     }
-    if (!endFollows)
-        ScintillaAccessor::InsertText(at, QoString((u"</" + name + u">").c_str()));
+    ScintillaAccessor::InsertText(at, QoString((u"</" + name + u">").c_str()));
     EndUndoAction();
-    SetCaret(endFollows ? caret : at);
+    SetCaret(at);
 }
 
 // --- commands ---
