@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell/QoTextCompletionGrammar.h"
 #include "app/shell/QoXMLTextView.h"
 #include "gui/textview/QoTextCompletionList.h"
 #include "gui/textview/QoTextView.h"
@@ -16,6 +17,7 @@
 #include "settings/QoSettings.h"
 
 class QoXMLContainerLexer;
+class QoTextCompletionGrammar;
 class QoDocumentLists;
 class ScintillaSearchDialog;
 
@@ -113,6 +115,15 @@ public:
     // The completion list, null until the first one is shown.
     QoTextCompletionList* GetCompletionList() const { return completionList.get(); }
     int GetCompletionMode() const { return completionMode; }
+    // The element's mandatory attributes as written in its start tag (' name="value"' each), from the
+    // grammar of the text at the caret; empty without grammar.
+    QoString GetMandatoryAttributesText(const QoString& elementName);
+    // Reads the caret's context within the budget: 0 nothing (budget spent or another position), 1
+    // before the first element or after the root, 3 the open elements found, 4 those and the elements
+    // before the caret at its level. Kept as the view's context result.
+    int UpdateCaretContext(int budgetMs);
+    int GetContextResult() const { return contextResult; }
+    const QoTextCaretContext& GetCaretContext() const { return caretContext; }
 
     // ---- text commands ----
     void ToggleXMLComment(long long start, long long end);
@@ -160,7 +171,17 @@ private:
     // variables, the CSS words by the style at the caret. explicitRequest is Ctrl+Space.
     void OfferCompletion(char16_t character, bool explicitRequest);
     void OfferCSSCompletion();
-    void ShowCompletion(int mode, const qovector<QoString>& items, COLORREF colour);
+    // The lists of an XML document with a grammar: elements, attributes, values, entities, the open
+    // element after "</"; the XSLT name lists. True when it dealt with the character.
+    bool OfferGrammarCompletion(char16_t character, bool explicitRequest);
+    // The grammar of the view's text, loaded when its prolog changed; null without one.
+    QoTextCompletionGrammar* Grammar();
+    // The name lists of an XSLT stylesheet for an attribute value of the tag.
+    void AddXSLTNames(const QoTextTag& tag, const std::u16string& attribute, qovector<QoString>& items);
+    // The end tag (and, with "AutoAppendChildren", the mandatory content) after a typed ">".
+    QoString MandatoryContentAt(const std::u16string& name, Sci_Position caret);
+    void ShowCompletion(int mode, const qovector<QoString>& items, COLORREF colour,
+                        const qovector<QoString>* second = nullptr);
     void CloseCompletion();
     // Replaces the word with the entry and adds what its mode adds after it.
     void AcceptCompletion(int index);
@@ -203,6 +224,12 @@ private:
     long long wordStart = 0;
     long long wordEnd = 0;
     qovector<QoString> completionItems;
+    qovector<QoString> completionSecond;
+    std::shared_ptr<QoTextCompletionGrammar> grammar;
+    QoTextCaretContext caretContext;
+    int contextResult = 0;
+    bool elementNamesAllowed = true;
+    char16_t valueQuote = 0;
     // Units: the rest of the word after the caret stays when an entry is taken.
     bool keepRestOfWord = false;
     // Between a change's announcement and its notification: the component may paint in between

@@ -324,6 +324,7 @@ void QoXMLScintillaTextView::StartCompletion(char16_t ch)
         return;
     // No end tag when the element's own end tag already follows.
     EnsureStyledTo(0, -1);
+    bool endFollows = false;
     const std::deque<TagEntry>& tags = documentLists->Tags();
     const long long index = documentLists->LastTagBefore(caret);
     if (index >= 0)
@@ -342,18 +343,29 @@ void QoXMLScintillaTextView::StartCompletion(char16_t ch)
                 {
                     const QoString text = GetTextRange(static_cast<Sci_Position>(next.start),
                                                        static_cast<Sci_Position>(next.end) + 1);
-                    if (text.View().size() > 3 && NameAfter(text.View(), 1) == name)
-                        return;
+                    endFollows = text.View().size() > 3 && NameAfter(text.View(), 1) == name;
                     break;
                 }
             }
         }
     }
+    // Where the end tag follows, the element is there already: nothing is added to it.
+    if (endFollows)
+        return;
+    // With a grammar the element's mandatory content comes with it.
+    const QoString content = MandatoryContentAt(name, caret);
     BeginUndoAction();
     AutoCCancel();
-    ScintillaAccessor::InsertText(caret, QoString((u"</" + name + u">").c_str()));
+    CloseCompletion();
+    Sci_Position at = caret;
+    if (!content.View().empty())
+    {
+        ScintillaAccessor::InsertText(caret, content);
+        at += static_cast<Sci_Position>(content.View().size());
+    }
+    ScintillaAccessor::InsertText(at, QoString((u"</" + name + u">").c_str()));
     EndUndoAction();
-    SetCaret(caret);
+    SetCaret(at);
 }
 
 // --- commands ---

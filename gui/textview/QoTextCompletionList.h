@@ -1,8 +1,9 @@
 #pragma once
 
-// The text views' completion list: one column of records in an application popup below the caret
-// line. It never takes the focus: the editor keeps the keyboard and hands the list its keys (the
-// arrows, the page keys); the view accepts or closes it. A click on an entry picks it.
+// The text views' completion list state: the records of a two-column list box shown in an application
+// popup below (or above) the caret line, by the work area of the caret's display. It never takes the
+// focus: the editor keeps the keyboard and hands the list its keys (the arrows, the page keys); the
+// view accepts or closes it. A click on an entry picks it.
 
 #include <functional>
 #include <memory>
@@ -14,23 +15,10 @@
 #include <wx/window.h>
 
 #include "Libs/qocore/QoString.h"
-#include "platform/mfc/GdiTypes.h"
+#include "gui/textview/ListBoxTwoColumn.h"
 
 class wxFont;
-class QoCompletionListBox;
 class wxFocusEvent;
-
-// One entry: the text and how it is drawn. matchOffset >= 0 matches typed text from that index of
-// the text on; -1 matches the whole text.
-struct QoCompletionRecord
-{
-    QoString text;
-    QoString second;
-    COLORREF textColor = 0;
-    COLORREF secondColor = 0;
-    QoString iconName;
-    long long matchOffset = -1;
-};
 
 class QoTextCompletionList
 {
@@ -48,6 +36,11 @@ public:
     // Characters dropped from the front of typed and entry text before matching.
     void SetWordChars(const QoString& chars) { wordChars = chars; }
     void SetPickHandler(PickHandler handler) { pick = std::move(handler); }
+    // 1 two columns, other values one; description tips: 0 none, 1 over a cut text, 2 beside.
+    void SetListKind(int kind) { listKind = kind; }
+    void SetDescriptionMode(int mode) { descriptionMode = mode; }
+    // The minimum width of the second column in "M" characters.
+    void SetSecondColumnWidth(int characters) { secondWidth = characters; }
 
     // Shows the records in a new popup owned by the editor, its top-left at the word start's left
     // edge just below the caret line (lineTop: the screen top of the caret line); nothing is selected.
@@ -71,6 +64,8 @@ public:
     // The popup on the screen; empty when not shown.
     wxRect GetScreenRect() const;
     int GetItemHeight() const { return itemHeight; }
+    // The box of the shown list, null when none is shown.
+    ListBoxTwoColumn* GetBox() const { return IsShown() ? box.get() : nullptr; }
 
     // The popup's rectangle: left at the anchor, top at the caret line's bottom; moved left when it
     // would pass the work area's right edge, cut to the work area's bottom in whole rows (rowHeight,
@@ -82,19 +77,18 @@ public:
                           std::u16string_view wordChars);
 
 private:
-    wxSize DesiredSize(const wxFont& font) const;
     void OnEditorFocusLost(wxFocusEvent& event);
 
     std::vector<QoCompletionRecord> records;
     wxWeakRef<wxWindow> editor;
-    wxWeakRef<wxPopupWindow> popup;
-    QoCompletionListBox* box = nullptr;
+    std::unique_ptr<ListBoxTwoColumn> box;
     PickHandler pick;
+    int listKind = 1;
+    int descriptionMode = 1;
+    int secondWidth = 0;
     QoString wordChars;
     int visibleRows = 5;
     int itemHeight = 10;
     // Lets a deferred check know that the list is gone.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-
-    friend class QoCompletionListBox;
 };

@@ -1,0 +1,379 @@
+// The text view's completion pass with real keys in a document frame: the end tag after ">", the
+// indentation after Enter, an empty document, and the lists that the grammar of an XHTML 1.0 Strict
+// document (read through the system's catalogs) offers at its carets: elements after "<", the open
+// element after "</", attributes, values, entities; an accepted img brings its mandatory attributes,
+// a completed start tag its mandatory content, and xmllint still finds the document valid. owl.owl's
+// internal subset gives its entities. Each list is saved as a picture of the screen.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/stc/stc.h>
+#include <wx/uiaction.h>
+
+#include "app/QoSampleXMLSettings.h"
+#include "app/shell/OntoforgeChildFrame.h"
+#include "app/shell/OntoforgeDoc.h"
+#include "app/shell/QoXMLScintillaTextView.h"
+#include "gui/textview/QoXMLTextViewSettings.h"
+#include "platform/mfc/WinApp.h"
+#include "settings/QoSettingsGroups.h"
+#include "tests/app/shell/TextViewFrameFixture.h"
+#include "tests/settings/SettingsTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Utf8.h"
+
+namespace grammarcompletion_test
+{
+namespace fs = std::filesystem;
+
+constexpr const char* kXHTML = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml1-20020801/xhtml1-strict.dtd";
+constexpr const char16_t* kXHTMLProlog =
+    u"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+    u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n";
+
+struct Key
+{
+    int code;
+    int modifiers = wxMOD_NONE;
+};
+
+std::vector<Key> Chars(const char* text)
+{
+    std::vector<Key> keys;
+    for (const char* p = text; *p != 0; ++p)
+        keys.push_back({*p});
+    return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<Key> kEnter = {{WXK_RETURN}};
+
+std::string Joined(const QoTextCompletionList* list)
+{
+    std::string out;
+    for (int i = 0; list != nullptr && i < list->GetCount(); ++i)
+        out += (out.empty() ? "" : " ") + Utf8(list->GetRecord(i)->text);
+    return out;
+}
+
+class GrammarCompletionTest : public TextViewFrameFixture
+{
+protected:
+    GrammarCompletionTest() : TextViewFrameFixture(u"GrammarCompletionTest", 800, 600) {}
+
+    void SetUp() override
+    {
+        TextViewFrameFixture::SetUp();
+        GetXMLTextViewSettings()->autoCompleteInTextView = true;
+        GetAutoAppendXMLSettings()->children = true;
+        GetAutoAppendXMLSettings()->nonMandatoryAttributes = false;
+    }
+
+    // "|" marks the caret.
+    QoXMLScintillaTextView* Open(std::u16string text)
+    {
+        const size_t caret = text.find(u'|');
+        text.erase(caret, 1);
+        if (doc != nullptr)
+            app->CloseAllDocuments(FALSE);
+        QoPumpFor(20);
+        doc = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
+        if (doc == nullptr)
+            return nullptr;
+        doc->SetTitle(u"typing.xml");
+        doc->SetDocumentTypeIndex(0);
+        doc->SetViewKind(1);
+        doc->SetText(text);
+        CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+        if (frame == nullptr)
+            return nullptr;
+        docTemplate->InitialUpdateFrame(frame, doc, TRUE);
+        QoPumpFor(40);
+        auto* view = dynamic_cast<QoXMLScintillaTextView*>(frame->GetActiveView());
+        if (view == nullptr)
+            return nullptr;
+        wxStyledTextCtrl* control = QoScintillaControl(view);
+        control->SetFocus();
+        QoPumpUntil([&] { return control->HasFocus(); });
+        view->Colourise(0, -1);
+        view->SetSel(static_cast<Sci_Position>(caret), static_cast<Sci_Position>(caret));
+        QoPumpFor(20);
+        return view;
+    }
+
+    void Type(const std::vector<Key>& keys)
+    {
+        wxUIActionSimulator input;
+        static const std::map<int, int> shifted = {{'<', ','},  {'>', '.'}, {'!', '1'}, {'&', '7'},
+                                                   {'"', '\''}, {':', ';'}, {'%', '5'}};
+        for (const Key& key : keys)
+        {
+            const auto it = shifted.find(key.code);
+            if (it != shifted.end())
+                input.Char(it->second, key.modifiers | wxMOD_SHIFT);
+            else if (key.code >= 'A' && key.code <= 'Z' && key.modifiers == wxMOD_NONE)
+                input.Char(key.code - 'A' + 'a', wxMOD_SHIFT);
+            else
+                input.Char(key.code, key.modifiers);
+            QoPumpFor(30);
+        }
+    }
+
+    static std::string Shown(QoXMLScintillaTextView* view)
+    {
+        return TextWithCaret(std::u16string(view->GetText().View()), view->GetCurrentPos());
+    }
+
+    void Expect(QoXMLScintillaTextView* view, std::u16string expected)
+    {
+        const size_t caret = expected.find(u'|');
+        expected.erase(caret, 1);
+        const std::string want = TextWithCaret(expected, static_cast<long long>(caret));
+        std::string got;
+        QoPumpUntil(
+            [&]
+            {
+                got = Shown(view);
+                return got == want;
+            },
+            3000);
+        EXPECT_EQ(want, got);
+    }
+
+    static bool ListShown(QoXMLScintillaTextView* view)
+    {
+        return view->GetCompletionList() != nullptr && view->GetCompletionList()->IsShown();
+    }
+
+    // The list once it shows, and the screen with it as a picture.
+    std::string ListAfter(QoXMLScintillaTextView* view, const char* picture)
+    {
+        if (!QoPumpUntil([&] { return ListShown(view); }, 20000))
+            return "(no list)";
+        QoPumpFor(60);
+        // ImageMagick reads the X server itself: the toolkit's screen device may give an earlier grab.
+        const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
+        fs::create_directories(folder);
+        const std::string file = folder + "/completion-" + picture + ".png";
+        if (std::system(("import -window root '" + file + "' >/dev/null 2>&1").c_str()) != 0)
+        {
+            wxScreenDC screen;
+            const wxSize size = screen.GetSize();
+            wxBitmap bitmap(size);
+            {
+                wxMemoryDC memory(bitmap);
+                memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+            }
+            bitmap.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG);
+        }
+        return Joined(view->GetCompletionList());
+    }
+
+    SettingsSandbox sandbox;
+    OntoforgeDoc* doc = nullptr;
+};
+
+TEST_F(GrammarCompletionTest, EndTagsIndentationAndNoGrammar)
+{
+    struct Case
+    {
+        const char* what;
+        std::u16string before;
+        std::vector<Key> keys;
+        std::u16string after;
+    };
+    const Case cases[] = {
+        {"'>' adds the end tag once", u"<r>|</r>", Chars("<a>"), u"<r><a>|</a></r>"},
+        {"where the end tag follows nothing is added", u"<r><a|</a></r>", Chars(">"), u"<r><a>|</a></r>"},
+        {"an empty-element tag has none", u"<r>|</r>", Chars("<a/>"), u"<r><a/>|</r>"},
+        {"Enter keeps a tab and two spaces", u"<r>\n\t  <a/>|\n</r>\n", kEnter,
+         u"<r>\n\t  <a/>\n\t  |\n</r>\n"},
+        {"'&' without grammar offers nothing", u"<r>|</r>", Chars("&a") + kEnter, u"<r>&a\n|</r>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QoXMLScintillaTextView* view = Open(c.before);
+        ASSERT_NE(nullptr, view);
+        Type(c.keys);
+        Expect(view, c.after);
+    }
+    QoXMLScintillaTextView* view = Open(u"|");
+    ASSERT_NE(nullptr, view);
+    Type(Chars("<"));
+    QoPumpFor(100);
+    EXPECT_FALSE(ListShown(view)) << "an empty document lists nothing";
+}
+
+TEST_F(GrammarCompletionTest, XHTMLListsAtTheCaret)
+{
+    if (!fs::exists(kXHTML))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "w3c-sgml-lib is not installed";
+    }
+    const std::u16string prolog = kXHTMLProlog;
+    // After "<" as the first child of html: only head.
+    QoXMLScintillaTextView* view = Open(prolog + u"<html>|</html>");
+    ASSERT_NE(nullptr, view);
+    Type(Chars("<"));
+    EXPECT_EQ("head", ListAfter(view, "first-child"));
+    // Between head and nothing: body.
+    view = Open(prolog + u"<html><head><title>t</title></head>|</html>");
+    Type(Chars("<"));
+    EXPECT_EQ("body", ListAfter(view, "between-children"));
+    EXPECT_EQ(4, view->GetContextResult());
+    // "</" offers the open element and Enter closes it.
+    view = Open(prolog + u"<html><head><title>t</title></head><body><p>text|</body></html>");
+    Type(Chars("</"));
+    EXPECT_EQ("p", ListAfter(view, "end-tag"));
+    // The first Enter selects the entry, the second takes it.
+    Type(kEnter + kEnter);
+    Expect(view, prolog + u"<html><head><title>t</title></head><body><p>text</p>|</body></html>");
+    // A space in a start tag: the attributes not yet written.
+    view = Open(prolog + u"<html><head><title>t</title></head><body><p class='c'|></p></body></html>");
+    Type(Chars(" "));
+    std::string attributes = ListAfter(view, "start-tag");
+    // In the declaration's order: compared as a set.
+    std::vector<std::string> words;
+    for (std::istringstream in(attributes); in >> attributes;)
+        words.push_back(attributes);
+    std::sort(words.begin(), words.end());
+    attributes.clear();
+    for (const std::string& word : words)
+        attributes += (attributes.empty() ? "" : " ") + word;
+    EXPECT_EQ(
+        "dir id lang onclick ondblclick onkeydown onkeypress onkeyup onmousedown onmousemove onmouseout "
+        "onmouseover onmouseup style title xml:lang",
+        attributes);
+    // Taking dir goes into its value and offers its values.
+    Type(Chars("di") + kEnter);
+    Expect(view,
+           prolog + u"<html><head><title>t</title></head><body><p class='c' dir=\"|\"></p></body></html>");
+    EXPECT_EQ("ltr rtl", ListAfter(view, "value"));
+    Type(Chars("r") + kEnter);
+    Expect(view,
+           prolog + u"<html><head><title>t</title></head><body><p class='c' dir=\"rtl|\"></p></body></html>");
+    // "&" in content: the DTD's general entities.
+    view = Open(prolog + u"<html><head><title>t</title></head><body><p>|</p></body></html>");
+    Type(Chars("&"));
+    const std::string entities = ListAfter(view, "entities");
+    EXPECT_NE(std::string::npos, entities.find("nbsp")) << entities;
+    EXPECT_NE(std::string::npos, entities.find("eacute")) << entities;
+    Type(Chars("nbs") + kEnter);
+    Expect(view, prolog + u"<html><head><title>t</title></head><body><p>&nbsp;|</p></body></html>");
+}
+
+TEST_F(GrammarCompletionTest, AcceptedElementsBringTheirMandatoryAttributesAndContent)
+{
+    if (!fs::exists(kXHTML))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "w3c-sgml-lib is not installed";
+    }
+    const std::u16string prolog = kXHTMLProlog;
+    // img: src and alt with sample values, the caret in the first.
+    QoXMLScintillaTextView* view =
+        Open(prolog + u"<html><head><title>t</title></head><body><p>|</p></body></html>");
+    ASSERT_NE(nullptr, view);
+    Type(Chars("<im"));
+    EXPECT_NE(std::string::npos, ListAfter(view, "img").find("img"));
+    Type(kEnter);
+    QoPumpFor(100);
+    const std::string text = Utf8(view->GetText().View());
+    const size_t at = text.find("<img src=\"");
+    ASSERT_NE(std::string::npos, at) << text;
+    EXPECT_EQ(static_cast<long long>(at + 10), view->GetCurrentPos()) << Shown(view);
+    const size_t alt = text.find("\" alt=\"", at);
+    EXPECT_NE(std::string::npos, alt) << text;
+    EXPECT_EQ(alt, text.find('"', at + 10)) << "one value, then alt";
+    // Without "AutoAppendChildren" the element comes alone.
+    GetAutoAppendXMLSettings()->children = false;
+    view = Open(prolog + u"<html><head><title>t</title></head><body><p>|</p></body></html>");
+    Type(Chars("<img"));
+    ListAfter(view, "img-alone");
+    Type(kEnter);
+    Expect(view, prolog + u"<html><head><title>t</title></head><body><p><img|</p></body></html>");
+    GetAutoAppendXMLSettings()->children = true;
+
+    // ">" of a list adds its item, and the document stays valid.
+    view = Open(prolog + u"<html><head><title>t</title></head><body>\n  |\n</body></html>\n");
+    Type(Chars("<ul>"));
+    QoPumpFor(100);
+    const std::string list = Utf8(view->GetText().View());
+    const std::string unit = Utf8(GetXMLTextViewSettings()->GetIndentUnit().View());
+    EXPECT_NE(std::string::npos, list.find("<ul>\n  " + unit + "<li>")) << list;
+    EXPECT_NE(std::string::npos, list.find("</li>\n  </ul>")) << list;
+    TempFolder folder;
+    const std::string path = folder / "list.xhtml";
+    std::ofstream(path, std::ios::binary) << list;
+    const std::string command = "xmllint --valid --noout --nonet '" + path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    EXPECT_EQ(0, pclose(pipe)) << output << list;
+}
+
+TEST_F(GrammarCompletionTest, OwlOffersItsInternalSubsetsEntities)
+{
+    const fs::path owl = "/work/shared/testdata/ontologies/owl.owl";
+    if (!fs::exists(owl))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "owl.owl is missing";
+    }
+    std::ifstream in(owl, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    const size_t at = text.find("<versionInfo>") + 13;
+    text.insert(at, "|");
+    QoXMLScintillaTextView* view = Open(std::u16string(text.begin(), text.end()));
+    ASSERT_NE(nullptr, view);
+    Type(Chars("&"));
+    EXPECT_EQ("owl rdf rdfs xsd", ListAfter(view, "owl-entities"));
+}
+TEST_F(GrammarCompletionTest, StylesheetValuesOfferItsTemplatesModesAndParameters)
+{
+    const std::u16string head =
+        u"<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+        u"<xsl:template name=\"b\"><xsl:param name=\"p2\"/><xsl:param name=\"p1\"/></xsl:template>\n"
+        u"<xsl:template name=\"a\" mode=\"m2 m1\"/>\n<xsl:template match=\"/\">";
+    const std::u16string tail = u"</xsl:template>\n</xsl:stylesheet>\n";
+    struct Case
+    {
+        const char* what;
+        std::u16string at;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"call-template", u"<xsl:call-template name=|/>", "a b"},
+        {"apply-templates", u"<xsl:apply-templates mode=|/>", "#all #default m1 m2"},
+        {"with-param", u"<xsl:call-template name=\"b\"><xsl:with-param name=|/></xsl:call-template>",
+         "p1 p2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QoXMLScintillaTextView* view = Open(head + c.at + tail);
+        ASSERT_NE(nullptr, view);
+        Type(Chars("\""));
+        EXPECT_EQ(c.list, ListAfter(view, (std::string("xslt-") + c.what).c_str()));
+    }
+}
+} // namespace grammarcompletion_test
