@@ -9,6 +9,7 @@
 #include "app/shell/QoRDFViewPanes.h"
 #include "app/shell/QoRDFView_RelDisp.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
+#include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "platform/mfc/Dc.h"
