@@ -7,7 +7,6 @@
 #include "app/shell/QoApplication.h"
 #include "app/shell/QoRDFViewFontSettings.h"
 #include "app/shell/QoRDFViewPanes.h"
-#include "app/shell/QoRDFView_RelDisp.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
@@ -25,6 +24,8 @@
 #include "rdf/model/QoRDFUndo.h"
 #include "rdf/writers/QoRDFNTWriter.h"
 #include "rdf/writers/QoRDFXMLWriter.h"
+#include "rdf/views/QoRDFView_RelDisp.h"
+#include "rdf/views/QoRDFView_RelDispRenderingbase.h"
 #include "resources/resource.h"
 
 IMPLEMENT_DYNCREATE(QoRDFView, CView)
@@ -151,7 +152,9 @@ QoRDFUndoStep* QoRDFUndoStepBegin::GetStep() const
 // --- the view ---
 
 QoRDFView::QoRDFView()
-    : relDisp(std::make_unique<QoRDFView_RelDisp>(this)), upperTabs(std::make_unique<QoRDFView_TabControl>()),
+    : relDispRendering(std::make_unique<QoRDFView_RelDispRenderingbase>()),
+      relDisp(std::make_unique<QoRDFView_RelDisp>(relDispRendering.get())),
+      upperTabs(std::make_unique<QoRDFView_TabControl>()),
       upperGrid(std::make_unique<QoRDFView_GlobalsGrid>()),
       lowerTabs(std::make_unique<QoRDFView_TabControl>()),
       lowerGrid(std::make_unique<QoRDFView_GlobalsGrid>()),
@@ -170,6 +173,7 @@ QoRDFView::QoRDFView()
         model->Attach(grid);
     }
     upperGrid->SetUpper(true);
+    relDisp->SetView(this);
 }
 
 QoRDFView::~QoRDFView()
@@ -496,8 +500,7 @@ int QoRDFView::OnCreate(LPCREATESTRUCT create)
     CRect client;
     GetClientRect(&client);
     // Globals mode is shown first: the diagram waits hidden.
-    if (!relDisp->CreateEx(0, nullptr, u"", WS_CHILD | WS_HSCROLL | WS_VSCROLL, client, this,
-                           kDetailsDiagramId))
+    if (!relDisp->CreateDiagram(this, client, kDetailsDiagramId))
         return -1;
     CreateGlobalsPanes();
     return 0;
@@ -691,6 +694,7 @@ void QoRDFView::SetShowComments(bool on)
 void QoRDFView::SetDetailsBar(QoRDFView_Details_Graph* bar)
 {
     detailsBar = bar;
+    relDisp->SetDetailsGraph(bar);
     upperGrid->SetDetailsBar(bar);
     lowerGrid->SetDetailsBar(bar);
 }

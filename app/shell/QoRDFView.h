@@ -21,12 +21,14 @@
 #include "platform/mfc/DocView.h"
 #include "rdf/model/QoRDFProblem.h"
 #include "rdf/views/QoRDFView_GlobalsGrid.h"
+#include "rdf/views/QoRDFView_RelDispHost.h"
 
 class QoDocument;
 class QoRDFDocumentContext;
 class QoRDFUndoStep;
 class QoRDFView;
 class QoRDFView_RelDisp;
+class QoRDFView_RelDispRenderingbase;
 class QoRDFView_SplitterWnd;
 class QoRDFView_TabControl;
 class QoXMLDocument;
@@ -65,7 +67,7 @@ public:
     QoRDFUndoStep* GetStep() const;
 };
 
-class QoRDFView : public CView, public QoXMLView, public QoRDFView_GlobalsGridHost
+class QoRDFView : public CView, public QoXMLView, public QoRDFView_RelDispHost
 {
     DECLARE_DYNCREATE(QoRDFView)
 public:
@@ -153,7 +155,7 @@ public:
     // --- tabs and modes ---
     bool IsGlobalsMode() const override { return globalsMode; }
     // Globals mode (the grids) or details mode (the diagram of one item).
-    void ShowGlobals(bool on);
+    void ShowGlobals(bool on) override;
     // Shows the node in the details diagram; nothing for a detached node.
     void ShowDetails(const QoRDFGUINode& node) override;
     void LayoutGlobals();
@@ -190,6 +192,13 @@ public:
     bool GetNamespaceColor(const QoSymbol& namespaceText, COLORREF& colour) const override;
     void GetViewFont(int32_t entry, LOGFONTW& font, COLORREF& colour) const override;
 
+    // --- what the detail diagram asks ---
+    bool HasAction(const QoRDFGUINode& node, int32_t index) override;
+    bool RunValueAction(const QoRDFGUINode& node, int32_t index, const QoString& value) override;
+    bool RunMoveAction(const QoRDFGUINode& node, int32_t index, const QoRDFGUINode& target) override;
+    bool FillActionChoices(const QoRDFGUINode& node, int32_t category, QoRDFView_ChoiceSet& choices) override;
+    QoRDFView_RelDispSettings GetDiagramSettings() const override;
+
     // --- the view base ---
     int GetViewKind() override { return 3; }
     void Invalidate(bool erase) override;
@@ -218,6 +227,8 @@ private:
     bool RunEntry(const QoRDFGUINode& node, int32_t index, const QoString& value, QoRDFUndoStep* step,
                   bool& ran);
 
+    // The diagram's layout outlives the diagram.
+    std::unique_ptr<QoRDFView_RelDispRenderingbase> relDispRendering;
     std::unique_ptr<QoRDFView_RelDisp> relDisp;
     QoRDFView_RDFMessageReceiver* problemReceiver = nullptr;
     bool modelChanged = true;

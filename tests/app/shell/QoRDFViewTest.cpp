@@ -19,7 +19,7 @@
 #include "app/shell/QoRDFViewFontSettings.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
 #include "app/shell/QoRDFViewPanes.h"
-#include "app/shell/QoRDFView_RelDisp.h"
+#include "rdf/views/QoRDFView_RelDisp.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"

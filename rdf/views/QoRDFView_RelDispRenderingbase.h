@@ -1,0 +1,64 @@
+#pragma once
+
+// The layout and drawing of the detail diagram: the tree of editing nodes that starts at the
+// diagram's root becomes one box per node, with the node's three child groups placed around it, in
+// either direction. It also draws what belongs to no item: the reference frames and the
+// back-to-globals icon, and takes the click on that icon.
+
+#include <cstdint>
+#include <vector>
+
+#include "gui/reldisp/QoRelDispRenderingBase.h"
+#include "platform/mfc/Cursors.h"
+#include "rdf/editing/QoRDFGUINode.h"
+
+class QoRDFView_CommonGDI;
+class QoRDFView_RelDisp;
+class QoRDFView_RelDispVB_Common_RenderData;
+
+class QoRDFView_RelDispRenderingbase : public QoRelDispRenderingBase
+{
+public:
+    using ItemData = QoRDFView_RelDispVB_Common_RenderData;
+
+    QoRDFView_RelDispRenderingbase();
+    ~QoRDFView_RelDispRenderingbase() override;
+
+    void SetCommonGDI(QoRDFView_CommonGDI* resources) { gdi = resources; }
+    QoRDFView_CommonGDI* GetCommonGDI() const { return gdi; }
+    QoRDFView_RelDisp* GetDiagram() const;
+
+    void DrawItems(CDC* dc, const RECT& visibleRect) override;
+    void LayoutItems(CDC* dc, const RECT& visibleRect, bool full) override;
+    bool OnLButtonDown(UINT flags, POINT point) override;
+    // The frames from the items upwards; the union of the whole tree.
+    RECT RecomputeFrames();
+    // The render data of the root item; null without one.
+    ItemData* GetRootData() const;
+    // The item's record and its rectangle (for drawing one item alone).
+    RECT GetItemRect(QoRelDispItem item) const;
+    // The rectangle of the back-to-globals icon, client coordinates corrected by the scroll offset.
+    static RECT GetBackToGlobalsRect() { return RECT{0, 0, 19, 20}; }
+    HICON GetBackToGlobalsIcon() const { return backIcon; }
+    // The nodes the last layout laid out, in layout order.
+    const std::vector<QoRDFGUINode>& GetLaidOutNodes() const { return nodes; }
+
+protected:
+    struct Pass;
+    // Lays out the node's subtree at p; the subtree's rectangle and the item's record.
+    RECT LayoutNode(Pass& pass, const QoRDFGUINode& node, POINT& p, QoRelDispItem parentKey, bool siblingMode,
+                    LONG& centre, RECT& bounds, ItemData*& record);
+    RECT LayoutGroupC(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT start);
+    RECT LayoutGroupA(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT& p, LONG centre);
+    RECT LayoutGroupB(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT start);
+    RECT RecomputeFramesOf(ItemData* data);
+
+    QoRDFView_CommonGDI* gdi = nullptr;
+    HICON backIcon = nullptr;
+    std::vector<QoRDFGUINode> nodes;
+    // The reference options of the last layout.
+    bool showReferenceClass = true;
+    bool showReferenceProperty = true;
+    bool showReferenceIndividuals = true;
+    bool showReferenceName = true;
+};
