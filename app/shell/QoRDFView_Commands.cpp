@@ -150,7 +150,8 @@ bool QoRDFView::RunAction(const QoRDFGUINode& node, const QoRDFGUIAction& action
     }
     relDisp->RefreshRoot();
     if (!succeeded)
-        ShowActionMessage(action.GetErrorText());
+        if (!action.GetErrorText().IsEmpty())
+            ShowActionMessage(action.GetErrorText());
     relDisp->RequestLayout(false, false);
     upperGrid->Refill(upperGrid->GetMode());
     lowerGrid->Refill(lowerGrid->GetMode());
@@ -214,6 +215,7 @@ bool QoRDFView::RunCreateAction(const QoRDFGUIAction& action)
         relDisp->RefreshRoot();
         RefreshGrids();
         if (!succeeded)
+            if (!action.GetErrorText().IsEmpty())
             ShowActionMessage(action.GetErrorText());
     }
     if (!succeeded)
@@ -243,6 +245,7 @@ bool QoRDFView::RunSelectionAction(const QoRDFGUIAction& action)
         }
         relDisp->RefreshRoot();
         if (!succeeded)
+            if (!action.GetErrorText().IsEmpty())
             ShowActionMessage(action.GetErrorText());
         relDisp->RequestLayout(false, false);
         RefreshGrids();
@@ -287,7 +290,11 @@ bool QoRDFView::IsCommandActionEnabled(UINT captionId)
     if (globalsMode)
         return false;
     const QoRDFGUINode node = relDisp->GetFocusNode();
-    if (node.IsNull() || relDisp->GetItemData(relDisp->GetFocusItem()) == nullptr)
+    if (node.IsNull())
+        return false;
+    // The focus item must be one the diagram shows (an edit may have left a layout pending).
+    relDisp->EnsureLayout(nullptr);
+    if (relDisp->GetItemData(relDisp->GetFocusItem()) == nullptr)
         return false;
     std::vector<QoRDFGUIAction> actions;
     node.CollectActions(actions);
