@@ -73,7 +73,8 @@ QoPrintHeaderLayout DrawPrintHeader(CDC* dc, const RECT& rect, const QoString& p
     // The path, shortened in the middle; it stops before the logo when there is one.
     RECT pathRect{rect.left, y, showLogo ? logoLeft : rect.right, y + h + 1};
     layout.pathRect = pathRect;
-    dc->DrawText(path.c_str(), int(path.GetLength()), &pathRect, DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_NOPREFIX);
+    dc->DrawText(path.c_str(), int(path.GetLength()), &pathRect,
+                 DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_NOPREFIX);
 
     dc->SetTextAlign(TA_RIGHT);
     const QoString time = CTime(printTime).Format(u"%c");

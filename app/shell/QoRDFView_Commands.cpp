@@ -39,8 +39,8 @@ constexpr int32_t kAddCommentEntry = 13;
 
 bool IsPlainRun(int32_t category)
 {
-    return category == QO_ACTION_ADD || category == QO_ACTION_ADD_AND_RENAME || category == QO_ACTION_ADD_TEXT ||
-           category == QO_ACTION_DELETE;
+    return category == QO_ACTION_ADD || category == QO_ACTION_ADD_AND_RENAME ||
+           category == QO_ACTION_ADD_TEXT || category == QO_ACTION_DELETE;
 }
 
 // The upper tab of the kind of node a selection action made.
@@ -73,7 +73,8 @@ bool Matches(const QoString& text, const QoString& pattern, bool wholeWord)
     const std::u16string_view needle = pattern.View();
     if (needle.empty())
         return false;
-    for (size_t at = haystack.find(needle); at != std::u16string_view::npos; at = haystack.find(needle, at + 1))
+    for (size_t at = haystack.find(needle); at != std::u16string_view::npos;
+         at = haystack.find(needle, at + 1))
     {
         if (!wholeWord)
             return true;
@@ -216,12 +217,14 @@ bool QoRDFView::RunCreateAction(const QoRDFGUIAction& action)
         RefreshGrids();
         if (!succeeded)
             if (!action.GetErrorText().IsEmpty())
-            ShowActionMessage(action.GetErrorText());
+                ShowActionMessage(action.GetErrorText());
     }
     if (!succeeded)
         return false;
     const std::vector<QoSymbol>& created = action.GetResultItems();
-    const QoSymbol result = !action->focus.IsNull() ? action->focus : created.empty() ? QoSymbol() : created.front();
+    const QoSymbol result = !action->focus.IsNull() ? action->focus
+                            : created.empty()       ? QoSymbol()
+                                                    : created.front();
     if (!result.IsNull())
         upperGrid->SelectResource(result, action->GetCategory() == QO_ACTION_ADD_AND_RENAME);
     return true;
@@ -246,7 +249,7 @@ bool QoRDFView::RunSelectionAction(const QoRDFGUIAction& action)
         relDisp->RefreshRoot();
         if (!succeeded)
             if (!action.GetErrorText().IsEmpty())
-            ShowActionMessage(action.GetErrorText());
+                ShowActionMessage(action.GetErrorText());
         relDisp->RequestLayout(false, false);
         RefreshGrids();
     }
@@ -298,7 +301,8 @@ bool QoRDFView::IsCommandActionEnabled(UINT captionId)
         return false;
     std::vector<QoRDFGUIAction> actions;
     node.CollectActions(actions);
-    return std::any_of(actions.begin(), actions.end(), [captionId](const QoRDFGUIAction& action)
+    return std::any_of(actions.begin(), actions.end(),
+                       [captionId](const QoRDFGUIAction& action)
                        { return !action.IsNull() && UINT(action.GetCommandId()) == captionId; });
 }
 
@@ -424,7 +428,8 @@ void QoRDFView::OnContextMenu(CWnd* /*window*/, CPoint screen)
         }
     }
     // Only separators: nothing to offer.
-    if (std::none_of(lastMenuItems.begin(), lastMenuItems.end(), [](const auto& item) { return item.first != 0; }))
+    if (std::none_of(lastMenuItems.begin(), lastMenuItems.end(),
+                     [](const auto& item) { return item.first != 0; }))
     {
         lastMenuItems.clear();
         return;
@@ -544,7 +549,8 @@ void QoRDFView::FindNext()
     const size_t count = items.size();
     auto matches = [&](size_t index)
     {
-        QoRDFView_RelDispVB_Common_RenderData* data = relDisp->GetItemData(QoRDFView_ItemOfNode(items[index]));
+        QoRDFView_RelDispVB_Common_RenderData* data =
+            relDisp->GetItemData(QoRDFView_ItemOfNode(items[index]));
         if (data == nullptr)
             return false;
         for (const auto& cell : data->cells)

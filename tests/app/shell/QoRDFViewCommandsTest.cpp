@@ -193,7 +193,8 @@ protected:
         window->SetDocument(&document);
         window->SetFileStorage(&storage);
         window->SetOnOpenAction(0);
-        ASSERT_TRUE(window->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 800), &frame, 1));
+        ASSERT_TRUE(
+            window->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 800), &frame, 1));
         ASSERT_TRUE(window->RebuildModel(true));
         window->OnInitialUpdate();
         QoPumpFor(20);
@@ -327,12 +328,18 @@ TEST_F(RDFViewCommandsTest, ActionCommandsAddTheirStatementsInOneUndoStep)
         std::string predicate;
     };
     const Case cases[] = {
-        {32873, 0, "Keeper", S + "subClassOf"},       {32874, 0, "Keeper", O + "intersectionOf"},
-        {32875, 0, "Keeper", O + "unionOf"},          {32876, 0, "Keeper", O + "complementOf"},
-        {32877, 0, "Keeper", O + "oneOf"},            {32878, 0, "Keeper", O + "disjointWith"},
-        {32879, 0, "Keeper", O + "equivalentClass"},  {32880, 1, "eats", S + "subPropertyOf"},
-        {32881, 1, "eats", S + "domain"},            {32882, 1, "eats", S + "range"},
-        {32883, 1, "eats", O + "equivalentProperty"}, {32884, 1, "eats", O + "inverseOf"},
+        {32873, 0, "Keeper", S + "subClassOf"},
+        {32874, 0, "Keeper", O + "intersectionOf"},
+        {32875, 0, "Keeper", O + "unionOf"},
+        {32876, 0, "Keeper", O + "complementOf"},
+        {32877, 0, "Keeper", O + "oneOf"},
+        {32878, 0, "Keeper", O + "disjointWith"},
+        {32879, 0, "Keeper", O + "equivalentClass"},
+        {32880, 1, "eats", S + "subPropertyOf"},
+        {32881, 1, "eats", S + "domain"},
+        {32882, 1, "eats", S + "range"},
+        {32883, 1, "eats", O + "equivalentProperty"},
+        {32884, 1, "eats", O + "inverseOf"},
     };
     Open();
     // Globals mode: none of the commands.
@@ -392,7 +399,8 @@ TEST_F(RDFViewCommandsTest, ActionCommandsAddTheirStatementsInOneUndoStep)
         std::vector<std::string> paths;
         for (const std::string* text : {&before, &after, &undone, &redone})
         {
-            paths.push_back(folder / ("case" + std::to_string(n) + "_" + std::to_string(paths.size()) + ".rdf"));
+            paths.push_back(folder /
+                            ("case" + std::to_string(n) + "_" + std::to_string(paths.size()) + ".rdf"));
             std::ofstream(paths.back(), std::ios::binary) << *text;
         }
         judged.push_back(&c);
@@ -487,22 +495,21 @@ TEST_F(RDFViewCommandsTest, DiagramContextMenuListsAndRunsTheClickedNodesActions
     EXPECT_EQ(window->menusShown, 2);
     EXPECT_FALSE(window->GetLastMenuItems().empty());
 
-    // The table's delete entry on the root's superclass reference removes that statement only.
+    // The table's add-comment entry on the clicked root, with comments hidden: they are shown, and
+    // the comment is one undo step.
+    window->SetShowComments(false);
     const std::string before = Text();
     const int depth = Depth();
-    QoRDFGUINode child;
-    Diagram()->EnsureLayout(nullptr);
-    for (const QoRDFGUINode& node : window->GetDetailsDiagram()->GetDiagramRendering()->GetLaidOutNodes())
-        if (node.GetPointer() != root.GetPointer() && URIOf(node) == zoo + "Animal")
-            child = node;
-    if (child.IsNull())
-        GTEST_SKIP() << "the diagram does not lay the superclass out yet";
-    window->OnContextMenu(nullptr, ScreenOf(child));
-    window->OnMenuAction(1024);
+    window->OnContextMenu(nullptr, ScreenOf(root));
+    window->OnMenuAction(1024 + 13);
+    window->EndEditing(true);
+    EXPECT_TRUE(window->GetShowComments());
     EXPECT_EQ(Depth(), depth + 1);
-    EXPECT_EQ(Text().find("subClassOf"), std::string::npos);
     window->UndoRedo(true);
     EXPECT_EQ(Text(), before);
+    // An id past the entries does nothing.
+    window->OnMenuAction(1070);
+    EXPECT_EQ(Depth(), depth);
 }
 
 // The grids' menus: the selection menu offers the all-different set for two instances, and its
@@ -560,12 +567,10 @@ TEST_F(RDFViewCommandsTest, CommandEnabling)
         bool details;
     };
     const Case cases[] = {
-        {15540, false, true}, // Find next
-        {ID_EDIT_FIND, false, true},
-        {32899, false, true}, // Save Diagram As Image...
-        {32887, true, true},  // Expand URIref prefixes
-        {ID_EDIT_COPY, false, false},
-        {ID_EDIT_PASTE, false, false},
+        {15540, false, true},                               // Find next
+        {ID_EDIT_FIND, false, true},  {32899, false, true}, // Save Diagram As Image...
+        {32887, true, true},                                // Expand URIref prefixes
+        {ID_EDIT_COPY, false, false}, {ID_EDIT_PASTE, false, false},
     };
     window->SelectTab(0, QoRDFViewTabClasses);
     window->GetGrid(0)->SelectOnly(QoGridCellPos{2, 0}, false);
@@ -697,7 +702,8 @@ TEST_F(RDFViewCommandsTest, BaseURIDialogChangesTheBaseInOneStep)
     dialog.SetText(u"http://example.org/elsewhere/zoo.rdf");
     EXPECT_TRUE(dialog.Apply());
     EXPECT_EQ(Depth(), 1);
-    EXPECT_EQ(Utf8(std::u16string_view(context->GetMainBaseURI().c_str())), "http://example.org/elsewhere/zoo.rdf");
+    EXPECT_EQ(Utf8(std::u16string_view(context->GetMainBaseURI().c_str())),
+              "http://example.org/elsewhere/zoo.rdf");
     window->UndoRedo(true);
     EXPECT_EQ(Utf8(std::u16string_view(window->GetDocumentContext()->GetMainBaseURI().c_str())), start);
 
@@ -722,7 +728,8 @@ TEST_F(RDFViewCommandsTest, BaseURIDialogChangesTheBaseInOneStep)
 }
 
 // The Find dialog: centred the first time, then where it was closed; a line break disables "Find
-// Next" without a text; Enter stores the options, runs Find next once and closes; "Up" is kept for the next time.
+// Next" without a text; Enter stores the options, runs Find next once and closes; "Up" is kept for the next
+// time.
 TEST_F(RDFViewCommandsTest, FindDialogKeepsPlaceDirectionAndRunsFindNextOnEnter)
 {
     class Target : public CWnd
@@ -743,7 +750,8 @@ TEST_F(RDFViewCommandsTest, FindDialogKeepsPlaceDirectionAndRunsFindNextOnEnter)
         using QoRDFView_FindDlg::QoRDFView_FindDlg;
     };
     Target target;
-    ASSERT_TRUE(target.CreateEx(0, nullptr, u"target", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame, 2));
+    ASSERT_TRUE(
+        target.CreateEx(0, nullptr, u"target", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame, 2));
     QoUtilSearchParams search;
     search.findText = u"Animal";
     search.dialogLeft = QoUtilSearchParams::NoPosition;
@@ -752,29 +760,30 @@ TEST_F(RDFViewCommandsTest, FindDialogKeepsPlaceDirectionAndRunsFindNextOnEnter)
     CRect first;
     {
         Dialog dialog(&target, &search, nullptr);
-        QoStepScript script({[&]
-                             {
-                                 dialog.GetWindowRect(&first);
-                                 EXPECT_TRUE(dialog.IsDlgButtonChecked(QoRDFView_FindDlg::kDownId));
-                                 dialog.SetDlgItemText(QoRDFView_FindDlg::kTextId, u"");
-                                 dialog.SendMessage(WM_COMMAND, MAKEWPARAM(QoRDFView_FindDlg::kTextId, EN_CHANGE),
-                                                   LPARAM(dialog.GetDlgItem(QoRDFView_FindDlg::kTextId)->GetSafeHwnd()));
-                                 EXPECT_FALSE(dialog.GetDlgItem(QoRDFView_FindDlg::kFindNextId)->IsWindowEnabled());
-                                 dialog.SetDlgItemText(QoRDFView_FindDlg::kTextId, u"Keeper");
-                                 dialog.SendMessage(WM_COMMAND, MAKEWPARAM(QoRDFView_FindDlg::kTextId, EN_CHANGE),
-                                                   LPARAM(dialog.GetDlgItem(QoRDFView_FindDlg::kTextId)->GetSafeHwnd()));
-                                 EXPECT_TRUE(dialog.GetDlgItem(QoRDFView_FindDlg::kFindNextId)->IsWindowEnabled());
-                                 dialog.SendMessage(WM_COMMAND, MAKEWPARAM(QoRDFView_FindDlg::kUpId, BN_CLICKED), 0);
-                                 dialog.CheckRadioButton(QoRDFView_FindDlg::kUpId, QoRDFView_FindDlg::kDownId,
-                                                         QoRDFView_FindDlg::kUpId);
-                                 dialog.MoveWindow(first.left + 40, first.top + 30, first.Width(), first.Height(), TRUE);
-                                 MSG enter{};
-                                 enter.hwnd = dialog.GetSafeHwnd();
-                                 enter.message = WM_KEYDOWN;
-                                 enter.wParam = VK_RETURN;
-                                 dialog.PreTranslateMessage(&enter);
-                                 return true;
-                             }});
+        QoStepScript script(
+            {[&]
+             {
+                 dialog.GetWindowRect(&first);
+                 EXPECT_TRUE(dialog.IsDlgButtonChecked(QoRDFView_FindDlg::kDownId));
+                 dialog.SetDlgItemText(QoRDFView_FindDlg::kTextId, u"");
+                 dialog.SendMessage(WM_COMMAND, MAKEWPARAM(QoRDFView_FindDlg::kTextId, EN_CHANGE),
+                                    LPARAM(dialog.GetDlgItem(QoRDFView_FindDlg::kTextId)->GetSafeHwnd()));
+                 EXPECT_FALSE(dialog.GetDlgItem(QoRDFView_FindDlg::kFindNextId)->IsWindowEnabled());
+                 dialog.SetDlgItemText(QoRDFView_FindDlg::kTextId, u"Keeper");
+                 dialog.SendMessage(WM_COMMAND, MAKEWPARAM(QoRDFView_FindDlg::kTextId, EN_CHANGE),
+                                    LPARAM(dialog.GetDlgItem(QoRDFView_FindDlg::kTextId)->GetSafeHwnd()));
+                 EXPECT_TRUE(dialog.GetDlgItem(QoRDFView_FindDlg::kFindNextId)->IsWindowEnabled());
+                 dialog.SendMessage(WM_COMMAND, MAKEWPARAM(QoRDFView_FindDlg::kUpId, BN_CLICKED), 0);
+                 dialog.CheckRadioButton(QoRDFView_FindDlg::kUpId, QoRDFView_FindDlg::kDownId,
+                                         QoRDFView_FindDlg::kUpId);
+                 dialog.MoveWindow(first.left + 40, first.top + 30, first.Width(), first.Height(), TRUE);
+                 MSG enter{};
+                 enter.hwnd = dialog.GetSafeHwnd();
+                 enter.message = WM_KEYDOWN;
+                 enter.wParam = VK_RETURN;
+                 dialog.PreTranslateMessage(&enter);
+                 return true;
+             }});
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
     EXPECT_EQ(target.finds, 1) << "Enter searches once";
@@ -790,7 +799,8 @@ TEST_F(RDFViewCommandsTest, FindDialogKeepsPlaceDirectionAndRunsFindNextOnEnter)
                          {
                              again.GetWindowRect(&second);
                              EXPECT_TRUE(again.IsDlgButtonChecked(QoRDFView_FindDlg::kUpId));
-                             again.SendMessage(WM_COMMAND, MAKEWPARAM(QoRDFView_FindDlg::kFindNextId, BN_CLICKED), 0);
+                             again.SendMessage(WM_COMMAND,
+                                               MAKEWPARAM(QoRDFView_FindDlg::kFindNextId, BN_CLICKED), 0);
                              EXPECT_TRUE(again.IsWindowVisible()) << "the button keeps the dialog open";
                              again.SendMessage(WM_COMMAND, IDCANCEL, 0);
                              return true;
@@ -832,7 +842,8 @@ int PdfPages(const std::string& path)
 TEST(RDFViewPrintHeaderTest, PathTimePageNoticeAndLogo)
 {
     if (!HaveTool("pdftotext") || !HaveTool("pdfimages"))
-        QO_SKIP_OR_FAIL_UNDER_CI() << "poppler-utils (pdftotext, pdfimages) are needed to read the printed pages";
+        QO_SKIP_OR_FAIL_UNDER_CI()
+            << "poppler-utils (pdftotext, pdfimages) are needed to read the printed pages";
     TempFolder folder;
     const std::string head = "/home/somebody/ontologies/first-part";
     const std::string tail = "/wine.rdf";
@@ -856,8 +867,9 @@ TEST(RDFViewPrintHeaderTest, PathTimePageNoticeAndLogo)
             for (int number = 1; number <= 3; ++number)
             {
                 dc.StartPage();
-                const QoPrintHeaderLayout layout = DrawPrintHeader(
-                    &dc, RECT{0, 0, page.cx - 1, page.cy - 1}, QoString::FromUTF8(path), 1700000000, number, logo);
+                const QoPrintHeaderLayout layout =
+                    DrawPrintHeader(&dc, RECT{0, 0, page.cx - 1, page.cy - 1}, QoString::FromUTF8(path),
+                                    1700000000, number, logo);
                 EXPECT_EQ(layout.logoDrawn, logo);
                 EXPECT_EQ(layout.logo.cx, 150) << "the logo counts at a seventh of its pixels either way";
                 EXPECT_EQ(layout.textTop, (layout.logo.cy - layout.textHeight) / 2);
@@ -907,7 +919,8 @@ TEST_F(RDFViewCommandsTest, DiagramPrintsAndSavesAsImage)
     if (!HaveTool("pdftotext") || !HaveTool("pdfinfo"))
     {
         option = saved;
-        QO_SKIP_OR_FAIL_UNDER_CI() << "poppler-utils (pdftotext, pdfinfo) are needed to read the printed pages";
+        QO_SKIP_OR_FAIL_UNDER_CI()
+            << "poppler-utils (pdftotext, pdfinfo) are needed to read the printed pages";
     }
     option = false;
     const std::string pdf = folder / "diagram.pdf";
