@@ -14,6 +14,7 @@
 #include <string>
 
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "app/shell/OntoforgeDoc.h"
@@ -940,5 +941,33 @@ TEST_F(RDFViewCommandsTest, DiagramPrintsAndSavesAsImage)
     const RECT after = Diagram()->GetRenderingBase()->GetDisplayExtent();
     EXPECT_EQ(after.right - after.left, extent.right - extent.left);
     EXPECT_EQ(after.bottom - after.top, extent.bottom - extent.top);
+}
+} // namespace commands_test
+
+namespace commands_test
+{
+// The toolkit's own context-menu request reaches the view: a right click on a box of the diagram,
+// and the keyboard's request (no position), which opens the menu at the focus item.
+TEST_F(RDFViewCommandsTest, RightClickAndMenuKeyOpenTheDiagramMenu)
+{
+    Open();
+    Details(0, zoo + "Keeper");
+    wxUIActionSimulator input;
+    const CPoint at = ScreenOf(Diagram()->GetRoot());
+    input.MouseMove(at.x, at.y);
+    QoPumpFor(20);
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    QoPumpUntil([&] { return window->menusShown > 0; }, 2000);
+    EXPECT_EQ(window->menusShown, 1);
+    EXPECT_FALSE(window->GetLastMenuItems().empty());
+
+    // The request without a position, as the Menu key and Shift+F10 send it.
+    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, Diagram()->QoGetWxWindow()->GetId(), wxDefaultPosition);
+    request.SetEventObject(Diagram()->QoGetWxWindow());
+    Diagram()->QoGetWxWindow()->GetEventHandler()->ProcessEvent(request);
+    EXPECT_EQ(window->menusShown, 2);
+    const CPoint focus = ScreenOf(Diagram()->GetFocusNode());
+    EXPECT_LE(std::abs(window->menuPoint.x - focus.x), 200);
+    EXPECT_LE(std::abs(window->menuPoint.y - focus.y), 20);
 }
 } // namespace commands_test
