@@ -81,6 +81,7 @@ protected:
     void OnUpdateFindNext(CCmdUI* ui);
     void OnUpdateDelete(CCmdUI* ui);
     void OnUpdateExpandPrefixes(CCmdUI* ui);
+    void OnUpdateBaseURI(CCmdUI* ui);
     void OnSaveDiagramAsImage();
     void OnUpdateSaveDiagramAsImage(CCmdUI* ui);
     void OnActionCommand(UINT id);

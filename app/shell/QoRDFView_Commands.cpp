@@ -767,6 +767,7 @@ ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateDelete)
 ON_COMMAND(32887, ToggleExpandPrefixes)
 ON_UPDATE_COMMAND_UI(32887, OnUpdateExpandPrefixes)
 ON_COMMAND(32888, RunBaseURIDialog)
+ON_UPDATE_COMMAND_UI(32888, OnUpdateBaseURI)
 ON_COMMAND(32899, OnSaveDiagramAsImage)
 ON_UPDATE_COMMAND_UI(32899, OnUpdateSaveDiagramAsImage)
 ON_COMMAND_RANGE(32873, 32893, OnActionCommand)
@@ -788,6 +789,11 @@ void OntoforgeQoRDFView::OnUpdateExpandPrefixes(CCmdUI* ui)
     ui->Enable(CanToggleExpandPrefixes() ? TRUE : FALSE);
     const QoRDFDocumentContext* context = GetDocumentContext();
     ui->SetCheck(context != nullptr && context->GetExpandPrefixes() == 0 ? 1 : 0);
+}
+
+void OntoforgeQoRDFView::OnUpdateBaseURI(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
 }
 
 void OntoforgeQoRDFView::OnSaveDiagramAsImage()

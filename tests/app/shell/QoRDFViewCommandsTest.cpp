@@ -571,6 +571,7 @@ TEST_F(RDFViewCommandsTest, CommandEnabling)
         {15540, false, true},                               // Find next
         {ID_EDIT_FIND, false, true},  {32899, false, true}, // Save Diagram As Image...
         {32887, true, true},                                // Expand URIref prefixes
+        {32888, true, true},                                // Base URI...
         {ID_EDIT_COPY, false, false}, {ID_EDIT_PASTE, false, false},
     };
     window->SelectTab(0, QoRDFViewTabClasses);
