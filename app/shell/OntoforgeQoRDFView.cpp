@@ -98,6 +98,14 @@ UINT OntoforgeQoRDFView::MapCommandId(UINT defaultId, UINT viewCommand)
     return defaultId;
 }
 
+UINT OntoforgeQoRDFView::CaptionOfCommand(UINT command)
+{
+    for (const CommandPair& pair : kCommandMap)
+        if (pair.application == command)
+            return pair.view;
+    return 0;
+}
+
 void OntoforgeQoRDFView::ReloadImports()
 {
     if (auto* doc = dynamic_cast<CCmdTarget*>(GetViewDocument()))

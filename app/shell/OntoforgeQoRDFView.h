@@ -71,6 +71,22 @@ public:
     void SetTextInStep(bool on) { m_bTextInStep = on; }
     void CountTextWrite() { ++textWrites; }
 
+    // --- the application's commands of the view (QoRDFView_Commands.cpp) ---
+    UINT GetMenuCommandId(UINT menuId, UINT captionId) override;
+    // The caption of an action command's action; 0 for any other command.
+    static UINT CaptionOfCommand(UINT command);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnUpdateFindNext(CCmdUI* ui);
+    void OnUpdateDelete(CCmdUI* ui);
+    void OnUpdateExpandPrefixes(CCmdUI* ui);
+    void OnUpdateBaseURI(CCmdUI* ui);
+    void OnSaveDiagramAsImage();
+    void OnUpdateSaveDiagramAsImage(CCmdUI* ui);
+    void OnActionCommand(UINT id);
+    void OnUpdateActionCommand(CCmdUI* ui);
+
 private:
     bool m_bTextInStep = true;
     uint64_t modelChanges = 0;

@@ -7,9 +7,12 @@
 #include "app/shell/QoApplication.h"
 #include "app/shell/QoRDFViewFontSettings.h"
 #include "app/shell/QoRDFViewPanes.h"
+#include "app/shell/QoRDFView_Print.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
+#include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
+#include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/MessageBox.h"
@@ -33,6 +36,25 @@ IMPLEMENT_DYNCREATE(QoRDFView, CView)
 BEGIN_MESSAGE_MAP(QoRDFView, CView)
 ON_WM_CREATE()
 ON_WM_SIZE()
+QO_MSG_ENTRY(QoRDFView::kContextMenuMessage,
+             self->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),
+                                 CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+             return 0;)
+ON_COMMAND_RANGE(1024, 1074, OnMenuAction)
+ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrint)
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
+ON_COMMAND(ID_EDIT_FIND, OnEditFind)
+ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, OnUpdateEditFind)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCut)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateEditPaste)
 END_MESSAGE_MAP()
 
 namespace
@@ -503,6 +525,7 @@ int QoRDFView::OnCreate(LPCREATESTRUCT create)
     if (!relDisp->CreateDiagram(this, client, kDetailsDiagramId))
         return -1;
     CreateGlobalsPanes();
+    BindContextMenuRequests();
     return 0;
 }
 
@@ -831,71 +854,6 @@ void QoRDFView::GetViewFont(int32_t entry, LOGFONTW& font, COLORREF& colour) con
     colour = settings.color;
 }
 
-void QoRDFView::ShowGridBackgroundMenu(CPoint screen)
-{
-    backgroundMenu = true;
-    if (!documentContext)
-        return;
-    int32_t kind = 0;
-    switch (upperGrid->GetMode())
-    {
-    case QO_GLOBALS_INSTANCES:
-        kind = 3;
-        break;
-    case QO_GLOBALS_CLASSES:
-        kind = 1;
-        break;
-    case QO_GLOBALS_PROPERTIES:
-        kind = 2;
-        break;
-    case QO_GLOBALS_ALL_DIFFERENT:
-        kind = QO_ITEM_KIND_ALL_DIFFERENT;
-        break;
-    case QO_GLOBALS_ONTOLOGIES:
-        kind = 14;
-        break;
-    default:
-        break;
-    }
-    std::vector<QoRDFGUIAction> actions;
-    GetCreateActions(*documentContext, kind, actions);
-    std::vector<QoRDFGUIAction> listed;
-    CMenu menu;
-    menu.CreatePopupMenu();
-    for (const QoRDFGUIAction& action : actions)
-        if (IsListedInMenu(action))
-        {
-            menu.AppendMenu(MF_STRING, kFirstMenuAction + listed.size(), action->caption.c_str());
-            listed.push_back(action);
-        }
-    if (listed.empty())
-        return;
-    const UINT chosen = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, screen.x, screen.y, this));
-    if (chosen < kFirstMenuAction || chosen - kFirstMenuAction >= listed.size())
-        return;
-    const QoRDFGUIAction& action = listed[chosen - kFirstMenuAction];
-    EndEditing(true);
-    QoRDFActionRun run;
-    {
-        QoRDFUndoStepBegin step(this);
-        if (!step.IsOpen())
-            return;
-        run = RunRDFGUIActionOnStep(action, step.GetStep(), QoRDFActionPath::CreateMenu);
-    }
-    relDisp->RefreshRoot();
-    RefreshGrids();
-    if (run.ran && !run.succeeded)
-    {
-        ShowActionMessage(action.GetErrorText());
-        return;
-    }
-    const std::vector<QoSymbol>& created = action.GetResultItems();
-    const QoSymbol result = !action->focus.IsNull() ? action->focus
-                            : created.empty()       ? QoSymbol()
-                                                    : created.front();
-    upperGrid->SelectResource(result, action->GetCategory() == QO_ACTION_ADD_AND_RENAME);
-}
-
 // --- edit commands ---
 
 void QoRDFView::ShowActionMessage(const QoString& message)
@@ -1033,8 +991,9 @@ void QoRDFView::OnDelete()
         }
         return;
     }
-    if (relDisp->HasRoot())
-        RunActionAt(relDisp->GetRoot(), 0, QoString(), true);
+    const QoRDFGUINode focus = relDisp->GetFocusNode();
+    if (!focus.IsNull())
+        RunActionAt(focus, 0, QoString(), true);
 }
 
 // --- problems ---

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
@@ -23,6 +24,7 @@
 #include "rdf/views/QoRDFView_GlobalsGrid.h"
 #include "rdf/views/QoRDFView_RelDispHost.h"
 
+class CMenu;
 class QoDocument;
 class QoRDFDocumentContext;
 class QoRDFUndoStep;
@@ -30,6 +32,7 @@ class QoRDFView;
 class QoRDFView_Details_Graph;
 class QoRDFView_RelDisp;
 class QoRDFView_RelDispRenderingbase;
+class QoRDFView_PrintView;
 class QoRDFView_SplitterWnd;
 class QoRDFView_TabControl;
 class QoXMLDocument;
@@ -118,6 +121,52 @@ public:
     void OnDelete() override;
     // Shows a failed action's message; a box by default.
     virtual void ShowActionMessage(const QoString& message);
+
+    // --- the view's commands and menus (QoRDFView_Commands.cpp) ---
+    // Runs one action of a node in its own undo step: the diagram is rebuilt in place and both grids
+    // refilled; what the action added is gone to (and edited in place for a new name or text); a
+    // failure leaves the model as it was and shows the action's message. Whether the action ran and
+    // succeeded.
+    bool RunAction(const QoRDFGUINode& node, const QoRDFGUIAction& action);
+    // The grid menus' entries: a create action of the background menu, an action on the selection.
+    bool RunCreateAction(const QoRDFGUIAction& action);
+    bool RunSelectionAction(const QoRDFGUIAction& action);
+    // The actions offered for the upper grid's selection; their number.
+    int32_t CollectSelectionActions(std::vector<QoRDFGUIAction>& actions);
+    // An action command: every listed action of the diagram's focus node with the caption's id.
+    void RunCommandAction(UINT captionId);
+    void UpdateCommandAction(UINT captionId, CCmdUI* ui);
+    bool IsCommandActionEnabled(UINT captionId);
+    // The id a listed action's menu item carries: the command that shows it on a toolbar, or the
+    // menu id as it is.
+    virtual UINT GetMenuCommandId(UINT menuId, UINT /*captionId*/) { return menuId; }
+    // The context menus; a point of (-1, -1) asks for the menu from the keyboard, shown at the focus
+    // item (details mode) or the current row (globals mode).
+    void OnContextMenu(CWnd* window, CPoint screen);
+    void OnMenuAction(UINT id);
+    // The items of the last context menu, as shown (id 0: a separator).
+    const std::vector<std::pair<UINT, QoString>>& GetLastMenuItems() const { return lastMenuItems; }
+    // "Find next" in the diagram with the program's search settings.
+    void FindNext();
+    bool CanFindNext() const;
+    // "&Expand URIref prefixes": toggles the context's prefix mode.
+    void ToggleExpandPrefixes();
+    bool CanToggleExpandPrefixes() const;
+    // "&Base URI..." and "&Find" run their dialogs.
+    virtual void RunBaseURIDialog();
+    virtual void RunFindDialog();
+    // Delete's enabling.
+    bool CanDelete() const;
+    // "Save Diagram As Image...": with no path the file dialog asks; false when nothing was written.
+    bool SaveDiagramAsImage(const QoString& path = QoString());
+    bool CanSaveDiagramAsImage() const;
+    // "&Print..." and "Print Pre&view": the diagram through the print options dialog.
+    void PrintDiagram();
+    // Shows a built context menu; the chosen command comes back as WM_COMMAND.
+    virtual void TrackContextMenu(CMenu& menu, CPoint screen);
+    // The print view that prints the diagram, made on first use.
+    QoRDFView_PrintView& GetPrintView();
+    static constexpr UINT kContextMenuMessage = 0x007B; // WM_CONTEXTMENU
 
     // Ends in-place editing in the diagram and both grids; always true.
     virtual bool EndEditing(bool commit);
@@ -212,6 +261,22 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
+    // Command handlers of the view's map.
+    void OnEditUndo() { UndoRedo(true); }
+    void OnEditRedo() { UndoRedo(false); }
+    void OnUpdateEditUndo(CCmdUI* ui);
+    void OnUpdateEditRedo(CCmdUI* ui);
+    void OnEditFind() { RunFindDialog(); }
+    void OnUpdateEditFind(CCmdUI* ui);
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnUpdateEditCopy(CCmdUI* ui);
+    void OnUpdateEditCut(CCmdUI* ui);
+    void OnUpdateEditPaste(CCmdUI* ui);
+    void OnFilePrint() { PrintDiagram(); }
+    // The toolkit's context-menu request, from the mouse or the keyboard, as WM_CONTEXTMENU.
+    void BindContextMenuRequests();
     int OnCreate(LPCREATESTRUCT create);
     void OnSize(UINT type, int width, int height);
     // The grids follow the model and the tabs.
@@ -247,6 +312,10 @@ private:
     std::unique_ptr<QoRDFDocumentContext> documentContext;
     bool loadFailed = false;
     bool backgroundMenu = false;
+    // The last context menu's point in diagram coordinates, and its items.
+    CPoint contextPoint{0, 0};
+    std::unique_ptr<QoRDFView_PrintView> printView;
+    std::vector<std::pair<UINT, QoString>> lastMenuItems;
     QoRDFView_Details_Graph* detailsBar = nullptr;
     QoXMLFileStorage* fileStorage = nullptr;
     int32_t onOpenAction = 0;

@@ -7,6 +7,7 @@
 #include <wx/dc.h>
 #include <wx/stc/stc.h>
 
+#include "app/shell/QoDocumentPrintHeader.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "platform/mfc/PrintPreview.h"
 
@@ -101,6 +102,9 @@ void QoXMLScintillaTextView::OnPrint(CDC* dc, CPrintInfo* info)
         return;
     }
     const CRect page = info->m_rectDraw;
+    // The document's header and footer in the band the margins leave.
+    DrawPrintHeader(GetViewDocument(), dc, RECT{page.left, page.top, page.right - 1, page.bottom - 1},
+                    printTime, int(info->m_nCurPage));
     wxDC* target = dc->QoGetWxDC();
     control->FormatRange(true, pageStarts[index], printEnd, target, target, PrintTextRect(page),
                          wxRect(page.left, page.top, page.Width(), page.Height()));

@@ -497,6 +497,15 @@ CSize CDC::SetViewportExt(int cx, int cy)
     return old;
 }
 
+CSize CDC::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom)
+{
+    const CSize old(m_viewportExt);
+    if (xDenom == 0 || yDenom == 0)
+        return old;
+    SetViewportExt(int(int64_t(old.cx) * xNum / xDenom), int(int64_t(old.cy) * yNum / yDenom));
+    return old;
+}
+
 namespace qo_dc_detail
 {
 // (value - from) x numerator / denominator + to, rounded to the nearest unit.

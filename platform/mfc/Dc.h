@@ -95,6 +95,9 @@ public:
     CSize SetViewportExt(int cx, int cy);
     CSize SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
     CSize GetViewportExt() const { return CSize(m_viewportExt); }
+    // The viewport extent times xNum / xDenom and yNum / yDenom (integer division, as SetViewportExt
+    // takes it); the old extent. Nothing changes in MM_TEXT or for a zero denominator.
+    CSize ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom);
     void LPtoDP(LPPOINT points, int count = 1) const;
     void LPtoDP(LPRECT rect) const;
     void LPtoDP(SIZE* size) const;

@@ -36,7 +36,8 @@ std::string Run(const std::string& command)
     return out;
 }
 
-// The non-blank lines pdftotext reads, trimmed.
+// The non-blank lines of the text that pdftotext reads, trimmed; the page header and footer lines
+// (the time, the notice and "Page n") are left out.
 std::vector<std::string> PdfLines(const std::string& path)
 {
     std::istringstream in(Run("pdftotext -layout '" + path + "' - 2>/dev/null"));
@@ -44,6 +45,8 @@ std::vector<std::string> PdfLines(const std::string& path)
     std::string line;
     while (std::getline(in, line))
     {
+        if (line.find("Page ") != std::string::npos || line.find(':') != std::string::npos)
+            continue;
         const size_t first = line.find_first_not_of(" \t\f");
         if (first == std::string::npos)
             continue;
@@ -160,6 +163,9 @@ TEST_F(PrintingTest, EveryLineOnceInOrderOnTheCountedPages)
     QoSetPrintOutputPath(path);
     view->OnFilePrint();
     EXPECT_EQ(Numbered(1, 150), PdfLines(path));
+    const std::string text = ::Run("pdftotext -layout '" + path + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Page 1"), std::string::npos) << "each page carries its number";
+    EXPECT_NE(text.find("Page 2"), std::string::npos);
     const int pages = view->GetPrintPageCount();
     EXPECT_GE(pages, 2) << "150 lines do not fit one page";
     EXPECT_EQ(pages, PdfPages(path));
