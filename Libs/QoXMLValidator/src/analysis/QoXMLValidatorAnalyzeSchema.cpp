@@ -120,11 +120,29 @@ QoXMLValidatorCommonMessageInfo& Build(QoXMLValidatorAnalysisContext& context,
     return *message;
 }
 
+
+// The record's information item; a record raised about a node only has the node's item.
+QoInfoset_InformationItem ItemOf(const QoXMLValidatorException& r)
+{
+    if (!r.item.IsNull() || r.node == nullptr)
+        return r.item;
+    if (r.node->IsAttribute())
+        return QoInfoset_InformationItem::FromAttributeNode(r.node);
+    return QoInfoset_InformationItem::FromElementNode(r.node);
+}
+
+QoSymbol WrapItemOf(const QoXMLValidatorException& r)
+{
+    const QoInfoset_InformationItem item = ItemOf(r);
+    return Wrap(item);
+}
+
 // The line and the lines below it point at the record's item.
 void PointAtItem(QoXMLValidatorAnalysisContext& context, QoXMLValidatorCommonMessageInfo& info,
                  const QoXMLValidatorException& record)
 {
-    const QoSymbol wrapped = record.item.IsNull() ? QoSymbol() : Wrap(record.item);
+    const QoInfoset_InformationItem item = ItemOf(record);
+    const QoSymbol wrapped = item.IsNull() ? QoSymbol() : Wrap(item);
     info.ContextNode = wrapped.IsNull() ? nullptr : wrapped.GetXMLData();
     context.contextSymbol = wrapped;
 }
@@ -190,7 +208,7 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_assess_attr(QoXMLValidatorAnaly
 {
     if (!qs::Is(*this, u"1.2"))
         return true;
-    auto& info = qs::Build<QO_SCHEMA_MSG(cvc_assess_attr_1_2)>(context, *this, qs::C1(*this), qs::Wrap(item));
+    auto& info = qs::Build<QO_SCHEMA_MSG(cvc_assess_attr_1_2)>(context, *this, qs::C1(*this), qs::WrapItemOf(*this));
     qs::PointAtItem(context, info, *this);
     return false;
 }
@@ -199,9 +217,9 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_id(QoXMLValidatorAnalysisContex
 {
     QoXMLValidatorCommonMessageInfo* info = nullptr;
     if (qs::Is(*this, u"1"))
-        info = &qs::Build<QO_SCHEMA_MSG(cvc_id_1)>(context, *this, qs::ItemValue(item), value);
+        info = &qs::Build<QO_SCHEMA_MSG(cvc_id_1)>(context, *this, qs::ItemValue(qs::ItemOf(*this)), value);
     else if (qs::Is(*this, u"2"))
-        info = &qs::Build<QO_SCHEMA_MSG(cvc_id_2)>(context, *this, qs::ItemValue(item));
+        info = &qs::Build<QO_SCHEMA_MSG(cvc_id_2)>(context, *this, qs::ItemValue(qs::ItemOf(*this)));
     else
         return true;
     info->MarkSubjectAsValue();
@@ -213,7 +231,7 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_particle(QoXMLValidatorAnalysis
 {
     if (!qs::Is(*this, u"2.3.3"))
         return true;
-    auto& info = qs::Build<QO_SCHEMA_MSG(cvc_particle_2_3_3)>(context, *this, qs::Wrap(item));
+    auto& info = qs::Build<QO_SCHEMA_MSG(cvc_particle_2_3_3)>(context, *this, qs::WrapItemOf(*this));
     qs::PointAtItem(context, info, *this);
     return false;
 }
@@ -222,7 +240,7 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_resolve_instance(QoXMLValidator
 {
     if (!qs::Is(*this, u""))
         return true;
-    auto& info = qs::Build<QO_SCHEMA_MSG(cvc_resolve_instance)>(context, *this, qs::Wrap(item));
+    auto& info = qs::Build<QO_SCHEMA_MSG(cvc_resolve_instance)>(context, *this, qs::WrapItemOf(*this));
     qs::PointAtItem(context, info, *this);
     return false;
 }
@@ -232,7 +250,7 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_wildcard(QoXMLValidatorAnalysis
     if (!qs::Is(*this, u"2"))
         return true;
     auto& info =
-        qs::Build<QO_SCHEMA_MSG(cvc_wildcard_2)>(context, *this, qs::C1(*this), qs::Wrap(item), value);
+        qs::Build<QO_SCHEMA_MSG(cvc_wildcard_2)>(context, *this, qs::C1(*this), qs::WrapItemOf(*this), value);
     qs::PointAtItem(context, info, *this);
     return false;
 }
@@ -282,18 +300,18 @@ bool QoXMLValidatorException::Analyze_Schema_src_import(QoXMLValidatorAnalysisCo
     const QoSymbol enclosing = qs::ShownNamespace(qs::C1(*this));
     const QoSymbol shown = qs::Val(value);
     if (qs::Is(*this, u"1.1"))
-        qs::Build<QO_SCHEMA_MSG(src_import_1_1)>(context, *this, shown, qs::Wrap(item), enclosing).Subject =
+        qs::Build<QO_SCHEMA_MSG(src_import_1_1)>(context, *this, shown, qs::WrapItemOf(*this), enclosing).Subject =
             shown;
     else if (qs::Is(*this, u"1.2"))
-        qs::Build<QO_SCHEMA_MSG(src_import_1_2)>(context, *this, qs::Wrap(item));
+        qs::Build<QO_SCHEMA_MSG(src_import_1_2)>(context, *this, qs::WrapItemOf(*this));
     else if (qs::Is(*this, u"3.1"))
         qs::Build<QO_SCHEMA_MSG(src_import_3_1)>(context, *this, qs::ShownNamespace(detail), shown,
-                                                 qs::Wrap(item))
+                                                 qs::WrapItemOf(*this))
             .Subject = shown;
     else if (qs::Is(*this, u"3.1.empty"))
-        qs::Build<QO_SCHEMA_MSG(src_import_3_1_empty)>(context, *this, shown, qs::Wrap(item)).Subject = shown;
+        qs::Build<QO_SCHEMA_MSG(src_import_3_1_empty)>(context, *this, shown, qs::WrapItemOf(*this)).Subject = shown;
     else if (qs::Is(*this, u"3.2"))
-        qs::Build<QO_SCHEMA_MSG(src_import_3_2)>(context, *this, qs::ShownNamespace(value), qs::Wrap(item));
+        qs::Build<QO_SCHEMA_MSG(src_import_3_2)>(context, *this, qs::ShownNamespace(value), qs::WrapItemOf(*this));
     else
         return true;
     return false;
@@ -303,9 +321,9 @@ bool QoXMLValidatorException::Analyze_Schema_src_include(QoXMLValidatorAnalysisC
 {
     const QoSymbol shown = qs::Val(value);
     if (qs::Is(*this, u"1"))
-        qs::Build<QO_SCHEMA_MSG(src_include_1)>(context, *this, qs::Wrap(item));
+        qs::Build<QO_SCHEMA_MSG(src_include_1)>(context, *this, qs::WrapItemOf(*this));
     else if (qs::Is(*this, u"1.2"))
-        qs::Build<QO_SCHEMA_MSG(src_include_1_2)>(context, *this, shown, qs::Wrap(item)).Subject = shown;
+        qs::Build<QO_SCHEMA_MSG(src_include_1_2)>(context, *this, shown, qs::WrapItemOf(*this)).Subject = shown;
     else if (qs::Is(*this, u"2.1"))
         qs::Build<QO_SCHEMA_MSG(src_include_2_1)>(context, *this, shown, qs::ShownNamespace(qs::C1(*this)))
             .Subject = shown;
@@ -318,7 +336,7 @@ bool QoXMLValidatorException::Analyze_Schema_src_qname(QoXMLValidatorAnalysisCon
 {
     if (!qs::Is(*this, u"1.1"))
         return true;
-    qs::Build<QO_SCHEMA_MSG(src_qname_1_1)>(context, *this, qs::ItemValue(item)).MarkSubjectAsValue();
+    qs::Build<QO_SCHEMA_MSG(src_qname_1_1)>(context, *this, qs::ItemValue(qs::ItemOf(*this))).MarkSubjectAsValue();
     return false;
 }
 
@@ -327,11 +345,11 @@ bool QoXMLValidatorException::Analyze_Schema_src_redefine(QoXMLValidatorAnalysis
     const QoSymbol& c1 = qs::C1(*this);
     const QoSymbol& c2 = qs::C2(*this);
     if (qs::Is(*this, u"1"))
-        qs::Build<QO_SCHEMA_MSG(src_redefine_1)>(context, *this, qs::Wrap(item));
+        qs::Build<QO_SCHEMA_MSG(src_redefine_1)>(context, *this, qs::WrapItemOf(*this));
     else if (qs::Is(*this, u"2"))
     {
         const QoSymbol shown = qs::Val(value);
-        qs::Build<QO_SCHEMA_MSG(src_redefine_2)>(context, *this, qs::Wrap(item), shown).Subject = shown;
+        qs::Build<QO_SCHEMA_MSG(src_redefine_2)>(context, *this, qs::WrapItemOf(*this), shown).Subject = shown;
     }
     else if (qs::Is(*this, u"3.1"))
         qs::Build<QO_SCHEMA_MSG(src_redefine_3_1)>(context, *this, qs::Val(value), qs::ShownNamespace(c1));
@@ -443,7 +461,7 @@ bool QoXMLValidatorException::Analyze_Schema_src_element(QoXMLValidatorAnalysisC
     else if (qs::Is(*this, u"2.1"))
         qs::Build<QO_SCHEMA_MSG(src_element_2_1)>(context, *this);
     else if (qs::Is(*this, u"2.2"))
-        qs::Build<QO_SCHEMA_MSG(src_element_2_2)>(context, *this, qs::Wrap(item));
+        qs::Build<QO_SCHEMA_MSG(src_element_2_2)>(context, *this, qs::WrapItemOf(*this));
     else if (qs::Is(*this, u"3"))
         qs::Build<QO_SCHEMA_MSG(src_element_3)>(context, *this, c1);
     else

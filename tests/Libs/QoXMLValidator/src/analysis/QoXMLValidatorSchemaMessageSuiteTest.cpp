@@ -23,7 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorErrorMsg.h"
+#include "Libs/qocore/QoSymbolSetPairImpl.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -211,6 +214,45 @@ public:
     int empty = 0;
 };
 
+// Whether an argument names nothing: no symbol, or a value, link or pair around nothing. A value whose
+// text is empty is a value all the same (it shows as '').
+bool NamesNothing(const QoSymbol& s)
+{
+    if (s.IsNull())
+        return true;
+    const QoSymbolImplClass* c = s.GetClass();
+    if (c == QoSymbolSetPairImpl::GetClassRecord())
+        return NamesNothing(GetWrappedSymbol(s)) && NamesNothing(GetWrappedSecondSymbol(s));
+    // A value of nothing is an empty value, unless it is the value of a missing item.
+    if (c == QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass())
+        return !GetWrappedSymbol(s).IsNull() && GetWrappedSymbol(s).GetClass() == QoInfoset_WrapperSymbolImpl::GetClassRecord() &&
+               NamesNothing(GetWrappedSymbol(s));
+    if (c == QoXMLValidatorExceptionGotoDefSymbolImpl::GetGotoDefSymbolClass())
+        return NamesNothing(GetWrappedSymbol(s));
+    if (c == QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetUsageLinkRefSymbolClass())
+        return NamesNothing(static_cast<QoXMLValidatorExceptionUsageLinkRefSymbolImpl*>(s.GetPointer())->shown);
+    if (c == QoInfoset_WrapperSymbolImpl::GetClassRecord())
+        return QoInfoset_InformationItem::FromSymbol(s).IsNull();
+    return false;
+}
+
+// The 1-based numbers of a validator line's stored arguments that name nothing.
+std::string ArgumentsNamingNothing(QoXMLAppOutputMsgLine* line)
+{
+    std::string out;
+#define QO_VALIDATOR_MSG(Group, Kind, Node, Stored, ...)                                                     \
+    if (auto* m = dynamic_cast<QoXMLValidatorErrorMsg##Group##_##Kind*>(line))                               \
+    {                                                                                                        \
+        for (size_t k = 1; k <= (Stored); ++k)                                                               \
+            if (NamesNothing(m->GetStoredArgument(k)))                                                       \
+                out += (out.empty() ? "%" : " %") + std::to_string(k);                                       \
+        return out;                                                                                          \
+    }
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorErrorMsgTable.inc"
+#undef QO_VALIDATOR_MSG
+    return out;
+}
+
 struct SuiteOutcome
 {
     int32_t kind = 0;
@@ -283,10 +325,11 @@ protected:
         {
             SuiteRenderer renderer(list);
             renderer.ExpandMessageText(lines.front()->GetLevel(), *lines.front());
+            const std::string nothing = ArgumentsNamingNothing(lines.front().GetPointer());
             if (renderer.missing != 0)
                 outcome.problem = "unfilled placeholder";
-            else if (renderer.empty != 0)
-                outcome.problem = "empty argument";
+            else if (!nothing.empty())
+                outcome.problem = "empty argument " + nothing;
         }
         for (const QoXMLAppOutputMsgLineHandle& line : lines)
             if (line)
