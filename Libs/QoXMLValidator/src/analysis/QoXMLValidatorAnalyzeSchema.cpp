@@ -120,7 +120,6 @@ QoXMLValidatorCommonMessageInfo& Build(QoXMLValidatorAnalysisContext& context,
     return *message;
 }
 
-
 // The record's information item; a record raised about a node only has the node's item.
 QoInfoset_InformationItem ItemOf(const QoXMLValidatorException& r)
 {
@@ -208,7 +207,8 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_assess_attr(QoXMLValidatorAnaly
 {
     if (!qs::Is(*this, u"1.2"))
         return true;
-    auto& info = qs::Build<QO_SCHEMA_MSG(cvc_assess_attr_1_2)>(context, *this, qs::C1(*this), qs::WrapItemOf(*this));
+    auto& info =
+        qs::Build<QO_SCHEMA_MSG(cvc_assess_attr_1_2)>(context, *this, qs::C1(*this), qs::WrapItemOf(*this));
     qs::PointAtItem(context, info, *this);
     return false;
 }
@@ -236,7 +236,8 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_particle(QoXMLValidatorAnalysis
     return false;
 }
 
-bool QoXMLValidatorException::Analyze_Schema_cvc_resolve_instance(QoXMLValidatorAnalysisContext& context) const
+bool QoXMLValidatorException::Analyze_Schema_cvc_resolve_instance(
+    QoXMLValidatorAnalysisContext& context) const
 {
     if (!qs::Is(*this, u""))
         return true;
@@ -300,8 +301,8 @@ bool QoXMLValidatorException::Analyze_Schema_src_import(QoXMLValidatorAnalysisCo
     const QoSymbol enclosing = qs::ShownNamespace(qs::C1(*this));
     const QoSymbol shown = qs::Val(value);
     if (qs::Is(*this, u"1.1"))
-        qs::Build<QO_SCHEMA_MSG(src_import_1_1)>(context, *this, shown, qs::WrapItemOf(*this), enclosing).Subject =
-            shown;
+        qs::Build<QO_SCHEMA_MSG(src_import_1_1)>(context, *this, shown, qs::WrapItemOf(*this), enclosing)
+            .Subject = shown;
     else if (qs::Is(*this, u"1.2"))
         qs::Build<QO_SCHEMA_MSG(src_import_1_2)>(context, *this, qs::WrapItemOf(*this));
     else if (qs::Is(*this, u"3.1"))
@@ -309,9 +310,11 @@ bool QoXMLValidatorException::Analyze_Schema_src_import(QoXMLValidatorAnalysisCo
                                                  qs::WrapItemOf(*this))
             .Subject = shown;
     else if (qs::Is(*this, u"3.1.empty"))
-        qs::Build<QO_SCHEMA_MSG(src_import_3_1_empty)>(context, *this, shown, qs::WrapItemOf(*this)).Subject = shown;
+        qs::Build<QO_SCHEMA_MSG(src_import_3_1_empty)>(context, *this, shown, qs::WrapItemOf(*this)).Subject =
+            shown;
     else if (qs::Is(*this, u"3.2"))
-        qs::Build<QO_SCHEMA_MSG(src_import_3_2)>(context, *this, qs::ShownNamespace(value), qs::WrapItemOf(*this));
+        qs::Build<QO_SCHEMA_MSG(src_import_3_2)>(context, *this, qs::ShownNamespace(value),
+                                                 qs::WrapItemOf(*this));
     else
         return true;
     return false;
@@ -323,7 +326,8 @@ bool QoXMLValidatorException::Analyze_Schema_src_include(QoXMLValidatorAnalysisC
     if (qs::Is(*this, u"1"))
         qs::Build<QO_SCHEMA_MSG(src_include_1)>(context, *this, qs::WrapItemOf(*this));
     else if (qs::Is(*this, u"1.2"))
-        qs::Build<QO_SCHEMA_MSG(src_include_1_2)>(context, *this, shown, qs::WrapItemOf(*this)).Subject = shown;
+        qs::Build<QO_SCHEMA_MSG(src_include_1_2)>(context, *this, shown, qs::WrapItemOf(*this)).Subject =
+            shown;
     else if (qs::Is(*this, u"2.1"))
         qs::Build<QO_SCHEMA_MSG(src_include_2_1)>(context, *this, shown, qs::ShownNamespace(qs::C1(*this)))
             .Subject = shown;
@@ -336,7 +340,8 @@ bool QoXMLValidatorException::Analyze_Schema_src_qname(QoXMLValidatorAnalysisCon
 {
     if (!qs::Is(*this, u"1.1"))
         return true;
-    qs::Build<QO_SCHEMA_MSG(src_qname_1_1)>(context, *this, qs::ItemValue(qs::ItemOf(*this))).MarkSubjectAsValue();
+    qs::Build<QO_SCHEMA_MSG(src_qname_1_1)>(context, *this, qs::ItemValue(qs::ItemOf(*this)))
+        .MarkSubjectAsValue();
     return false;
 }
 
@@ -349,7 +354,8 @@ bool QoXMLValidatorException::Analyze_Schema_src_redefine(QoXMLValidatorAnalysis
     else if (qs::Is(*this, u"2"))
     {
         const QoSymbol shown = qs::Val(value);
-        qs::Build<QO_SCHEMA_MSG(src_redefine_2)>(context, *this, qs::WrapItemOf(*this), shown).Subject = shown;
+        qs::Build<QO_SCHEMA_MSG(src_redefine_2)>(context, *this, qs::WrapItemOf(*this), shown).Subject =
+            shown;
     }
     else if (qs::Is(*this, u"3.1"))
         qs::Build<QO_SCHEMA_MSG(src_redefine_3_1)>(context, *this, qs::Val(value), qs::ShownNamespace(c1));
@@ -498,8 +504,8 @@ bool QoXMLValidatorException::Analyze_Schema_cos_nonambig(QoXMLValidatorAnalysis
 {
     const QoSymbol& c1 = qs::C1(*this);
     if (qs::Is(*this, u""))
-        qs::Build<QoXMLValidatorErrorMsgMAIN_UPA_violation_complex_type_definition>(context, *this, c1).Subject =
-            c1;
+        qs::Build<QoXMLValidatorErrorMsgMAIN_UPA_violation_complex_type_definition>(context, *this, c1)
+            .Subject = c1;
     else if (qs::Is(*this, u"anyType_extension"))
         qs::Build<QO_SCHEMA_MSG(cos_nonambig_anyType_extension)>(context, *this, c1);
     else
@@ -518,14 +524,16 @@ bool QoXMLValidatorException::Analyze_Schema_ct_props_correct(QoXMLValidatorAnal
         QoInfoset_WrapperSymbolImpl::GetItem(value, wrapped);
         const QoInfoset_InformationItem attribute = QoInfoset_InformationItem::ToAttributeItem(wrapped);
         qs::Build<QO_SCHEMA_MSG(ct_props_correct_1_attribute_value)>(
-            context, *this, c1, qs::ItemValue(attribute), attribute.IsNull() ? QoSymbol() : qs::Wrap(attribute));
+            context, *this, c1, qs::ItemValue(attribute),
+            attribute.IsNull() ? QoSymbol() : qs::Wrap(attribute));
     }
     else if (qs::Is(*this, u"1.simpleType"))
         qs::Build<QO_SCHEMA_MSG(ct_props_correct_1_simpleType)>(context, *this, c1);
     else if (qs::Is(*this, u"1.local_simple_type"))
         qs::Build<QO_SCHEMA_MSG(ct_props_correct_1_local_simple_type)>(context, *this, qs::C2(*this), c1);
     else if (qs::Is(*this, u"2"))
-        qs::Build<QO_SCHEMA_MSG(ct_props_correct_2)>(context, *this, c1, QoXMLVal_TypeDefinition(c1).GetBaseType());
+        qs::Build<QO_SCHEMA_MSG(ct_props_correct_2)>(context, *this, c1,
+                                                     QoXMLVal_TypeDefinition(c1).GetBaseType());
     else if (qs::Is(*this, u"3"))
         qs::Build<QO_SCHEMA_MSG(ct_props_correct_3)>(context, *this, c1);
     else if (qs::Is(*this, u"4"))
@@ -599,7 +607,8 @@ bool QoXMLValidatorException::Analyze_Schema_p_props_correct(QoXMLValidatorAnaly
     return false;
 }
 
-bool QoXMLValidatorException::Analyze_Schema_cos_applicable_facets(QoXMLValidatorAnalysisContext& context) const
+bool QoXMLValidatorException::Analyze_Schema_cos_applicable_facets(
+    QoXMLValidatorAnalysisContext& context) const
 {
     if (!qs::Is(*this, u""))
         return true;
@@ -632,7 +641,8 @@ bool QoXMLValidatorException::Analyze_Schema_range_ok(QoXMLValidatorAnalysisCont
     return false;
 }
 
-bool QoXMLValidatorException::Analyze_Schema_rcase_NameAndTypeOK(QoXMLValidatorAnalysisContext& /*context*/) const
+bool QoXMLValidatorException::Analyze_Schema_rcase_NameAndTypeOK(
+    QoXMLValidatorAnalysisContext& /*context*/) const
 {
     // Clause 7 is explained by the records below it: claimed without a line of its own.
     return !qs::Is(*this, u"7");
@@ -709,13 +719,13 @@ bool QoXMLValidatorException::Analyze_Schema_length_minLength_maxLength(
     QoSymbol recordSubject;
     GetSubject(recordSubject);
     if (qs::Is(*this, u"1.1"))
-        qs::BuildFacets<QO_SCHEMA_MSG(length_minLength_maxLength_1_1)>(context, *this, qs::Facets::P5a).Subject =
-            qs::Val(recordSubject);
+        qs::BuildFacets<QO_SCHEMA_MSG(length_minLength_maxLength_1_1)>(context, *this, qs::Facets::P5a)
+            .Subject = qs::Val(recordSubject);
     else if (qs::Is(*this, u"1.2"))
         qs::BuildFacets<QO_SCHEMA_MSG(length_minLength_maxLength_1_2)>(context, *this, qs::Facets::P4a);
     else if (qs::Is(*this, u"2.1"))
-        qs::BuildFacets<QO_SCHEMA_MSG(length_minLength_maxLength_2_1)>(context, *this, qs::Facets::P5a).Subject =
-            qs::Val(recordSubject);
+        qs::BuildFacets<QO_SCHEMA_MSG(length_minLength_maxLength_2_1)>(context, *this, qs::Facets::P5a)
+            .Subject = qs::Val(recordSubject);
     else if (qs::Is(*this, u"2.2"))
         qs::BuildFacets<QO_SCHEMA_MSG(length_minLength_maxLength_2_2)>(context, *this, qs::Facets::P4b);
     else
@@ -738,7 +748,8 @@ const std::array<SchemaAnalyser, kLastSchemaKind - kFirstSchemaKind + 1>& Schema
     static const auto table = []
     {
         std::array<SchemaAnalyser, kLastSchemaKind - kFirstSchemaKind + 1> t{};
-        const auto set = [&t](int32_t kind, SchemaAnalyser analyser) { t[kind - kFirstSchemaKind] = analyser; };
+        const auto set = [&t](int32_t kind, SchemaAnalyser analyser)
+        { t[kind - kFirstSchemaKind] = analyser; };
         using E = QoXMLValidatorException;
         set(k_Schema_cvc_assess_attr, &E::Analyze_Schema_cvc_assess_attr);
         set(k_Schema_cvc_id, &E::Analyze_Schema_cvc_id);
@@ -782,11 +793,13 @@ const std::array<SchemaAnalyser, kLastSchemaKind - kFirstSchemaKind + 1>& Schema
         set(k_Schema_maxLength_valid_restriction, &E::Analyze_Schema_maxLength_valid_restriction);
         set(k_Schema_minExclusive_less_than_equal_to_maxExclusive,
             &E::Analyze_Schema_minExclusive_less_than_equal_to_maxExclusive);
-        set(k_Schema_minExclusive_less_than_maxInclusive, &E::Analyze_Schema_minExclusive_less_than_maxInclusive);
+        set(k_Schema_minExclusive_less_than_maxInclusive,
+            &E::Analyze_Schema_minExclusive_less_than_maxInclusive);
         set(k_Schema_minExclusive_valid_restriction, &E::Analyze_Schema_minExclusive_valid_restriction);
         set(k_Schema_minInclusive_less_than_equal_to_maxInclusive,
             &E::Analyze_Schema_minInclusive_less_than_equal_to_maxInclusive);
-        set(k_Schema_minInclusive_less_than_maxExclusive, &E::Analyze_Schema_minInclusive_less_than_maxExclusive);
+        set(k_Schema_minInclusive_less_than_maxExclusive,
+            &E::Analyze_Schema_minInclusive_less_than_maxExclusive);
         set(k_Schema_minInclusive_minExclusive, &E::Analyze_Schema_minInclusive_minExclusive);
         set(k_Schema_minInclusive_valid_restriction, &E::Analyze_Schema_minInclusive_valid_restriction);
         set(k_Schema_minLength_less_than_equal_to_maxLength,

@@ -4,16 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <typeinfo>
 
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorErrorMsg.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "tests/support/TempFolder.h"
 
 namespace
 {
@@ -42,7 +50,8 @@ QoXMLValidatorException SchemaRecord(int32_t kind, const char16_t* clause, bool 
     record.detail = Parts().detail;
     record.firstComponent = Parts().c1;
     record.secondComponent = Parts().c2;
-    record.subject = withSubject ? QoXMLValidatorException::SubjectDetail : QoXMLValidatorException::SubjectNone;
+    record.subject =
+        withSubject ? QoXMLValidatorException::SubjectDetail : QoXMLValidatorException::SubjectNone;
     return record;
 }
 
@@ -62,7 +71,8 @@ std::string Describe(const QoSymbol& s)
         return "d";
     const QoSymbolImplClass* c = s.GetClass();
     if (c == QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass())
-        return "VS(" + Describe(static_cast<QoXMLValidatorExceptionValueSymbolImpl*>(s.GetPointer())->value) + ")";
+        return "VS(" + Describe(static_cast<QoXMLValidatorExceptionValueSymbolImpl*>(s.GetPointer())->value) +
+               ")";
     if (c == QoSymbolSetPairImpl::GetClassRecord())
         return "Pair(" + Describe(GetWrappedSymbol(s)) + "," + Describe(GetWrappedSecondSymbol(s)) + ")";
     if (c == QoXMLValidatorExceptionGotoDefSymbolImpl::GetGotoDefSymbolClass())
@@ -98,8 +108,8 @@ struct SchemaCase
     SchemaCase                                                                                               \
     {                                                                                                        \
         k_Schema_##kind, clause, &typeid(QoXMLValidatorErrorMsgSchema_##name),                               \
-            &Stored<QoXMLValidatorErrorMsgSchema_##name>, QoXMLValidatorErrorMsgSchema_##name::StoredArguments,  \
-            arguments, subject                                                                               \
+            &Stored<QoXMLValidatorErrorMsgSchema_##name>,                                                    \
+            QoXMLValidatorErrorMsgSchema_##name::StoredArguments, arguments, subject                         \
     }
 
 std::string ArgumentsOf(const SchemaCase& c, QoXMLAppOutputMsgLine* line)
@@ -114,7 +124,8 @@ std::string ArgumentsOf(const SchemaCase& c, QoXMLAppOutputMsgLine* line)
 TEST(SchemaAnalysis, ClassArgumentsAndSubjectOfEachClause)
 {
     const SchemaCase cases[] = {
-        // Instance validation (the record has no item here: W and IVS wrap the null item, IVS shows as VS(W)).
+        // Instance validation (the record has no item here: W and IVS wrap the null item, IVS shows as
+        // VS(W)).
         QO_S(cvc_assess_attr, u"1.2", cvc_assess_attr_1_2, "c1 W", "d"),
         QO_S(cvc_id, u"1", cvc_id_1, "VS(W) v", "VS(d)"),
         QO_S(cvc_id, u"2", cvc_id_2, "VS(W)", "VS(d)"),
@@ -205,36 +216,39 @@ TEST(SchemaAnalysis, ClassArgumentsAndSubjectOfEachClause)
         QO_S(rcase_Recurse, u"2.1", rcase_Recurse_2_1, "c1 c2", "d"),
         QO_S(rcase_Recurse, u"2.2", rcase_Recurse_2_2, "c2", "d"),
         // Facets: the patterns (plain components have no type definition: TD is "-").
-        QO_S(fractionDigits_totalDigits, u"", fractionDigits_totalDigits, "c1 VS(c1) - c2 VS(c2) -", "VS(c1)"),
+        QO_S(fractionDigits_totalDigits, u"", fractionDigits_totalDigits, "c1 VS(c1) - c2 VS(c2) -",
+             "VS(c1)"),
         QO_S(fractionDigits_valid_restriction, u"", fractionDigits_valid_restriction, "c1 VS(c1) - VS(c2) -",
              "VS(c1)"),
-        QO_S(length_minLength_maxLength, u"1.1", length_minLength_maxLength_1_1, "c1 VS(c1) - c2 VS(c2)", "VS(d)"),
+        QO_S(length_minLength_maxLength, u"1.1", length_minLength_maxLength_1_1, "c1 VS(c1) - c2 VS(c2)",
+             "VS(d)"),
         QO_S(length_minLength_maxLength, u"1.2", length_minLength_maxLength_1_2, "c2 - VS(c2) c1", "d"),
-        QO_S(length_minLength_maxLength, u"2.1", length_minLength_maxLength_2_1, "c1 VS(c1) - c2 VS(c2)", "VS(d)"),
+        QO_S(length_minLength_maxLength, u"2.1", length_minLength_maxLength_2_1, "c1 VS(c1) - c2 VS(c2)",
+             "VS(d)"),
         QO_S(length_minLength_maxLength, u"2.2", length_minLength_maxLength_2_2, "c2 - VS(c2) c1", "d"),
         QO_S(length_valid_restriction, u"", length_valid_restriction, "c1 VS(c1) - VS(c2) -", "VS(c1)"),
         QO_S(maxExclusive_valid_restriction, u"1", maxExclusive_valid_restriction_1, "c1 VS(c1) - VS(c2) -",
              "VS(c1)"),
-        QO_S(maxExclusive_valid_restriction, u"2", maxExclusive_valid_restriction_2, "c1 VS(c1) - c2 VS(c2) -",
-             "VS(c1)"),
-        QO_S(maxExclusive_valid_restriction, u"3", maxExclusive_valid_restriction_3, "c1 VS(c1) - c2 VS(c2) -",
-             "VS(c1)"),
-        QO_S(maxExclusive_valid_restriction, u"4", maxExclusive_valid_restriction_4, "c1 VS(c1) - c2 VS(c2) -",
-             "VS(c1)"),
+        QO_S(maxExclusive_valid_restriction, u"2", maxExclusive_valid_restriction_2,
+             "c1 VS(c1) - c2 VS(c2) -", "VS(c1)"),
+        QO_S(maxExclusive_valid_restriction, u"3", maxExclusive_valid_restriction_3,
+             "c1 VS(c1) - c2 VS(c2) -", "VS(c1)"),
+        QO_S(maxExclusive_valid_restriction, u"4", maxExclusive_valid_restriction_4,
+             "c1 VS(c1) - c2 VS(c2) -", "VS(c1)"),
         QO_S(maxInclusive_maxExclusive, u"", maxInclusive_maxExclusive, "c1 c2 -", "VS(c1)"),
         QO_S(maxInclusive_valid_restriction, u"1", maxInclusive_valid_restriction_1, "c1 VS(c1) - VS(c2) -",
              "VS(c1)"),
-        QO_S(maxInclusive_valid_restriction, u"4", maxInclusive_valid_restriction_4, "c1 VS(c1) - c2 VS(c2) -",
-             "VS(c1)"),
+        QO_S(maxInclusive_valid_restriction, u"4", maxInclusive_valid_restriction_4,
+             "c1 VS(c1) - c2 VS(c2) -", "VS(c1)"),
         QO_S(maxLength_valid_restriction, u"", maxLength_valid_restriction, "c1 VS(c1) - VS(c2) -", "VS(c1)"),
         QO_S(minExclusive_less_than_equal_to_maxExclusive, u"", minExclusive_less_than_equal_to_maxExclusive,
              "c1 VS(c1) - c2 VS(c2)", "VS(c1)"),
         QO_S(minExclusive_less_than_maxInclusive, u"", minExclusive_less_than_maxInclusive,
              "c1 VS(c1) - c2 VS(c2)", "VS(c1)"),
-        QO_S(minExclusive_valid_restriction, u"1", minExclusive_valid_restriction_1, "c1 VS(c1) - c2 VS(c2) -",
-             "VS(c1)"),
-        QO_S(minExclusive_valid_restriction, u"3", minExclusive_valid_restriction_3, "c1 VS(c1) - c2 VS(c2) -",
-             "VS(c1)"),
+        QO_S(minExclusive_valid_restriction, u"1", minExclusive_valid_restriction_1,
+             "c1 VS(c1) - c2 VS(c2) -", "VS(c1)"),
+        QO_S(minExclusive_valid_restriction, u"3", minExclusive_valid_restriction_3,
+             "c1 VS(c1) - c2 VS(c2) -", "VS(c1)"),
         QO_S(minInclusive_less_than_equal_to_maxInclusive, u"", minInclusive_less_than_equal_to_maxInclusive,
              "c1 VS(c1) - c2 VS(c2)", "VS(c1)"),
         QO_S(minInclusive_less_than_maxExclusive, u"", minInclusive_less_than_maxExclusive,
@@ -242,8 +256,8 @@ TEST(SchemaAnalysis, ClassArgumentsAndSubjectOfEachClause)
         QO_S(minInclusive_minExclusive, u"", minInclusive_minExclusive, "c1 c2 -", "VS(c1)"),
         QO_S(minInclusive_valid_restriction, u"1", minInclusive_valid_restriction_1, "c1 VS(c1) - VS(c2) -",
              "VS(c1)"),
-        QO_S(minInclusive_valid_restriction, u"2", minInclusive_valid_restriction_2, "c1 VS(c1) - c2 VS(c2) -",
-             "VS(c1)"),
+        QO_S(minInclusive_valid_restriction, u"2", minInclusive_valid_restriction_2,
+             "c1 VS(c1) - c2 VS(c2) -", "VS(c1)"),
         QO_S(minLength_less_than_equal_to_maxLength, u"", minLength_less_than_equal_to_maxLength,
              "c1 VS(c1) - c2 VS(c2)", "VS(c1)"),
         QO_S(minLength_valid_restriction, u"", minLength_valid_restriction, "c1 VS(c1) - VS(c2) -", "VS(c1)"),
@@ -252,13 +266,15 @@ TEST(SchemaAnalysis, ClassArgumentsAndSubjectOfEachClause)
     {
         const QoXMLValidatorException record = SchemaRecord(c.kind, c.clause);
         QoXMLValidatorAnalysisContext context;
-        ASSERT_FALSE(record.AnalyzeSchemaValidation(context)) << c.kind << " " << QoString(c.clause).ToUTF8String();
+        ASSERT_FALSE(record.AnalyzeSchemaValidation(context))
+            << c.kind << " " << QoString(c.clause).ToUTF8String();
         ASSERT_TRUE(context.line);
         QoXMLAppOutputMsgLine* line = context.line.GetPointer();
         const std::string where = std::to_string(c.kind) + " '" + QoString(c.clause).ToUTF8String() + "'";
         ASSERT_EQ(typeid(*line), *c.line) << where;
         EXPECT_EQ(ArgumentsOf(c, line), c.arguments) << where;
-        EXPECT_EQ(Describe(dynamic_cast<QoXMLValidatorCommonMessageInfo*>(line)->Subject), c.subject) << where;
+        EXPECT_EQ(Describe(dynamic_cast<QoXMLValidatorCommonMessageInfo*>(line)->Subject), c.subject)
+            << where;
     }
 }
 
@@ -271,7 +287,8 @@ TEST(SchemaAnalysis, CasesBeyondTheClause)
         const QoXMLValidatorException record = SchemaRecord(k_Schema_sch_props_correct, u"2", false);
         QoXMLValidatorAnalysisContext context;
         EXPECT_FALSE(record.AnalyzeSchemaValidation(context));
-        auto* line = dynamic_cast<QoXMLValidatorErrorMsgSchema_sch_props_correct_2_uri*>(context.line.GetPointer());
+        auto* line =
+            dynamic_cast<QoXMLValidatorErrorMsgSchema_sch_props_correct_2_uri*>(context.line.GetPointer());
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(Describe(line->GetStoredArgument(1)), "Pair(G(c2),-)");
     }
@@ -281,7 +298,8 @@ TEST(SchemaAnalysis, CasesBeyondTheClause)
         record.secondComponent = QoSymbol();
         QoXMLValidatorAnalysisContext context;
         EXPECT_FALSE(record.AnalyzeSchemaValidation(context));
-        auto* line = dynamic_cast<QoXMLValidatorErrorMsgSchema_sch_props_correct_2_uri*>(context.line.GetPointer());
+        auto* line =
+            dynamic_cast<QoXMLValidatorErrorMsgSchema_sch_props_correct_2_uri*>(context.line.GetPointer());
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(Describe(line->GetStoredArgument(1)), "Pair(-,-)");
     }
@@ -299,7 +317,8 @@ TEST(SchemaAnalysis, CasesBeyondTheClause)
     // The subject is the very value symbol of the argument.
     for (int32_t kind : {k_Schema_cvc_datatype_valid, k_Schema_src_include})
     {
-        const QoXMLValidatorException record = SchemaRecord(kind, kind == k_Schema_src_include ? u"1.2" : u"");
+        const QoXMLValidatorException record =
+            SchemaRecord(kind, kind == k_Schema_src_include ? u"1.2" : u"");
         QoXMLValidatorAnalysisContext context;
         EXPECT_FALSE(record.AnalyzeSchemaValidation(context));
         auto* info = dynamic_cast<QoXMLValidatorCommonMessageInfo*>(context.line.GetPointer());
@@ -351,7 +370,8 @@ TEST(SchemaAnalysis, PassedOnAndClaimedWithoutALine)
     {
         const QoXMLValidatorException record = SchemaRecord(c.kind, c.clause);
         QoXMLValidatorAnalysisContext context;
-        EXPECT_TRUE(record.AnalyzeSchemaValidation(context)) << c.kind << " '" << QoString(c.clause).ToUTF8String() << "'";
+        EXPECT_TRUE(record.AnalyzeSchemaValidation(context))
+            << c.kind << " '" << QoString(c.clause).ToUTF8String() << "'";
         EXPECT_FALSE(context.line) << c.kind;
         EXPECT_TRUE(context.contextSymbol.IsNull()) << c.kind;
     }
@@ -361,7 +381,8 @@ TEST(SchemaAnalysis, PassedOnAndClaimedWithoutALine)
         const QoXMLValidatorException record = SchemaRecord(k_Schema_a_props_correct, u"4");
         QoXMLValidatorAnalysisContext top;
         const QoXMLAppOutputMsgLineHandle line = record.CreateMessageLine(top);
-        EXPECT_NE(dynamic_cast<QoXMLValidatorErrorMsgMETA_NoAnalyzerForException*>(line.GetPointer()), nullptr);
+        EXPECT_NE(dynamic_cast<QoXMLValidatorErrorMsgMETA_NoAnalyzerForException*>(line.GetPointer()),
+                  nullptr);
     }
     // Clause 7: no line, and its nested records are not visited.
     {
@@ -388,4 +409,54 @@ TEST(SchemaAnalysis, NestedRecordsGiveChildLines)
     ASSERT_EQ(line->GetChildLines().size(), 1u);
     EXPECT_NE(dynamic_cast<QoXMLValidatorErrorMsgSchema_range_ok_2_2*>(line->GetChildLines()[0].GetPointer()),
               nullptr);
+}
+
+// The instance analysers point their line and the lines below it at the record's item; a record raised
+// about a node only is pointed at the node's item. Other analysers leave the pointing as it was.
+TEST(SchemaAnalysis, InstanceLinesPointAtTheItem)
+{
+    TempFolder folder;
+    const std::string path = folder / "doc.xml";
+    std::ofstream(path, std::ios::binary) << "<r><a id='x'/><b/></r>";
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoSymbol error;
+    QoXMLData* document = facade.LoadDocument(nullptr, QoString::FromUTF8(path).c_str(),
+                                              QoXMLValidator::KindXMLDocument, error, false, nullptr);
+    ASSERT_NE(document, nullptr);
+    QoXMLData* root = document->GetFirstChildElement();
+    ASSERT_NE(root, nullptr);
+    QoXMLData* a = root->GetFirstChildElement();
+    ASSERT_NE(a, nullptr);
+    QoXMLData* attribute = a->FindAttribute(u"id");
+    ASSERT_NE(attribute, nullptr);
+
+    for (bool itemGiven : {true, false})
+    {
+        QoXMLValidatorException record = SchemaRecord(k_Schema_cvc_id, u"2");
+        if (itemGiven)
+            record.item = QoInfoset_InformationItem::FromAttributeNode(attribute);
+        else
+            record.node = attribute;
+        record.nested.push_back(SchemaRecord(k_Schema_src_ct, u"2.2"));
+        QoXMLValidatorAnalysisContext top;
+        const QoXMLAppOutputMsgLineHandle line = record.CreateMessageLine(top);
+        auto* id = dynamic_cast<QoXMLValidatorErrorMsgSchema_cvc_id_2*>(line.GetPointer());
+        ASSERT_NE(id, nullptr) << itemGiven;
+        EXPECT_EQ(id->ContextNode, attribute) << itemGiven;
+        EXPECT_EQ(Describe(id->GetStoredArgument(1)).substr(0, 3), "VS(") << itemGiven;
+        EXPECT_EQ(Describe(id->Subject), "VS(d)") << itemGiven;
+        ASSERT_EQ(line->GetChildLines().size(), 1u);
+        // The child's analyser does not point: it keeps the node its parent left.
+        auto* child =
+            dynamic_cast<QoXMLValidatorErrorMsgSchema_src_ct_2_2*>(line->GetChildLines()[0].GetPointer());
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->ContextNode, attribute) << itemGiven;
+    }
+    // A schema-document analyser leaves the context's node alone.
+    QoXMLValidatorException record = SchemaRecord(k_Schema_src_ct, u"2.2");
+    record.node = attribute;
+    QoXMLValidatorAnalysisContext context;
+    EXPECT_FALSE(record.AnalyzeSchemaValidation(context));
+    EXPECT_TRUE(context.contextSymbol.IsNull());
 }

@@ -225,12 +225,14 @@ bool NamesNothing(const QoSymbol& s)
         return NamesNothing(GetWrappedSymbol(s)) && NamesNothing(GetWrappedSecondSymbol(s));
     // A value of nothing is an empty value, unless it is the value of a missing item.
     if (c == QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass())
-        return !GetWrappedSymbol(s).IsNull() && GetWrappedSymbol(s).GetClass() == QoInfoset_WrapperSymbolImpl::GetClassRecord() &&
+        return !GetWrappedSymbol(s).IsNull() &&
+               GetWrappedSymbol(s).GetClass() == QoInfoset_WrapperSymbolImpl::GetClassRecord() &&
                NamesNothing(GetWrappedSymbol(s));
     if (c == QoXMLValidatorExceptionGotoDefSymbolImpl::GetGotoDefSymbolClass())
         return NamesNothing(GetWrappedSymbol(s));
     if (c == QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetUsageLinkRefSymbolClass())
-        return NamesNothing(static_cast<QoXMLValidatorExceptionUsageLinkRefSymbolImpl*>(s.GetPointer())->shown);
+        return NamesNothing(
+            static_cast<QoXMLValidatorExceptionUsageLinkRefSymbolImpl*>(s.GetPointer())->shown);
     if (c == QoInfoset_WrapperSymbolImpl::GetClassRecord())
         return QoInfoset_InformationItem::FromSymbol(s).IsNull();
     return false;
@@ -355,22 +357,38 @@ struct SuiteSet
 
 // The 1.0 sets; the long ones sampled.
 const SuiteSet kSuiteSets[] = {
-    {"msMeta/Additional_w3c.xml", 1},      {"msMeta/AttributeGroup_w3c.xml", 1},
-    {"msMeta/Attribute_w3c.xml", 2},       {"msMeta/ComplexType_w3c.xml", 2},
-    {"msMeta/DataTypes_w3c.xml", 12},      {"msMeta/Element_w3c.xml", 2},
-    {"msMeta/Errata10_w3c.xml", 1},        {"msMeta/Group_w3c.xml", 2},
-    {"msMeta/IdentityConstraint_w3c.xml", 4}, {"msMeta/ModelGroups_w3c.xml", 3},
-    {"msMeta/Notations_w3c.xml", 1},       {"msMeta/Particles_w3c.xml", 3},
-    {"msMeta/Regex_w3c.xml", 25},          {"msMeta/Schema_w3c.xml", 1},
-    {"msMeta/SimpleType_w3c.xml", 2},      {"msMeta/Wildcards_w3c.xml", 2},
-    {"sunMeta/AGroupDef.testSet", 1},      {"sunMeta/AttrDecl.testSet", 1},
-    {"sunMeta/AttrUse.testSet", 1},        {"sunMeta/CType.testSet", 1},
-    {"sunMeta/ElemDecl.testSet", 2},       {"sunMeta/IdConstrDefs.testSet", 1},
-    {"sunMeta/MGroup.testSet", 1},         {"sunMeta/MGroupDef.testSet", 1},
-    {"sunMeta/Notation.testSet", 1},       {"sunMeta/SType.testSet", 2},
-    {"sunMeta/Schema.testSet", 1},         {"sunMeta/Wildcard.testSet", 1},
-    {"sunMeta/suntest.testSet", 2},        {"boeingMeta/BoeingXSDTestSet.testSet", 1},
-    {"wgMeta/IRI.testSet", 1},             {"wgMeta/substitution-groups.testSet", 1},
+    {"msMeta/Additional_w3c.xml", 1},
+    {"msMeta/AttributeGroup_w3c.xml", 1},
+    {"msMeta/Attribute_w3c.xml", 2},
+    {"msMeta/ComplexType_w3c.xml", 2},
+    {"msMeta/DataTypes_w3c.xml", 12},
+    {"msMeta/Element_w3c.xml", 2},
+    {"msMeta/Errata10_w3c.xml", 1},
+    {"msMeta/Group_w3c.xml", 2},
+    {"msMeta/IdentityConstraint_w3c.xml", 4},
+    {"msMeta/ModelGroups_w3c.xml", 3},
+    {"msMeta/Notations_w3c.xml", 1},
+    {"msMeta/Particles_w3c.xml", 3},
+    {"msMeta/Regex_w3c.xml", 25},
+    {"msMeta/Schema_w3c.xml", 1},
+    {"msMeta/SimpleType_w3c.xml", 2},
+    {"msMeta/Wildcards_w3c.xml", 2},
+    {"sunMeta/AGroupDef.testSet", 1},
+    {"sunMeta/AttrDecl.testSet", 1},
+    {"sunMeta/AttrUse.testSet", 1},
+    {"sunMeta/CType.testSet", 1},
+    {"sunMeta/ElemDecl.testSet", 2},
+    {"sunMeta/IdConstrDefs.testSet", 1},
+    {"sunMeta/MGroup.testSet", 1},
+    {"sunMeta/MGroupDef.testSet", 1},
+    {"sunMeta/Notation.testSet", 1},
+    {"sunMeta/SType.testSet", 2},
+    {"sunMeta/Schema.testSet", 1},
+    {"sunMeta/Wildcard.testSet", 1},
+    {"sunMeta/suntest.testSet", 2},
+    {"boeingMeta/BoeingXSDTestSet.testSet", 1},
+    {"wgMeta/IRI.testSet", 1},
+    {"wgMeta/substitution-groups.testSet", 1},
 };
 } // namespace
 
@@ -417,11 +435,12 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
             }
             const std::string key = what;
             if (!firstByClause.count(key))
-                firstByClause[key] = "== " + fs::relative(c.instance.empty() ? c.schema : c.instance, root).string() +
-                                     " (kind " + what + ")\n" + WithoutFolder(outcome.dump, root);
+                firstByClause[key] =
+                    "== " + fs::relative(c.instance.empty() ? c.schema : c.instance, root).string() +
+                    " (kind " + what + ")\n" + WithoutFolder(outcome.dump, root);
         }
-        std::cout << "| " << set.metadata << " | " << run << " of " << all.size() << " | " << rejected << " | "
-                  << ours << " | " << own << " | " << filled << " |\n";
+        std::cout << "| " << set.metadata << " | " << run << " of " << all.size() << " | " << rejected
+                  << " | " << ours << " | " << own << " | " << filled << " |\n";
     }
     for (const auto& [cause, names] : listed)
     {
@@ -430,7 +449,8 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
             std::cout << "    " << name << "\n";
     }
     for (const auto& [name, cause] : known)
-        EXPECT_TRUE(differing.count(name)) << name << " (" << cause << ") now gives its own line: take it off the list";
+        EXPECT_TRUE(differing.count(name))
+            << name << " (" << cause << ") now gives its own line: take it off the list";
 
     const fs::path golden =
         fs::path(QO_SOURCE_DIR) / "tests" / "data" / "xmlstack" / "schema-messages" / "suite-first-lines.txt";
@@ -444,6 +464,6 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
     }
     std::stringstream reviewed;
     reviewed << std::ifstream(golden, std::ios::binary).rdbuf();
-    EXPECT_EQ(firstLines, reviewed.str())
-        << "the first lines of each kind and clause differ from " << golden << " (QO_UPDATE_GOLDENS=1 writes them)";
+    EXPECT_EQ(firstLines, reviewed.str()) << "the first lines of each kind and clause differ from " << golden
+                                          << " (QO_UPDATE_GOLDENS=1 writes them)";
 }
