@@ -108,6 +108,46 @@ bool IsIdentityConstraint(const QoSymbol& component)
     return name == u"key" || name == u"keyref" || name == u"unique";
 }
 
+// The attribute a of the element that defines a component, else the attribute b of its schema's
+// element; the null item when neither is there.
+QoInfoset_InformationItem AttributeOrDefault(const QoSymbol& component, const char16_t* a, const char16_t* b)
+{
+    const QoInfoset_InformationItem element = ComponentItem(component);
+    if (!element.IsNull())
+    {
+        const QoInfoset_InformationItem own = element.FindAttribute(a, u"");
+        if (!own.IsNull())
+            return own;
+    }
+    const QoXMLVal_SchemaComponentImpl* c = AsSchemaComponent(component);
+    const QoXMLVal_SchemaComponentImpl* schema = c ? c->GetSchema() : nullptr;
+    if (schema == nullptr || schema->node == nullptr)
+        return QoInfoset_InformationItem();
+    return QoInfoset_InformationItem::FromElementNode(schema->node).FindAttribute(b, u"");
+}
+
+QoSymbol WrapOrNothing(const QoInfoset_InformationItem& item)
+{
+    return item.IsNull() ? QoSymbol() : Wrap(item);
+}
+
+QoSymbol ReferencedComponent(const QoSymbol& component)
+{
+    if (component.IsNull() ||
+        !component.IsKindOf(QoXMLVal_ValidationComponentImpl::GetValidationComponentClass()))
+        return QoSymbol();
+    return static_cast<QoXMLVal_ValidationComponentImpl*>(component.GetPointer())->GetReferencedComponent();
+}
+
+QoSymbol ItemTypeOf(const QoSymbol& simpleType)
+{
+    if (simpleType.IsNull() ||
+        simpleType.GetClass() != QoXMLVal_SimpleTypeDefinitionImpl::GetSimpleTypeClass())
+        return QoSymbol();
+    return HoldSymbol(
+        static_cast<QoXMLVal_SimpleTypeDefinitionImpl*>(simpleType.GetPointer())->GetItemTypeDefinition());
+}
+
 // Makes the line of class M, stores it in the context and gives it its arguments in order.
 template <class M, class... A>
 QoXMLValidatorCommonMessageInfo& Build(QoXMLValidatorAnalysisContext& context,
@@ -733,6 +773,233 @@ bool QoXMLValidatorException::Analyze_Schema_length_minLength_maxLength(
     return false;
 }
 
+// ---- references, schema documents and simple types ----
+
+bool QoXMLValidatorException::Analyze_Schema_src_resolve(QoXMLValidatorAnalysisContext& context) const
+{
+    // The number says what the name failed to resolve to; the clause is not looked at.
+    QoSymbol shown = value;
+    if (!item.IsNull())
+        shown = item.IsOfType(QoInfoset_InformationItem::GetAttributeItemType())
+                    ? MakeItemValueSymbol(item, QoSymbol(), value, detail)
+                    : qs::Wrap(item);
+    QoXMLValidatorCommonMessageInfo* info = nullptr;
+    switch (number)
+    {
+    case 1:
+        info = &qs::Build<QoXMLValidatorErrorMsgMAIN_undefined_type>(context, *this, shown);
+        break;
+    case 2:
+        info = &qs::Build<QoXMLValidatorErrorMsgMAIN_undefined_attribute>(context, *this, shown);
+        break;
+    case 3:
+        info = &qs::Build<QoXMLValidatorErrorMsgMAIN_undefined_element>(context, *this, shown);
+        break;
+    case 4:
+        info = &qs::Build<QoXMLValidatorErrorMsgMAIN_undefined_attribute_group>(context, *this, shown);
+        break;
+    case 5:
+        info = &qs::Build<QoXMLValidatorErrorMsgMAIN_undefined_model_group_definition>(context, *this, shown);
+        break;
+    default:
+        return true;
+    }
+    info->Subject = shown;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_VersionNum(QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qs::Is(*this, u""))
+        return true;
+    qs::Build<QO_SCHEMA_MSG(VersionNum)>(context, *this, value);
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_invalidTargetNamespace(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qs::Is(*this, u""))
+        return true;
+    qs::Build<QO_SCHEMA_MSG(valid_targetNamespace)>(context, *this, value);
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_schemaLocation(QoXMLValidatorAnalysisContext& context) const
+{
+    if (qs::Is(*this, u"schema-loc.4"))
+        qs::Build<QO_SCHEMA_MSG(schemaLocation_schema_loc_4)>(
+            context, *this, QoSymbol(value.IsNull() ? u"noNamespaceSchemaLocation" : u"schemaLocation"));
+    else if (qs::Is(*this, u"pairs"))
+        qs::Build<QO_SCHEMA_MSG(schemaLocation_pairs)>(context, *this, value);
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_src_simple_type(QoXMLValidatorAnalysisContext& context) const
+{
+    const QoSymbol& c1 = qs::C1(*this);
+    if (qs::Is(*this, u"2"))
+        qs::Build<QO_SCHEMA_MSG(src_simple_type_2)>(context, *this, c1);
+    else if (qs::Is(*this, u"3"))
+        qs::Build<QO_SCHEMA_MSG(src_simple_type_3)>(context, *this, c1);
+    else if (qs::Is(*this, u"4"))
+    {
+        const QoSymbol shown = value.IsNull() ? MakeUsageLinkRefSymbol(qs::C2(*this), c1, {u"union"})
+                                              : MakeGotoDefSymbol(qs::C2(*this), qs::Val(value));
+        qs::Build<QO_SCHEMA_MSG(src_simple_type_4)>(context, *this, shown, c1).Subject = shown;
+    }
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_st_restrict_facets(QoXMLValidatorAnalysisContext& context) const
+{
+    if (qs::Is(*this, u"1"))
+        qs::Build<QO_SCHEMA_MSG(st_restrict_facets_1)>(context, *this, qs::C1(*this), qs::C2(*this));
+    else if (qs::Is(*this, u"2"))
+        qs::Build<QO_SCHEMA_MSG(st_restrict_facets_2)>(context, *this, qs::C1(*this), qs::C2(*this));
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_st_props_correct(QoXMLValidatorAnalysisContext& context) const
+{
+    const QoSymbol& c1 = qs::C1(*this);
+    const QoSymbol& c2 = qs::C2(*this);
+    if (qs::Is(*this, u"1"))
+        qs::Build<QO_SCHEMA_MSG(st_props_correct_1)>(context, *this, c2, c1);
+    else if (qs::Is(*this, u"2"))
+    {
+        const QoSymbol shown = MakeUsageLinkRefSymbol(c2, c1, {u"restriction", u"@base"});
+        qs::Build<QO_SCHEMA_MSG(st_props_correct_2)>(context, *this, shown, c1).Subject = shown;
+    }
+    else if (qs::Is(*this, u"2.list"))
+    {
+        const QoSymbol shown = MakeUsageLinkRefSymbol(c2, c1, {u"list", u"@itemType"});
+        qs::Build<QO_SCHEMA_MSG(st_props_correct_2_list)>(context, *this, shown, c1).Subject = shown;
+    }
+    else if (qs::Is(*this, u"3"))
+        qs::Build<QO_SCHEMA_MSG(st_props_correct_3)>(
+            context, *this, qs::WrapOrNothing(qs::AttributeOrDefault(c2, u"final", u"finalDefault")), c1, c2);
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_src_pattern_valid(QoXMLValidatorAnalysisContext& context) const
+{
+    // Every clause of the kind is one message about the pattern facet.
+    const QoSymbol shown = qs::Val(qs::C1(*this));
+    qs::Build<QO_SCHEMA_MSG(src_pattern)>(context, *this, shown).Subject = shown;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_src_single_facet_value(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qs::Is(*this, u""))
+        return true;
+    qs::Build<QO_SCHEMA_MSG(src_single_facet_value)>(context, *this, qs::C1(*this), qs::C2(*this));
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_src_union_memberTypes_or_simpleTypes(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qs::Is(*this, u""))
+        return true;
+    qs::Build<QO_SCHEMA_MSG(src_union_memberTypes_or_simpleTypes)>(context, *this, qs::C1(*this));
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_cos_list_of_atomic(QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qs::Is(*this, u""))
+        return true;
+    const QoSymbol& c1 = qs::C1(*this);
+    const QoSymbol shown = MakeUsageLinkRefSymbol(qs::ItemTypeOf(c1), c1, {u"list", u"@itemType"});
+    qs::Build<QO_SCHEMA_MSG(cos_list_of_atomic)>(context, *this, c1, shown).Subject = shown;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_cos_no_circular_unions(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qs::Is(*this, u""))
+        return true;
+    const QoSymbol& c1 = qs::C1(*this);
+    const QoSymbol shown = MakeUsageLinkRefSymbol(value, c1, {u"union", u"@memberTypes"});
+    qs::Build<QO_SCHEMA_MSG(cos_no_circular_unions)>(context, *this, c1, shown).Subject = shown;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_totalDigits_valid_restriction(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qs::Is(*this, u""))
+        return true;
+    const QoSymbol& f1 = qs::C1(*this);
+    const QoSymbol& f2 = qs::C2(*this);
+    qs::Build<QO_SCHEMA_MSG(totalDigits_valid_restriction)>(
+        context, *this, f1, qs::Val(f1), qs::FacetType(f1), qs::Val(f2), qs::FacetType(f2));
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_whiteSpace_valid_restriction(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    const QoSymbol& f1 = qs::C1(*this);
+    const QoSymbol& f2 = qs::C2(*this);
+    if (qs::Is(*this, u"1"))
+        qs::Build<QO_SCHEMA_MSG(whiteSpace_valid_restriction_1)>(
+            context, *this, f1, qs::Val(f1), qs::FacetType(f1), qs::Val(f2), qs::FacetType(f2))
+            .Subject = qs::Val(f1);
+    else if (qs::Is(*this, u"2"))
+        qs::Build<QO_SCHEMA_MSG(whiteSpace_valid_restriction_2)>(
+            context, *this, f1, qs::Val(f1), qs::FacetType(f1), qs::Val(f2), qs::FacetType(f2))
+            .Subject = qs::Val(f1);
+    else
+        return true;
+    return false;
+}
+
+// ---- declarations, attribute groups and model groups ----
+
+bool QoXMLValidatorException::Analyze_Schema_ag_props_correct(QoXMLValidatorAnalysisContext& context) const
+{
+    if (qs::Is(*this, u"2"))
+        qs::Build<QO_SCHEMA_MSG(ag_props_correct_2)>(context, *this, value, qs::C1(*this));
+    else if (qs::Is(*this, u"3"))
+        qs::Build<QO_SCHEMA_MSG(ag_props_correct_3)>(context, *this, value, qs::ReferencedComponent(value),
+                                                     qs::C1(*this));
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_cos_all_limited(QoXMLValidatorAnalysisContext& context) const
+{
+    if (qs::Is(*this, u"1"))
+        qs::Build<QO_SCHEMA_MSG(cos_all_limited_1)>(context, *this, qs::C1(*this));
+    else if (qs::Is(*this, u"1-extension"))
+        qs::Build<QO_SCHEMA_MSG(cos_all_limited_1_extension)>(context, *this, qs::C1(*this), qs::C2(*this));
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::Analyze_Schema_cos_element_consistent(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    // Every clause: the two declarations that disagree.
+    qs::Build<QoXMLValidatorErrorMsgMAIN_element_declarations_consistent>(context, *this, value, detail);
+    return false;
+}
+
 // ---- the dispatch ----
 
 namespace
@@ -805,6 +1072,24 @@ const std::array<SchemaAnalyser, kLastSchemaKind - kFirstSchemaKind + 1>& Schema
         set(k_Schema_minLength_less_than_equal_to_maxLength,
             &E::Analyze_Schema_minLength_less_than_equal_to_maxLength);
         set(k_Schema_minLength_valid_restriction, &E::Analyze_Schema_minLength_valid_restriction);
+        set(k_Schema_src_resolve, &E::Analyze_Schema_src_resolve);
+        set(k_Schema_VersionNum, &E::Analyze_Schema_VersionNum);
+        set(k_Schema_invalidTargetNamespace, &E::Analyze_Schema_invalidTargetNamespace);
+        set(k_Schema_schemaLocation, &E::Analyze_Schema_schemaLocation);
+        set(k_Schema_src_simple_type, &E::Analyze_Schema_src_simple_type);
+        set(k_Schema_st_restrict_facets, &E::Analyze_Schema_st_restrict_facets);
+        set(k_Schema_st_props_correct, &E::Analyze_Schema_st_props_correct);
+        set(k_Schema_src_pattern_valid, &E::Analyze_Schema_src_pattern_valid);
+        set(k_Schema_src_single_facet_value, &E::Analyze_Schema_src_single_facet_value);
+        set(k_Schema_src_union_memberTypes_or_simpleTypes,
+            &E::Analyze_Schema_src_union_memberTypes_or_simpleTypes);
+        set(k_Schema_cos_list_of_atomic, &E::Analyze_Schema_cos_list_of_atomic);
+        set(k_Schema_cos_no_circular_unions, &E::Analyze_Schema_cos_no_circular_unions);
+        set(k_Schema_totalDigits_valid_restriction, &E::Analyze_Schema_totalDigits_valid_restriction);
+        set(k_Schema_whiteSpace_valid_restriction, &E::Analyze_Schema_whiteSpace_valid_restriction);
+        set(k_Schema_ag_props_correct, &E::Analyze_Schema_ag_props_correct);
+        set(k_Schema_cos_all_limited, &E::Analyze_Schema_cos_all_limited);
+        set(k_Schema_cos_element_consistent, &E::Analyze_Schema_cos_element_consistent);
         return t;
     }();
     return table;

@@ -261,6 +261,34 @@ TEST(SchemaAnalysis, ClassArgumentsAndSubjectOfEachClause)
         QO_S(minLength_less_than_equal_to_maxLength, u"", minLength_less_than_equal_to_maxLength,
              "c1 VS(c1) - c2 VS(c2)", "VS(c1)"),
         QO_S(minLength_valid_restriction, u"", minLength_valid_restriction, "c1 VS(c1) - VS(c2) -", "VS(c1)"),
+        // Schema documents, simple types, attribute groups and model groups.
+        QO_S(VersionNum, u"", VersionNum, "v", "d"),
+        QO_S(invalidTargetNamespace, u"", valid_targetNamespace, "v", "d"),
+        QO_S(schemaLocation, u"schema-loc.4", schemaLocation_schema_loc_4, "'schemaLocation'", "d"),
+        QO_S(schemaLocation, u"pairs", schemaLocation_pairs, "v", "d"),
+        QO_S(src_simple_type, u"2", src_simple_type_2, "c1", "d"),
+        QO_S(src_simple_type, u"3", src_simple_type_3, "c1", "d"),
+        QO_S(src_simple_type, u"4", src_simple_type_4, "G(c2) c1", "G(c2)"),
+        QO_S(st_restrict_facets, u"1", st_restrict_facets_1, "c1 c2", "d"),
+        QO_S(st_restrict_facets, u"2", st_restrict_facets_2, "c1 c2", "d"),
+        QO_S(st_props_correct, u"1", st_props_correct_1, "c2 c1", "d"),
+        QO_S(st_props_correct, u"2", st_props_correct_2, "U(c2,c1) c1", "U(c2,c1)"),
+        QO_S(st_props_correct, u"2.list", st_props_correct_2_list, "U(c2,c1) c1", "U(c2,c1)"),
+        QO_S(st_props_correct, u"3", st_props_correct_3, "- c1 c2", "d"),
+        QO_S(src_pattern_valid, u"anything", src_pattern, "VS(c1)", "VS(c1)"),
+        QO_S(src_single_facet_value, u"", src_single_facet_value, "c1 c2", "d"),
+        QO_S(src_union_memberTypes_or_simpleTypes, u"", src_union_memberTypes_or_simpleTypes, "c1", "d"),
+        QO_S(cos_list_of_atomic, u"", cos_list_of_atomic, "c1 U(-,c1)", "U(-,c1)"),
+        QO_S(cos_no_circular_unions, u"", cos_no_circular_unions, "c1 U(v,c1)", "U(v,c1)"),
+        QO_S(totalDigits_valid_restriction, u"", totalDigits_valid_restriction, "c1 VS(c1) - VS(c2) -", "d"),
+        QO_S(whiteSpace_valid_restriction, u"1", whiteSpace_valid_restriction_1, "c1 VS(c1) - VS(c2) -",
+             "VS(c1)"),
+        QO_S(whiteSpace_valid_restriction, u"2", whiteSpace_valid_restriction_2, "c1 VS(c1) - VS(c2) -",
+             "VS(c1)"),
+        QO_S(ag_props_correct, u"2", ag_props_correct_2, "v c1", "d"),
+        QO_S(ag_props_correct, u"3", ag_props_correct_3, "v - c1", "d"),
+        QO_S(cos_all_limited, u"1", cos_all_limited_1, "c1", "d"),
+        QO_S(cos_all_limited, u"1-extension", cos_all_limited_1_extension, "c1 c2", "d"),
     };
     for (const SchemaCase& c : cases)
     {
@@ -358,7 +386,7 @@ TEST(SchemaAnalysis, PassedOnAndClaimedWithoutALine)
         // Kinds of the range whose analysers are elsewhere, or that have none.
         {k_Schema_cvc_assess_elt, u""},
         {k_Schema_cvc_attribute, u"3"},
-        {k_Schema_src_resolve, u"4.1"},
+        {k_Schema_src_resolve, u"4.1"}, // number 0: no kind of component
         {k_Schema_cvc_pattern_valid, u""},
         {k_Schema_whiteSpace_valid_restriction, u""},
         // Outside the range.
@@ -459,4 +487,40 @@ TEST(SchemaAnalysis, InstanceLinesPointAtTheItem)
     QoXMLValidatorAnalysisContext context;
     EXPECT_FALSE(record.AnalyzeSchemaValidation(context));
     EXPECT_TRUE(context.contextSymbol.IsNull());
+}
+
+// An unresolved name: the number chooses the main message, the name (the value, as the record has no
+// item) is argument and subject; another number passes on.
+TEST(SchemaAnalysis, UnresolvedNamesByNumber)
+{
+    const std::type_info* classes[] = {
+        &typeid(QoXMLValidatorErrorMsgMAIN_undefined_type),
+        &typeid(QoXMLValidatorErrorMsgMAIN_undefined_attribute),
+        &typeid(QoXMLValidatorErrorMsgMAIN_undefined_element),
+        &typeid(QoXMLValidatorErrorMsgMAIN_undefined_attribute_group),
+        &typeid(QoXMLValidatorErrorMsgMAIN_undefined_model_group_definition),
+    };
+    for (uint64_t number = 0; number <= 6; ++number)
+    {
+        QoXMLValidatorException record = SchemaRecord(k_Schema_src_resolve, u"4.1");
+        record.number = number;
+        QoXMLValidatorAnalysisContext context;
+        const bool passed = record.AnalyzeSchemaValidation(context);
+        if (number == 0 || number == 6)
+        {
+            EXPECT_TRUE(passed) << number;
+            continue;
+        }
+        ASSERT_FALSE(passed) << number;
+        QoXMLAppOutputMsgLine* line = context.line.GetPointer();
+        ASSERT_EQ(typeid(*line), *classes[number - 1]) << number;
+        EXPECT_EQ(Describe(dynamic_cast<QoXMLValidatorCommonMessageInfo*>(line)->Subject), "v") << number;
+    }
+    const QoXMLValidatorException consistent = SchemaRecord(k_Schema_cos_element_consistent, u"any");
+    QoXMLValidatorAnalysisContext context;
+    EXPECT_FALSE(consistent.AnalyzeSchemaValidation(context));
+    auto* line =
+        dynamic_cast<QoXMLValidatorErrorMsgMAIN_element_declarations_consistent*>(context.line.GetPointer());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Describe(line->GetStoredArgument(1)) + " " + Describe(line->GetStoredArgument(2)), "v d");
 }

@@ -43,7 +43,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// The kinds whose messages the first group of schema analysers builds.
+// The kinds whose messages the schema analysers here build.
 const std::set<int32_t>& FirstGroupKinds()
 {
     static const std::set<int32_t> kinds = {
@@ -96,6 +96,24 @@ const std::set<int32_t>& FirstGroupKinds()
         k_Schema_minInclusive_valid_restriction,
         k_Schema_minLength_less_than_equal_to_maxLength,
         k_Schema_minLength_valid_restriction,
+        // Schema documents, simple types, attribute groups and model groups.
+        k_Schema_src_resolve,
+        k_Schema_VersionNum,
+        k_Schema_invalidTargetNamespace,
+        k_Schema_schemaLocation,
+        k_Schema_src_simple_type,
+        k_Schema_st_restrict_facets,
+        k_Schema_st_props_correct,
+        k_Schema_src_pattern_valid,
+        k_Schema_src_single_facet_value,
+        k_Schema_src_union_memberTypes_or_simpleTypes,
+        k_Schema_cos_list_of_atomic,
+        k_Schema_cos_no_circular_unions,
+        k_Schema_totalDigits_valid_restriction,
+        k_Schema_whiteSpace_valid_restriction,
+        k_Schema_ag_props_correct,
+        k_Schema_cos_all_limited,
+        k_Schema_cos_element_consistent,
     };
     return kinds;
 }
