@@ -95,9 +95,10 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckRepresentationConstraints()
     };
     auto raiseOn = [&](int32_t k, const char16_t* clause, QoXMLData* where, int line)
     {
+        // The base type is the other component the record names.
         RaiseValidationError(k, sourceUnit, line, clause,
                              QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator,
-                             where ? where : node, HoldSymbol(this));
+                             where ? where : node, HoldSymbol(this), HoldSymbol(GetBaseType()));
     };
     const bool simpleTypeElement = node && SameText(node->GetLocalName(), u"simpleType");
     if (derivedByRestriction && simpleTypeElement)
@@ -141,7 +142,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckComponentConstraints()
                 Raise(k_Schema_cos_no_circular_unions, u"", name, __LINE__);
     QoXMLVal_SimpleTypeDefinitionImpl* base = GetBaseType();
     if (base && (base->final & DerivationRestriction) && derivedByRestriction)
-        Raise(k_Schema_st_props_correct, u"3", name, __LINE__);
+        Raise(k_Schema_st_props_correct, u"3", name, __LINE__, QoSymbol(), HoldSymbol(base));
     if (base)
         CheckRestricts(base);
     if (!singleFacets.empty())
