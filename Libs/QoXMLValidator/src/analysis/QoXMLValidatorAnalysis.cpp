@@ -73,13 +73,8 @@ QoString QoXMLValidatorException::GetKindKey() const
     return QoString(key.c_str());
 }
 
-// The schema and XBRL families have no analysers yet: their records end with the
+// The component-constraint and XBRL families have no analysers yet: their records end with the
 // general line of AnalyzeOther.
-bool QoXMLValidatorException::AnalyzeSchemaValidation(QoXMLValidatorAnalysisContext& /*context*/) const
-{
-    return true;
-}
-
 bool QoXMLValidatorException::AnalyzeSchemaComponentConstraints(
     QoXMLValidatorAnalysisContext& /*context*/) const
 {

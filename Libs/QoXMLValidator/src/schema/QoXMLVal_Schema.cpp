@@ -164,7 +164,7 @@ void QoXMLVal_SchemaImpl::OnAddChild(const QoSymbol& child)
         !IsRedefinedComponent(existing))
         RaiseComponentError(k_Schema_sch_props_correct, sourceUnit, 3324, u"2",
                             QoXMLValidatorExceptionValue::Make(component->name, QoSymbol()), validator, child,
-                            existing);
+                            child, existing);
 }
 
 void QoXMLVal_SchemaImpl::AddLocalComponent(const QoSymbol& component)

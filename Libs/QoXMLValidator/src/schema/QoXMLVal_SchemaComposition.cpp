@@ -183,7 +183,8 @@ void QoXMLVal_SchemaImpl::ProcessImport(QoXMLData* element, std::vector<QoSymbol
                              QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()), validator, element);
     if (ns.GetPointer() && ns == targetNamespace)
         RaiseValidationError(k_Schema_src_import, sourceUnit, 2421, u"1.1",
-                             QoXMLValidatorExceptionValue::Make(ns, targetNamespace), validator, element);
+                             QoXMLValidatorExceptionValue::Make(ns, targetNamespace), validator, element,
+                             HoldSymbol(this));
     importedNamespaces.insert(NamespaceText(ns));
     if (!namespaceGiven && !locationGiven)
         return;
@@ -310,7 +311,8 @@ void QoXMLVal_SchemaImpl::ProcessInclude(QoXMLData* element, bool redefine, std:
         ns = NormalizeWhiteSpace(AttributeValueText(tns), WhiteSpaceCollapse);
         if (!targetNamespace.GetPointer() || !(ns == targetNamespace))
             RaiseValidationError(kind, sourceUnit, 2531, redefine ? u"3.1" : u"2.1",
-                                 QoXMLValidatorExceptionValue::Make(ns, targetNamespace), validator, tns);
+                                 QoXMLValidatorExceptionValue::Make(ns, targetNamespace), validator, tns,
+                                 HoldSymbol(this));
     }
     const QoSymbol found = GetReferencedSchema(ns, location, loaded, pending);
     QoXMLVal_SchemaImpl* referenced = AsSchemaDocument(found);

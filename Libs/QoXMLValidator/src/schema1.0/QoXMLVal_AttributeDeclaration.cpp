@@ -297,12 +297,12 @@ void QoXMLVal_AttributeDeclarationImpl::CheckComponentConstraints()
             RaiseComponentError(
                 k_Schema_a_props_correct, sourceUnit, __LINE__, u"2",
                 QoXMLValidatorExceptionValue::Make(ValueConstraintValue(valueConstraint), QoSymbol()),
-                validator, self, self);
+                validator, self, self, HoldSymbol(type));
         if (type->IsDerivedFrom(QoSymbol(u"ID"), QoSymbol(XMLSchemaNamespace)))
             RaiseComponentError(
                 k_Schema_a_props_correct, sourceUnit, __LINE__, u"3",
                 QoXMLValidatorExceptionValue::Make(ValueConstraintVariety(valueConstraint), QoSymbol()),
-                validator, self, self);
+                validator, self, self, HoldSymbol(type));
     }
     if (type && SameText(type->name, u"NOTATION") && SameText(type->GetTargetNamespace(), XMLSchemaNamespace))
         RaiseValidationError(k_Schema_enumeration_required_notation, sourceUnit, __LINE__, u"use",

@@ -277,7 +277,7 @@ void QoXMLVal_AttributeUseImpl::CheckComponentConstraints()
         RaiseComponentError(
             k_Schema_au_props_correct, sourceUnit, __LINE__, u"2",
             QoXMLValidatorExceptionValue::Make(ValueConstraintValue(valueConstraint), QoSymbol()), validator,
-            self, self);
+            self, self, HoldSymbol(type));
     if (!type)
         return;
     auto* schemaValidator = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
@@ -291,12 +291,12 @@ void QoXMLVal_AttributeUseImpl::CheckComponentConstraints()
         RaiseComponentError(
             k_Schema_a_props_correct, sourceUnit, __LINE__, u"2",
             QoXMLValidatorExceptionValue::Make(ValueConstraintValue(valueConstraint), QoSymbol()), validator,
-            self, self);
+            self, self, HoldSymbol(type));
     if (type->IsDerivedFrom(QoSymbol(u"ID"), QoSymbol(XMLSchemaNamespace)))
         RaiseComponentError(
             k_Schema_a_props_correct, sourceUnit, __LINE__, u"3",
             QoXMLValidatorExceptionValue::Make(ValueConstraintVariety(valueConstraint), QoSymbol()),
-            validator, self, self);
+            validator, self, self, HoldSymbol(type));
 }
 
 bool QoXMLVal_AttributeUseImpl::CheckFixedValue(QoXMLData* attribute)

@@ -16,6 +16,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 
@@ -132,11 +133,11 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::IsAnyType() const
 }
 
 void QoXMLVal_ComplexTypeDefinitionImpl::Raise(int32_t kind, const char16_t* clause, const QoSymbol& value,
-                                               int line, QoXMLData* at) const
+                                               int line, QoXMLData* at, const QoSymbol& other) const
 {
     RaiseValidationError(kind, sourceUnit, line, clause,
                          QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator, at ? at : node,
-                         HoldSymbol(const_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(this)));
+                         HoldSymbol(const_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(this)), other);
 }
 
 void QoXMLVal_ComplexTypeDefinitionImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester)
@@ -448,8 +449,14 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ResolveDerivationSets()
             else if (token == u"restriction")
                 bits |= DerivationRestriction;
             else
-                Raise(k_Schema_ct_props_correct, u"1.attribute-value", text, __LINE__,
-                      node->FindAttribute(attribute));
+            {
+                // The value names the attribute item, whose text the message shows.
+                QoXMLData* stated = node->FindAttribute(attribute);
+                QoSymbol wrapped;
+                if (stated)
+                    QoInfoset_WrapperSymbolImpl::Create(wrapped, QoInfoset_InformationItem::FromAttributeNode(stated));
+                Raise(k_Schema_ct_props_correct, u"1.attribute-value", stated ? wrapped : text, __LINE__, stated);
+            }
             rest = space == std::u16string_view::npos ? std::u16string_view() : rest.substr(space + 1);
         }
         return bits;
@@ -542,7 +549,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ComputeContentType()
 void QoXMLVal_ComplexTypeDefinitionImpl::ComputeComplexContent(QoXMLVal_ComplexTypeDefinitionImpl* base)
 {
     if (!AsComplexType(baseType) && !IsAnyType())
-        Raise(k_Schema_src_ct, u"1", baseType, __LINE__);
+        Raise(k_Schema_src_ct, u"1", baseType, __LINE__, nullptr, baseType);
     const bool effectiveMixed = HasEffectiveMixedText();
     auto setMixed = [this](bool on)
     { flags = static_cast<uint8_t>(on ? (flags | FlagMixed) : (flags & ~FlagMixed)); };
@@ -860,7 +867,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckRepresentationConstraints()
     if (HasComplexContent())
     {
         if (!base && !IsAnyType())
-            Raise(k_Schema_src_ct, u"1", baseType, __LINE__);
+            Raise(k_Schema_src_ct, u"1", baseType, __LINE__, nullptr, baseType);
     }
     else if (base && !base->HasComplexContent())
     {
@@ -870,14 +877,14 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckRepresentationConstraints()
              AsParticle(base->contentType))
     {
         if (!QoXMLVal_ParticleImpl::IsEmptiableByRange(base->contentType))
-            Raise(k_Schema_src_ct, u"2.1.2", baseType, __LINE__);
+            Raise(k_Schema_src_ct, u"2.1.2", baseType, __LINE__, nullptr, baseType);
         if (!simpleTypeChild.GetPointer())
-            Raise(k_Schema_src_ct, u"2.2", baseType, __LINE__);
+            Raise(k_Schema_src_ct, u"2.2", baseType, __LINE__, nullptr, baseType);
     }
     else if (derivationMethod == DerivationRestriction)
-        Raise(k_Schema_src_ct, u"2.1", baseType, __LINE__);
+        Raise(k_Schema_src_ct, u"2.1", baseType, __LINE__, nullptr, baseType);
     else if (!AsSimpleType(baseType))
-        Raise(k_Schema_src_ct, u"2.1.3", baseType, __LINE__);
+        Raise(k_Schema_src_ct, u"2.1.3", baseType, __LINE__, nullptr, baseType);
 
     CheckComponentConstraints();
 

@@ -191,7 +191,7 @@ private:
     void CollectAttributeUsesInto(std::vector<QoSymbol>& out, QoSymbol& listed,
                                   const QoSymbol& effective) const;
     [[noreturn]] void Raise(int32_t kind, const char16_t* clause, const QoSymbol& value, int line,
-                            QoXMLData* at = nullptr) const;
+                            QoXMLData* at = nullptr, const QoSymbol& other = QoSymbol()) const;
 };
 
 QoXMLVal_ComplexTypeDefinitionImpl* AsComplexType(const QoSymbol& component);

@@ -518,10 +518,10 @@ void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
     else
     {
         if (typeDefinition.GetPointer())
-            Raise(k_Schema_src_element, u"2.2", QoSymbol(u"ref"), __LINE__);
+            Raise(k_Schema_src_element, u"2.2", QoSymbol(u"ref"), __LINE__, node->FindAttribute(u"ref"));
         for (const char16_t* attribute : {u"nillable", u"default", u"fixed", u"form", u"block", u"type"})
-            if (node->FindAttribute(attribute))
-                Raise(k_Schema_src_element, u"2.2", QoSymbol(attribute), __LINE__);
+            if (QoXMLData* offending = node->FindAttribute(attribute))
+                Raise(k_Schema_src_element, u"2.2", QoSymbol(attribute), __LINE__, offending);
     }
     if (localType.GetPointer() && node->FindAttribute(u"type"))
         Raise(k_Schema_src_element, u"3", QoSymbol(), __LINE__);
@@ -547,7 +547,7 @@ void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()
             Raise(k_Schema_e_props_correct, u"3", QoSymbol(), __LINE__);
         if (!TypeIsValidlyDerivedFrom(typeDefinition, head->typeDefinition,
                                       head->substitutionGroupExclusions))
-            Raise(k_Schema_e_props_correct, u"4", HoldSymbol(head), __LINE__);
+            Raise(k_Schema_e_props_correct, u"4", HoldSymbol(head), __LINE__, nullptr, HoldSymbol(head));
     }
     if (valueConstraint.GetPointer() && TypeIsDerivedFrom(typeDefinition, u"ID"))
     {

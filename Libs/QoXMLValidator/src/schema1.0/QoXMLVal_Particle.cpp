@@ -393,10 +393,14 @@ void QoXMLVal_ParticleImpl::CheckRepresentationConstraints()
     {
         auto raise = [&](const char16_t* clause, QoXMLData* at)
         {
+            // About the offending attribute or child, where there is one.
+            if (at)
+                RaiseValidationError(k_Schema_src_element, particleUnit, __LINE__, clause,
+                                     QoXMLValidatorExceptionValue::Make(QoSymbol(at->GetName()), QoSymbol()),
+                                     validator, at, self, self);
             RaiseComponentError(
                 k_Schema_src_element, particleUnit, __LINE__, clause,
-                QoXMLValidatorExceptionValue::Make(QoSymbol(at ? at->GetName() : nullptr), QoSymbol()),
-                validator, self, self);
+                QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()), validator, self, self);
         };
         if (QoXMLData* attribute = node->FindAttribute(u"name"))
             raise(u"2.1", attribute);

@@ -95,9 +95,10 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckRepresentationConstraints()
     };
     auto raiseOn = [&](int32_t k, const char16_t* clause, QoXMLData* where, int line)
     {
+        // The base type is the other component the record names.
         RaiseValidationError(k, sourceUnit, line, clause,
                              QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator,
-                             where ? where : node, HoldSymbol(this));
+                             where ? where : node, HoldSymbol(this), HoldSymbol(GetBaseType()));
     };
     const bool simpleTypeElement = node && SameText(node->GetLocalName(), u"simpleType");
     if (derivedByRestriction && simpleTypeElement)
@@ -130,7 +131,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckComponentConstraints()
         if (!applicableFacets.count(f->GetFacetName()))
             RaiseComponentError(k_Schema_cos_applicable_facets, sourceUnit, __LINE__, nullptr,
                                 QoXMLValidatorExceptionValue::Make(QoSymbol(f->GetFacetName()), QoSymbol()),
-                                validator, HoldSymbol(f), HoldSymbol(this));
+                                validator, HoldSymbol(f), HoldSymbol(f), HoldSymbol(this));
     if (GetVariety() == VarietyList)
         if (QoXMLVal_SimpleTypeDefinitionImpl* item = GetItemTypeDefinition();
             item && item->GetVariety() != VarietyAtomic && item->GetVariety() != VarietyUnion)
@@ -141,7 +142,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckComponentConstraints()
                 Raise(k_Schema_cos_no_circular_unions, u"", name, __LINE__);
     QoXMLVal_SimpleTypeDefinitionImpl* base = GetBaseType();
     if (base && (base->final & DerivationRestriction) && derivedByRestriction)
-        Raise(k_Schema_st_props_correct, u"3", name, __LINE__);
+        Raise(k_Schema_st_props_correct, u"3", name, __LINE__, QoSymbol(), HoldSymbol(base));
     if (base)
         CheckRestricts(base);
     if (!singleFacets.empty())
@@ -175,32 +176,33 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckFacetConsistency()
 {
     auto own = [&](const char16_t* n) { return GetOwnFacet(n); };
     auto effective = [&](const char16_t* n) { return GetFacet(n, false); };
-    auto fail = [&](int32_t k, const char16_t* clause, QoXMLVal_FacetImpl* f, int line)
+    // The record is about the facet f, compared with the facet other.
+    auto fail = [&](int32_t k, const char16_t* clause, QoXMLVal_FacetImpl* f, QoXMLVal_FacetImpl* other, int line)
     {
         RaiseComponentError(k, sourceUnit, line, clause,
                             QoXMLValidatorExceptionValue::Make(f->value, QoSymbol()), validator,
-                            HoldSymbol(f), HoldSymbol(this));
+                            HoldSymbol(f), HoldSymbol(f), HoldSymbol(other));
     };
     // a
     if (QoXMLVal_FacetImpl* fd = own(u"fractionDigits"))
         if (QoXMLVal_FacetImpl* td = effective(u"totalDigits"); td && Count(fd) > Count(td))
-            fail(k_Schema_fractionDigits_totalDigits, u"", fd, __LINE__);
+            fail(k_Schema_fractionDigits_totalDigits, u"", fd, td, __LINE__);
     QoXMLVal_FacetImpl* length = own(u"length");
     if (length && own(u"minLength"))
-        fail(k_Schema_length_minLength_maxLength, u"1.2", length, __LINE__);
+        fail(k_Schema_length_minLength_maxLength, u"1.2", length, own(u"minLength"), __LINE__);
     if (length && own(u"maxLength"))
-        fail(k_Schema_length_minLength_maxLength, u"2.2", length, __LINE__);
+        fail(k_Schema_length_minLength_maxLength, u"2.2", length, own(u"maxLength"), __LINE__);
     QoXMLVal_FacetImpl* effLength = effective(u"length");
     QoXMLVal_FacetImpl* effMin = effective(u"minLength");
     QoXMLVal_FacetImpl* effMax = effective(u"maxLength");
     if (effLength && effMin && Count(effMin) > Count(effLength))
-        fail(k_Schema_length_minLength_maxLength, u"1.1", effMin, __LINE__);
+        fail(k_Schema_length_minLength_maxLength, u"1.1", effMin, effLength, __LINE__);
     if (effLength && effMax && Count(effMax) < Count(effLength))
-        fail(k_Schema_length_minLength_maxLength, u"2.1", effMax, __LINE__);
+        fail(k_Schema_length_minLength_maxLength, u"2.1", effMax, effLength, __LINE__);
     if (own(u"maxInclusive") && own(u"maxExclusive"))
-        fail(k_Schema_maxInclusive_maxExclusive, u"", own(u"maxInclusive"), __LINE__);
+        fail(k_Schema_maxInclusive_maxExclusive, u"", own(u"maxInclusive"), own(u"maxExclusive"), __LINE__);
     if (own(u"minInclusive") && own(u"minExclusive"))
-        fail(k_Schema_minInclusive_minExclusive, u"", own(u"minInclusive"), __LINE__);
+        fail(k_Schema_minInclusive_minExclusive, u"", own(u"minInclusive"), own(u"minExclusive"), __LINE__);
     QoXSDatatype* d = GetDatatype();
     struct Pair
     {
@@ -223,9 +225,9 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckFacetConsistency()
         if (QoXMLVal_FacetImpl* lo = own(p.minName))
             if (QoXMLVal_FacetImpl* hi = effective(p.maxName))
                 if (Order(d, lo->value, hi->value) & p.breaking)
-                    fail(p.kind, u"", lo, __LINE__);
+                    fail(p.kind, u"", lo, hi, __LINE__);
     if (effMin && effMax && Count(effMin) > Count(effMax))
-        fail(k_Schema_minLength_less_than_equal_to_maxLength, u"", effMin, __LINE__);
+        fail(k_Schema_minLength_less_than_equal_to_maxLength, u"", effMin, effMax, __LINE__);
 }
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefinitionImpl* b)

@@ -1299,11 +1299,11 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ResolveGuarded(QoXMLVal_SimpleTypeDefini
 }
 
 void QoXMLVal_SimpleTypeDefinitionImpl::Raise(int32_t kind, const char16_t* clause, const QoSymbol& v,
-                                              int line, const QoSymbol& where) const
+                                              int line, const QoSymbol& where, const QoSymbol& other) const
 {
     const QoSymbol self = HoldSymbol(const_cast<QoXMLVal_SimpleTypeDefinitionImpl*>(this));
     RaiseComponentError(kind, sourceUnit, line, clause, QoXMLValidatorExceptionValue::Make(v, QoSymbol()),
-                        validator, where.GetPointer() ? where : self, self);
+                        validator, where.GetPointer() ? where : self, self, other);
 }
 
 void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()

@@ -310,7 +310,7 @@ private:
     void CheckFacetConsistency();
     void KeepCause(int32_t kind, const char16_t* clause, const QoSymbol& v, int line);
     [[noreturn]] void Raise(int32_t kind, const char16_t* clause, const QoSymbol& value, int line,
-                            const QoSymbol& where = QoSymbol()) const;
+                            const QoSymbol& where = QoSymbol(), const QoSymbol& other = QoSymbol()) const;
 
     std::vector<QoSymbol> compiledPatterns;
     std::unique_ptr<QoXSDatatype> datatype;
