@@ -472,6 +472,8 @@ void QoRDFView_SettingsDlg::ApplyToViews()
         if (QoRDFView_RelDisp* diagram = view->GetDetailsDiagram();
             diagram != nullptr && diagram->GetSafeHwnd() != nullptr)
         {
+            // Widths, distances, direction and colours change the drawing resources and the layout.
+            diagram->RefreshSettings();
             diagram->RefreshRoot();
             diagram->Invalidate(TRUE);
         }

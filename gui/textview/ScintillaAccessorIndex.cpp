@@ -184,6 +184,10 @@ int64_t ScintillaPositionIndex::UnitsFromBytes(const ScintillaTextSource& source
     if (bytePosition >= length)
         return TotalUnits();
     const int64_t line = source.LineFromPosition(bytePosition);
+    // The component can ask (a paint, a lexer) between its change and the notice that updates the
+    // index: a line the index does not know yet is counted from the document's start.
+    if (line < 0 || size_t(line + 1) >= m_unitStarts.size())
+        return qo_scintilla::CountUnits(source.Bytes(), size_t(bytePosition), size_t(length));
     const int64_t start = source.LineStart(line);
     const int64_t lineBytes = source.LineStart(line + 1) - start;
     const int64_t unitStart = m_unitStarts[size_t(line)];

@@ -1054,6 +1054,9 @@ int QoRDFView_RelDispVB_Common::FillCellChoices(const QoRDFGUINode& node, const 
 
 void QoRDFView_RelDispVB_Common::SetCellValue(QoRelDispItem item, const QoRelDispCell& cell, const QoString& text)
 {
+    // An editor closed on the text its cell shows changes nothing and leaves no undo step.
+    if (text.View() == GetCellText(item, cell).View())
+        return;
     CommitCellText(QoRDFView_NodeOfItem(item), cell, text);
 }
 

@@ -145,3 +145,56 @@ TEST(ScintillaPositionIndex, UnpairedSurrogatesAndZeroUnitsComeBackUnitForUnit)
     EXPECT_EQ(window.accessor.ToComponent(7), window.accessor.ToComponent(6));
     EXPECT_EQ(std::u16string(window.accessor.GetTextRange(6, 8).View()), u"\U0001F600");
 }
+
+namespace
+{
+// A document held in a string, its lines split at line feeds.
+class StringSource : public ScintillaTextSource
+{
+public:
+    std::string text;
+    int64_t Length() const override { return int64_t(text.size()); }
+    int64_t LineCount() const override { return int64_t(Starts().size()); }
+    int64_t LineStart(int64_t line) const override
+    {
+        const std::vector<int64_t> starts = Starts();
+        return line < int64_t(starts.size()) ? starts[size_t(line)] : Length();
+    }
+    int64_t LineFromPosition(int64_t position) const override
+    {
+        const std::vector<int64_t> starts = Starts();
+        int64_t line = 0;
+        while (line + 1 < int64_t(starts.size()) && starts[size_t(line + 1)] <= position)
+            ++line;
+        return line;
+    }
+    const char* Bytes() const override { return text.data(); }
+
+private:
+    std::vector<int64_t> Starts() const
+    {
+        std::vector<int64_t> starts{0};
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n')
+                starts.push_back(int64_t(i + 1));
+        return starts;
+    }
+};
+} // namespace
+
+// A line added after the index was last told (Enter after the last line break, asked about by a paint
+// before the modification notice) is counted, not looked up past the index's end.
+TEST(ScintillaPositionIndex, LinesTheIndexDoesNotKnowYetAreCountedFromTheStart)
+{
+    StringSource source;
+    source.text = "ab\n\xc3\xa9" "d";
+    ScintillaPositionIndex index;
+    index.Rebuild(source);
+    source.text = "ab\n\xc3\xa9" "d\n\n\xc3\xa9" "xyz";
+    const std::u16string units = qo_scintilla::ToUnits(source.text.data(), source.text.size());
+    for (int64_t byte = 0; byte < source.Length(); ++byte)
+        EXPECT_EQ(index.UnitsFromBytes(source, byte),
+                  qo_scintilla::CountUnits(source.text.data(), size_t(byte), source.text.size()))
+            << "byte " << byte;
+    EXPECT_EQ(units.size(), 11u);
+}
