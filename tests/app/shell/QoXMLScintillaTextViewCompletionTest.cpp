@@ -21,11 +21,7 @@
 
 namespace
 {
-struct Key
-{
-    int code;
-    int modifiers = wxMOD_NONE;
-};
+using Key = TypedKey;
 
 // The language the view is given: 1 XML, 2 XQuery, 9 CSS; dtd makes the document a DTD.
 struct CompletionCase
@@ -37,20 +33,6 @@ struct CompletionCase
     std::vector<Key> keys;
     std::u16string after;
 };
-
-std::vector<Key> Chars(const char* text)
-{
-    std::vector<Key> keys;
-    for (const char* p = text; *p != 0; ++p)
-        keys.push_back({*p});
-    return keys;
-}
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 } // namespace
 
 class CompletionTest : public TextViewFrameFixture

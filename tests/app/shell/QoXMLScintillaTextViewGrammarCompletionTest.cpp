@@ -41,25 +41,7 @@ constexpr const char16_t* kXHTMLProlog =
     u"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
     u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n";
 
-struct Key
-{
-    int code;
-    int modifiers = wxMOD_NONE;
-};
-
-std::vector<Key> Chars(const char* text)
-{
-    std::vector<Key> keys;
-    for (const char* p = text; *p != 0; ++p)
-        keys.push_back({*p});
-    return keys;
-}
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using Key = TypedKey;
 
 const std::vector<Key> kEnter = {{WXK_RETURN}};
 

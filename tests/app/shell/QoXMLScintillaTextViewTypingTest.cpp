@@ -22,13 +22,6 @@
 namespace
 {
 
-// A key: a character, or a key code with modifiers.
-struct TypedKey
-{
-    int code;
-    int modifiers = wxMOD_NONE;
-};
-
 struct TypingCase
 {
     const char* what;

@@ -33,6 +33,28 @@ inline std::string TextWithCaret(const std::u16string& text, long long caret)
     return out;
 }
 
+// A key typed into a view: a character, or a key code with modifiers.
+struct TypedKey
+{
+    int code;
+    int modifiers = wxMOD_NONE;
+};
+
+// The characters of the text as keys.
+inline std::vector<TypedKey> Chars(const char* text)
+{
+    std::vector<TypedKey> keys;
+    for (const char* p = text; *p != 0; ++p)
+        keys.push_back({*p});
+    return keys;
+}
+
+inline std::vector<TypedKey> operator+(std::vector<TypedKey> a, const std::vector<TypedKey>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class TextViewFrameFixture : public testing::Test
 {
 protected:
@@ -113,11 +135,11 @@ protected:
 
     // Types the keys (each a code and modifiers) as the toolkit's simulated input: the characters in
     // shifted by their key with Shift, and with capitalsWithShift capitals as small letters with Shift.
-    template <typename Key>
-    static void TypeKeys(const std::vector<Key>& keys, const std::map<int, int>& shifted, bool capitalsWithShift)
+    static void TypeKeys(const std::vector<TypedKey>& keys, const std::map<int, int>& shifted,
+                         bool capitalsWithShift)
     {
         wxUIActionSimulator input;
-        for (const Key& key : keys)
+        for (const TypedKey& key : keys)
         {
             const auto it = shifted.find(key.code);
             if (it != shifted.end())
