@@ -841,17 +841,7 @@ INT_PTR CDialog::DoModal()
     INT_PTR result = m_modalResult;
     DestroyWindow();
     m_inDoModal = false;
-    // Once the caller has done what follows the dialog, and only where the focus went nowhere: taking
-    // it from a window that has it by then (a dialog the caller opens next) would raise the owner
-    // over that window.
-    if (focus != nullptr && wxTheApp != nullptr)
-        wxTheApp->CallAfter(
-            [focus]
-            {
-                if (focus != nullptr && focus->IsEnabled() && focus->IsShownOnScreen() &&
-                    wxWindow::FindFocus() == nullptr)
-                    focus->SetFocus();
-            });
+    QoRestoreFocusLater(focus);
     return result;
 }
 

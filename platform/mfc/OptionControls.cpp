@@ -87,30 +87,12 @@ wxWindow* CSliderCtrl::MakeNative(wxWindow* host)
         gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(compact),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     std::weak_ptr<QoNativeControl*> token = Token();
-    struct Mapping
-    {
-        wxEventTypeTag<wxScrollEvent> type;
-        UINT code;
-    };
-    const Mapping mappings[] = {{wxEVT_SCROLL_TOP, SB_TOP},
-                                {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
-                                {wxEVT_SCROLL_LINEUP, SB_LINEUP},
-                                {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
-                                {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},
-                                {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
-                                {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
-                                {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
-                                {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
-    for (const Mapping& m : mappings)
-    {
-        UINT code = m.code;
-        slider->Bind(m.type,
-                     [token, code](wxScrollEvent& event)
-                     {
-                         if (auto self = token.lock(); self && *self)
-                             static_cast<CSliderCtrl*>(*self)->Moved(code, event.GetPosition());
-                     });
-    }
+    QoBindScrollCodes(slider,
+                      [token](UINT code, int position)
+                      {
+                          if (auto self = token.lock(); self && *self)
+                              static_cast<CSliderCtrl*>(*self)->Moved(code, position);
+                      });
     return slider;
 }
 

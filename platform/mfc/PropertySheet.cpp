@@ -316,14 +316,7 @@ INT_PTR CMFCPropertySheet::DoModal()
     }
     INT_PTR result = m_result;
     DestroyWindow();
-    if (focus != nullptr && wxTheApp != nullptr)
-        wxTheApp->CallAfter(
-            [focus]
-            {
-                if (focus != nullptr && focus->IsEnabled() && focus->IsShownOnScreen() &&
-                    wxWindow::FindFocus() == nullptr)
-                    focus->SetFocus();
-            });
+    QoRestoreFocusLater(focus);
     return result;
 }
 

@@ -1577,25 +1577,7 @@ BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     auto* bar = new wxScrollBar(host, wxID_ANY, wxPoint(0, 0), host->GetClientSize(),
                                 m_vertical ? wxSB_VERTICAL : wxSB_HORIZONTAL);
     m_bar = bar;
-    struct Mapping
-    {
-        wxEventTypeTag<wxScrollEvent> type;
-        UINT code;
-    };
-    const Mapping mappings[] = {{wxEVT_SCROLL_TOP, SB_TOP},
-                                {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
-                                {wxEVT_SCROLL_LINEUP, SB_LINEUP},
-                                {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
-                                {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},
-                                {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
-                                {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
-                                {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
-                                {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
-    for (const Mapping& m : mappings)
-    {
-        UINT code = m.code;
-        bar->Bind(m.type, [this, code](wxScrollEvent& event) { OnBarScroll(code, event.GetPosition()); });
-    }
+    QoBindScrollCodes(bar, [this](UINT code, int position) { OnBarScroll(code, position); });
     ShowInfo();
     return TRUE;
 }
@@ -1970,4 +1952,40 @@ bool CWnd::QoDispatchControlEvent(CWnd* window, wxEvent& event)
         p = window->m_host->ScreenToClient(control->ClientToScreen(p));
     window->QoDispatch(message, qo_wnd_detail::MouseFlags(mouse), MAKELPARAM(p.x, p.y));
     return true;
+}
+
+void QoBindScrollCodes(wxEvtHandler* control, const std::function<void(UINT code, int position)>& handler)
+{
+    struct Mapping
+    {
+        wxEventTypeTag<wxScrollEvent> type;
+        UINT code;
+    };
+    const Mapping mappings[] = {{wxEVT_SCROLL_TOP, SB_TOP},
+                                {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
+                                {wxEVT_SCROLL_LINEUP, SB_LINEUP},
+                                {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
+                                {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},
+                                {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
+                                {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
+                                {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
+                                {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
+    for (const Mapping& m : mappings)
+    {
+        UINT code = m.code;
+        control->Bind(m.type, [handler, code](wxScrollEvent& event) { handler(code, event.GetPosition()); });
+    }
+}
+
+void QoRestoreFocusLater(wxWindow* focus)
+{
+    if (focus == nullptr || wxTheApp == nullptr)
+        return;
+    wxTheApp->CallAfter(
+        [window = wxWeakRef<wxWindow>(focus)]
+        {
+            if (window != nullptr && window->IsEnabled() && window->IsShownOnScreen() &&
+                wxWindow::FindFocus() == nullptr)
+                window->SetFocus();
+        });
 }

@@ -5,6 +5,7 @@
 // queues the call to the GUI thread. wx events arrive as the messages with the WPARAM/LPARAM of the
 // Windows messages; handlers are found through MFC-style message maps.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -755,3 +756,11 @@ public:
 // The window class name registered for the given class styles (kept, not needed to create).
 LPCWSTR AfxRegisterWndClass(UINT classStyle, void* cursor = nullptr, HBRUSH background = nullptr,
                             void* icon = nullptr);
+
+// Layer: the toolkit's scroll events of the control reach handler as the SB_ code and the position.
+void QoBindScrollCodes(wxEvtHandler* control, const std::function<void(UINT code, int position)>& handler);
+
+// Layer: the focus given back to the window once the caller has done what follows a modal loop, and
+// only where the focus went nowhere by then: taking it from a window that has it (a dialog the caller
+// opens next) would raise the owner over that window. Nothing when the window is gone by then.
+void QoRestoreFocusLater(wxWindow* focus);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include <wx/image.h>
-
 #include "gui/reldisp/QoRelDispElementIcon.h"
 #include "platform/mfc/Icons.h"
 #include "platform/win32/Resources.h"
@@ -13,6 +11,7 @@
 #include "rdf/model/QoRDFTypeFlags.h"
 #include "rdf/model/QoRDFVocabulary.h"
 #include "rdf/views/QoRDFView_Details_Graph.h"
+#include "rdf/views/QoRDFView_Icons.h"
 
 namespace
 {
@@ -40,34 +39,6 @@ enum IconIndex
     IconTypedLiteral,
 };
 
-// An icon of any size from a character map: '.' clear, any other character the ink.
-HICON MakeMapIcon(const char* const* rows, int size, COLORREF ink)
-{
-    const int stride = ((size + 15) / 16) * 2;
-    wxImage colour(size, size);
-    std::vector<BYTE> mask(size_t(stride * size), 0);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const bool clear = rows[y][x] == '.';
-            if (clear)
-                mask[size_t(y * stride + x / 8)] |= BYTE(0x80 >> (x % 8));
-            colour.SetRGB(x, y, clear ? 0 : GetRValue(ink), clear ? 0 : GetGValue(ink),
-                          clear ? 0 : GetBValue(ink));
-        }
-    CBitmap maskBitmap;
-    maskBitmap.CreateBitmap(size, size, 1, 1, mask.data());
-    CDC memory;
-    memory.CreateCompatibleDC(nullptr);
-    CBitmap picture;
-    picture.CreateCompatibleBitmap(&memory, size, size);
-    CBitmap* old = memory.SelectObject(&picture);
-    memory.QoWritePixels(colour, 0, 0);
-    memory.SelectObject(old);
-    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(maskBitmap.m_hObject),
-                  static_cast<HBITMAP>(picture.m_hObject)};
-    return CreateIconIndirect(&info);
-}
 
 // "IDI_DETAILS_DTPROP" and "IDI_DETAILS_OBJECTPROP" (6 x 6), "IDI_DETAILS_REFERENCEARROW" (5 x 5),
 // "IDI_DETAILS_DT_LANGPROP" and "IDI_DETAILS_DT_DTPROP" (16 x 16).
@@ -86,11 +57,11 @@ void MakeIcons(HICON (&icons)[5])
         "....##..........", "....##..........", "....##..........", "....##..........",
         "................", "........####....", "........#...#...", "........#...#...",
         "........#...#...", "........####....", "................", "................"};
-    icons[IconDatatypeProperty] = MakeMapIcon(datatype, 6, RGB(0, 128, 0));
-    icons[IconObjectProperty] = MakeMapIcon(object, 6, RGB(0, 0, 160));
-    icons[IconReferenceArrow] = MakeMapIcon(arrow, 5, RGB(112, 112, 112));
-    icons[IconLanguageLiteral] = MakeMapIcon(language, 16, RGB(0, 96, 0));
-    icons[IconTypedLiteral] = MakeMapIcon(typed, 16, RGB(128, 0, 0));
+    icons[IconDatatypeProperty] = QoRDFView_MakeMapIcon(datatype, 6, 6, RGB(0, 128, 0));
+    icons[IconObjectProperty] = QoRDFView_MakeMapIcon(object, 6, 6, RGB(0, 0, 160));
+    icons[IconReferenceArrow] = QoRDFView_MakeMapIcon(arrow, 5, 5, RGB(112, 112, 112));
+    icons[IconLanguageLiteral] = QoRDFView_MakeMapIcon(language, 16, 16, RGB(0, 96, 0));
+    icons[IconTypedLiteral] = QoRDFView_MakeMapIcon(typed, 16, 16, RGB(128, 0, 0));
 }
 
 QoString LoadText(int index)

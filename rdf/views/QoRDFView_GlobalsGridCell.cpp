@@ -2,10 +2,9 @@
 #include <cstring>
 #include <string_view>
 
-#include <wx/image.h>
-
 #include "platform/mfc/Icons.h"
 #include "rdf/views/QoRDFView_GlobalsGrid.h"
+#include "rdf/views/QoRDFView_Icons.h"
 
 namespace
 {
@@ -38,30 +37,7 @@ int TextWidth(CFont* font, const char16_t* text)
 // (15530) buttons: 16 x 16 icons drawn from character maps, '.' clear.
 HICON MakeIcon(const std::array<const char*, 16>& rows, COLORREF ink)
 {
-    constexpr int size = 16;
-    wxImage colour(size, size);
-    std::vector<BYTE> mask(size * 2, 0);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const bool clear = rows[static_cast<size_t>(y)][x] == '.';
-            if (clear)
-                mask[static_cast<size_t>(y * 2 + x / 8)] |= BYTE(0x80 >> (x % 8));
-            colour.SetRGB(x, y, clear ? 0 : GetRValue(ink), clear ? 0 : GetGValue(ink),
-                          clear ? 0 : GetBValue(ink));
-        }
-    CBitmap maskBitmap;
-    maskBitmap.CreateBitmap(size, size, 1, 1, mask.data());
-    CDC memory;
-    memory.CreateCompatibleDC(nullptr);
-    CBitmap picture;
-    picture.CreateCompatibleBitmap(&memory, size, size);
-    CBitmap* old = memory.SelectObject(&picture);
-    memory.QoWritePixels(colour, 0, 0);
-    memory.SelectObject(old);
-    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(maskBitmap.m_hObject),
-                  static_cast<HBITMAP>(picture.m_hObject)};
-    return CreateIconIndirect(&info);
+    return QoRDFView_MakeMapIcon(rows.data(), 16, 16, ink);
 }
 
 HICON GridIcon(int id)

@@ -12,10 +12,12 @@
 namespace
 {
 // One colour per picture character; '.' is clear.
-COLORREF InkOf(char c)
+std::optional<COLORREF> InkOf(char c)
 {
     switch (c)
     {
+    case '.':
+        return std::nullopt;
     case 'k':
         return RGB(0, 0, 0);
     case 'g':
@@ -109,25 +111,25 @@ const Picture Pictures[] = {
       "...................."}},
 };
 
-HICON MakeIcon(const Picture& picture)
+} // namespace
+
+HICON QoRDFView_MakeMapIcon(const char* const* rows, int width, int height,
+                            const std::function<std::optional<COLORREF>(char)>& inkOf)
 {
-    const int width = picture.width;
-    const int height = picture.height;
     const int stride = ((width + 15) / 16) * 2;
     wxImage colour(width, height);
     std::vector<BYTE> mask(size_t(stride * height), 0);
     for (int y = 0; y < height; ++y)
     {
-        const char* row = picture.rows[size_t(y)];
+        const char* row = rows[size_t(y)];
         const int length = static_cast<int>(std::strlen(row));
         for (int x = 0; x < width; ++x)
         {
-            const char c = x < length ? row[x] : '.';
-            const bool clear = c == '.';
-            if (clear)
+            const std::optional<COLORREF> ink = x < length ? inkOf(row[x]) : std::nullopt;
+            if (!ink)
                 mask[size_t(y * stride + x / 8)] |= BYTE(0x80 >> (x % 8));
-            const COLORREF ink = clear ? RGB(0, 0, 0) : InkOf(c);
-            colour.SetRGB(x, y, GetRValue(ink), GetGValue(ink), GetBValue(ink));
+            const COLORREF rgb = ink.value_or(RGB(0, 0, 0));
+            colour.SetRGB(x, y, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
         }
     }
     CBitmap maskBitmap;
@@ -143,7 +145,12 @@ HICON MakeIcon(const Picture& picture)
                   static_cast<HBITMAP>(bitmap.m_hObject)};
     return CreateIconIndirect(&info);
 }
-} // namespace
+
+HICON QoRDFView_MakeMapIcon(const char* const* rows, int width, int height, COLORREF ink)
+{
+    return QoRDFView_MakeMapIcon(rows, width, height,
+                                 [ink](char c) { return c == '.' ? std::nullopt : std::optional<COLORREF>(ink); });
+}
 
 HICON QoRDFView_LoadIcon(const char16_t* name, int width, int height)
 {
@@ -152,6 +159,6 @@ HICON QoRDFView_LoadIcon(const char16_t* name, int width, int height)
     for (const Picture& picture : Pictures)
         if (std::u16string_view(picture.name) == std::u16string_view(name) && picture.width == width &&
             picture.height == height && static_cast<int>(picture.rows.size()) == height)
-            return MakeIcon(picture);
+            return QoRDFView_MakeMapIcon(picture.rows.data(), width, height, InkOf);
     return nullptr;
 }

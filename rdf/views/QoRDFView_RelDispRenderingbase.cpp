@@ -478,20 +478,8 @@ RECT QoRDFView_RelDispRenderingbase::LayoutNode(Pass& pass, const QoRDFGUINode& 
 RECT QoRDFView_RelDispRenderingbase::LayoutGroupC(Pass& pass, const QoRDFGUINode& node, ItemData* item,
                                                   POINT& q, bool& any)
 {
-    RECT group{q.x, q.y, q.x, q.y};
-    any = false;
     // The group is rebuilt on every layout, in the order the node gives.
-    const QoRDFGUINodeList children = node.GetChildGroupC();
-    for (const QoRDFGUINode& child : children)
-    {
-        LONG centre = 0;
-        ItemData* record = nullptr;
-        const RECT sub = LayoutNode(pass, child, q, item->item, false, centre, record);
-        if (record == nullptr)
-            continue;
-        item->childrenC.push_back(record);
-        Unite(group, any, sub);
-    }
+    RECT group = LayoutChildren(pass, node.GetChildGroupC(), item, item->childrenC, q, any);
     if (item->childrenC.empty())
         return group;
     // The children's anchors centred on the parent's, or the parent centred on its children.
@@ -556,9 +544,14 @@ RECT QoRDFView_RelDispRenderingbase::LayoutGroupA(Pass& pass, const QoRDFGUINode
 RECT QoRDFView_RelDispRenderingbase::LayoutGroupB(Pass& pass, const QoRDFGUINode& node, ItemData* item,
                                                   POINT& q, bool& any)
 {
+    return LayoutChildren(pass, node.GetChildGroupB(), item, item->childrenB, q, any);
+}
+
+RECT QoRDFView_RelDispRenderingbase::LayoutChildren(Pass& pass, QoRDFGUINodeList children, ItemData* item,
+                                                    std::vector<ItemData*>& records, POINT& q, bool& any)
+{
     RECT group{q.x, q.y, q.x, q.y};
     any = false;
-    const QoRDFGUINodeList children = node.GetChildGroupB();
     for (const QoRDFGUINode& child : children)
     {
         LONG centre = 0;
@@ -566,7 +559,7 @@ RECT QoRDFView_RelDispRenderingbase::LayoutGroupB(Pass& pass, const QoRDFGUINode
         const RECT sub = LayoutNode(pass, child, q, item->item, false, centre, record);
         if (record == nullptr)
             continue;
-        item->childrenB.push_back(record);
+        records.push_back(record);
         Unite(group, any, sub);
     }
     return group;

@@ -59,6 +59,10 @@ protected:
     RECT LayoutGroupA(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT& p, LONG& centre,
                       bool& any);
     RECT LayoutGroupB(Pass& pass, const QoRDFGUINode& node, ItemData* item, POINT& q, bool& any);
+    // Lays out the children (a copy, as layout may rebuild the node's lists) one after the other from
+    // q, each record added to records; the rectangle they take (any tells whether there is one).
+    RECT LayoutChildren(Pass& pass, QoRDFGUINodeList children, ItemData* item,
+                        std::vector<ItemData*>& records, POINT& q, bool& any);
     ItemData* PlaceRecord(Pass& pass, QoRDFView_RelDispVB_Common* view, const QoRDFGUINode& node,
                           QoRelDispItem parentKey, POINT p);
     RECT RecomputeFramesOf(ItemData* data);

@@ -5,10 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include <wx/image.h>
-
 #include "platform/mfc/GdiRaster.h"
 #include "platform/mfc/Icons.h"
+#include "rdf/views/QoRDFView_Icons.h"
 
 namespace
 {
@@ -79,37 +78,16 @@ void VbCentredText(CDC* dc, const char16_t* text, long left, long top, long righ
 template <size_t N>
 HICON VbMakeIcon(const std::array<const char*, N>& rows, std::initializer_list<std::pair<char, COLORREF>> palette)
 {
-    constexpr int size = static_cast<int>(N);
-    const int stride = ((size + 15) / 16) * 2;
-    wxImage colour(size, size);
-    std::vector<BYTE> mask(static_cast<size_t>(stride * size), 0);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const char c = rows[static_cast<size_t>(y)][x];
-            COLORREF ink = 0;
-            bool clear = true;
-            for (const auto& [key, value] : palette)
-                if (key == c)
-                {
-                    ink = value;
-                    clear = false;
-                }
-            if (clear)
-                mask[static_cast<size_t>(y * stride + x / 8)] |= BYTE(0x80 >> (x % 8));
-            colour.SetRGB(x, y, GetRValue(ink), GetGValue(ink), GetBValue(ink));
-        }
-    CBitmap maskBitmap;
-    maskBitmap.CreateBitmap(size, size, 1, 1, mask.data());
-    CDC memory;
-    memory.CreateCompatibleDC(nullptr);
-    CBitmap picture;
-    picture.CreateCompatibleBitmap(&memory, size, size);
-    CBitmap* old = memory.SelectObject(&picture);
-    memory.QoWritePixels(colour, 0, 0);
-    memory.SelectObject(old);
-    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(maskBitmap.m_hObject), static_cast<HBITMAP>(picture.m_hObject)};
-    return CreateIconIndirect(&info);
+    const std::vector<std::pair<char, COLORREF>> inks(palette);
+    return QoRDFView_MakeMapIcon(rows.data(), static_cast<int>(N), static_cast<int>(N),
+                                 [&inks](char c) -> std::optional<COLORREF>
+                                 {
+                                     std::optional<COLORREF> ink;
+                                     for (const auto& [key, value] : inks)
+                                         if (key == c)
+                                             ink = value;
+                                     return ink;
+                                 });
 }
 } // namespace
 

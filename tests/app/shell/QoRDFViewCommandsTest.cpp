@@ -45,8 +45,10 @@
 #include "rdf/views/QoRDFView_RelDispVB_Common.h"
 #include "resources/resource.h"
 #include "settings/undo/QoUndoManager.h"
+#include "tests/app/shell/RDFViewTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/PeerOutput.h"
 #include "tests/support/ModalTestSupport.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
@@ -55,23 +57,6 @@
 
 namespace commands_test
 {
-class TextDocument : public QoXMLDocument
-{
-public:
-    TextDocument() : QoXMLDocument(nullptr) {}
-    QoString GetPathName() const override { return path; }
-    QoXMLView* GetActiveView() override { return nullptr; }
-    QoString GetTitle() const override { return QoString(); }
-    bool OpenDocument(const QoString&) override { return true; }
-    void CloseDocument() override {}
-    bool IsModified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-    bool OnOpened(bool, bool, int) override { return true; }
-
-    QoString path;
-    bool modified = false;
-};
-
 // The view with its menus and messages recorded instead of shown.
 class CommandsView : public OntoforgeQoRDFView
 {
@@ -92,20 +77,6 @@ std::string URIOf(const QoRDFGUINode& node)
 {
     const QoRDFResource resource = node.IsNull() ? QoRDFResource() : QoRDFResource::Of(node.GetResource());
     return resource.IsNull() ? std::string() : Utf8(std::u16string_view(resource.GetURI().c_str()));
-}
-
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
 }
 
 bool HaveTool(const char* tool)
@@ -180,16 +151,8 @@ protected:
     void Open(const std::string& text = Zoo, const std::string& name = "zoo.rdf")
     {
         const std::string path = folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        QoXMLFileError error;
-        QoXMLFileStorageRecord* record = nullptr;
-        QoTextFrameBuffer buffer;
-        storage.LoadTextBuffer(buffer, QoString::FromUTF8(path).c_str(), error, &record, nullptr, nullptr,
-                               nullptr);
-        ASSERT_NE(record, nullptr);
-        document.SetFileRecord(record);
         document.path = QoString::FromUTF8(path);
-        ASSERT_TRUE(document.LoadData(nullptr));
+        ASSERT_NO_FATAL_FAILURE(LoadRDFViewTestDocument(storage, document, path, text));
         window = new CommandsView();
         window->SetDocument(&document);
         window->SetFileStorage(&storage);
@@ -276,7 +239,7 @@ protected:
 
     TempFolder folder;
     QoXMLFileStorage storage;
-    TextDocument document;
+    RDFViewTestDocument document;
     CWnd frame;
     CommandsView* window = nullptr;
     QoUtilSearchParams params;
@@ -817,25 +780,18 @@ namespace
 {
 std::string PdfText(const std::string& path)
 {
-    return Run("pdftotext -layout '" + path + "' - 2>/dev/null");
+    return QoRunPeer("pdftotext -layout '" + path + "' - 2>/dev/null");
 }
 
 int PdfImages(const std::string& path)
 {
-    std::istringstream in(Run("pdfimages -list '" + path + "' 2>/dev/null"));
+    std::istringstream in(QoRunPeer("pdfimages -list '" + path + "' 2>/dev/null"));
     int count = 0;
     std::string line;
     // Two header lines, then one line an image.
     for (int i = 0; std::getline(in, line); ++i)
         count += i >= 2 && !line.empty() ? 1 : 0;
     return count;
-}
-
-int PdfPages(const std::string& path)
-{
-    const std::string info = Run("pdfinfo '" + path + "' 2>/dev/null");
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 } // namespace
 
@@ -934,7 +890,7 @@ TEST_F(RDFViewCommandsTest, DiagramPrintsAndSavesAsImage)
     Diagram()->EnsureLayout(nullptr);
     QoSetPrintOutputPath(std::string());
     option = saved;
-    EXPECT_GE(PdfPages(pdf), 1);
+    EXPECT_GE(QoPdfPageCount(pdf), 1);
     const std::string text = PdfText(pdf);
     EXPECT_NE(text.find("Lion"), std::string::npos) << text;
     EXPECT_NE(text.find("Page 1"), std::string::npos);

@@ -17,6 +17,7 @@
 #include "rdf/views/QoRDFView_Details_Graph.h"
 #include "rdf/views/QoRDFView_Details_ViewBase.h"
 #include "rdf/views/QoRDFView_RelDisp.h"
+#include "tests/app/shell/RDFViewTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
@@ -25,21 +26,6 @@
 
 namespace
 {
-
-class DetailsPaneDocument : public QoXMLDocument
-{
-public:
-    DetailsPaneDocument() : QoXMLDocument(nullptr) {}
-    QoString GetPathName() const override { return QoString(); }
-    QoXMLView* GetActiveView() override { return nullptr; }
-    QoString GetTitle() const override { return QoString(); }
-    bool OpenDocument(const QoString&) override { return true; }
-    void CloseDocument() override {}
-    bool IsModified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-    bool OnOpened(bool, bool, int) override { return true; }
-    bool modified = false;
-};
 
 class DetailsPaneReceiver : public QoRDFView_RDFMessageReceiver
 {
@@ -79,15 +65,7 @@ protected:
                                    nullptr, 0));
         ASSERT_TRUE(graph.Create(&frame, 400, 0, 200, 440, true, true, 2, false));
         const std::string path = folder / "library.rdf";
-        std::ofstream(path, std::ios::binary) << kLibrary;
-        QoXMLFileError error;
-        QoXMLFileStorageRecord* record = nullptr;
-        QoTextFrameBuffer buffer;
-        storage.LoadTextBuffer(buffer, QoString::FromUTF8(path).c_str(), error, &record, nullptr, nullptr,
-                               nullptr);
-        ASSERT_NE(record, nullptr);
-        document.SetFileRecord(record);
-        ASSERT_TRUE(document.LoadData(nullptr));
+        ASSERT_NO_FATAL_FAILURE(LoadRDFViewTestDocument(storage, document, path, kLibrary));
         view = new DetailsPaneView();
         view->SetDocument(&document);
         view->SetFileStorage(&storage);
@@ -140,7 +118,7 @@ protected:
 
     TempFolder folder;
     QoXMLFileStorage storage;
-    DetailsPaneDocument document;
+    RDFViewTestDocument document;
     DetailsPaneReceiver receiver;
     CWnd frame;
     QoRDFView_Details_RenderingBase rendering;

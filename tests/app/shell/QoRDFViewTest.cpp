@@ -32,28 +32,13 @@
 #include "rdf/model/QoRDFModel.h"
 #include "resources/resource.h"
 #include "tests/gui/controls/GridTestSupport.h"
+#include "tests/app/shell/RDFViewTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/ValidatorStartup.h"
-
-class RDFViewTextDocument : public QoXMLDocument
-{
-public:
-    RDFViewTextDocument() : QoXMLDocument(nullptr) {}
-    QoString GetPathName() const override { return QoString(); }
-    QoXMLView* GetActiveView() override { return nullptr; }
-    QoString GetTitle() const override { return QoString(); }
-    bool OpenDocument(const QoString&) override { return true; }
-    void CloseDocument() override {}
-    bool IsModified() const override { return modified; }
-    void SetModified(bool on) override { modified = on; }
-    bool OnOpened(bool, bool, int) override { return true; }
-
-    bool modified = false;
-};
 
 class RDFViewReceiver : public QoRDFView_RDFMessageReceiver
 {
@@ -114,15 +99,7 @@ protected:
     void Open(const std::string& name, const std::string& text, bool triples = false)
     {
         const std::string path = folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        QoXMLFileError error;
-        QoXMLFileStorageRecord* record = nullptr;
-        QoTextFrameBuffer buffer;
-        storage.LoadTextBuffer(buffer, QoString::FromUTF8(path).c_str(), error, &record, nullptr, nullptr,
-                               nullptr);
-        ASSERT_NE(record, nullptr);
-        document.SetFileRecord(record);
-        ASSERT_TRUE(document.LoadData(nullptr));
+        ASSERT_NO_FATAL_FAILURE(LoadRDFViewTestDocument(storage, document, path, text));
         view = std::make_unique<QoRDFView>();
         view->SetDocument(&document);
         view->SetFileStorage(&storage);
@@ -137,7 +114,7 @@ protected:
 
     TempFolder folder;
     QoXMLFileStorage storage;
-    RDFViewTextDocument document;
+    RDFViewTestDocument document;
     RDFViewReceiver receiver;
     std::unique_ptr<QoRDFView> view;
 };

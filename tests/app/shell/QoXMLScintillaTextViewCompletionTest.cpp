@@ -21,11 +21,7 @@
 
 namespace
 {
-struct Key
-{
-    int code;
-    int modifiers = wxMOD_NONE;
-};
+using Key = TypedKey;
 
 // The language the view is given: 1 XML, 2 XQuery, 9 CSS; dtd makes the document a DTD.
 struct CompletionCase
@@ -37,20 +33,6 @@ struct CompletionCase
     std::vector<Key> keys;
     std::u16string after;
 };
-
-std::vector<Key> Chars(const char* text)
-{
-    std::vector<Key> keys;
-    for (const char* p = text; *p != 0; ++p)
-        keys.push_back({*p});
-    return keys;
-}
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 } // namespace
 
 class CompletionTest : public TextViewFrameFixture
@@ -60,29 +42,16 @@ protected:
 
     QoXMLScintillaTextView* Open(const std::u16string& text, int language, bool dtd)
     {
-        if (doc != nullptr)
-            app->CloseAllDocuments(FALSE);
-        QoPumpFor(20);
-        doc = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
-        if (doc == nullptr)
-            return nullptr;
-        doc->SetTitle(dtd ? u"typing.dtd" : u"typing.rdf");
-        doc->SetDocumentTypeIndex(dtd ? 1 : 0);
-        doc->SetViewKind(1);
-        doc->SetText(text);
-        CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+        CloseEarlierDocuments();
+        CFrameWnd* frame = OpenTextFrame(text, dtd ? u"typing.dtd" : u"typing.rdf", dtd ? 1 : 0);
         if (frame == nullptr)
             return nullptr;
-        docTemplate->InitialUpdateFrame(frame, doc, TRUE);
-        QoPumpFor(40);
         auto* view = dynamic_cast<QoXMLScintillaTextView*>(frame->GetActiveView());
         if (view == nullptr)
             return nullptr;
         if (language != 1)
             view->SetTextLanguage(language, false, false);
-        wxStyledTextCtrl* control = QoScintillaControl(view);
-        control->SetFocus();
-        QoPumpUntil([&] { return control->HasFocus(); });
+        FocusTextControl(view);
         return view;
     }
 
@@ -94,29 +63,16 @@ protected:
         QoXMLScintillaTextView* view = Open(text, c.language, c.dtd);
         if (view == nullptr)
             return nullptr;
-        view->Colourise(0, -1);
-        view->SetSel(static_cast<Sci_Position>(caret), static_cast<Sci_Position>(caret));
-        QoPumpFor(20);
+        PlaceCaret(view, caret);
         return view;
     }
 
     void Type(const std::vector<Key>& keys)
     {
-        wxUIActionSimulator input;
         // The keys of a US layout that give these characters with Shift.
         static const std::map<int, int> shifted = {{'<', ','}, {'>', '.'}, {'!', '1'}, {'$', '4'},
                                                    {':', ';'}, {'(', '9'}, {'%', '5'}};
-        for (const Key& key : keys)
-        {
-            const auto it = shifted.find(key.code);
-            if (it != shifted.end())
-                input.Char(it->second, key.modifiers | wxMOD_SHIFT);
-            else if (key.code >= 'A' && key.code <= 'Z' && key.modifiers == wxMOD_NONE)
-                input.Char(key.code - 'A' + 'a', wxMOD_SHIFT);
-            else
-                input.Char(key.code, key.modifiers);
-            QoPumpFor(30);
-        }
+        TypeKeys(keys, shifted, true);
     }
 
     void Expect(QoXMLScintillaTextView* view, std::u16string expected)
@@ -150,7 +106,6 @@ protected:
     }
 
     SettingsSandbox sandbox;
-    OntoforgeDoc* doc = nullptr;
 };
 
 TEST_F(CompletionTest, ListsPickedByKeys)

@@ -41,25 +41,7 @@ constexpr const char16_t* kXHTMLProlog =
     u"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
     u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n";
 
-struct Key
-{
-    int code;
-    int modifiers = wxMOD_NONE;
-};
-
-std::vector<Key> Chars(const char* text)
-{
-    std::vector<Key> keys;
-    for (const char* p = text; *p != 0; ++p)
-        keys.push_back({*p});
-    return keys;
-}
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using Key = TypedKey;
 
 const std::vector<Key> kEnter = {{WXK_RETURN}};
 
@@ -89,49 +71,23 @@ protected:
     {
         const size_t caret = text.find(u'|');
         text.erase(caret, 1);
-        if (doc != nullptr)
-            app->CloseAllDocuments(FALSE);
-        QoPumpFor(20);
-        doc = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
-        if (doc == nullptr)
-            return nullptr;
-        doc->SetTitle(u"typing.xml");
-        doc->SetDocumentTypeIndex(0);
-        doc->SetViewKind(1);
-        doc->SetText(text);
-        CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+        CloseEarlierDocuments();
+        CFrameWnd* frame = OpenTextFrame(text, u"typing.xml", 0);
         if (frame == nullptr)
             return nullptr;
-        docTemplate->InitialUpdateFrame(frame, doc, TRUE);
-        QoPumpFor(40);
         auto* view = dynamic_cast<QoXMLScintillaTextView*>(frame->GetActiveView());
         if (view == nullptr)
             return nullptr;
-        wxStyledTextCtrl* control = QoScintillaControl(view);
-        control->SetFocus();
-        QoPumpUntil([&] { return control->HasFocus(); });
-        view->Colourise(0, -1);
-        view->SetSel(static_cast<Sci_Position>(caret), static_cast<Sci_Position>(caret));
-        QoPumpFor(20);
+        FocusTextControl(view);
+        PlaceCaret(view, caret);
         return view;
     }
 
     void Type(const std::vector<Key>& keys)
     {
-        wxUIActionSimulator input;
         static const std::map<int, int> shifted = {{'<', ','},  {'>', '.'}, {'!', '1'}, {'&', '7'},
                                                    {'"', '\''}, {':', ';'}, {'%', '5'}};
-        for (const Key& key : keys)
-        {
-            const auto it = shifted.find(key.code);
-            if (it != shifted.end())
-                input.Char(it->second, key.modifiers | wxMOD_SHIFT);
-            else if (key.code >= 'A' && key.code <= 'Z' && key.modifiers == wxMOD_NONE)
-                input.Char(key.code - 'A' + 'a', wxMOD_SHIFT);
-            else
-                input.Char(key.code, key.modifiers);
-            QoPumpFor(30);
-        }
+        TypeKeys(keys, shifted, true);
     }
 
     static std::string Shown(QoXMLScintillaTextView* view)
@@ -185,7 +141,6 @@ protected:
     }
 
     SettingsSandbox sandbox;
-    OntoforgeDoc* doc = nullptr;
 };
 
 TEST_F(GrammarCompletionTest, EndTagsIndentationAndNoGrammar)

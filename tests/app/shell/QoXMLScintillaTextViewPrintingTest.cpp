@@ -19,28 +19,15 @@
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/PeerOutput.h"
 
 namespace
 {
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 // The non-blank lines of the text that pdftotext reads, trimmed; the page header and footer lines
 // (the time, the notice and "Page n") are left out.
 std::vector<std::string> PdfLines(const std::string& path)
 {
-    std::istringstream in(Run("pdftotext -layout '" + path + "' - 2>/dev/null"));
+    std::istringstream in(QoRunPeer("pdftotext -layout '" + path + "' - 2>/dev/null"));
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line))
@@ -54,13 +41,6 @@ std::vector<std::string> PdfLines(const std::string& path)
         lines.push_back(line.substr(first, last - first + 1));
     }
     return lines;
-}
-
-int PdfPages(const std::string& path)
-{
-    const std::string info = Run("pdfinfo '" + path + "' 2>/dev/null");
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
 std::vector<std::string> Numbered(int from, int to)
@@ -91,15 +71,8 @@ protected:
         std::u16string text;
         for (const std::string& line : Numbered(1, 150))
             text += std::u16string(line.begin(), line.end()) + u"\n";
-        doc = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
-        ASSERT_NE(nullptr, doc);
-        doc->SetTitle(u"printing.rdf");
-        doc->SetViewKind(1);
-        doc->SetText(text);
-        CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+        CFrameWnd* frame = OpenTextFrame(text, u"printing.rdf");
         ASSERT_NE(nullptr, frame);
-        docTemplate->InitialUpdateFrame(frame, doc, TRUE);
-        QoPumpFor(40);
         view = dynamic_cast<QoXMLScintillaTextView*>(frame->GetActiveView());
         ASSERT_NE(nullptr, view);
         // Line numbers would stand beside every printed line.
@@ -152,7 +125,6 @@ protected:
 
     std::filesystem::path folder;
     SettingsSandbox sandbox;
-    OntoforgeDoc* doc = nullptr;
     QoXMLScintillaTextView* view = nullptr;
 };
 
@@ -163,12 +135,12 @@ TEST_F(PrintingTest, EveryLineOnceInOrderOnTheCountedPages)
     QoSetPrintOutputPath(path);
     view->OnFilePrint();
     EXPECT_EQ(Numbered(1, 150), PdfLines(path));
-    const std::string text = ::Run("pdftotext -layout '" + path + "' - 2>/dev/null");
+    const std::string text = QoRunPeer("pdftotext -layout '" + path + "' - 2>/dev/null");
     EXPECT_NE(text.find("Page 1"), std::string::npos) << "each page carries its number";
     EXPECT_NE(text.find("Page 2"), std::string::npos);
     const int pages = view->GetPrintPageCount();
     EXPECT_GE(pages, 2) << "150 lines do not fit one page";
-    EXPECT_EQ(pages, PdfPages(path));
+    EXPECT_EQ(pages, QoPdfPageCount(path));
 }
 
 TEST_F(PrintingTest, ASelectionPrintsOnlyItself)
@@ -177,7 +149,7 @@ TEST_F(PrintingTest, ASelectionPrintsOnlyItself)
     control->SetSelection(control->PositionFromLine(9), control->PositionFromLine(12));
     const std::string path = Print("selection.pdf", true, 0, 0);
     EXPECT_EQ(Numbered(10, 12), PdfLines(path));
-    EXPECT_EQ(1, PdfPages(path));
+    EXPECT_EQ(1, QoPdfPageCount(path));
     // Without the choice the whole text prints.
     EXPECT_EQ(Numbered(1, 150), PdfLines(Print("whole.pdf", false, 0, 0)));
 }
@@ -191,12 +163,12 @@ TEST_F(PrintingTest, PageRanges)
     // The second page alone: the lines after the first page's.
     const std::vector<std::string> second = PdfLines(Print("second.pdf", false, 2, 2));
     ASSERT_FALSE(second.empty());
-    EXPECT_EQ(1, PdfPages((folder / "second.pdf").string()));
+    EXPECT_EQ(1, QoPdfPageCount((folder / "second.pdf").string()));
     const auto at = std::search(all.begin(), all.end(), second.begin(), second.end());
     EXPECT_NE(all.end(), at) << "the second page holds lines of the text in order";
     EXPECT_NE(all.begin(), at) << "and not the first page's";
     // A range beyond the last page prints nothing.
     const std::string beyond = Print("beyond.pdf", false, pages + 1, pages + 3);
     EXPECT_TRUE(PdfLines(beyond).empty());
-    EXPECT_LE(PdfPages(beyond), 1) << "no page of text";
+    EXPECT_LE(QoPdfPageCount(beyond), 1) << "no page of text";
 }

@@ -36,17 +36,9 @@ protected:
 
     QoXMLScintillaTextView* Open(const std::u16string& text)
     {
-        doc = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
-        if (doc == nullptr)
-            return nullptr;
-        doc->SetTitle(u"sample.rdf");
-        doc->SetViewKind(1);
-        doc->SetText(text);
-        CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+        CFrameWnd* frame = OpenTextFrame(text, u"sample.rdf");
         if (frame == nullptr)
             return nullptr;
-        docTemplate->InitialUpdateFrame(frame, doc, TRUE);
-        QoPumpFor(40);
         childFrame = dynamic_cast<OntoforgeChildFrame*>(frame);
         return dynamic_cast<QoXMLScintillaTextView*>(frame->GetActiveView());
     }
@@ -56,7 +48,6 @@ protected:
     }
 
     SettingsSandbox sandbox;
-    OntoforgeDoc* doc = nullptr;
     OntoforgeChildFrame* childFrame = nullptr;
 };
 

@@ -22,13 +22,6 @@
 namespace
 {
 
-// A key: a character, or a key code with modifiers.
-struct TypedKey
-{
-    int code;
-    int modifiers = wxMOD_NONE;
-};
-
 struct TypingCase
 {
     const char* what;
@@ -46,26 +39,14 @@ protected:
 
     QoXMLScintillaTextView* Open(const std::u16string& text)
     {
-        if (doc != nullptr)
-            app->CloseAllDocuments(FALSE);
-        QoPumpFor(20);
-        doc = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
-        if (doc == nullptr)
-            return nullptr;
-        doc->SetTitle(u"typing.rdf");
-        doc->SetViewKind(1);
-        doc->SetText(text);
-        CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+        CloseEarlierDocuments();
+        CFrameWnd* frame = OpenTextFrame(text, u"typing.rdf");
         if (frame == nullptr)
             return nullptr;
-        docTemplate->InitialUpdateFrame(frame, doc, TRUE);
-        QoPumpFor(40);
         auto* view = dynamic_cast<QoXMLScintillaTextView*>(frame->GetActiveView());
         if (view == nullptr)
             return nullptr;
-        wxStyledTextCtrl* control = QoScintillaControl(view);
-        control->SetFocus();
-        QoPumpUntil([&] { return control->HasFocus(); });
+        FocusTextControl(view);
         return view;
     }
 
@@ -78,21 +59,10 @@ protected:
         text.erase(caret, 1);
         QoXMLScintillaTextView* view = Open(text);
         ASSERT_NE(nullptr, view);
-        view->Colourise(0, -1);
-        view->SetSel(static_cast<Sci_Position>(caret), static_cast<Sci_Position>(caret));
-        QoPumpFor(20);
-        wxUIActionSimulator input;
-        for (const TypedKey& key : c.keys)
-        {
-            // The keys of a US layout that give these characters with Shift.
-            static const std::map<int, int> shifted = {{'?', '/'}, {'%', '5'}, {'>', '.'}, {'<', ','}};
-            const auto it = shifted.find(key.code);
-            if (it != shifted.end())
-                input.Char(it->second, key.modifiers | wxMOD_SHIFT);
-            else
-                input.Char(key.code, key.modifiers);
-            QoPumpFor(30);
-        }
+        PlaceCaret(view, caret);
+        // The keys of a US layout that give these characters with Shift.
+        static const std::map<int, int> shifted = {{'?', '/'}, {'%', '5'}, {'>', '.'}, {'<', ','}};
+        TypeKeys(c.keys, shifted, false);
         std::u16string expected = c.after;
         const size_t expectedCaret = expected.find(u'|');
         expected.erase(expectedCaret, 1);
@@ -109,7 +79,6 @@ protected:
     }
 
     SettingsSandbox sandbox;
-    OntoforgeDoc* doc = nullptr;
 };
 
 TEST_F(TypingTest, PairsSlashCollapseEndTagsAndComments)

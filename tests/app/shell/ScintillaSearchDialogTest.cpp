@@ -155,20 +155,10 @@ protected:
 
     QoXMLScintillaTextView* Open(const std::u16string& text)
     {
-        if (doc != nullptr)
-            app->CloseAllDocuments(FALSE);
-        QoPumpFor(20);
-        doc = dynamic_cast<OntoforgeDoc*>(docTemplate->CreateNewDocument());
-        if (doc == nullptr)
-            return nullptr;
-        doc->SetTitle(u"search.rdf");
-        doc->SetViewKind(1);
-        doc->SetText(text);
-        CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+        CloseEarlierDocuments();
+        CFrameWnd* frame = OpenTextFrame(text, u"search.rdf");
         if (frame == nullptr)
             return nullptr;
-        docTemplate->InitialUpdateFrame(frame, doc, TRUE);
-        QoPumpFor(40);
         view = dynamic_cast<QoXMLScintillaTextView*>(frame->GetActiveView());
         return view;
     }
@@ -249,7 +239,6 @@ protected:
 
     SettingsSandbox sandbox;
     std::unique_ptr<wxTimer> unexpected = std::make_unique<UnexpectedBoxes>();
-    OntoforgeDoc* doc = nullptr;
     QoXMLScintillaTextView* view = nullptr;
 };
 

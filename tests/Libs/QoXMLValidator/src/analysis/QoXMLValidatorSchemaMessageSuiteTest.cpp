@@ -36,6 +36,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/Libs/QoXMLValidator/src/infoset/QoXIncludeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/support/GoldenFile.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
@@ -475,13 +476,6 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
     std::string firstLines;
     for (const auto& [key, dump] : firstByClause)
         firstLines += dump;
-    if (std::getenv("QO_UPDATE_GOLDENS") != nullptr)
-    {
-        fs::create_directories(golden.parent_path());
-        std::ofstream(golden, std::ios::binary) << firstLines;
-    }
-    std::stringstream reviewed;
-    reviewed << std::ifstream(golden, std::ios::binary).rdbuf();
-    EXPECT_EQ(firstLines, reviewed.str()) << "the first lines of each kind and clause differ from " << golden
+    EXPECT_EQ(firstLines, QoReviewedGolden(golden, firstLines)) << "the first lines of each kind and clause differ from " << golden
                                           << " (QO_UPDATE_GOLDENS=1 writes them)";
 }

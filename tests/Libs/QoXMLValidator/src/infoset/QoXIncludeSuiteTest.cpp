@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/Libs/QoXMLValidator/src/infoset/QoXIncludeTestSupport.h"
+#include "tests/support/GoldenFile.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
@@ -308,14 +309,7 @@ TEST(XIncludeSuite, CasesAgainstTheirOutputs)
     std::string firstLines;
     for (const auto& [kind, dump] : firstByKind)
         firstLines += dump;
-    if (std::getenv("QO_UPDATE_GOLDENS") != nullptr)
-    {
-        fs::create_directories(golden.parent_path());
-        std::ofstream(golden, std::ios::binary) << firstLines;
-    }
-    std::stringstream reviewed;
-    reviewed << std::ifstream(golden, std::ios::binary).rdbuf();
-    EXPECT_EQ(firstLines, reviewed.str())
+    EXPECT_EQ(firstLines, QoReviewedGolden(golden, firstLines))
         << "the first lines of each kind differ from " << golden << " (QO_UPDATE_GOLDENS=1 writes them)";
     std::cout << "[ xinclude ] " << cases.size() << " cases, " << cases.size() - found.size()
               << " as expected, " << agreeWithLibxml2 << " with libxml2's outcome and output\n";
