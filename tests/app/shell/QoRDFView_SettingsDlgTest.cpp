@@ -11,10 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "Libs/qocore/QoEncodingNames.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "app/shell/QoRDFView.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "rdf/views/QoRDFView_RelDisp.h"
 #include "app/shell/QoRDFView_SettingsDlgFonts.h"
 #include "settings/QoIniRegistry.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "tests/app/shell/RDFViewTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ValidatorStartup.h"
 #include "tests/support/Utf8.h"
 
 namespace
@@ -457,4 +464,66 @@ TEST_F(SettingsSheetTest, TextFontPageUsesOneLineWithBothBoxesCheckedAndDisabled
     EXPECT_EQ(sheet->fonts.GetEntry(8).backColor, 0x00EEDDCCu);
     sheet->PressButton(PSBTN_OK);
     EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(8).backColor, 0x00EEDDCCu);
+}
+
+namespace
+{
+class SheetTestReceiver : public QoRDFView_RDFMessageReceiver
+{
+public:
+    QoDocument* GetDocument() const override { return nullptr; }
+    void SetMessages(QoDocument*, const QoRDFProblemList*) override {}
+    void ShowReceiver() override {}
+};
+} // namespace
+
+// Apply and OK reach the open views: the detail diagram lays itself out in the direction just chosen,
+// and Cancel brings back the direction it had.
+TEST_F(SettingsSheetTest, TheDiagramFollowsTheDirectionAtApplyAndCancel)
+{
+    RestartValidatorWithXMLValidator();
+    TempFolder folder;
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    RDFViewTestDocument document;
+    LoadRDFViewTestDocument(storage, document, folder / "zoo.rdf", R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" xmlns:owl="http://www.w3.org/2002/07/owl#">
+  <owl:Class rdf:about="http://example.org/zoo#Animal"/>
+</rdf:RDF>
+)");
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"sheet", WS_POPUP | WS_VISIBLE, CRect(20, 20, 620, 460), nullptr, 0));
+    SheetTestReceiver receiver;
+    auto* view = new QoRDFView();
+    view->SetDocument(&document);
+    view->SetFileStorage(&storage);
+    view->SetProblemReceiver(&receiver);
+    view->SetOnOpenAction(0);
+    ASSERT_TRUE(view->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 440), &frame, 1));
+    ASSERT_TRUE(view->RebuildModel(true));
+    view->OnInitialUpdate();
+    QoPumpFor(30);
+    QoRDFView_RelDisp* diagram = view->GetDetailsDiagram();
+    ASSERT_NE(diagram, nullptr);
+    ASSERT_FALSE(Live().vertical);
+    diagram->RefreshSettings();
+    EXPECT_FALSE(diagram->IsVertical());
+
+    QoRDFView_SettingsDlg sheet(std::vector<QoRDFView*>{view}, std::vector<QoRDFView_TextView*>{});
+    ASSERT_TRUE(sheet.Create());
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    dynamic_cast<CButton*>(sheet.detailsPage.GetDlgItem(15552))->QoClick();
+    EXPECT_TRUE(Live().vertical);
+    sheet.PressButton(PSBTN_APPLYNOW);
+    QoPumpFor(30);
+    EXPECT_TRUE(diagram->IsVertical());
+    dynamic_cast<CButton*>(sheet.detailsPage.GetDlgItem(15551))->QoClick();
+    QoPumpFor(30);
+    EXPECT_FALSE(diagram->IsVertical());
+    sheet.PressButton(PSBTN_CANCEL);
+    QoPumpFor(30);
+    EXPECT_TRUE(Live().vertical);
+    EXPECT_TRUE(diagram->IsVertical());
+
+    view->DestroyWindow();
+    frame.DestroyWindow();
 }
