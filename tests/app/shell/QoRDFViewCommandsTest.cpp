@@ -567,8 +567,7 @@ TEST_F(RDFViewCommandsTest, FindNextWrapsAndReportsATextFoundNowhere)
     Details(1, zoo + "feeds");
     Diagram()->EnsureLayout(nullptr);
     const std::vector<QoRDFGUINode> items = Diagram()->GetDiagramRendering()->GetLaidOutNodes();
-    if (items.size() < 3)
-        GTEST_SKIP() << "the diagram lays out " << items.size() << " items";
+    ASSERT_GE(items.size(), 3u) << "the diagram lays out the property with its domain and range";
     QoUtilSearchParams& search = QoGetTextSearchParams();
     // Every item's text holds a letter of the name of the property: search for what the root shows.
     search.findText = u"FEEDS";

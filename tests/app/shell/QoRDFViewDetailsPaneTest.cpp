@@ -18,6 +18,7 @@
 #include "rdf/views/QoRDFView_Details_ViewBase.h"
 #include "rdf/views/QoRDFView_RelDisp.h"
 #include "tests/app/shell/RDFViewTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
@@ -193,7 +194,7 @@ TEST_F(DetailsPaneTest, EditIsOneUndoStepOfTheView)
     view->UndoRedo(true);
     const std::string undone = Written();
     if (!PythonPeer::Available())
-        GTEST_SKIP() << "python3 is not there";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not there";
     static const char program[] = R"PY(
 import rdflib
 from rdflib.compare import isomorphic

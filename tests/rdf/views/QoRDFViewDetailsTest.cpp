@@ -12,6 +12,7 @@
 #include "rdf/views/QoRDFView_Details_ViewBase.h"
 #include "tests/rdf/editing/RDFEditingPeerSupport.h"
 #include "tests/rdf/views/GlobalsGridTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 
 namespace
 {
@@ -266,7 +267,7 @@ TEST_F(DetailsTest, FoafTermsAgainstRdflib)
 {
     const std::string path = std::string(QO_TESTDATA_DIR) + "/ontologies/foaf.rdf";
     if (!std::ifstream(path) || !PythonPeer::Available())
-        GTEST_SKIP() << "foaf.rdf or python3-rdflib is not there";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "foaf.rdf or python3-rdflib is not there";
     std::stringstream text;
     text << std::ifstream(path, std::ios::binary).rdbuf();
     OpenAt(2, "foaf.rdf", text.str());

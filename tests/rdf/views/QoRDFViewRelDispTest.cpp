@@ -18,6 +18,7 @@
 #include "rdf/views/QoRDFView_RelDispHost.h"
 #include "rdf/views/QoRDFView_RelDispRenderingbase.h"
 #include "tests/rdf/editing/RDFEditingTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/GuiTestSupport.h"
 
 namespace
@@ -1029,7 +1030,7 @@ protected:
     {
         const std::string path = std::string(QO_TESTDATA_DIR) + "/ontologies/" + name;
         if (!std::ifstream(path).good())
-            GTEST_SKIP() << "no " << path;
+            QO_SKIP_OR_FAIL_UNDER_CI() << "no " << path;
         LoadFile(path, level);
         host.context = context.get();
         diagram->useBoxes = false;
