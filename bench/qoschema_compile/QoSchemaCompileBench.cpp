@@ -22,6 +22,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchSchema.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
@@ -108,17 +109,11 @@ bool Generate(const std::string& kind, const std::string& path, int steps)
 
 int RunOurs(const std::string& path)
 {
-    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
-    QoXMLValidator facade(&storage, 52);
-    auto* validator = new QoXMLVal_SchemaValidator_1_0(&facade, QoSymbol());
-    validator->AddRef();
-    QoSymbol error;
-    const QoString builtIns = QoString::FromUTF8(QO_SOURCE_DIR "/resources/ystream/XMLSchema.xsd");
-    validator->LoadBuiltInSchemas(facade.LoadDocument(nullptr, builtIns.c_str(), 1, error, false, nullptr));
+    BenchSchemaSetup setup;
+    QoXMLVal_SchemaValidator_1_0* validator = setup.validator;
 
     const auto start = std::chrono::steady_clock::now();
-    const QoString location = QoString::FromUTF8(path.c_str());
-    QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+    QoXMLData* document = setup.Load(path);
     int status = 0;
     if (!document)
     {

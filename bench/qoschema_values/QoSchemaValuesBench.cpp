@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchMeasure.h"
+#include "bench/BenchSchema.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
@@ -154,17 +155,12 @@ void Generate(const std::string& dir)
 
 int RunOurs(const std::string& dir)
 {
-    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
-    QoXMLValidator facade(&storage, 52);
-    auto* validator = new QoXMLVal_SchemaValidator_1_0(&facade, QoSymbol());
-    validator->AddRef();
-    QoSymbol error;
-    const QoString builtIns = QoString::FromUTF8(QO_SOURCE_DIR "/resources/ystream/XMLSchema.xsd");
-    validator->LoadBuiltInSchemas(facade.LoadDocument(nullptr, builtIns.c_str(), 1, error, false, nullptr));
+    BenchSchemaSetup setup;
+    QoXMLValidator& facade = setup.facade;
+    QoXMLVal_SchemaValidator_1_0* validator = setup.validator;
 
     const auto loadStart = std::chrono::steady_clock::now();
-    const QoString location = QoString::FromUTF8((dir + "/types.xsd").c_str());
-    QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+    QoXMLData* document = setup.Load(dir + "/types.xsd");
     QoSymbol schema;
     try
     {

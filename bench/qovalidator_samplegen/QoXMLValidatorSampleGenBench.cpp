@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/BenchMeasure.h"
+#include "bench/BenchSchema.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
@@ -100,15 +101,9 @@ size_t WriteElement(QoXMLData* document, std::FILE* out)
 int RunSchema(const std::string& outPath, const std::string& schemaPath)
 {
     const auto start = std::chrono::steady_clock::now();
-    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
-    QoXMLValidator facade(&storage, 52);
-    auto* validator = new QoXMLVal_SchemaValidator_1_0(&facade, QoSymbol());
-    validator->AddRef();
-    QoSymbol error;
-    const QoString builtIns = QoString::FromUTF8(QO_SOURCE_DIR "/resources/ystream/XMLSchema.xsd");
-    validator->LoadBuiltInSchemas(facade.LoadDocument(nullptr, builtIns.c_str(), 1, error, false, nullptr));
-    const QoString location = QoString::FromUTF8(schemaPath.c_str());
-    QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+    BenchSchemaSetup setup;
+    QoXMLVal_SchemaValidator_1_0* validator = setup.validator;
+    QoXMLData* document = setup.Load(schemaPath);
     QoSymbol schema;
     try
     {
