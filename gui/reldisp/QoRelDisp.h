@@ -61,6 +61,7 @@ public:
     CWnd* GetWindow() override { return this; }
     CWnd* GetRootWindow() override;
     bool IsEmbedded() const override { return embedded; }
+    void SetEmbedded(bool on) { embedded = on; }
     int GetAxisDirection(int axis) const override { return axisDirection[axis == 0 ? 0 : 1]; }
     virtual void OnContentMouseMove(POINT contentPoint);
     void GetItemAreaRect(RECT& out) override;

@@ -257,6 +257,11 @@ public:
     {
     }
     virtual bool HasTextShadow(QoRelDispItem, const QoRelDispCell&) { return false; }
+    // Hosted windows (kinds 6 and 7): a child window shown live rather than as a picture, and a nested
+    // item window shown live while an editor is open inside it.
+    virtual bool ShowsHostedWindow(QoRelDispItem, const QoRelDispCell&) { return true; }
+    virtual bool ShowsHostedWindowWhenLast(QoRelDispItem) { return true; }
+    virtual bool ShowNestedWindowLive(QoRelDispItem, const QoRelDispCell&) { return true; }
     virtual COLORREF GetTextShadowColor(QoRelDispItem, const QoRelDispCell&) { return 0xFFFFFF; }
 
     // Combo-box cells (kind 3): their choices and switches.
@@ -287,8 +292,8 @@ public:
     virtual QoRelDispBasisGuiElement* CreateExpandButton();
     virtual QoRelDispBasisGuiElement* CreateComboBox();
     virtual QoRelDispBasisGuiElement* CreateIcon() { return nullptr; }
-    virtual QoRelDispBasisGuiElement* CreateCWnd() { return nullptr; }
-    virtual QoRelDispBasisGuiElement* CreateRelDisp() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateCWnd();
+    virtual QoRelDispBasisGuiElement* CreateRelDisp();
     virtual QoRelDispBasisGuiElement* CreateBitmapButton();
     virtual QoRelDispBasisGuiElement* CreateCheckBox();
     virtual QoRelDispBasisGuiElement* CreateAnimate();

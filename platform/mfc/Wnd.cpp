@@ -819,6 +819,26 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if ((lParam & PRF_CLIENT) != 0)
             SendMessage(WM_PRINTCLIENT, wParam, lParam);
         return 0;
+    case WM_NCHITTEST:
+    {
+        // The client area, the window's own scroll bars beside it, the rest of its rectangle border.
+        const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        CRect window;
+        GetWindowRect(&window);
+        if (!window.PtInRect(screen))
+            return HTNOWHERE;
+        POINT local = screen;
+        ScreenToClient(&local);
+        CRect client;
+        GetClientRect(&client);
+        if (client.PtInRect(local))
+            return HTCLIENT;
+        if ((m_style & WS_VSCROLL) != 0 && local.x >= client.right && local.y < client.bottom)
+            return HTVSCROLL;
+        if ((m_style & WS_HSCROLL) != 0 && local.y >= client.bottom && local.x < client.right)
+            return HTHSCROLL;
+        return HTBORDER;
+    }
     case WM_COMMAND:
         // Commands nobody here handles go on to the parent, as child controls notify it.
         if (m_parent != nullptr)

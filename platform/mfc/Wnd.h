@@ -59,6 +59,9 @@ constexpr UINT DLGC_WANTALLKEYS = 0x0004;
 constexpr UINT DLGC_WANTCHARS = 0x0080;
 constexpr UINT PRF_NONCLIENT = 0x0002;
 constexpr UINT PRF_CLIENT = 0x0004;
+constexpr UINT PRF_CHECKVISIBLE = 0x0001;
+constexpr UINT PRF_ERASEBKGND = 0x0008;
+constexpr UINT PRF_CHILDREN = 0x0010;
 
 // Mouse key flags.
 constexpr UINT MK_LBUTTON = 0x0001;
