@@ -262,6 +262,13 @@ public:
     virtual bool ShowsHostedWindow(QoRelDispItem, const QoRelDispCell&) { return true; }
     virtual bool ShowsHostedWindowWhenLast(QoRelDispItem) { return true; }
     virtual bool ShowNestedWindowLive(QoRelDispItem, const QoRelDispCell&) { return true; }
+    // The size of a cell with its margins, limited to the cell's minimum and maximum width; element
+    // receives the cell's element (null: the size is (0, 0)).
+    virtual SIZE MeasureCell(QoRelDispItem item, const QoRelDispCell& cell, CDC* dc,
+                             QoRelDispBasisGuiElement*& element);
+    // Where a data tip for the point (content coordinates) starts, (-1, -1) off every cell; text is the
+    // cell's whole value when a text or combo-box cell is clipped, else empty.
+    virtual POINT GetDataTip(QoRelDispItem item, POINT point, QoString& text, QoString& second);
     virtual COLORREF GetTextShadowColor(QoRelDispItem, const QoRelDispCell&) { return 0xFFFFFF; }
 
     // Combo-box cells (kind 3): their choices and switches.

@@ -99,12 +99,19 @@ public:
         return nullptr;
     }
     void DrawItem(CDC*, QoRelDispRenderItemDataBase*, POINT, const RECT*, bool) override {}
-    QoRelDispCell GetCellAt(QoRelDispItem, QoRelDispRenderItemDataBase*, POINT) override { return {0, 0}; }
+    QoRelDispCell GetCellAt(QoRelDispItem, QoRelDispRenderItemDataBase*, POINT point) override
+    {
+        return ::PtInRect(&cellRect, point) ? QoRelDispCell{0, 0} : GetNoCell();
+    }
     int GetCellKind(QoRelDispItem, const QoRelDispCell&) override { return kind; }
     QoRelDispCellValue GetCellValue(QoRelDispItem, const QoRelDispCell&) override
     {
+        if (kind == 1)
+            return QoRelDispTextValue(text);
         return reinterpret_cast<QoRelDispCellValue>(hosted);
     }
+    int GetCellMinWidth(QoRelDispItem, const QoRelDispCell&) override { return minWidth; }
+    int GetCellMaxWidth(QoRelDispItem, const QoRelDispCell&) override { return maxWidth; }
     void SetCellValue(QoRelDispItem, const QoRelDispCell&, const QoString&) override {}
     RECT GetCellRect(QoRelDispItem, const QoRelDispCell&) override { return cellRect; }
     bool ShowsHostedWindow(QoRelDispItem, const QoRelDispCell&) override { return live; }
@@ -119,6 +126,9 @@ public:
 
     int kind = 6;
     CWnd* hosted = nullptr;
+    const char16_t* text = u"";
+    int minWidth = 0;
+    int maxWidth = 0xFFFF;
     RECT cellRect{};
     bool live = true;
     bool liveWhenLast = true;
@@ -319,6 +329,54 @@ TEST_F(QoRelDispElementHost, ClicksReachTheWindowInItsClientOrNonClientTerms)
     // Without a window the click is not the element's.
     view.hosted = nullptr;
     EXPECT_FALSE(view.Element()->OnLButtonUp(0, POINT{60, 55}));
+}
+
+TEST_F(QoRelDispElementHost, MeasureCellAddsMarginsAndKeepsTheWidthLimits)
+{
+    view.kind = 1;
+    view.text = u"A cell text of some width";
+    CClientDC dc(&itemWindow);
+    QoRelDispBasisGuiElement* element = nullptr;
+    const SIZE free = view.MeasureCell(1, {0, 0}, &dc, element);
+    ASSERT_NE(element, nullptr);
+    EXPECT_GT(free.cx, 60);
+    EXPECT_GT(free.cy, 5);
+    view.maxWidth = 40;
+    EXPECT_EQ(view.MeasureCell(1, {0, 0}, &dc, element).cx, 40) << "wider than the maximum: the maximum";
+    view.maxWidth = 0xFFFF;
+    view.minWidth = 500;
+    EXPECT_EQ(view.MeasureCell(1, {0, 0}, &dc, element).cx, 500);
+    view.kind = 0; // no element
+    EXPECT_EQ(view.MeasureCell(1, {0, 0}, &dc, element).cx, 0);
+    EXPECT_EQ(element, nullptr);
+}
+
+TEST_F(QoRelDispElementHost, ADataTipShowsTheWholeTextOfAClippedCellOnly)
+{
+    view.kind = 1;
+    view.text = u"A cell text of some width";
+    QoString text;
+    QoString second;
+    view.cellRect = RECT{10, 10, 300, 40};
+    EXPECT_EQ(view.GetDataTip(1, POINT{600, 600}, text, second).x, -1) << "off every cell";
+    EXPECT_TRUE(text.IsEmpty());
+    const POINT fits = view.GetDataTip(1, POINT{20, 20}, text, second);
+    EXPECT_EQ(fits.x, 10);
+    EXPECT_EQ(fits.y, 10);
+    EXPECT_TRUE(text.IsEmpty()) << "the text fits its cell and the visible area";
+    view.cellRect = RECT{10, 10, 50, 40};
+    view.GetDataTip(1, POINT{20, 20}, text, second);
+    EXPECT_EQ(std::u16string(text.c_str()), u"A cell text of some width");
+    // A wide cell running out of the visible area is clipped as well.
+    view.cellRect = RECT{10, 10, 300, 40};
+    source.area = RECT{0, 0, 60, 200};
+    view.GetDataTip(1, POINT{20, 20}, text, second);
+    EXPECT_FALSE(text.IsEmpty());
+    // Other kinds: the cell's corner and no text.
+    view.kind = 6;
+    view.hosted = &red;
+    EXPECT_EQ(view.GetDataTip(1, POINT{20, 20}, text, second).x, 10);
+    EXPECT_TRUE(text.IsEmpty());
 }
 
 TEST(QoRelDispHitTest, TheDefaultHitTestTellsClientBorderAndOutside)
