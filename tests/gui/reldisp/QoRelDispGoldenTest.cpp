@@ -263,7 +263,27 @@ TEST_P(GoldenTest, TheWindowLooksAsItsReference)
     w.CWnd::Invalidate(TRUE);
     w.UpdateWindow();
     QoPumpFor(80);
-    const std::string problems = CompareWithReference(scene.name, GrabClient(w), TextBoxes());
+    const wxImage picture = GrabClient(w);
+    std::vector<RECT> textBoxes = TextBoxes();
+    if (w.tree.GetRenderData().empty())
+    {
+        // The empty window's text lies in its tip-coloured box: the box's inside counts as text, its
+        // edges as shapes.
+        const COLORREF back = GetSysColor(COLOR_INFOBK);
+        RECT box{picture.GetWidth(), picture.GetHeight(), 0, 0};
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x)
+                if (QoImagePixel(picture, x, y) == back)
+                {
+                    box.left = std::min<LONG>(box.left, x);
+                    box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x + 1);
+                    box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+        if (box.right - box.left > 4 && box.bottom - box.top > 4)
+            textBoxes.push_back(RECT{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2});
+    }
+    const std::string problems = CompareWithReference(scene.name, picture, textBoxes);
     EXPECT_EQ(problems, "") << scene.name;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 const COLORREF kWhite = RGB(255, 255, 255);
@@ -151,12 +153,21 @@ TEST_F(PaintTest, AnEmptyWindowShowsItsTextInACentredBox)
     image = surface.Image();
     const RECT inside = BoundsOf(image, back);
     EXPECT_EQ(inside.left, 0);
-    // The text's first pixel, away from the frame's rounded corners.
+    // The text's first pixel, away from the frame's rounded corners: a smoothed glyph need not reach the
+    // text colour itself, so ink is any pixel nearer the text colour than the background.
+    const COLORREF text = GetSysColor(COLOR_INFOTEXT);
+    const auto distance = [](COLORREF a, COLORREF b) {
+        return std::abs(int(GetRValue(a)) - int(GetRValue(b))) + std::abs(int(GetGValue(a)) - int(GetGValue(b))) +
+               std::abs(int(GetBValue(a)) - int(GetBValue(b)));
+    };
     LONG inkLeft = 60;
     for (LONG y = inside.top + 5; y < inside.bottom - 5; ++y)
         for (LONG x = 0; x < 60; ++x)
-            if (QoImagePixel(image, x, y) == GetSysColor(COLOR_INFOTEXT))
+        {
+            const COLORREF pixel = QoImagePixel(image, x, y);
+            if (distance(pixel, text) < distance(pixel, back))
                 inkLeft = std::min(inkLeft, x);
+        }
     EXPECT_GE(inkLeft, 5);
     EXPECT_LT(inkLeft, 10);
 
