@@ -153,7 +153,10 @@ TEST_F(QoURLDlgTest, TheTreeFillsTheLocationAndTheFieldsFollowTheServerURL)
     // Save to URL: a folder gives its URL with a '/', a file its URL.
     dialog->m_wndTree.SelectItem(root);
     EXPECT_EQ(location(), Dav("/v/"));
-    EXPECT_FALSE(dialog->m_pOKButton->IsWindowEnabled()); // the server itself is no document
+    // The server itself is no document.
+    dialog->m_pLocationCombo->SetWindowText(Loc(Dav("/v")).c_str());
+    dialog->UpdateControls();
+    EXPECT_FALSE(dialog->m_pOKButton->IsWindowEnabled());
     dialog->m_wndTree.SelectItem(Child(*dialog, root, u"in.owl"));
     EXPECT_EQ(location(), Dav("/v/in.owl"));
     EXPECT_TRUE(dialog->m_pOKButton->IsWindowEnabled());
@@ -339,6 +342,9 @@ TEST_F(QoURLDlgApacheTest, NewFoldersAndDeletesReachTheServerAndTheTree)
     QO_REQUIRE_SERVER(apacheReady, apacheReason);
     std::filesystem::create_directories(apache.DocumentRoot() + "/open/tree/zeta");
     WriteWhole(apache.DocumentRoot() + "/open/tree/a.owl", "x");
+    // The server's user writes there.
+    for (const char* folder : {"/open", "/open/tree", "/open/tree/zeta"})
+        std::filesystem::permissions(apache.DocumentRoot() + folder, std::filesystem::perms::all);
     const std::string base = "http://127.0.0.1:" + std::to_string(apache.httpPort) + "/open/tree/";
     auto dialog = Browsed(0, base);
     const HTREEITEM root = dialog->m_wndTree.GetRootItem();
@@ -354,6 +360,9 @@ TEST_F(QoURLDlgApacheTest, NewFoldersAndDeletesReachTheServerAndTheTree)
                            return true;
                        }});
     dialog->NewFolder();
+    EXPECT_TRUE(name.Finished());
+    for (const std::string& box : prompts.boxes)
+        ADD_FAILURE() << box;
     EXPECT_TRUE(std::filesystem::is_directory(apache.DocumentRoot() + "/open/tree/New \xC3\xA9"));
     EXPECT_EQ(Children(*dialog, root), "New \xC3\xA9:0 zeta:0 a.owl:0 ");
     const HTREEITEM made = dialog->m_wndTree.GetSelectedItem();

@@ -137,7 +137,8 @@ TEST(QoURLLocationTest, AcceptableLocationsAndTheirNormalForm)
         {u"http://h/my doc.owl", false, u"http://h/my%20doc.owl"},
         {u"http://h/\u00e9.owl", true, u"http://h/\u00e9.owl"},
         {u"http://h/a{b}.owl", false, u"http://h/a%7bb%7d.owl"},
-        {u"/tmp/a.owl", false, u"/tmp/a.owl"}, // a rooted path needs a scheme and a server
+        {u"/tmp/a.owl", true, u"/tmp/a.owl"}, // a local path: this system's file locations
+        {u"//h", false, u"//h"},              // a network path without a scheme
         {u"mailto:x@h", false, u"mailto:x@h"},
     };
     for (const Case& c : cases)
