@@ -286,6 +286,17 @@ void SortFolderEntries(std::vector<QoURLDlgFolderEntry>& entries)
                      });
 }
 
+void QoReadRemoteFolderReply(const QoURLDlgFolderEntry& folder, const std::string& reply,
+                             std::vector<QoURLDlgFolderEntry>& entries)
+{
+    uint32_t service = 0;
+    QoString server, object;
+    INTERNET_PORT port = 0;
+    if (QoCrackURL(folder.url.c_str(), service, server, object, port) &&
+        (service == QoURLServiceHttp || service == QoURLServiceHttps))
+        ReadMultistatus(reply, folder, service, server, port, entries);
+}
+
 void ListRemoteFolder(const QoURLDlgFolderEntry& folder, std::vector<QoURLDlgFolderEntry>& entries,
                       bool reload, QoString& user, QoString& password, bool interactive, bool sharePoint)
 {

@@ -4,6 +4,7 @@
 // server tree of the URL dialog: its folders and files with their names and, on versioning
 // servers, their check-in and check-out states; and the texts the dialog keeps in its histories.
 
+#include <string>
 #include <vector>
 
 #include "Libs/qocore/QoString.h"
@@ -36,6 +37,11 @@ struct QoURLDlgFolderEntry
 // sharePoint adds the check-out states of a SharePoint document library.
 void ListRemoteFolder(const QoURLDlgFolderEntry& folder, std::vector<QoURLDlgFolderEntry>& entries,
                       bool reload, QoString& user, QoString& password, bool interactive, bool sharePoint);
+
+// The entries of a WebDAV folder's PROPFIND reply (unsorted); nothing for a reply that is no
+// multistatus document or for a folder that is not an HTTP or HTTPS one.
+void QoReadRemoteFolderReply(const QoURLDlgFolderEntry& folder, const std::string& reply,
+                             std::vector<QoURLDlgFolderEntry>& entries);
 
 // Folders before files; within each by name without regard to case.
 void SortFolderEntries(std::vector<QoURLDlgFolderEntry>& entries);

@@ -8,6 +8,7 @@
 // clicks reach the window as its mouse messages first, and go on to the toolkit only when they reach
 // the default handling.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 
 #include "platform/mfc/DialogControls.h"
 #include "platform/mfc/ImageList.h"
+
+using DWORD_PTR = uintptr_t;
 
 struct _TREEITEM;
 using HTREEITEM = _TREEITEM*;
