@@ -254,13 +254,11 @@ BOOL QoURLDlg::OnInitDialog()
     m_pBrowseButton = dynamic_cast<CButton*>(GetDlgItem(kBrowse));
 
     // Without an owning file dialog there is nothing to switch to.
-    for (int id : {kSwitchFile, kSwitchGlobal})
-        if (CWnd* button = GetDlgItem(id))
-            button->ShowWindow(SW_HIDE);
     if (m_pLayout != nullptr)
         m_pLayout->SelectPage(kLayoutSwitch, 0, true);
-    if (CWnd* wide = GetDlgItem(kSwitchWide))
-        wide->ShowWindow(SW_HIDE);
+    for (int id : {kSwitchFile, kSwitchGlobal, kSwitchWide})
+        if (CWnd* button = GetDlgItem(id))
+            button->ShowWindow(SW_HIDE);
 
     // The mode.
     static const unsigned captions[] = {8644, 8646, 8645, 8647, 8644, 8643};

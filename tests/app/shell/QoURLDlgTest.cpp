@@ -20,6 +20,7 @@
 #include "tests/support/ModalTestSupport.h"
 #include "tests/support/RemoteServers.h"
 #include "tests/support/URLTestPrompts.h"
+#include "app/shell/QoURLRemoteFolder.h"
 
 namespace qo_url_dlg_test
 {
@@ -380,5 +381,76 @@ TEST_F(QoURLDlgApacheTest, NewFoldersAndDeletesReachTheServerAndTheTree)
     dialog->DeleteSelected();
     EXPECT_TRUE(std::filesystem::exists(apache.DocumentRoot() + "/open/tree/zeta"));
     dialog->DestroyWindow();
+}
+TEST_F(QoURLDlgApacheTest, RefusedLoginsAndCutRepliesListNothingWithOneMessage)
+{
+    QO_REQUIRE_SERVER(apacheReady, apacheReason);
+    std::filesystem::create_directories(apache.DocumentRoot() + "/basic/kept");
+    const std::string http = "http://127.0.0.1:" + std::to_string(apache.httpPort);
+    // A wrong password: the login prompt (cancelled here) ends the 401 answers.
+    std::vector<QoURLDlgFolderEntry> entries;
+    QoString user = Loc(markerUser), password = u"wrong";
+    ListRemoteFolder(QoURLDlgFolderEntry(Loc(http + "/basic/"), true), entries, true, user, password, true,
+                     false);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(prompts.boxes.size(), 1u);
+    // The right one lists and is handed back.
+    prompts.boxes.clear();
+    password = Loc(markerPassword);
+    ListRemoteFolder(QoURLDlgFolderEntry(Loc(http + "/basic/"), true), entries, true, user, password, true,
+                     false);
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(prompts.boxes.empty());
+    // A reply cut in the middle: nothing listed, no hang.
+    CuttingRelay relay(apache.httpPort, 300, true);
+    ASSERT_TRUE(relay.Start());
+    QoURLUtil::ClearCredentialsCache();
+    prompts.boxes.clear();
+    ListRemoteFolder(
+        QoURLDlgFolderEntry(Loc("http://127.0.0.1:" + std::to_string(relay.port) + "/basic/"), true), entries,
+        true, user, password, true, false);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_LE(prompts.boxes.size(), 1u);
+}
+
+TEST_F(QoURLDlgTest, ModesShowTheirCaptionsAndControls)
+{
+    struct Case
+    {
+        int mode;
+        const char* caption;
+        const char* okText;
+        bool openAs, fileLoad, folderButtons, locationEnabled;
+    };
+    const Case cases[] = {
+        {0, "Open URL", "Open", true, true, true, true},
+        {1, "Save to URL", "Save", false, false, true, true},
+        {2, "Add URL to project", "Open", true, false, true, true},
+        {3, "Add Web Folder to Project", "Open", false, false, true, false},
+        {4, "Open URL", "Open", false, true, false, true},
+        {5, "Browse for Web Folder", "Open", false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        QoURLDlg dialog(c.mode, u"", false);
+        ASSERT_TRUE(dialog.Create(15509u));
+        const std::string name = "mode " + std::to_string(c.mode);
+        EXPECT_EQ(QoString(dialog.QoGetWindowText().c_str()).ToUTF8String(), c.caption) << name;
+        EXPECT_EQ(QoString(dialog.m_pOKButton->QoGetWindowText().c_str()).ToUTF8String(), c.okText) << name;
+        EXPECT_EQ((dialog.GetDlgItem(15516)->GetStyle() & WS_VISIBLE) != 0, c.openAs) << name;
+        EXPECT_EQ((dialog.GetDlgItem(15504)->GetStyle() & WS_VISIBLE) != 0, c.fileLoad) << name;
+        EXPECT_EQ((dialog.GetDlgItem(15500)->GetStyle() & WS_VISIBLE) != 0, c.folderButtons) << name;
+        EXPECT_EQ(dialog.m_pLocationCombo->IsWindowEnabled() != FALSE, c.locationEnabled) << name;
+        // The switch to the folder page only where folders are browsed for.
+        EXPECT_EQ((dialog.GetDlgItem(18215)->GetStyle() & WS_VISIBLE) != 0, c.mode == 5) << name;
+        dialog.DestroyWindow();
+    }
+    // The SharePoint choice lasts for the dialogs of the run.
+    QoURLDlg first(0, u"http://h/a.owl", false);
+    ASSERT_TRUE(first.Create(15509u));
+    first.m_bSharePoint = true;
+    first.OnOK();
+    first.DestroyWindow();
+    EXPECT_TRUE(QoURLDlg(0, u"", false).m_bSharePoint);
 }
 } // namespace qo_url_dlg_test
