@@ -224,6 +224,13 @@ TEST_F(QoURLDlgTest, TheVersioningMenuFollowsTheStateAndItsCommandsChangeIt)
     EXPECT_EQ(enabled(), "");
     RightClick(*dialog, root);
     EXPECT_EQ(dialog->m_nVersionState, 0);
+    // A double click on the selected file chooses it.
+    const HTREEITEM plain = Child(*dialog, root, u"plain.owl");
+    dialog->m_wndTree.SelectItem(plain);
+    CRect rect;
+    ASSERT_TRUE(dialog->m_wndTree.GetItemRect(plain, &rect, TRUE));
+    dialog->m_wndTree.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
+    EXPECT_EQ(dialog->m_strResult.ToUTF8String(), Dav("/v/plain.owl"));
     // A refused check-out is one message and leaves the state as the server says.
     RightClick(*dialog, Child(*dialog, root, u"out.owl"));
     prompts.boxes.clear();
@@ -380,6 +387,12 @@ TEST_F(QoURLDlgApacheTest, NewFoldersAndDeletesReachTheServerAndTheTree)
     QoBoxAnswers no({IDNO});
     dialog->DeleteSelected();
     EXPECT_TRUE(std::filesystem::exists(apache.DocumentRoot() + "/open/tree/zeta"));
+    // Opened, the empty folder loses its expand button.
+    const HTREEITEM zeta = Child(*dialog, root, u"zeta");
+    EXPECT_TRUE(dialog->m_wndTree.ItemHasChildren(zeta));
+    dialog->m_wndTree.Expand(zeta, TVE_EXPAND);
+    EXPECT_FALSE(dialog->m_wndTree.ItemHasChildren(zeta));
+    EXPECT_TRUE(dialog->GetEntry(zeta)->childrenListed);
     dialog->DestroyWindow();
 }
 TEST_F(QoURLDlgApacheTest, RefusedLoginsAndCutRepliesListNothingWithOneMessage)
