@@ -229,7 +229,8 @@ TEST_F(QoURLDlgTest, TheVersioningMenuFollowsTheStateAndItsCommandsChangeIt)
     dialog->m_wndTree.SelectItem(plain);
     CRect rect;
     ASSERT_TRUE(dialog->m_wndTree.GetItemRect(plain, &rect, TRUE));
-    dialog->m_wndTree.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
+    dialog->m_wndTree.SendMessage(WM_LBUTTONDBLCLK, 0,
+                                  MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
     EXPECT_EQ(dialog->m_strResult.ToUTF8String(), Dav("/v/plain.owl"));
     // A refused check-out is one message and leaves the state as the server says.
     RightClick(*dialog, Child(*dialog, root, u"out.owl"));
@@ -306,6 +307,35 @@ TEST_F(QoURLDlgTest, CheckInAsksForTheCommentAndSendsItFirst)
     mark = dav.Requests().size();
     EXPECT_FALSE(RunVersioningOperation(0, second));
     EXPECT_EQ(Lines(Since(mark)), "");
+}
+
+TEST_F(QoURLDlgTest, SharePointDocumentsOfferTheCheckInTypes)
+{
+    QoVersioningSet set;
+    QoAddVersioningRequest(
+        set, QoVersioningRequest(u"http://h/lib/a.docx", u"", u"", VS_CHECKED_OUT | VS_SHAREPOINT));
+    QoAddVersioningRequest(set, QoVersioningRequest(u"http://h/dav/b.owl", u"", u"", VS_CHECKED_OUT));
+    std::string seen;
+    QoStepScript script({[&]
+                         {
+                             auto* dialog = FocusedDialog<QoDeltaVCheckInDlg>();
+                             if (dialog == nullptr)
+                                 return false;
+                             seen =
+                                 std::string(dialog->m_pType->IsWindowEnabled() ? "enabled " : "disabled ") +
+                                 std::to_string(dialog->m_pType->GetCount()) + " ";
+                             std::u16string text;
+                             dialog->m_pType->GetLBText(dialog->m_pType->GetCurSel(), text);
+                             seen += QoString(text.c_str()).ToUTF8String();
+                             dialog->m_pType->SetCurSel(1);
+                             dialog->OnCancel();
+                             return true;
+                         }});
+    // Cancelled: nothing is sent (no server listens on this host).
+    EXPECT_FALSE(RunVersioningOperation(0, set));
+    EXPECT_EQ(seen, "enabled 3 Minor");
+    EXPECT_EQ(set.size(), 2u);
+    EXPECT_TRUE(prompts.boxes.empty());
 }
 
 TEST_F(QoURLDlgTest, CheckOutAndUndoRunForEverySetMember)
