@@ -153,10 +153,10 @@ TEST(QoURLRemoteFolderReplyTest, HttpsFoldersKeepTheirSchemeAndPort)
 {
     auto response = [](const std::string& href)
     { return "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop/></D:propstat></D:response>"; };
-    const std::string reply = "<?xml version='1.0'?><D:multistatus xmlns:D='DAV:'>" + response("http://h:8443/d") +
-                              response("/d/a%20b.owl") + response("http://h:8443/d/b.owl") +
-                              response("https://h/d/c.owl") + response("https://H:8443/d/e.owl") +
-                              "</D:multistatus>";
+    const std::string reply = "<?xml version='1.0'?><D:multistatus xmlns:D='DAV:'>" +
+                              response("http://h:8443/d") + response("/d/a%20b.owl") +
+                              response("http://h:8443/d/b.owl") + response("https://h/d/c.owl") +
+                              response("https://H:8443/d/e.owl") + "</D:multistatus>";
     std::vector<QoURLDlgFolderEntry> entries;
     QoReadRemoteFolderReply(QoURLDlgFolderEntry(u"https://h:8443/d/", true), reply, entries);
     EXPECT_EQ(Show(entries), "a b.owl https://h:8443/d/a%20b.owl F v0\n"
