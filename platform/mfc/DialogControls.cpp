@@ -602,6 +602,22 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
                    if (auto self = token.lock(); self && *self && !static_cast<CEdit*>(*self)->m_showingText)
                    {
                        auto* edit = static_cast<CEdit*>(*self);
+                       const UINT limit = edit->m_limit;
+                       if (limit != 0 && size_t(text->GetValue().length()) > limit)
+                       {
+                           // Typed or pasted past the limit: the change is refused, the old text
+                           // and caret stay (the toolkit's own limit covers single-line fields only).
+                           const std::u16string old = edit->QoGetWindowText();
+                           long caret = text->GetInsertionPoint();
+                           const long grown = long(text->GetValue().length()) - long(old.size());
+                           edit->m_showingText = true;
+                           text->ChangeValue(QoWxString(old.c_str(), (long long)old.size()));
+                           edit->m_showingText = false;
+                           caret = std::clamp(caret - grown, 0L, long(old.size()));
+                           text->SetSelection(caret, caret);
+                           wxBell();
+                           return;
+                       }
                        edit->TakeText(QoFromWxString(text->GetValue()));
                        edit->Notify(EN_UPDATE);
                        if (*self)
@@ -783,6 +799,11 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 m_native->Refresh();
         }
         return 0;
+    case EM_LIMITTEXT:
+        m_limit = UINT(wParam);
+        return 0;
+    case EM_GETLIMITTEXT:
+        return LRESULT(m_limit != 0 ? m_limit : 0x7FFFFFFE);
     case EM_GETSEL:
     {
         int start = 0;
@@ -1197,7 +1218,11 @@ BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 wxWindow* CListBox::MakeNative(wxWindow* host)
 {
-    auto* list = new wxListBox(host, wxID_ANY);
+    const DWORD style = GetStyle();
+    const long wxStyle = (style & LBS_EXTENDEDSEL) != 0   ? wxLB_EXTENDED
+                         : (style & LBS_MULTIPLESEL) != 0 ? wxLB_MULTIPLE
+                                                          : wxLB_SINGLE;
+    auto* list = new wxListBox(host, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxStyle);
     std::weak_ptr<QoNativeControl*> token = Token();
     list->Bind(wxEVT_LISTBOX,
                [token](wxCommandEvent&)
@@ -1258,6 +1283,12 @@ int CListBox::GetCount() const
 int CListBox::GetCurSel() const
 {
     auto* list = dynamic_cast<wxListBox*>(m_native);
+    if (IsMultiple())
+    {
+        // The first selected item stands for the caret of a list of several.
+        int first = LB_ERR;
+        return GetSelItems(1, &first) == 1 ? first : LB_ERR;
+    }
     int selected = list != nullptr ? list->GetSelection() : wxNOT_FOUND;
     return selected == wxNOT_FOUND ? LB_ERR : selected;
 }
@@ -1265,7 +1296,7 @@ int CListBox::GetCurSel() const
 int CListBox::SetCurSel(int index)
 {
     auto* list = dynamic_cast<wxListBox*>(m_native);
-    if (list == nullptr)
+    if (list == nullptr || IsMultiple())
         return LB_ERR;
     if (index < 0 || index >= int(m_items.size()))
     {
@@ -1292,6 +1323,72 @@ int CListBox::FindStringExact(int after, LPCWSTR text) const
 void CListBox::QoChoose(int index)
 {
     if (SetCurSel(index) == LB_ERR || index < 0)
+        return;
+    if ((GetStyle() & LBS_NOTIFY) != 0)
+        Notify(LBN_SELCHANGE);
+}
+
+int CListBox::SetSel(int index, BOOL select)
+{
+    auto* list = dynamic_cast<wxListBox*>(m_native);
+    if (list == nullptr || !IsMultiple() || index < -1 || index >= int(m_items.size()))
+        return LB_ERR;
+    if (index == -1)
+    {
+        for (int i = 0; i < int(m_items.size()); ++i)
+            list->SetSelection(i, select != FALSE);
+        return 0;
+    }
+    list->SetSelection(index, select != FALSE);
+    return 0;
+}
+
+int CListBox::GetSel(int index) const
+{
+    auto* list = dynamic_cast<wxListBox*>(m_native);
+    if (list == nullptr || index < 0 || index >= int(m_items.size()))
+        return LB_ERR;
+    return list->IsSelected(index) ? 1 : 0;
+}
+
+int CListBox::GetSelCount() const
+{
+    if (!IsMultiple())
+        return LB_ERR;
+    int count = 0;
+    for (int i = 0; i < int(m_items.size()); ++i)
+        count += GetSel(i) > 0 ? 1 : 0;
+    return count;
+}
+
+int CListBox::GetSelItems(int count, int* items) const
+{
+    if (!IsMultiple())
+        return LB_ERR;
+    int found = 0;
+    for (int i = 0; i < int(m_items.size()) && found < count; ++i)
+        if (GetSel(i) > 0)
+            items[found++] = i;
+    return found;
+}
+
+int CListBox::SelItemRange(BOOL select, int first, int last)
+{
+    if (!IsMultiple())
+        return LB_ERR;
+    if (first > last)
+        std::swap(first, last);
+    first = std::max(first, 0);
+    last = std::min(last, int(m_items.size()) - 1);
+    for (int i = first; i <= last; ++i)
+        SetSel(i, select);
+    return 0;
+}
+
+void CListBox::QoToggleSel(int index)
+{
+    const int selected = GetSel(index);
+    if (selected == LB_ERR || SetSel(index, selected == 0) == LB_ERR)
         return;
     if ((GetStyle() & LBS_NOTIFY) != 0)
         Notify(LBN_SELCHANGE);

@@ -43,6 +43,8 @@ constexpr DWORD LBS_NOTIFY = 0x1;
 constexpr DWORD LBS_SORT = 0x2;
 constexpr DWORD LBS_OWNERDRAWFIXED = 0x10;
 constexpr DWORD LBS_HASSTRINGS = 0x40;
+constexpr DWORD LBS_MULTIPLESEL = 0x8;
+constexpr DWORD LBS_EXTENDEDSEL = 0x800;
 constexpr DWORD UDS_WRAP = 0x1;
 constexpr DWORD UDS_SETBUDDYINT = 0x2;
 constexpr DWORD UDS_AUTOBUDDY = 0x10;
@@ -172,6 +174,9 @@ constexpr UINT EM_CANUNDO = 0x00C6;
 constexpr UINT EM_UNDO = 0x00C7;
 constexpr UINT EM_SETTABSTOPS = 0x00CB;
 constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
@@ -200,6 +205,11 @@ public:
     void SetSel(int start, int end);
     void ReplaceSel(LPCWSTR text);
     void SetReadOnly(BOOL readOnly = TRUE);
+    // The most characters the user can type or paste (0: as many as the field holds); texts set by
+    // the program are not cut.
+    void SetLimitText(UINT count) { SendMessage(EM_LIMITTEXT, WPARAM(count), 0); }
+    void LimitText(int count = 0) { SetLimitText(UINT(count)); }
+    UINT GetLimitText() const { return UINT(const_cast<CEdit*>(this)->SendMessage(EM_GETLIMITTEXT, 0, 0)); }
     // Layer: replaces the text as typing would (EN_CHANGE follows).
     void QoType(const std::u16string& text);
     DWORD GetSel() const;
@@ -234,6 +244,7 @@ private:
     bool m_defaultReached = false;
     bool m_focusReported = false;
     bool m_showingText = false;
+    UINT m_limit = 0;
     COLORREF m_shownText = CLR_INVALID;
     COLORREF m_shownBack = CLR_INVALID;
     struct FontDeleter
@@ -304,10 +315,25 @@ public:
     // Layer: chooses the item as the user would (LBN_SELCHANGE follows with LBS_NOTIFY).
     void QoChoose(int index);
 
+    // Lists of several selected items (LBS_MULTIPLESEL, LBS_EXTENDEDSEL); LB_ERR in a list of one.
+    // SetSel with index -1 (de)selects every item.
+    int SetSel(int index, BOOL select = TRUE);
+    // Positive when the item is selected, 0 when not, LB_ERR for an index the list does not have.
+    int GetSel(int index) const;
+    int GetSelCount() const;
+    // The indexes of the selected items in ascending order, at most count of them; how many.
+    int GetSelItems(int count, int* items) const;
+    // (De)selects the items first to last (either order).
+    int SelItemRange(BOOL select, int first, int last);
+    // Layer: (de)selects the item as a click with Ctrl held would (LBN_SELCHANGE follows with
+    // LBS_NOTIFY).
+    void QoToggleSel(int index);
+
 protected:
     wxWindow* MakeNative(wxWindow* host) override;
 
 private:
+    bool IsMultiple() const { return (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
     std::vector<std::u16string> m_items;
 };
 

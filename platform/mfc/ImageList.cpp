@@ -20,6 +20,8 @@ struct _IMAGELIST
     // The pictures, transparent pixels black, and their masks (white where transparent).
     std::vector<wxImage> images;
     std::vector<wxImage> masks;
+    // The pictures registered as overlays 1 to 15; -1 where none is.
+    int overlays[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 namespace qo_imagelist_detail
@@ -179,6 +181,43 @@ BOOL ImageList_Remove(HIMAGELIST list, int i)
     list->images.erase(list->images.begin() + i);
     list->masks.erase(list->masks.begin() + i);
     return TRUE;
+}
+
+BOOL ImageList_SetOverlayImage(HIMAGELIST list, int i, int overlay)
+{
+    if (!qo_imagelist_detail::Valid(list, i) || overlay < 1 || overlay > 15)
+        return FALSE;
+    list->overlays[overlay] = i;
+    return TRUE;
+}
+
+bool QoImageListCompose(HIMAGELIST list, int i, int overlay, wxImage& out)
+{
+    using qo_imagelist_detail::Valid;
+    if (!Valid(list, i))
+        return false;
+    const int over = overlay >= 1 && overlay <= 15 ? list->overlays[overlay] : -1;
+    out = wxImage(list->cx, list->cy);
+    out.InitAlpha();
+    for (int y = 0; y < list->cy; ++y)
+        for (int x = 0; x < list->cx; ++x)
+            out.SetAlpha(x, y, 0);
+    auto paint = [&](int picture)
+    {
+        const wxImage& image = list->images[size_t(picture)];
+        const wxImage& mask = list->masks[size_t(picture)];
+        for (int y = 0; y < list->cy; ++y)
+            for (int x = 0; x < list->cx; ++x)
+                if (mask.GetRed(x, y) < 128)
+                {
+                    out.SetRGB(x, y, image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+                    out.SetAlpha(x, y, 255);
+                }
+    };
+    paint(i);
+    if (Valid(list, over))
+        paint(over);
+    return true;
 }
 
 int ImageList_GetImageCount(HIMAGELIST list)

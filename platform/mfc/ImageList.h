@@ -65,6 +65,12 @@ inline int ImageList_AddIcon(HIMAGELIST list, HICON icon)
     return ImageList_ReplaceIcon(list, -1, icon);
 }
 BOOL ImageList_Remove(HIMAGELIST list, int i);
+// Registers picture i as overlay image 1 to 15 (INDEXTOOVERLAYMASK of the item states).
+BOOL ImageList_SetOverlayImage(HIMAGELIST list, int i, int overlay);
+class wxImage;
+// Layer: picture i with the overlay's picture drawn over it (overlay 0: none) as an image with an
+// alpha channel, transparent where both masks are; false for an index the list does not have.
+bool QoImageListCompose(HIMAGELIST list, int i, int overlay, wxImage& out);
 int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color);
@@ -109,6 +115,7 @@ public:
     int Add(HICON icon) { return ImageList_AddIcon(m_hImageList, icon); }
     int Replace(int i, HICON icon) { return ImageList_ReplaceIcon(m_hImageList, i, icon); }
     BOOL Remove(int i) { return ImageList_Remove(m_hImageList, i); }
+    BOOL SetOverlayImage(int i, int overlay) { return ImageList_SetOverlayImage(m_hImageList, i, overlay); }
     int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
     HICON ExtractIcon(int i) { return ImageList_GetIcon(m_hImageList, i, ILD_NORMAL); }
     COLORREF SetBkColor(COLORREF color) { return ImageList_SetBkColor(m_hImageList, color); }

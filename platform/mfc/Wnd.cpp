@@ -499,7 +499,7 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UI
         {
             if (entry->nMessage != message)
                 continue;
-            if (message != WM_COMMAND)
+            if (message != WM_COMMAND && message != QO_WM_NOTIFY_ENTRY)
                 return entry;
             if (entry->nCode == code && id >= entry->nID && id <= entry->nLastID)
                 return entry;
@@ -790,6 +790,16 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
             return TRUE;
         }
         return FALSE;
+    }
+    if (message == WM_NOTIFY && lParam != 0)
+    {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (const AFX_MSGMAP_ENTRY* entry =
+                FindMessageEntry(QO_WM_NOTIFY_ENTRY, header->code, UINT(header->idFrom)))
+        {
+            *result = entry->handler(this, wParam, lParam);
+            return TRUE;
+        }
     }
     const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, 0, 0);
     if (entry == nullptr)

@@ -13,6 +13,8 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_NOTIFY = 0x004E;
+// Layer: the message-map entries of ON_NOTIFY (matched by the notification's code and id).
+constexpr UINT QO_WM_NOTIFY_ENTRY = 0x8000004E;
 constexpr UINT WM_STYLECHANGED = 0x007D;
 constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
