@@ -242,10 +242,12 @@ bool QoAutoCompletionRelDispGrid_VB::IsHoverCell(QoRelDispItem item, const QoRel
     if (entry == nullptr)
         return false;
     const int32_t drawn = parameters->MapHeaderColumn(cell.x);
-    return drawn >= 0 && parameters->GetTextColumn(entry, parameters->MapHeaderColumn(rendering->hoverCell.x)) == drawn;
+    return drawn >= 0 &&
+           parameters->GetTextColumn(entry, parameters->MapHeaderColumn(rendering->hoverCell.x)) == drawn;
 }
 
-COLORREF QoAutoCompletionRelDispGrid_VB::GetSelectedCellTextColor(QoRelDispItem item, const QoRelDispCell& cell)
+COLORREF QoAutoCompletionRelDispGrid_VB::GetSelectedCellTextColor(QoRelDispItem item,
+                                                                  const QoRelDispCell& cell)
 {
     return IsHoverCell(item, cell) ? hoverText : QoRelDisp_TreeGrid_VB::GetSelectedCellTextColor(item, cell);
 }

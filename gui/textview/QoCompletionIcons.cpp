@@ -34,8 +34,7 @@ const char* const AttributeRows[IconSize] = {
 };
 const Ink AttributeInks[] = {{'#', 0xA8, 0x55, 0x00}, {'o', 0xF2, 0x9A, 0x2E}, {'w', 0xFF, 0xFF, 0xFF}};
 
-template <size_t N>
-wxBitmap Draw(const char* const* rows, const Ink (&inks)[N])
+template <size_t N> wxBitmap Draw(const char* const* rows, const Ink (&inks)[N])
 {
     wxImage image(IconSize, IconSize);
     image.InitAlpha();
