@@ -305,6 +305,8 @@ TEST_F(GrammarCompletionTest, ACharacterOfTheListsModeTakesTheSelectedEntry)
         // An attribute name on "=" and on a space: into a new empty value.
         {u"<p |></p>", "cla=", "accept-attribute-equals", u"<p class=\"|\"></p>"},
         {u"<p |></p>", "cla ", "accept-attribute-space", u"<p class=\"|\"></p>"},
+        // A value on its own quote, which steps over the closing quote already there.
+        {u"<p |></p>", "di=r\"", "accept-value-quote", u"<p dir=\"rtl\"|></p>"},
         // An entity on ";".
         {u"<p>|</p>", "&eacu;", "accept-entity", u"<p>&eacute;|</p>"},
         // The open element after "</" on ">".
