@@ -219,7 +219,7 @@ protected:
             return entries;
         };
         WaitUntil([&] { return ListCount(title) > before; }, 30000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         SaveScreen("completion-editor-" + picture);
         return last();
     }
@@ -298,10 +298,11 @@ TEST_F(CompletionEditorTest, ListsAtTheCaretsEqualTheDTDsAndAcceptedEntriesKeepT
     Press({"Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right",
            "Right"});
     ExpectList("strict.xhtml", " ", "in-start-tag", answers[2]);
-    // "=" takes dir and opens its value: its values; Enter takes the first.
+    // "=" takes dir and opens its value: its values.
     Press({"Escape", "BackSpace", "Down", "End", "Left"});
     ExpectList("strict.xhtml", " di=", "in-value", answers[3]);
-    Press({"Down", "Return"});
+    // "l" selects ltr and the quote takes it, stepping over the closing quote.
+    Xdotool({"type", "--delay", "120", "l\""});
     Press({"Down", "Home"});
     ExpectList("strict.xhtml", "&", "after-ampersand", answers[4]);
     Press({"Escape", "BackSpace"});
