@@ -103,6 +103,9 @@ public:
     // lines>\t<lines>", where lines lists each line shown whole as "<line>:<top y>:<h (header) or ->:<e
     // (expanded) or c>".
     void QoLogState();
+    // Layer: with QO_TEXTVIEW_LOG naming a file, every completion list shown appends one line
+    // "list\t<document title>\t<mode>\t<x>,<y>,<width>,<height>\t<entries separated by spaces>".
+    void QoLogCompletion();
     bool IsSavePointHeld() const { return holdSavePoint; }
     void HoldSavePoint(bool hold);
 
@@ -183,8 +186,12 @@ private:
     void ShowCompletion(int mode, const qovector<QoString>& items, COLORREF colour,
                         const qovector<QoString>* second = nullptr);
     void CloseCompletion();
-    // Replaces the word with the entry and adds what its mode adds after it.
-    void AcceptCompletion(int index);
+    // Replaces the word with the entry and adds what its mode adds after it. typed is the character
+    // that took it (0 for Enter, Tab or a click); true when that character went in with the entry and
+    // is not to be inserted.
+    bool AcceptCompletion(int index, char16_t typed = 0);
+    // Whether a character typed while the list is shown takes the selected entry in a mode.
+    bool AcceptsOnCharacter(int mode, char16_t ch) const;
     // A key for the shown list: true when the list took it.
     bool CompletionKey(UINT key);
     // After a caret move: the list follows the typed word, or closes once the caret leaves it.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include <wx/stc/stc.h>
 
@@ -18,6 +20,7 @@
 #include "gui/textview/QoTextViewColorSettings.h"
 #include "gui/textview/QoXMLTextViewSettings.h"
 #include "gui/textview/lexers/QoCSSLexer.h"
+#include "platform/mfc/GdiObjects.h"
 #include "settings/QoSettingsGroups.h"
 
 namespace
@@ -380,6 +383,29 @@ void QoXMLScintillaTextView::ShowCompletion(int mode, const qovector<QoString>& 
         completionList->Select(-1);
     else
         completionList->SelectByWord(word.View());
+    QoLogCompletion();
+}
+
+void QoXMLScintillaTextView::QoLogCompletion()
+{
+    const char* path = getenv("QO_TEXTVIEW_LOG");
+    if (path == nullptr || *path == 0 || !completionList || !completionList->IsShown())
+        return;
+    QoDocument* document = Document();
+    wxString entries;
+    for (int i = 0; i < completionList->GetCount(); ++i)
+        entries +=
+            (i == 0 ? wxString() : wxString(" ")) + QoWxString(completionList->GetRecord(i)->text.c_str());
+    const wxRect at = completionList->GetScreenRect();
+    const wxString line =
+        wxString::Format("list\t%s\t%d\t%d,%d,%d,%d\t%s",
+                         document != nullptr ? QoWxString(document->GetTitle().c_str()) : wxString(),
+                         completionMode, at.x, at.y, at.width, at.height, entries);
+    if (FILE* log = fopen(path, "a"))
+    {
+        fprintf(log, "%s\n", line.utf8_str().data());
+        fclose(log);
+    }
 }
 
 void QoXMLScintillaTextView::CloseCompletion()
@@ -390,15 +416,37 @@ void QoXMLScintillaTextView::CloseCompletion()
     completionMode = CompletionNothing;
 }
 
-void QoXMLScintillaTextView::AcceptCompletion(int index)
+bool QoXMLScintillaTextView::AcceptsOnCharacter(int mode, char16_t ch) const
+{
+    switch (mode)
+    {
+    case CompletionElements:
+        return ch == u' ' || ch == u'/' || ch == u'>';
+    case CompletionContent:
+        return ch == u'<';
+    case CompletionAttributes:
+        return ch == u' ' || ch == u'=';
+    case CompletionValues:
+        return ch != 0 && ch == valueQuote;
+    case CompletionEntities:
+        return ch == u';';
+    case CompletionDeclarations:
+        return ch == u' ';
+    default:
+        // Variables, functions and the CSS words go in only with Enter and Tab.
+        return false;
+    }
+}
+
+bool QoXMLScintillaTextView::AcceptCompletion(int index, char16_t typed)
 {
     if (!completionList || !completionList->IsShown())
-        return;
+        return false;
     const QoCompletionRecord* record = completionList->GetRecord(index);
     if (record == nullptr)
     {
         CloseCompletion();
-        return;
+        return false;
     }
     const QoString text = record->text;
     const int mode = completionMode;
@@ -413,7 +461,7 @@ void QoXMLScintillaTextView::AcceptCompletion(int index)
     const bool namesAllowed = elementNamesAllowed;
     CloseCompletion();
     if (GetReadOnly())
-        return;
+        return false;
     // The mandatory attributes are read before the name goes in: the context is the text before it.
     QoString attributes;
     if (mode == CompletionElements && namesAllowed && languageKind == 1)
@@ -422,6 +470,7 @@ void QoXMLScintillaTextView::AcceptCompletion(int index)
     ScintillaAccessor::ReplaceRange(text, start, end);
     Sci_Position after = start + static_cast<Sci_Position>(text.View().size());
     bool offerValues = false;
+    bool consumed = false;
     if (mode == CompletionVariables)
     {
         ScintillaAccessor::InsertText(after, QoString(u" "));
@@ -434,22 +483,48 @@ void QoXMLScintillaTextView::AcceptCompletion(int index)
     }
     else if (mode == CompletionEntities)
     {
+        // The typed ";" is the one that ends the reference.
         if (GetCharAt(after) != u';')
             ScintillaAccessor::InsertText(after, QoString(u";"));
         ++after;
+        consumed = typed == u';';
     }
     else if (mode == CompletionElements && namesAllowed && !attributes.View().empty())
     {
-        // The caret goes into the first value.
         ScintillaAccessor::InsertText(after, attributes);
-        const size_t quote = attributes.View().find(u'"');
-        after += quote == std::u16string_view::npos ? 1 : static_cast<Sci_Position>(quote) + 1;
+        if (typed == u'>' || typed == u'/')
+        {
+            // The tag closes after the attributes, their values left empty.
+            after += static_cast<Sci_Position>(attributes.View().size());
+        }
+        else
+        {
+            // The caret goes into the first value, whose values are offered.
+            const size_t quote = attributes.View().find(u'"');
+            after += quote == std::u16string_view::npos ? 1 : static_cast<Sci_Position>(quote) + 1;
+            consumed = typed != 0;
+            offerValues = quote != std::u16string_view::npos;
+        }
     }
-    else if (mode == CompletionElements && !namesAllowed && GetCharAt(after) != u'>')
+    else if (mode == CompletionElements && !namesAllowed)
     {
-        // The end tag is complete.
-        ScintillaAccessor::InsertText(after, QoString(u">"));
+        // The end tag is complete: with the typed ">" or the one that follows already.
+        if (GetCharAt(after) == u'>')
+        {
+            ++after;
+            consumed = typed == u'>';
+        }
+        else if (typed != u'>')
+        {
+            ScintillaAccessor::InsertText(after, QoString(u">"));
+            ++after;
+        }
+    }
+    else if (mode == CompletionValues && typed != 0 && GetCharAt(after) == typed)
+    {
+        // The value's closing quote is there already: the typed one steps over it.
         ++after;
+        consumed = true;
     }
     else if (mode == CompletionAttributes)
     {
@@ -471,11 +546,13 @@ void QoXMLScintillaTextView::AcceptCompletion(int index)
             after += 2;
         }
         offerValues = true;
+        consumed = typed != 0;
     }
     EndUndoAction();
     SetCaret(after);
     if (offerValues)
         OfferCompletion(u'"', false);
+    return consumed;
 }
 
 bool QoXMLScintillaTextView::CompletionKey(UINT key)

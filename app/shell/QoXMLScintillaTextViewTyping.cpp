@@ -114,11 +114,17 @@ void QoXMLScintillaTextView::OnChar(UINT character, UINT, UINT flags)
         OfferCompletion(0, true);
         return;
     }
-    // A space takes the selected declaration keyword and goes in after it; the key-down took
-    // Enter and Tab.
-    if (ch == u' ' && completionList && completionList->IsShown() && completionMode == 5 &&
-        completionList->GetSelection() >= 0)
-        AcceptCompletion(completionList->GetSelection());
+    // A character that fits the list's mode takes the selected entry (the key-down took Enter and
+    // Tab): a space, "/" or ">" an element name, "<" a content value, a space or "=" an attribute
+    // name, the value's quote a value, ";" an entity, a space a declaration keyword. Some go in with
+    // the entry; the others are inserted after it. Any other character is typed into the word.
+    if (flags != FromList && completionList && completionList->IsShown() &&
+        completionList->GetSelection() >= 0 && AcceptsOnCharacter(completionMode, ch))
+    {
+        chosenIndex = completionList->GetSelection();
+        if (AcceptCompletion(chosenIndex, ch))
+            return;
+    }
     if (ch == u'\t')
     {
         QoViewUpdateCmdUIBegin scope(this, true);

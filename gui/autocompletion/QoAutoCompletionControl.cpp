@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -10,6 +11,7 @@
 #include "gui/reldisp/QoRelDispDragOverDataTipWnd.h"
 #include "gui/reldisp/QoRelDispRenderData.h"
 #include "platform/mfc/Dc.h"
+#include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/WndMessages.h"
 #include "resources/resource.h"
@@ -108,6 +110,22 @@ struct EntryOrder
     }
 };
 
+// Lightness on the 0 to 240 scale: (max + min) x 240 / 510 of the components, rounded.
+int Lightness(COLORREF c)
+{
+    const int r = GetRValue(c);
+    const int g = GetGValue(c);
+    const int b = GetBValue(c);
+    const int high = std::max({r, g, b});
+    const int low = std::min({r, g, b});
+    return ((high + low) * 240 + 255) / 510;
+}
+
+COLORREF SystemColour(wxSystemColour which)
+{
+    return QoColorRef(wxSystemSettings::GetColour(which));
+}
+
 QoAutoCompletionControl* ControlOf(CWnd* window)
 {
     for (CWnd* w = window; w != nullptr; w = w->GetParent())
@@ -146,6 +164,114 @@ void QoAutoCompletion_RenderingBase::DrawItems(CDC* dc, const RECT& updateRect)
     dc->SetBkMode(oldMode);
     dc->SetTextColor(oldColour);
     dc->SelectObject(oldFont);
+}
+
+QoAutoCompletion_RenderingBase::QoAutoCompletion_RenderingBase(QoAutoCompletionParameters* parameters)
+    : parameters(parameters)
+{
+    GetCursorPos(&lastCursor);
+}
+
+void QoAutoCompletion_RenderingBase::OnMouseHover(POINT point)
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (cursor.x == lastCursor.x && cursor.y == lastCursor.y)
+        return;
+    lastCursor = cursor;
+    if (!hotTracking || window == nullptr)
+        return;
+    if (parameters != nullptr && parameters->attachedControl != nullptr)
+        parameters->attachedControl->SetKeyboardMode(false);
+    QoRelDispRenderItemDataBase* data = window->IsLayoutPending() ? nullptr : ItemAtPoint(point);
+    const QoRelDispItem item = data != nullptr ? data->item : 0;
+    QoRelDispCell cell = kQoRelDispNoCell;
+    if (item != 0)
+        if (auto* view = dynamic_cast<QoRelDispItemViewBase*>(data->itemView))
+            cell = view->GetCellAt(item, data, point);
+    if (item == hotItem && cell == hoverCell)
+        return;
+    hotItem = item;
+    hoverCell = cell;
+    if (window->GetSafeHwnd() != nullptr)
+        window->Invalidate(TRUE);
+}
+
+void QoAutoCompletion_RenderingBase::OnMouseLeave()
+{
+    hoverCell = kQoRelDispNoCell;
+    QoRelDispRenderingBase_Tree::OnMouseLeave();
+}
+
+QoAutoCompletionRelDispGrid_VB::QoAutoCompletionRelDispGrid_VB(QoRelDisp_TreeGrid_RelDisp* grid,
+                                                               QoAutoCompletionParameters* parameters)
+    : QoRelDisp_TreeGrid_VB(grid), parameters(parameters), grid(grid),
+      rendering(grid != nullptr ? dynamic_cast<QoAutoCompletion_RenderingBase*>(grid->GetRenderingBase())
+                                : nullptr)
+{
+    // The hover colours: the inactive caption's, ordered by lightness as the window's text and
+    // background are; readable on the window's background; the button face's where the caption's
+    // background would not show.
+    hoverText = SystemColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT);
+    hoverBack = SystemColour(wxSYS_COLOUR_INACTIVECAPTION);
+    const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF windowBack = GetSysColor(COLOR_WINDOW);
+    if ((Lightness(hoverText) < Lightness(hoverBack)) != (Lightness(windowText) < Lightness(windowBack)))
+        std::swap(hoverText, hoverBack);
+    if (Lightness(windowBack) >= Lightness(windowText))
+        hoverText = windowText;
+    if (hoverBack == windowBack)
+    {
+        hoverBack = GetSysColor(COLOR_BTNFACE);
+        hoverText = GetSysColor(COLOR_BTNTEXT);
+    }
+    if (rendering != nullptr && parameters != nullptr && parameters->cellMode)
+        rendering->SetHotTracking(true, SystemColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT));
+}
+
+bool QoAutoCompletionRelDispGrid_VB::IsHoverCell(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    if (parameters == nullptr || !parameters->cellMode || rendering == nullptr || item == 0 ||
+        item != rendering->hotItem || rendering->hoverCell.x < 0)
+        return false;
+    QoAutoCompletionControl* control = parameters->attachedControl;
+    if (control == nullptr || control->IsKeyboardMode())
+        return false;
+    const QoAutoCompletionEntry* entry =
+        control->GetEntryAtRow(int(QoRelDisp_TreeGrid_Line::FromItem(item)->data));
+    if (entry == nullptr)
+        return false;
+    const int32_t drawn = parameters->MapHeaderColumn(cell.x);
+    return drawn >= 0 &&
+           parameters->GetTextColumn(entry, parameters->MapHeaderColumn(rendering->hoverCell.x)) == drawn;
+}
+
+COLORREF QoAutoCompletionRelDispGrid_VB::GetSelectedCellTextColor(QoRelDispItem item,
+                                                                  const QoRelDispCell& cell)
+{
+    return IsHoverCell(item, cell) ? hoverText : QoRelDisp_TreeGrid_VB::GetSelectedCellTextColor(item, cell);
+}
+
+COLORREF QoAutoCompletionRelDispGrid_VB::GetBackColor(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    return IsHoverCell(item, cell) ? hoverBack : QoRelDisp_TreeGrid_VB::GetBackColor(item, cell);
+}
+
+COLORREF QoAutoCompletionRelDispGrid_VB::GetInactiveBackColor(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    return IsHoverCell(item, cell) ? hoverBack : QoRelDisp_TreeGrid_VB::GetInactiveBackColor(item, cell);
+}
+
+COLORREF QoAutoCompletionRelDispGrid_VB::GetSelectedBackColor(QoRelDispItem item, const QoRelDispCell& cell)
+{
+    return IsHoverCell(item, cell) ? hoverBack : QoRelDisp_TreeGrid_VB::GetSelectedBackColor(item, cell);
+}
+
+COLORREF QoAutoCompletionRelDispGrid_VB::GetInactiveSelectedBackColor(QoRelDispItem item,
+                                                                      const QoRelDispCell& cell)
+{
+    return IsHoverCell(item, cell) ? hoverBack
+                                   : QoRelDisp_TreeGrid_VB::GetInactiveSelectedBackColor(item, cell);
 }
 
 bool QoAutoCompletionRelDispGrid_VB::OnLButtonDown(QoRelDispItem item, UINT flags, POINT point)
@@ -188,8 +314,10 @@ RECT QoAutoCompletionRelDispGrid_VB::GetCellMargins(QoRelDispItem item, const Qo
     return QoRelDisp_TreeGrid_VB::GetCellMargins(item, cell);
 }
 
-COLORREF QoAutoCompletionRelDispGrid_VB::GetCellTextColor(QoRelDispItem, const QoRelDispCell& cell)
+COLORREF QoAutoCompletionRelDispGrid_VB::GetCellTextColor(QoRelDispItem item, const QoRelDispCell& cell)
 {
+    if (IsHoverCell(item, cell))
+        return hoverText;
     if (parameters == nullptr)
         return GetSysColor(COLOR_WINDOWTEXT);
     const int32_t column = parameters->MapHeaderColumn(cell.x);
@@ -229,7 +357,7 @@ void QoAutoCompletionRelDispGrid_VB::DrawCellRange(CDC* dc, QoRelDispRenderItemD
         control->GetEntryAtRow(int(QoRelDisp_TreeGrid_Line::FromItem(data->item)->data));
     if (entry == nullptr || !entry->HasColumn(parameters->mainColumn))
         return;
-    const bool selected = grid != nullptr && grid->IsItemSelected(data->item);
+    const bool rowSelected = grid != nullptr && grid->IsItemSelected(data->item);
     const auto colour = [](COLORREF c) { return c == CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : c; };
     for (int i = first; i < first + count && i < data->CellCount(); ++i)
     {
@@ -245,6 +373,8 @@ void QoAutoCompletionRelDispGrid_VB::DrawCellRange(CDC* dc, QoRelDispRenderItemD
         r.top += margins.top;
         r.right -= margins.right;
         r.bottom -= margins.bottom;
+        // The hover cell is drawn as an unselected one.
+        const bool selected = rowSelected && !IsHoverCell(data->item, rec.id);
         CFont* oldFont = dc->SelectObject(GetCellDrawFont(data->item, rec.id));
         const int oldMode = dc->SetBkMode(TRANSPARENT);
         const UINT format = GetCellTextFormat(data->item, rec.id) | DT_NOPREFIX;

@@ -49,26 +49,38 @@ public:
 class QoAutoCompletion_RenderingBase : public QoRelDispRenderingBase_Tree
 {
 public:
-    explicit QoAutoCompletion_RenderingBase(QoAutoCompletionParameters* parameters) : parameters(parameters)
-    {
-    }
+    explicit QoAutoCompletion_RenderingBase(QoAutoCompletionParameters* parameters);
     // With no item the list says that nothing matches.
     void DrawItems(CDC* dc, const RECT& updateRect) override;
+    // In cell mode the pointer marks the cell under it (the item views colour it); the row itself
+    // keeps its colours.
+    void OnMouseHover(POINT point) override;
+    void OnMouseLeave() override;
+    void DrawHotRow(CDC*, const RECT&, COLORREF) override {}
 
     QoAutoCompletionParameters* parameters;
+    // The pointer's last screen position: only a real move changes the hover cell.
+    POINT lastCursor{};
+    // The cell (header column, row) under the pointer; -1, -1 when none.
+    QoRelDispCell hoverCell = kQoRelDispNoCell;
 };
 
 class QoAutoCompletionRelDispGrid_VB : public QoRelDisp_TreeGrid_VB
 {
 public:
-    QoAutoCompletionRelDispGrid_VB(QoRelDisp_TreeGrid_RelDisp* grid, QoAutoCompletionParameters* parameters)
-        : QoRelDisp_TreeGrid_VB(grid), parameters(parameters), grid(grid)
-    {
-    }
+    QoAutoCompletionRelDispGrid_VB(QoRelDisp_TreeGrid_RelDisp* grid, QoAutoCompletionParameters* parameters);
     bool OnLButtonDown(QoRelDispItem item, UINT flags, POINT point) override;
     bool OnLButtonDblClk(QoRelDispItem item, UINT flags, POINT point) override;
     RECT GetCellMargins(QoRelDispItem item, const QoRelDispCell& cell) override;
     COLORREF GetCellTextColor(QoRelDispItem item, const QoRelDispCell& cell) override;
+    COLORREF GetSelectedCellTextColor(QoRelDispItem item, const QoRelDispCell& cell) override;
+    COLORREF GetBackColor(QoRelDispItem item, const QoRelDispCell& cell) override;
+    COLORREF GetInactiveBackColor(QoRelDispItem item, const QoRelDispCell& cell) override;
+    COLORREF GetSelectedBackColor(QoRelDispItem item, const QoRelDispCell& cell) override;
+    COLORREF GetInactiveSelectedBackColor(QoRelDispItem item, const QoRelDispCell& cell) override;
+    // The cell the pointer marks in cell mode: the one whose text a click would insert (the main
+    // column's when the pointer is over an empty cell of the row).
+    bool IsHoverCell(QoRelDispItem item, const QoRelDispCell& cell);
     // In alternative mode the main column shows the entry's alternative text where it has one.
     QoRelDispCellValue GetCellValue(QoRelDispItem item, const QoRelDispCell& cell) override;
     // After the cells are drawn: the typed text inside the main column in the highlight colour.
@@ -77,6 +89,10 @@ public:
 
     QoAutoCompletionParameters* parameters;
     QoRelDisp_TreeGrid_RelDisp* grid;
+    // The tree grid's rendering when it is the list's own.
+    QoAutoCompletion_RenderingBase* rendering = nullptr;
+    COLORREF hoverText;
+    COLORREF hoverBack;
 
 private:
     void Choose(QoRelDispItem item, POINT point);
@@ -141,6 +157,8 @@ public:
     const QoString& GetTypedFilterText() const { return typedFilterText; }
     const QoString& GetPendingSelectionText() const { return pendingSelectionText; }
     bool IsKeyboardMode() const { return keyboardMode; }
+    // Keys set the keyboard mode, a pointer move in cell mode clears it.
+    void SetKeyboardMode(bool on) { keyboardMode = on; }
     bool IsGripShown() const;
     QoAutoCompletion_RelDisp_TreeGridParent& GetListParent() { return listParent; }
     QoRelDisp_TreeGrid_RelDisp* GetTreeGrid() const { return listParent.GetTreeGridWindow(); }

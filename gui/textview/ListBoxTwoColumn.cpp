@@ -11,6 +11,8 @@
 #include <wx/stattext.h>
 #include <wx/vlbox.h>
 
+#include "gui/textview/QoCompletionIcons.h"
+
 namespace
 {
 constexpr int IconArea = 16;
@@ -18,7 +20,8 @@ constexpr int IconRowExtra = 20;
 
 ListBoxTwoColumn::IconLoader& TheIconLoader()
 {
-    static ListBoxTwoColumn::IconLoader loader;
+    // The program's own pictures unless a caller supplies its own.
+    static ListBoxTwoColumn::IconLoader loader = [](const QoString& name) { return QoCompletionIcon(name); };
     return loader;
 }
 

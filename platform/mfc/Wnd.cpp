@@ -148,8 +148,51 @@ UINT VirtualKey(const wxKeyEvent& event)
         return VK_F1 + UINT(code - WXK_F1);
     if (code >= 'a' && code <= 'z')
         return UINT(code - 'a' + 'A');
-    if (code > 0 && code < 0x80)
+    // Punctuation has key codes of its own: its characters' codes are those of other keys ("'" is
+    // the right arrow's, "." Delete's, "&" the up arrow's).
+    switch (code)
+    {
+    case ';':
+    case ':':
+        return 0xBA;
+    case '=':
+    case '+':
+        return 0xBB;
+    case ',':
+    case '<':
+        return 0xBC;
+    case '-':
+    case '_':
+        return 0xBD;
+    case '.':
+    case '>':
+        return 0xBE;
+    case '/':
+    case '?':
+        return 0xBF;
+    case '`':
+    case '~':
+        return 0xC0;
+    case '[':
+    case '{':
+        return 0xDB;
+    case '\\':
+    case '|':
+        return 0xDC;
+    case ']':
+    case '}':
+        return 0xDD;
+    case '\'':
+    case '"':
+        return 0xDE;
+    default:
+        break;
+    }
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
         return UINT(code);
+    // Other characters of shifted keys.
+    if (code > 0x20 && code < 0x80)
+        return 0xDF;
     return 0;
 }
 

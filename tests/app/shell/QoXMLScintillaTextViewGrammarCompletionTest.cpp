@@ -285,6 +285,74 @@ TEST_F(GrammarCompletionTest, AcceptedElementsBringTheirMandatoryAttributesAndCo
     EXPECT_EQ(0, pclose(pipe)) << output << list;
 }
 
+TEST_F(GrammarCompletionTest, ACharacterOfTheListsModeTakesTheSelectedEntry)
+{
+    if (!fs::exists(kXHTML))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "w3c-sgml-lib is not installed";
+    }
+    const std::u16string head = std::u16string(kXHTMLProlog) + u"<html><head><title>t</title></head><body>";
+    const std::u16string tail = u"</body></html>";
+    struct Case
+    {
+        const char16_t* before;
+        const char* typed;
+        const char* picture;
+        const char16_t* after;
+    };
+    // "|" marks the caret. Each list is open when the last character comes.
+    const Case cases[] = {
+        // An attribute name on "=" and on a space: into a new empty value.
+        {u"<p |></p>", "cla=", "accept-attribute-equals", u"<p class=\"|\"></p>"},
+        {u"<p |></p>", "cla ", "accept-attribute-space", u"<p class=\"|\"></p>"},
+        // A value on its own quote, which steps over the closing quote already there.
+        {u"<p |></p>", "di=r\"", "accept-value-quote", u"<p dir=\"rtl\"|></p>"},
+        // An entity on ";".
+        {u"<p>|</p>", "&eacu;", "accept-entity", u"<p>&eacute;|</p>"},
+        // The open element after "</" on ">".
+        {u"<p>text|", "</p>", "accept-end-tag", u"<p>text</p>|"},
+        // A character of no mode is typed into the word.
+        {u"<p |></p>", "cla!", "no-accept", u"<p cla!|></p>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.picture);
+        QoXMLScintillaTextView* view = Open(head + c.before + tail);
+        ASSERT_NE(nullptr, view);
+        const std::string typed = c.typed;
+        Type(Chars(typed.substr(0, typed.size() - 1).c_str()));
+        ListAfter(view, c.picture);
+        Type(Chars(typed.substr(typed.size() - 1).c_str()));
+        Expect(view, head + c.after + tail);
+    }
+
+    // An element name: a space goes into its first mandatory value, ">" closes the tag after them.
+    QoXMLScintillaTextView* view = Open(head + u"<p>|</p>" + tail);
+    ASSERT_NE(nullptr, view);
+    Type(Chars("<im"));
+    ListAfter(view, "accept-element-space");
+    Type(Chars(" "));
+    QoPumpFor(100);
+    std::string text = Utf8(view->GetText().View());
+    size_t at = text.find("<img src=\"");
+    ASSERT_NE(std::string::npos, at) << text;
+    EXPECT_EQ(static_cast<long long>(at + 10), view->GetCurrentPos()) << Shown(view);
+    EXPECT_EQ(std::string::npos, text.find("<img ", at + 1)) << "the space is not typed as well";
+    view = Open(head + u"<p>|</p>" + tail);
+    Type(Chars("<im"));
+    ListAfter(view, "accept-element-close");
+    Type(Chars(">"));
+    QoPumpFor(100);
+    text = Utf8(view->GetText().View());
+    at = text.find("<img src=\"");
+    ASSERT_NE(std::string::npos, at) << text;
+    const size_t close = text.find('>', at);
+    ASSERT_NE(std::string::npos, close) << text;
+    EXPECT_NE(std::string::npos, text.substr(at, close - at).find(" alt=\"")) << text;
+    EXPECT_EQ('"', text[close - 1]) << "the tag closes after the attributes: " << text;
+    EXPECT_GT(view->GetCurrentPos(), static_cast<long long>(close)) << Shown(view);
+}
+
 TEST_F(GrammarCompletionTest, OwlOffersItsInternalSubsetsEntities)
 {
     const fs::path owl = "/work/shared/testdata/ontologies/owl.owl";

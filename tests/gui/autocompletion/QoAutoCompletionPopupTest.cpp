@@ -616,6 +616,83 @@ TEST_F(PopupTest, InCellModeTheClickedColumnIsInserted)
     EXPECT_EQ(u"alpha", chosen.back()) << "the second column of the row";
 }
 
+TEST_F(PopupTest, InCellModeThePointerMarksTheCellThatAClickInserts)
+{
+    MakeParameters();
+    parameters->cellMode = true;
+    FillEntries();
+    // One entry without a kind: over its empty cell the name's cell is marked.
+    std::next(parameters->entries.begin(), 2)->columns[1] = QoString();
+    Open();
+    QoRelDisp_TreeGrid_RelDisp* grid = Popup()->GetTreeGrid();
+    auto* view = dynamic_cast<QoAutoCompletionRelDispGrid_VB*>(grid->GetTreeGridItemView());
+    ASSERT_NE(view, nullptr);
+    CRect screen;
+    grid->GetWindowRect(&screen);
+    const auto lineOfRow = [&](int row) -> QoRelDispItem
+    {
+        for (const auto& line : grid->GetRootLine()->children)
+            if (int(line->data) == row)
+                return line->AsItem();
+        return 0;
+    };
+    const auto pointAt = [&](QoRelDispItem item, LONG column)
+    {
+        const RECT r = view->GetCellRect(item, QoRelDispCell{column, 0});
+        input.MouseMove(screen.left + (r.left + r.right) / 2, screen.top + (r.top + r.bottom) / 2);
+        QoPumpFor(40);
+    };
+    int emptyRow = -1;
+    for (int row = 0; row < Popup()->GetRowCount(); ++row)
+        if (Popup()->GetEntryAtRow(row)->Column(1).IsEmpty())
+            emptyRow = row;
+    ASSERT_GE(emptyRow, 0);
+    const QoRelDispItem second = lineOfRow(emptyRow + 2);
+    const QoRelDispItem empty = lineOfRow(emptyRow);
+    ASSERT_NE(second, 0u);
+    ASSERT_NE(empty, 0u);
+
+    // Keys rule until the pointer moves.
+    EXPECT_TRUE(Popup()->IsKeyboardMode());
+    pointAt(second, 1);
+    EXPECT_FALSE(Popup()->IsKeyboardMode());
+    EXPECT_TRUE(view->IsHoverCell(second, QoRelDispCell{1, 0}));
+    EXPECT_FALSE(view->IsHoverCell(second, QoRelDispCell{0, 0}));
+    EXPECT_FALSE(view->IsHoverCell(empty, QoRelDispCell{1, 0}));
+    EXPECT_EQ(view->GetBackColor(second, QoRelDispCell{1, 0}), view->hoverBack);
+    EXPECT_NE(view->hoverBack, GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(view->GetCellTextColor(second, QoRelDispCell{1, 0}), view->hoverText);
+    const wxImage marked = Screenshot(window.Frame(), "autocompletion-hover-cell");
+    EXPECT_TRUE(marked.IsOk());
+
+    pointAt(empty, 1);
+    EXPECT_TRUE(view->IsHoverCell(empty, QoRelDispCell{0, 0})) << "the name is what a click inserts";
+    EXPECT_FALSE(view->IsHoverCell(empty, QoRelDispCell{1, 0}));
+    EXPECT_FALSE(view->IsHoverCell(second, QoRelDispCell{1, 0}));
+
+    // A key hands the marking back to the selection.
+    box->Select(0);
+    EXPECT_TRUE(Popup()->IsKeyboardMode());
+    EXPECT_FALSE(view->IsHoverCell(empty, QoRelDispCell{0, 0}));
+}
+
+TEST_F(PopupTest, OutsideCellModeThePointerMarksNoCell)
+{
+    MakeParameters();
+    Open();
+    QoRelDisp_TreeGrid_RelDisp* grid = Popup()->GetTreeGrid();
+    auto* view = dynamic_cast<QoAutoCompletionRelDispGrid_VB*>(grid->GetTreeGridItemView());
+    ASSERT_NE(view, nullptr);
+    CRect screen;
+    grid->GetWindowRect(&screen);
+    const QoRelDispItem item = grid->GetRootLine()->children[1]->AsItem();
+    const RECT r = view->GetCellRect(item, QoRelDispCell{1, 0});
+    input.MouseMove(screen.left + (r.left + r.right) / 2, screen.top + (r.top + r.bottom) / 2);
+    QoPumpFor(40);
+    EXPECT_FALSE(view->IsHoverCell(item, QoRelDispCell{1, 0}));
+    EXPECT_TRUE(Popup()->IsKeyboardMode());
+}
+
 TEST_F(PopupTest, TypedCharactersOfTheStripSetAloneChangeNothing)
 {
     MakeParameters();

@@ -8,6 +8,7 @@
 #include <wx/settings.h>
 
 #include "gui/textview/ListBoxTwoColumn.h"
+#include "gui/textview/QoCompletionIcons.h"
 
 namespace listboxtwocolumn_test
 {
@@ -164,6 +165,44 @@ TEST_F(ListBoxTwoColumnTest, TypedWordSelectsSameCaseFirstThenIgnoringCaseElseNo
     EXPECT_EQ(u"xsl:", std::u16string(buffer));
     EXPECT_EQ(nullptr, box.GetRecord(-1));
     EXPECT_EQ(&records[4], box.GetRecord(4));
+}
+
+TEST_F(ListBoxTwoColumnTest, ElementAndAttributeNamesGetTheProgramsOwnIcons)
+{
+    std::vector<QoCompletionRecord> plain = Records({{u"html", u""}, {u"head", u""}});
+    const int plainRow = Make(plain).GetWidestRow();
+    std::vector<QoCompletionRecord> records =
+        Records({{u"html", u""}, {u"head", u""}, {u"id", u""}, {u"xml:lang", u""}});
+    records[0].iconName = u"IDI_DATA_STRUCT_AUTOCOMPLETE";
+    records[1].iconName = u"IDI_DATA_STRUCT_AUTOCOMPLETE";
+    records[2].iconName = u"IDI_DATA_ATTR_AUTOCOMPLETE";
+    records[3].iconName = u"IDI_NO_SUCH_PICTURE";
+    ListBoxTwoColumn& box = Make(records);
+    ASSERT_TRUE(records[0].icon.IsOk());
+    ASSERT_TRUE(records[2].icon.IsOk());
+    EXPECT_FALSE(records[3].icon.IsOk()) << "an unknown name has no picture";
+    EXPECT_EQ(wxSize(16, 16), records[0].icon.GetSize());
+    EXPECT_EQ(wxSize(16, 16), records[2].icon.GetSize());
+    // The rows make room for the icon.
+    const int textWidth = box.GetWidestRow() - 20;
+    EXPECT_GE(textWidth, plainRow - 1);
+    EXPECT_LE(textWidth, plainRow + 40) << "xml:lang is a little wider than html";
+
+    // The two pictures differ, are clear at their corners and inked in the middle.
+    const wxImage element = records[0].icon.ConvertToImage();
+    const wxImage attribute = records[2].icon.ConvertToImage();
+    for (const wxImage* image : {&element, &attribute})
+    {
+        ASSERT_TRUE(image->HasAlpha());
+        EXPECT_EQ(0, image->GetAlpha(0, 0));
+        EXPECT_EQ(0, image->GetAlpha(15, 15));
+        EXPECT_EQ(255, image->GetAlpha(7, 7));
+    }
+    EXPECT_NE(element.GetRed(3, 4) * 65536 + element.GetGreen(3, 4) * 256 + element.GetBlue(3, 4),
+              attribute.GetRed(3, 4) * 65536 + attribute.GetGreen(3, 4) * 256 + attribute.GetBlue(3, 4));
+    // A name is drawn once and shared.
+    EXPECT_TRUE(QoCompletionIcon(QoString(u"IDI_DATA_STRUCT_AUTOCOMPLETE")).IsSameAs(records[1].icon));
+    EXPECT_FALSE(QoCompletionIcon(QoString(u"IDI_UNKNOWN")).IsOk());
 }
 
 TEST_F(ListBoxTwoColumnTest, ASingleClickOnAnEntryPicksIt)
