@@ -1,6 +1,7 @@
 // The editor as its users meet it: started with files under an X server with a window manager,
 // driven by keys, started again.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -574,13 +575,32 @@ TEST_F(EditorTest, ToolbarStatesAndUserCommandNamesOutliveARun)
 
 namespace
 {
-// Pixels of exactly the colour on the screen.
+// Pixels of the colour on the screen, or of the colour smoothed at most a third of the way towards the
+// white page (thin glyphs of some faces have no pixel of the colour itself).
 int CountInk(const wxImage& image, unsigned char r, unsigned char g, unsigned char b)
 {
+    const int colour[3] = {r, g, b};
     int count = 0;
     const unsigned char* data = image.GetData();
     for (int i = 0, n = image.GetWidth() * image.GetHeight(); i < n; ++i)
-        count += data[3 * i] == r && data[3 * i + 1] == g && data[3 * i + 2] == b;
+    {
+        // How far towards white the pixel is, read on the channel with the most room.
+        int widest = 0;
+        for (int c = 1; c < 3; ++c)
+            if (255 - colour[c] > 255 - colour[widest])
+                widest = c;
+        const int room = 255 - colour[widest];
+        const int moved = int(data[3 * i + widest]) - colour[widest];
+        if (moved < 0 || (room == 0 ? moved != 0 : 3 * moved > room))
+            continue;
+        bool onTheBlend = true;
+        for (int c = 0; c < 3 && onTheBlend; ++c)
+        {
+            const int expected = room == 0 ? colour[c] : colour[c] + moved * (255 - colour[c]) / room;
+            onTheBlend = std::abs(int(data[3 * i + c]) - expected) <= 12;
+        }
+        count += onTheBlend;
+    }
     return count;
 }
 
