@@ -615,3 +615,23 @@ TEST_F(SettingsSheetTest, BadStoredSettingsGiveDefaultsOrClampsAndTheRestAsStore
     Live().Save(&root, u"ViewSettings");
     EXPECT_EQ(values->GetKey(u"NsToColorCount")->GetInt(-1), 2);
 }
+
+// One move of a slider sends its track, position and end messages at one place: the views are told
+// once, and a message that moves nothing tells them nothing.
+TEST_F(SettingsSheetTest, ASliderMoveTellsTheViewsOnce)
+{
+    auto sheet = Open(0);
+    CSliderCtrl* slider = sheet->detailsPage.Slider(15569);
+    int before = sheet->applyCount;
+    slider->QoDrag(30);
+    EXPECT_EQ(sheet->applyCount, before + 1);
+    EXPECT_EQ(Live().ParentChildDist, 30);
+    before = sheet->applyCount;
+    slider->QoDrag(30);
+    EXPECT_EQ(sheet->applyCount, before);
+    slider->QoStep(SB_LINEDOWN);
+    EXPECT_EQ(sheet->applyCount, before + 1);
+    EXPECT_EQ(Live().ParentChildDist, 31);
+    sheet->PressButton(PSBTN_CANCEL);
+    EXPECT_EQ(Live().ParentChildDist, 15);
+}
