@@ -302,9 +302,12 @@ QoString QoIniRegistry::ReadString(const char16_t* sectionPath, const char16_t* 
     if (key == nullptr)
         return result;
     DWORD size = 0;
-    if (RegQueryValueExW(key, valueName, nullptr, nullptr, nullptr, &size) == 0)
+    DWORD type = REG_NONE;
+    // A number where a text belongs reads as missing; any other stored type as the text up to its
+    // first zero.
+    if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == 0 && type != REG_DWORD &&
+        type != REG_QWORD)
     {
-        // Whatever the stored type, the text runs up to its first zero.
         std::vector<char16_t> buffer(size / 2 + 1, 0);
         DWORD got = size;
         if (RegQueryValueExW(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()),

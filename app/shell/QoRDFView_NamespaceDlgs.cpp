@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "app/shell/OntoforgeApp.h"
 #include "app/shell/OntoforgeDoc.h"
@@ -275,12 +276,24 @@ void QoRDFView_AbbreviationDlg::OnOK()
                 }
             }
             std::set<std::u16string> added;
+            std::vector<QoSymbol> addedPrefixes;
             for (const QoRDFView_URISettingsRow& row : rows)
             {
                 QoRDFPrefixEntry probe(QoSymbol(row.key.c_str()), QoSymbol());
                 if (copy.find(probe) == copy.end() && added.insert(std::u16string(row.key.View())).second)
+                {
                     table->AddPrefix(QoRDFPrefixEntry(QoSymbol(row.key.c_str()), QoSymbol(row.value.c_str())),
                                      step);
+                    addedPrefixes.emplace_back(row.key.c_str());
+                }
+            }
+            // Resources named with a new prefix as their URI scheme (urn:x once urn is declared)
+            // take the name the table now expands them to, in the same step.
+            if (QoRDFDocumentContext* context = view->GetDocumentContext())
+            {
+                const std::vector<QoSymbol> schemes = context->FindPrefixedNameSchemes(addedPrefixes);
+                if (!schemes.empty())
+                    context->ExpandPrefixedNameResources(schemes, step);
             }
         }
     }

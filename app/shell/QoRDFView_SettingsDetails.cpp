@@ -96,6 +96,12 @@ void QoRDFView_SettingsDetails::Load(QoIniRoot* registry, const char16_t* sectio
         QoString name;
         name.Format(u"NsToColor%d", n);
         QoIniSection* entry = values->GetSection(name.c_str());
+        // A count beyond the entries stored ends at the first one missing: it would add an empty
+        // namespace that the next save writes back, and a huge count would stall the start.
+        qovector<QoString> stored;
+        entry->GetValueNames(stored);
+        if (stored.empty())
+            break;
         namespaceColors[entry->GetKey(u"NS")->GetString(u"")] = entry->GetKey(u"color")->GetUInt(0xFFFFFF);
     }
 }

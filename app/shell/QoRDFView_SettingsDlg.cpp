@@ -173,6 +173,7 @@ void QoRDFView_SettingsDlgPage_Details::ShowSettings()
     for (size_t i = 0; i < std::size(kSliders); ++i)
         if (CSliderCtrl* slider = Slider(kSliders[i].id))
             slider->SetPos(values[i]);
+    takenPositions = SliderPositions();
     Check(this, 15547, live.ShowComments);
     Check(this, 15548, live.ShowLabelsAsName);
     SetDlgItemText(15549, live.ShowLabelAsNameLangTag.c_str());
@@ -181,6 +182,14 @@ void QoRDFView_SettingsDlgPage_Details::ShowSettings()
     Check(this, 15558, live.ShowReferenceProperty);
     Check(this, 15555, live.ShowReferenceIndividuals);
     Check(this, 15556, live.ShowReferenceName);
+}
+
+std::array<int, 5> QoRDFView_SettingsDlgPage_Details::SliderPositions() const
+{
+    std::array<int, 5> positions{};
+    for (size_t i = 0; i < std::size(kSliders) && i < positions.size(); ++i)
+        positions[i] = SliderPos(this, kSliders[i].id);
+    return positions;
 }
 
 void QoRDFView_SettingsDlgPage_Details::ReadDetails()
@@ -243,7 +252,12 @@ void QoRDFView_SettingsDlgPage_Details::OnHScroll(UINT code, UINT position, CScr
         else if (from == maximum && maximum->GetPos() < minimum->GetPos())
             minimum->SetPos(maximum->GetPos());
     }
+    // A move sends several messages (track, position, end) at one place: the views follow once.
+    const std::array<int, 5> positions = SliderPositions();
+    if (positions == takenPositions)
+        return;
     ReadDetails();
+    takenPositions = positions;
     if (sheet != nullptr)
         sheet->ApplyToViews();
 }
@@ -450,6 +464,8 @@ QoRDFView_SettingsDlg::QoRDFView_SettingsDlg(std::vector<QoRDFView*> rdfViews,
         page->sheet = this;
         AddPage(page);
     }
+    // The grids show the settings the sheet opens on.
+    gridsShown = CurrentGridSettings();
 }
 
 QoRDFView_SettingsDlg::~QoRDFView_SettingsDlg()
@@ -464,9 +480,18 @@ BOOL QoRDFView_SettingsDlg::OnInitDialog()
     return TRUE;
 }
 
+QoRDFView_SettingsDlg::GridSettings QoRDFView_SettingsDlg::CurrentGridSettings() const
+{
+    return GridSettings{Live().namespaceColors, Live().ShowLabelsAsName, Live().ShowLabelAsNameLangTag,
+                        fontsConfirmed};
+}
+
 void QoRDFView_SettingsDlg::ApplyToViews()
 {
     ++applyCount;
+    const GridSettings grids = CurrentGridSettings();
+    const bool refillGrids = !(grids == gridsShown);
+    gridsShown = grids;
     for (QoRDFView* view : rdfViews)
     {
         if (QoRDFView_RelDisp* diagram = view->GetDetailsDiagram();
@@ -477,7 +502,8 @@ void QoRDFView_SettingsDlg::ApplyToViews()
             diagram->RefreshRoot();
             diagram->Invalidate(TRUE);
         }
-        view->RefreshGrids();
+        if (refillGrids)
+            view->RefreshGrids();
     }
     for (QoRDFView_TextView* text : textViews)
         text->ApplyTextFont();
@@ -489,6 +515,7 @@ void QoRDFView_SettingsDlg::OnOK()
     if (!QoIsEnded())
         return;
     QoRDFViewFontSettings::Instance() = fonts;
+    ++fontsConfirmed;
     ApplyToViews();
 }
 
@@ -503,6 +530,7 @@ void QoRDFView_SettingsDlg::OnApplyNow()
 {
     CMFCPropertySheet::OnApplyNow();
     QoRDFViewFontSettings::Instance() = fonts;
+    ++fontsConfirmed;
     ApplyToViews();
     // What Apply confirmed is what Cancel returns to.
     backup = Live();

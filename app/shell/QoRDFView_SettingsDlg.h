@@ -5,6 +5,7 @@
 // (the views follow at once) and a backup taken when the sheet opened, or at the last Apply, comes
 // back on Cancel; the fonts are edited in a working copy that OK and Apply copy over the live ones.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,6 +73,11 @@ protected:
     void OnLanguageChosen();
     void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     void OnPredefined();
+
+private:
+    // The five sliders' positions as the live settings last took them (or as they were shown).
+    std::array<int, 5> SliderPositions() const;
+    std::array<int, 5> takenPositions{};
 };
 
 class QoRDFView_SettingsDlgPage_Color : public QoRDFView_SettingsDlgPage
@@ -156,8 +162,23 @@ protected:
     void OnApplyNow() override;
 
 private:
+    // What the globals grids show of the settings: namespace colours, labels as names and the live
+    // fonts (counted by their confirmations). Widths, distances and the background leave the grids
+    // as they are, so a slider step does not refill them.
+    struct GridSettings
+    {
+        QoRDFView_SettingsDetails::NamespaceColors namespaceColors;
+        bool labelsAsName = false;
+        QoString labelLanguage;
+        int fontsConfirmed = 0;
+        bool operator==(const GridSettings& other) const = default;
+    };
+    GridSettings CurrentGridSettings() const;
+
     std::vector<QoRDFView*> rdfViews;
     std::vector<QoRDFView_TextView*> textViews;
+    int fontsConfirmed = 0;
+    GridSettings gridsShown;
 };
 
 // Tools > Options: the sheet on every open RDF/OWL view and text tab, run modally.

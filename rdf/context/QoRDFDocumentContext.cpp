@@ -1,6 +1,7 @@
 #include "rdf/context/QoRDFDocumentContext.h"
 
 #include "Libs/qocore/QoResourceIdentifier.h"
+#include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/resolver/QoXMLFileError.h"
@@ -121,6 +122,71 @@ bool QoRDFDocumentContext::SetMainBaseURIFromText(const QoSymbol& text, QoRDFUnd
         return false;
     repository->SetMainDocumentBaseURI(URIToText(identifier), step);
     return true;
+}
+
+namespace
+{
+// The prefix of a URI that reads as a prefixed name, or an empty view: the part before the first
+// colon when the part after it is an NCName ("urn:x", not "http://host/" nor "urn:isbn:1").
+std::u16string_view PrefixedNamePrefix(const QoRDFResource& resource)
+{
+    if (resource.GetKind() != QoRDFResource::KIND_URI || resource.GetURI().c_str() == nullptr)
+        return {};
+    const std::u16string_view uri(resource.GetURI().c_str());
+    const size_t colon = uri.find(u':');
+    if (colon == std::u16string_view::npos || colon == 0 || colon + 1 == uri.size())
+        return {};
+    const std::u16string_view local = uri.substr(colon + 1);
+    if (!QoXMLCharsAndTokens_1_0::GetInstance()->IsNCName(local.data(), static_cast<long long>(local.size()),
+                                                           nullptr))
+        return {};
+    return uri.substr(0, colon);
+}
+
+bool HasPrefix(const std::vector<QoSymbol>& prefixes, std::u16string_view prefix)
+{
+    for (const QoSymbol& candidate : prefixes)
+        if (candidate.c_str() != nullptr && std::u16string_view(candidate.c_str()) == prefix)
+            return true;
+    return false;
+}
+} // namespace
+
+std::vector<QoSymbol> QoRDFDocumentContext::FindPrefixedNameSchemes(const std::vector<QoSymbol>& prefixes) const
+{
+    std::vector<QoSymbol> found;
+    if (prefixes.empty())
+        return found;
+    for (const QoRDFResource* resource : repository->GetResourceArray())
+    {
+        const std::u16string_view prefix = PrefixedNamePrefix(*resource);
+        if (!prefix.empty() && HasPrefix(prefixes, prefix) && !HasPrefix(found, prefix))
+            found.emplace_back(std::u16string(prefix));
+    }
+    return found;
+}
+
+size_t QoRDFDocumentContext::ExpandPrefixedNameResources(const std::vector<QoSymbol>& prefixes,
+                                                         QoRDFUndoStep* step)
+{
+    // Gathered first: every rename takes the resource out of the registry and puts it back.
+    std::vector<QoRDFResource> named;
+    for (const QoRDFResource* resource : repository->GetResourceArray())
+    {
+        const std::u16string_view prefix = PrefixedNamePrefix(*resource);
+        if (!prefix.empty() && HasPrefix(prefixes, prefix))
+            named.push_back(*resource);
+    }
+    size_t renamed = 0;
+    for (QoRDFResource& resource : named)
+    {
+        const QoSymbol expanded = repository->Expand(resource.GetURI());
+        if (expanded.IsNull() || expanded == resource.GetURI())
+            continue;
+        if (repository->FindResourceByURI(expanded).IsNull() && resource.SetURISymbol(expanded, step))
+            ++renamed;
+    }
+    return renamed;
 }
 
 namespace qordfcontext_detail

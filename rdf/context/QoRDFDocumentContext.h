@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -71,6 +72,14 @@ public:
 
     // The Base URI dialog: false, nothing changed, for a text that does not give a rooted URI.
     bool SetMainBaseURIFromText(const QoSymbol& text, QoRDFUndoStep* step);
+
+    // Resource URIs that read as a prefixed name (prefix, colon, NCName), such as urn:x: of the
+    // prefixes given, those that stand before the colon of at least one such URI.
+    std::vector<QoSymbol> FindPrefixedNameSchemes(const std::vector<QoSymbol>& prefixes) const;
+    // Renames every resource whose URI reads as a prefixed name with one of the prefixes to the URI
+    // the prefix table expands it to; a name another resource already has is left alone. Answers
+    // how many were renamed.
+    size_t ExpandPrefixedNameResources(const std::vector<QoSymbol>& prefixes, QoRDFUndoStep* step);
 
     // Keeps the tree of a failed main-document read, so that the error entry's position stays valid
     // while the context lives.

@@ -89,3 +89,12 @@ TEST_F(QoIniRegistryTest, AReadOnlyRootWithoutItsKeysReadsDefaultsAndWritesNothi
     EXPECT_FALSE(noApplication.GetSection(u"S")->GetKey(u"K")->SetInt(1, 0));
 }
 } // namespace
+
+TEST_F(QoIniRegistryTest, ANumberWhereATextBelongsReadsAsMissing)
+{
+    QoIniKey* key = root.GetSection(u"Window")->GetKey(u"Title");
+    key->SetInt(0x41);
+    EXPECT_EQ(QoString(u"default"), key->GetString(u"default"));
+    key->SetString(u"A");
+    EXPECT_EQ(QoString(u"A"), key->GetString(u"default"));
+}

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -526,4 +527,111 @@ TEST_F(SettingsSheetTest, TheDiagramFollowsTheDirectionAtApplyAndCancel)
 
     view->DestroyWindow();
     frame.DestroyWindow();
+}
+
+// Bad values in the registry: slider values out of range show clamped and stay as stored until a
+// slider moves; a namespace-colour count beyond the stored entries loads the entries there are; a
+// number where a text belongs reads as the default; an unknown face stays as stored and shows in
+// the face box without a list item. The rest loads as stored.
+TEST_F(SettingsSheetTest, BadStoredSettingsGiveDefaultsOrClampsAndTheRestAsStored)
+{
+    SettingsSandbox sandbox;
+    QoIniRegistry root{u"Morvane"};
+    QoIniSection* values = root.GetSection(u"ViewSettings");
+    const struct
+    {
+        const char16_t* name;
+        int32_t QoRDFView_SettingsDetails::*field;
+        int stored;
+        int id;
+        int shown;
+    } sliders[] = {{u"MaxWidth", &QoRDFView_SettingsDetails::MaxWidth, 5000, 15567, 500},
+                   {u"MinWidth", &QoRDFView_SettingsDetails::MinWidth, 5, 15566, 30},
+                   {u"CommentMinWidth", &QoRDFView_SettingsDetails::CommentMinWidth, -40, 15568, 30},
+                   {u"ParentChildDist", &QoRDFView_SettingsDetails::ParentChildDist, 90, 15569, 50},
+                   {u"ChildChildDist", &QoRDFView_SettingsDetails::ChildChildDist, 0, 15570, 1}};
+    for (const auto& s : sliders)
+        values->GetKey(s.name)->SetInt(s.stored);
+    values->GetKey(u"NsToColorCount")->SetInt(1000);
+    for (int n = 0; n < 2; ++n)
+    {
+        QoString section, ns;
+        section.Format(u"NsToColor%d", n);
+        ns.Format(u"http://example.org/%d#", n);
+        values->GetSection(section.c_str())->GetKey(u"NS")->SetString(ns.c_str());
+        values->GetSection(section.c_str())->GetKey(u"color")->SetInt(0x10 + n);
+    }
+    values->GetKey(u"EncodingOpen")->SetInt(5);
+    values->GetKey(u"ShowLabelAsNameLangTag")->SetInt(7);
+    values->GetKey(u"OnOpenAction")->SetInt(1);
+    values->GetKey(u"BGColor1")->SetUInt(0x123456);
+    values->GetKey(u"EncodingNew")->SetString(u"UTF-16");
+    values->GetKey(u"DrawDir")->SetInt(0);
+    QoIniSection* name = root.GetSection(u"RDFViewFonts\\Name\\UNICODE");
+    name->GetKey(u"FaceName")->SetString(u"No Such Face Qx");
+    name->GetKey(u"Height")->SetInt(-17);
+
+    QoRDFView_SettingsDetails read;
+    read.Load(&root, u"ViewSettings");
+    for (const auto& s : sliders)
+        EXPECT_EQ(read.*s.field, s.stored) << Utf8(s.name);
+    const std::map<QoString, uint32_t> colours{{QoString(u"http://example.org/0#"), 0x10},
+                                               {QoString(u"http://example.org/1#"), 0x11}};
+    EXPECT_EQ(read.namespaceColors.size(), 2u);
+    for (const auto& [ns, colour] : colours)
+        EXPECT_EQ(read.namespaceColors[ns], colour) << Utf8(ns.View());
+    EXPECT_EQ(read.encodings.encodingOpen, QoString(u"UTF-8"));
+    EXPECT_TRUE(read.ShowLabelAsNameLangTag.IsEmpty());
+    EXPECT_EQ(read.OnOpenAction, 1);
+    EXPECT_EQ(read.BGColor1, 0x123456u);
+    EXPECT_EQ(read.encodings.encodingNew, QoString(u"UTF-16"));
+    EXPECT_TRUE(read.vertical);
+    QoRDFViewFontSettings fonts;
+    fonts.Load(&root);
+    EXPECT_EQ(FaceOfRecord(fonts.GetEntry(0).font), u"No Such Face Qx");
+    EXPECT_EQ(fonts.GetEntry(0).font.lfHeight, -17);
+
+    Live() = read;
+    QoRDFViewFontSettings::Instance() = fonts;
+    auto sheet = Open(0);
+    for (const auto& s : sliders)
+    {
+        EXPECT_EQ(sheet->detailsPage.Slider(s.id)->GetPos(), s.shown) << Utf8(s.name);
+        EXPECT_EQ(Live().*s.field, s.stored) << Utf8(s.name);
+    }
+    // A slider moved: the page's values are taken, all within range.
+    sheet->detailsPage.Slider(15570)->QoStep(SB_LINEDOWN);
+    for (const auto& s : sliders)
+        EXPECT_EQ(Live().*s.field, s.id == 15570 ? s.shown + 1 : s.shown) << Utf8(s.name);
+
+    sheet->SetActivePage(2);
+    QoRDFView_SettingsDlgPage_SchemaFonts& page = *sheet->schemaFontsPage;
+    page.SelectRow(0);
+    auto* faces = dynamic_cast<CComboBox*>(page.GetDlgItem(15509));
+    EXPECT_EQ(faces->GetCurSel(), CB_ERR);
+    EXPECT_EQ(Utf8(faces->QoGetWindowText().c_str()), "No Such Face Qx");
+    sheet->PressButton(PSBTN_OK);
+    EXPECT_EQ(FaceOfRecord(QoRDFViewFontSettings::Instance().GetEntry(0).font), u"No Such Face Qx");
+    Live().Save(&root, u"ViewSettings");
+    EXPECT_EQ(values->GetKey(u"NsToColorCount")->GetInt(-1), 2);
+}
+
+// One move of a slider sends its track, position and end messages at one place: the views are told
+// once, and a message that moves nothing tells them nothing.
+TEST_F(SettingsSheetTest, ASliderMoveTellsTheViewsOnce)
+{
+    auto sheet = Open(0);
+    CSliderCtrl* slider = sheet->detailsPage.Slider(15569);
+    int before = sheet->applyCount;
+    slider->QoDrag(30);
+    EXPECT_EQ(sheet->applyCount, before + 1);
+    EXPECT_EQ(Live().ParentChildDist, 30);
+    before = sheet->applyCount;
+    slider->QoDrag(30);
+    EXPECT_EQ(sheet->applyCount, before);
+    slider->QoStep(SB_LINEDOWN);
+    EXPECT_EQ(sheet->applyCount, before + 1);
+    EXPECT_EQ(Live().ParentChildDist, 31);
+    sheet->PressButton(PSBTN_CANCEL);
+    EXPECT_EQ(Live().ParentChildDist, 15);
 }
