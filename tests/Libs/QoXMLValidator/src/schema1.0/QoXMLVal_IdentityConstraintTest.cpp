@@ -207,6 +207,39 @@ TEST_F(IdentityConstraints, SubsetFieldsMakeTheSameDefinitionOneWayOnly)
     EXPECT_FALSE(AsIdentityConstraint(b)->IsSame(a));
 }
 
+// A restriction may keep an element's constraints under other names (names are unique in a
+// namespace), but may not bring in one the base does not have.
+TEST_F(IdentityConstraints, RestrictionsKeepTheBasesConstraints)
+{
+    auto schemaWith = [](const std::string& derivedConstraint)
+    {
+        return "<xs:complexType name='et'><xs:attribute name='a'/></xs:complexType>"
+               "<xs:complexType name='base'><xs:sequence><xs:element name='e' type='t:et' minOccurs='0'>"
+               "<xs:unique name='u1'><xs:selector xpath='.'/><xs:field xpath='@a'/></xs:unique>"
+               "</xs:element></xs:sequence></xs:complexType>"
+               "<xs:complexType name='derived'><xs:complexContent><xs:restriction base='t:base'><xs:sequence>"
+               "<xs:element name='e' type='t:et' minOccurs='0'>" +
+               derivedConstraint +
+               "</xs:element></xs:sequence></xs:restriction></xs:complexContent></xs:complexType>";
+    };
+    QoXMLValidatorException failure;
+    EXPECT_TRUE(LoadSchema(schemaWith("<xs:unique name='u2'><xs:selector xpath='.'/><xs:field xpath='@a'/>"
+                                      "</xs:unique>"),
+                           &failure, "elementFormDefault='qualified'")
+                    .GetPointer())
+        << failure.kind << " " << SchemaU8(failure.clause);
+    validator->Reset();
+    EXPECT_TRUE(LoadSchema(schemaWith(""), &failure, "elementFormDefault='qualified'").GetPointer())
+        << "dropping a constraint narrows the element";
+    validator->Reset();
+    failure = QoXMLValidatorException();
+    EXPECT_FALSE(LoadSchema(schemaWith("<xs:unique name='u2'><xs:selector xpath='t:x'/><xs:field xpath='@a'/>"
+                                       "</xs:unique>"),
+                            &failure, "elementFormDefault='qualified'")
+                     .GetPointer());
+    EXPECT_NE(failure.kind, 0);
+}
+
 TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
 {
     const std::string key = ItemSchema(keyOnId);
@@ -323,6 +356,42 @@ TEST_F(IdentityConstraints, KeyrefsSeeKeysOfDescendantsNotOfAncestors)
         EXPECT_EQ(v.node, c.node) << c.rule;
         validator->Reset();
     }
+}
+
+// Each n declares the key and the keyref; a key value at the innermost n reaches the outermost one
+// through every scope between.
+TEST_F(IdentityConstraints, KeysPropagateThroughManyNestedScopes)
+{
+    const std::string schema =
+        "<xs:element name='r'><xs:complexType><xs:sequence><xs:element ref='t:n'/></xs:sequence>"
+        "</xs:complexType></xs:element>"
+        "<xs:element name='n'><xs:complexType><xs:sequence>"
+        "<xs:element ref='t:n' minOccurs='0'/>"
+        "<xs:element name='leaf' minOccurs='0'><xs:complexType><xs:attribute name='id'/></xs:complexType>"
+        "</xs:element>"
+        "<xs:element name='ref' minOccurs='0'><xs:complexType><xs:attribute name='to'/></xs:complexType>"
+        "</xs:element>"
+        "</xs:sequence></xs:complexType>"
+        "<xs:key name='k'><xs:selector xpath='.//t:leaf'/><xs:field xpath='@id'/></xs:key>"
+        "<xs:keyref name='kr' refer='t:k'><xs:selector xpath='t:ref'/><xs:field xpath='@to'/></xs:keyref>"
+        "</xs:element>";
+    constexpr int depth = 300;
+    auto nested = [](const std::string& to)
+    {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i)
+        {
+            open += "<n>";
+            close = (i == 0 ? "<ref to='" + to + "'/></n>" : std::string("</n>")) + close;
+        }
+        return open + "<leaf id='x'/>" + close;
+    };
+    Verdict v = Run(schema, Instance(nested("x")));
+    EXPECT_EQ(v.kind, 0) << v.clause << " at " << v.node;
+    validator->Reset();
+    v = Run(schema, Instance(nested("y")));
+    EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
+    EXPECT_EQ(v.clause, "4.3-key-sequence-not-found");
 }
 
 TEST_F(IdentityConstraints, TheScopeElementsRecordHoldsItsTables)
