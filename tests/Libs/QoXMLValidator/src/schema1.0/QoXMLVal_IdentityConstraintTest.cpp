@@ -156,6 +156,32 @@ TEST_F(IdentityConstraints, SchemasReadSelectorsFieldsAndRefers)
     }
 }
 
+// A document without a target namespace, included into urn:t, names its own key without a prefix.
+TEST_F(IdentityConstraints, AChameleonsReferFindsItsKeyInTheIncludersNamespace)
+{
+    std::ofstream(folder / "chameleon.xsd", std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' elementFormDefault='qualified'>"
+           "<xs:element name='c'><xs:complexType><xs:sequence>"
+           "<xs:element name='item' maxOccurs='unbounded'><xs:complexType><xs:attribute name='id'/>"
+           "<xs:attribute name='to'/></xs:complexType></xs:element></xs:sequence></xs:complexType>"
+           "<xs:key name='ck'><xs:selector xpath='*'/><xs:field xpath='@id'/></xs:key>"
+           "<xs:keyref name='ckr' refer='ck'><xs:selector xpath='*'/><xs:field xpath='@to'/></xs:keyref>"
+           "</xs:element></xs:schema>";
+    QoXMLValidatorException failure;
+    schema = LoadSchema("<xs:include schemaLocation='chameleon.xsd'/>", &failure);
+    ASSERT_TRUE(schema.GetPointer()) << failure.kind << " " << SchemaU8(failure.clause);
+    // The copied declaration keeps its constraints in the includer's namespace.
+    for (const auto& [to, clause] : {std::pair<std::string, std::string>{"a", ""},
+                                     std::pair<std::string, std::string>{"b", "4.3-key-sequence-not-found"}})
+    {
+        const std::string name = "c-" + to + ".xml";
+        std::ofstream(folder / name, std::ios::binary) << "<c xmlns='urn:t'><item id='a' to='" + to + "'/></c>";
+        document = Load(folder / name);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(Validate().clause, clause) << to;
+    }
+}
+
 TEST_F(IdentityConstraints, DefinitionsKnowTheirCategoryReferAndSameness)
 {
     const QoSymbol s = LoadSchema(
@@ -416,8 +442,9 @@ TEST_F(IdentityConstraints, TheScopeElementsRecordHoldsItsTables)
     EXPECT_EQ(Validate().kind, 0);
 }
 
-// Every key goes into one table by its value; the walk's own cost per sibling keeps the count modest
-// here (the benchmark takes a million).
+// Every key goes into one table by the values of all its fields: a first field that is the same
+// everywhere (here a defaulted attribute) does not put the keys into one bucket. The walk's own cost
+// per sibling keeps the count modest here (the benchmark takes a million).
 TEST_F(IdentityConstraints, ManyKeysEndAtTheDuplicate)
 {
     std::string body;
@@ -425,8 +452,12 @@ TEST_F(IdentityConstraints, ManyKeysEndAtTheDuplicate)
     for (int i = 0; i < count; ++i)
         body += "<item id='" + std::to_string(i) + "'/>";
     body += "<item id='17'/>";
-    const Verdict v = Run(ItemSchema(keyOnId, "xs:int"), Instance(body));
+    const std::string key =
+        "<xs:key name='k'><xs:selector xpath='t:item'/><xs:field xpath='@d'/><xs:field xpath='@id'/></xs:key>";
+    const Verdict v = Run(ItemSchema(key, "xs:int"), Instance(body));
     EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
     EXPECT_EQ(v.clause, "4.2.2");
+    EXPECT_EQ(v.node, "item") << "located at the first field's node: the element that holds the default";
 }
+
 } // namespace identityconstraints
