@@ -20,6 +20,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ContentQueries.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
@@ -153,6 +154,19 @@ struct ElementOutcome
     QoSymbol normalized;
     QoSymbol memberType;
     std::vector<QoSymbol> defaultedAttributes;
+    // For the identity constraints: the attributes with their simple types, the supplied ones by name.
+    struct AttributeValue
+    {
+        QoXMLData* attribute;
+        QoSymbol type;
+        QoSymbol memberType;
+        const char16_t* localName;
+        const char16_t* ns;
+        QoSymbol text;
+    };
+    std::vector<AttributeValue> attributeValues;
+    // The element's identity-constraint tables once its constraints ended.
+    QoSymbol identityTable;
 };
 
 class InstanceWalk
@@ -180,6 +194,14 @@ private:
     void WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration);
     void TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeDefinitionImpl* type,
                        const QoSymbol& value, QoXMLData* item);
+    // An attribute without a type (skipped, or not found by a lax wildcard) has none for the
+    // constraints either; the xsi attributes are read as anySimpleType.
+    void NoteAttributeValue(ElementOutcome& out, QoXMLData* attribute, QoXMLVal_SimpleTypeDefinitionImpl* type,
+                            bool anySimpleType);
+    // The element's own value and its attributes' go to the identity constraints, then its selections
+    // and scopes end.
+    void EndIdentityConstraints(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type, bool nilled,
+                                ElementOutcome& out);
 
     QoXMLVal_SchemaValidator_1_0& v;
 };
@@ -256,6 +278,44 @@ void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeD
         v.GetIdTable().AddIDReference(text, at, false);
 }
 
+void InstanceWalk::NoteAttributeValue(ElementOutcome& out, QoXMLData* attribute,
+                                      QoXMLVal_SimpleTypeDefinitionImpl* type, bool anySimpleType)
+{
+    if (v.GetIdentityStack().IsEmpty())
+        return;
+    QoSymbol typeSymbol = type            ? HoldSymbol(type)
+                          : anySimpleType ? v.FindGlobalComponent(SymbolSpaceTypes, XMLSchemaNamespace,
+                                                                  u"anySimpleType")
+                                          : QoSymbol();
+    QoSymbol member;
+    const QoSymbol text = AttributeValueText(attribute);
+    if (type && type->GetVariety() == VarietyUnion)
+    {
+        type->ValidateSimpleValue(text, true, nullptr);
+        if (QoXMLVal_SimpleTypeDefinitionImpl* m = type->GetLastMatchedMember())
+            member = HoldSymbol(m);
+    }
+    out.attributeValues.push_back({attribute, typeSymbol, member, nullptr, nullptr, text});
+}
+
+void InstanceWalk::EndIdentityConstraints(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type,
+                                          bool nilled, ElementOutcome& out)
+{
+    QoXMLVal_XPathStack& stack = v.GetIdentityStack();
+    if (stack.IsEmpty())
+        return;
+    stack.OfferNode(e, type, declaration, nilled ? QoSymbol() : out.normalized, out.memberType);
+    for (const ElementOutcome::AttributeValue& a : out.attributeValues)
+    {
+        if (a.attribute)
+            stack.OfferNode(a.attribute, a.type, QoSymbol(), a.text, a.memberType);
+        else
+            stack.OfferDefaultedAttribute(e, a.localName, a.ns, a.type, a.text);
+    }
+    stack.EndElement(e);
+    out.identityTable = stack.TakeTable(e);
+}
+
 void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration)
 {
     const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(attribute);
@@ -315,7 +375,10 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             // type, nil and the two location hints are allowed on any element; their values are
             // read where they are used.
             if (QoXMLVal_ComplexTypeDefinitionImpl::IsXSIAttributeName(attribute->GetLocalName()))
+            {
+                NoteAttributeValue(out, attribute, nullptr, true);
                 continue;
+            }
         }
         if (declaration)
         {
@@ -338,6 +401,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                 TrackIdValues(HoldSymbol(declaration), declaration->GetType(), AttributeValueText(attribute),
                               attribute);
             }
+            NoteAttributeValue(out, attribute, declaration->GetType(), false);
             continue;
         }
         bool prohibited = false;
@@ -362,7 +426,10 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         }
         wildcard->ValidateItemNamespace(attribute);
         if (wildcard->processContents == PROCESS_SKIP)
+        {
+            NoteAttributeValue(out, attribute, nullptr, false);
             continue;
+        }
         const QoSymbol global = v.FindGlobalComponent(SymbolSpaceAttributes, uri, attribute->GetLocalName());
         QoXMLVal_AttributeDeclarationImpl* found = AsAttributeDeclaration(global);
         if (!found)
@@ -370,6 +437,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             if (wildcard->processContents == PROCESS_STRICT)
                 RaiseValidationError(k_Schema_cvc_assess_attr, complexUnit, __LINE__, u"1.2",
                                      QoXMLValidatorExceptionValue(), &v, attribute, self);
+            NoteAttributeValue(out, attribute, nullptr, false);
             continue;
         }
         try
@@ -389,6 +457,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             WriteAttributeRecord(attribute, found);
             TrackIdValues(global, found->GetType(), AttributeValueText(attribute), attribute);
         }
+        NoteAttributeValue(out, attribute, found->GetType(), false);
     }
 
     // Required uses first, then the defaults of the absent optional ones.
@@ -435,6 +504,8 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
                                      NormalizedValue(type, value), item);
         out.defaultedAttributes.push_back(record);
+        out.attributeValues.push_back({nullptr, d->typeDefinition, QoSymbol(), d->name.c_str(),
+                                       d->GetTargetNamespace().c_str(), value});
         if (withRecords)
             TrackIdValues(use->attributeDeclaration, d->GetType(), value, e);
     }
@@ -692,11 +763,14 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"1", QoXMLValidatorExceptionValue(),
                              &v, e, declaration);
     for (QoXMLData* attribute : AttributesOf(e))
+    {
         if (!IsInstanceNamespace(attribute) ||
             !QoXMLVal_ComplexTypeDefinitionImpl::IsXSIAttributeName(attribute->GetLocalName()))
             RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.1",
                                  QoXMLValidatorExceptionValue::Make(ItemSymbol(e), QoSymbol()), &v, attribute,
                                  declaration);
+        NoteAttributeValue(out, attribute, nullptr, true);
+    }
     SkipChildren(e, out.summary);
     if (out.summary.elementCount > 0)
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.2",
@@ -731,6 +805,9 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
                                out.memberType, item);
     if (out.normalized.GetPointer())
         SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyValue, out.normalized, item);
+    if (out.identityTable.GetPointer())
+        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyIdentityConstraintTable,
+                               out.identityTable, item);
     if (auto* impl = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer()))
         impl->GetDefaultedAttributes() = std::move(out.defaultedAttributes);
     AttachPSVI(item, record);
@@ -786,7 +863,10 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         localTypeUsed = true;
     }
 
-    // The identity constraints of the declaration would be activated for the element here.
+    QoXMLVal_XPathStack& identity = v.GetIdentityStack();
+    for (const QoSymbol& constraint : d->identityConstraintList)
+        identity.PushScope(constraint, e);
+    identity.StartElement(e);
 
     ElementOutcome out;
     try
@@ -837,6 +917,7 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.2.1",
                              QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
                              declaration);
+    EndIdentityConstraints(e, declaration, actual, nilled, out);
     if (!withRecords)
         return;
     if (v.IsTrackingIDs() && !nilled)
@@ -852,7 +933,9 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
 void InstanceWalk::ValidateAgainstType(QoXMLData* e, const QoSymbol& type, bool withRecords)
 {
     ElementOutcome out;
+    v.GetIdentityStack().StartElement(e);
     ValidateType(e, nullptr, type, false, out, withRecords);
+    EndIdentityConstraints(e, QoSymbol(), type, false, out);
     if (withRecords)
         WriteElementRecord(e, QoSymbol(), type, false, out);
 }
@@ -946,6 +1029,9 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
     QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(declaration);
     if (!d || !element)
         return;
+    // A walk that starts here and not from a run begins with no constraint in force.
+    if (instanceDepth == 0)
+        identityStack.Clear();
     InstanceLevel level(*this, element);
     currentNode = element;
     SetInstanceNamespaceContext(element);
@@ -986,6 +1072,8 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItemAgainstType(QoXMLData* ele
 {
     if (!element)
         return;
+    if (instanceDepth == 0)
+        identityStack.Clear();
     InstanceLevel level(*this, element);
     currentNode = element;
     InstanceWalk(*this).ValidateAgainstType(element, type, withRecords);
@@ -1027,6 +1115,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     instanceDepth = 0;
     assessmentMode = 0;
     idTable = QoXMLValIDTable();
+    identityStack.Clear();
     // Each run starts with no namespace assessed, whatever an earlier run left.
     if (QoXMLDataStore* store = element->GetStore())
         store->ClearUsedNamespaces();
@@ -1038,6 +1127,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
         QoXMLData* context;
         ~EndRun()
         {
+            v.identityStack.Clear();
             v.validationRoot = nullptr;
             v.SetInstanceNamespaceContext(context);
         }

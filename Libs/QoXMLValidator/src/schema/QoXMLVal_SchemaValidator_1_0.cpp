@@ -12,6 +12,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
@@ -404,6 +405,9 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
     }
     else if (local == u"anyAttribute")
         component = QoXMLVal_WildcardImpl::CreateForItem(element, owner, this);
+    else if ((local == u"unique" || local == u"key" || local == u"keyref") &&
+             IsSchemaElement(element->GetParent(), u"element"))
+        component = CreateIdentityConstraintDefinition(element, owner, this);
     else
         return QoSymbol(); // components of kinds not built yet
     currentNode = element;

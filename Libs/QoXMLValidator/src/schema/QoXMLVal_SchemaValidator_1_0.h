@@ -15,6 +15,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValIDTable.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValRunValidators.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintTable.h"
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLData;
@@ -353,6 +354,8 @@ public:
     // The IDs and IDREFs of the current run.
     QoXMLValIDTable& GetIdTable() { return idTable; }
     bool IsTrackingIDs() const { return trackIDs; }
+    // The identity constraints in force during the current run.
+    QoXMLVal_XPathStack& GetIdentityStack() { return identityStack; }
     // The element the run started from.
     QoXMLData* GetValidationRoot() const { return validationRoot; }
     int GetAssessmentMode() const { return assessmentMode; }
@@ -388,6 +391,7 @@ private:
     // The elements the factory made a component of during the current load.
     std::set<const QoXMLData*> madeNodes;
     QoXMLValIDTable idTable;
+    QoXMLVal_XPathStack identityStack{this};
     QoXMLData* validationRoot = nullptr;
     bool trackIDs = true;
     int assessmentMode = 0;

@@ -9,6 +9,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
@@ -316,6 +317,11 @@ void QoXMLVal_ElementDeclarationImpl::ReleaseReferences(QoXMLVal_ValidationCompo
     release(annotation);
     substitutionGroupAffiliation = QoSymbol();
     identityConstraints = QoSymbol();
+    std::vector<QoSymbol> constraints;
+    constraints.swap(identityConstraintList);
+    for (const QoSymbol& c : constraints)
+        if (auto* d = AsIdentityConstraint(c); d && (!copySource || copySource == this))
+            d->ReleaseReferences(nullptr);
 }
 
 void QoXMLVal_ElementDeclarationImpl::CopyTo(QoXMLVal_SchemaComponentImpl& target,
@@ -335,6 +341,8 @@ void QoXMLVal_ElementDeclarationImpl::CopyTo(QoXMLVal_SchemaComponentImpl& targe
     copy->stateFlags &= static_cast<uint8_t>(~StateResolved);
     copy->localType = localType;
     copy->annotation = annotation;
+    copy->identityConstraints = identityConstraints;
+    copy->identityConstraintList = identityConstraintList;
 }
 
 void QoXMLVal_ElementDeclarationImpl::Raise(int32_t kind, const char16_t* clause, const QoSymbol& value,
@@ -395,6 +403,22 @@ void QoXMLVal_ElementDeclarationImpl::OnAddChild(const QoSymbol& child)
         QoXMLVal_SchemaValidator::RegisterAnnotationMetadata(validator, child, {this, nullptr}, {});
         annotation = child;
     }
+    else if (AsIdentityConstraint(child))
+    {
+        // In document order; two definitions of one name are the schema's error, raised as they
+        // register.
+        if (!identityConstraints.GetPointer())
+            identityConstraints = QoSymbol::MakeSet(QoSymbol());
+        identityConstraints.SetInsert(child, true);
+        identityConstraintList.push_back(child);
+    }
+}
+
+void QoXMLVal_ElementDeclarationImpl::ForEachIdentityConstraint(void (QoXMLVal_SchemaComponentImpl::*step)())
+{
+    for (const QoSymbol& c : identityConstraintList)
+        if (auto* d = AsIdentityConstraint(c))
+            (d->*step)();
 }
 
 void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
@@ -484,6 +508,7 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
         }
     if (head && !reachesHeadCircle)
         head->RegisterSubstitutionMember(this);
+    ForEachIdentityConstraint(&QoXMLVal_SchemaComponentImpl::ResolveReferences);
 }
 
 void QoXMLVal_ElementDeclarationImpl::PropagateMark(bool mark)
@@ -499,6 +524,9 @@ void QoXMLVal_ElementDeclarationImpl::PropagateMark(bool mark)
             if (held != &typeDefinition || !c->IsGlobal())
                 c->PropagateMark(mark);
         }
+    for (const QoSymbol& c : identityConstraintList)
+        if (auto* d = AsIdentityConstraint(c))
+            d->PropagateMark(mark);
 }
 
 void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
@@ -534,6 +562,7 @@ void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
             if (held != &typeDefinition || !c->IsGlobal())
                 c->CheckRepresentationConstraints();
         }
+    ForEachIdentityConstraint(&QoXMLVal_SchemaComponentImpl::CheckRepresentationConstraints);
 }
 
 void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()

@@ -6,6 +6,7 @@
 // QName-valued and plain attributes that every component uses live here too.
 
 #include <cstdint>
+#include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
@@ -74,12 +75,15 @@ public:
     uint32_t GetReferenceCount() const { return referenceCount; }
 
     static const QoSymbolImplClass* GetElementClass();
+    void ForEachIdentityConstraint(void (QoXMLVal_SchemaComponentImpl::*step)());
 
     QoSymbol typeDefinition;
     QoSymbol localType;
     QoSymbol valueConstraint;
     bool nillable = false;
     QoSymbol identityConstraints;
+    // The same definitions in document order.
+    std::vector<QoSymbol> identityConstraintList;
     QoSymbol substitutionGroupAffiliation;
     uint32_t substitutionGroupExclusions = 0;
     uint32_t disallowedSubstitutions = 0;

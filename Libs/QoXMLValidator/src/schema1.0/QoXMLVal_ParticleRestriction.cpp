@@ -17,6 +17,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoSymbolVectorImpl.h"
@@ -260,9 +261,14 @@ QoXMLVal_SimpleTypeDefinitionImpl* ValueTypeOf(const QoSymbol& type)
     return complex ? AsSimpleType(complex->contentType) : nullptr;
 }
 
+// One definition, or two of one category whose selectors are equal and whose fields all appear
+// among the other's.
 bool SameIdentityConstraint(const QoSymbol& a, const QoSymbol& b)
 {
-    return a.GetPointer() == b.GetPointer() || (a.GetPointer() && b.GetPointer() && a == b);
+    if (a.GetPointer() == b.GetPointer())
+        return true;
+    const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(a);
+    return d && d->IsSame(b);
 }
 
 template <class Visit> void ForEachInSet(const QoSymbol& set, Visit&& visit)

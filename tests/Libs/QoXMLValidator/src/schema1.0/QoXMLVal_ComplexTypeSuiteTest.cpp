@@ -15,8 +15,6 @@ using QoSchemaSuite::KnownDifference;
 //   import, or a name from another document that is not found;
 // "schema for schemas" - what validating the schema document against XMLSchema.xsd finds
 //   (misplaced children, bad attribute values, duplicate IDs), which is not done yet;
-// "identity constraints" - identity-constraint definitions are not built yet: a keyref's refer is
-//   never resolved;
 // "XML Schema namespace as target" - a document whose target namespace is XML Schema's own and
 //   that imports the XML namespace without a location resolves xml:lang (through the built-in
 //   components), which the set expects unresolved; with any other target namespace the same import

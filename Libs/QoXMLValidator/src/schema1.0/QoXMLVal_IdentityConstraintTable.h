@@ -1,0 +1,173 @@
+#pragma once
+
+// Identity-constraint evaluation over an instance: the key sequences of the elements a constraint's
+// selector picks, the per-element tables they are entered into and propagated through, and the path
+// stack that the instance walk drives element by element (scopes, selections, field values).
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_XPathExpression.h"
+#include "Libs/qocore/QoSymbol.h"
+#include "Libs/qocore/QoSymbolImpl.h"
+
+class QoXMLData;
+class QoXMLVal_SchemaValidator_1_0;
+class QoXMLVal_SimpleTypeDefinitionImpl;
+
+// One key sequence: a value per field of the definition, each with the type it was read as.
+class QoXMLVal_KeySequenceImpl final : public QoSymbolImpl
+{
+public:
+    struct Field
+    {
+        const QoXMLVal_XPathExpression* path = nullptr;
+        // The value's canonical text in the field's type.
+        QoSymbol value;
+        // The simple type of the matched node; set once the field has matched.
+        QoSymbol type;
+        QoXMLData* node = nullptr;
+        // The value as its primitive type writes it: fields of two types that compare equal agree on it.
+        uint64_t valueHash = 0;
+    };
+
+    explicit QoXMLVal_KeySequenceImpl(size_t count) : fields(count) {}
+
+    void CopyFrom(const QoSymbolImpl&) override {}
+    const QoSymbolImplClass* GetClass() const override { return GetKeySequenceClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override { return GetValueText(out); }
+    // Every field's value takes part, compared the way Equals compares it.
+    uint64_t GetHash() const override;
+    bool Equals(const QoSymbol& other) const override;
+    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
+    // The values one after the other.
+    QoSymbol& GetValueText(QoSymbol& out) const override;
+    uint64_t GetCount() const override { return 1; }
+
+    static const QoSymbolImplClass* GetKeySequenceClass();
+    // Whether two values compare equal as their types define it.
+    static bool FieldsEqual(const Field& a, const Field& b);
+
+    std::vector<Field> fields;
+};
+
+// The table of one definition at one element: the key sequences the element's own selector picked,
+// and those its descendants' tables passed up.
+class QoXMLVal_IdentityConstraintBindingImpl final : public QoSymbolImpl
+{
+public:
+    QoXMLVal_IdentityConstraintBindingImpl() = default;
+    explicit QoXMLVal_IdentityConstraintBindingImpl(const QoSymbol& definitionComponent)
+        : definition(definitionComponent)
+    {
+    }
+
+    void CopyFrom(const QoSymbolImpl& source) override;
+    const QoSymbolImplClass* GetClass() const override { return GetBindingClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override;
+    uint64_t GetHash() const override;
+    // Equal to its definition, and to another table of the same definition.
+    bool Equals(const QoSymbol& other) const override;
+    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
+    QoSymbol& GetValueText(QoSymbol& out) const override
+    {
+        out = QoSymbol();
+        return out;
+    }
+    uint64_t GetCount() const override { return 1; }
+
+    static const QoSymbolImplClass* GetBindingClass();
+
+    QoSymbol definition;
+    QoSymbol ownEntries;
+    QoSymbol propagatedEntries;
+};
+
+// A key sequence that came up from a descendant, with the last one that met it from elsewhere.
+class QoXMLVal_IdentityConstraintBindingPropagatedImpl final : public QoSymbolImpl
+{
+public:
+    QoXMLVal_IdentityConstraintBindingPropagatedImpl() = default;
+    explicit QoXMLVal_IdentityConstraintBindingPropagatedImpl(const QoSymbol& key) : keySequence(key) {}
+
+    void CopyFrom(const QoSymbolImpl& source) override;
+    const QoSymbolImplClass* GetClass() const override { return GetPropagatedClass(); }
+    QoSymbol& GetName(QoSymbol& out) const override { return keySequence.GetName(out); }
+    uint64_t GetHash() const override { return keySequence.GetHash(); }
+    // Compares key sequences: another entry's, or the other side itself.
+    bool Equals(const QoSymbol& other) const override;
+    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
+    uint64_t GetCount() const override { return 1; }
+
+    static const QoSymbolImplClass* GetPropagatedClass();
+
+    QoSymbol keySequence;
+    QoSymbol conflict;
+};
+
+namespace QoXMLVal_IdentityTables
+{
+QoSymbol CreateTable(const QoSymbol& definition);
+// The key sequence when it was new in the own entries; the empty symbol when an equal one was there.
+QoSymbol InsertKeySequence(const QoSymbol& table, const QoSymbol& keySequence);
+void MergeIntoParent(const QoSymbol& parentTable, const QoSymbol& childTable);
+// Found among the own entries, or among the propagated ones without a conflict. A conflicting entry
+// met on the way is handed out.
+bool FindForKeyref(const QoSymbol& keyTable, const QoSymbol& keySequence, QoSymbol& conflict);
+QoSymbol WrapAsPropagated(const QoSymbol& entry);
+// The table of the definition in a set of tables, inserted empty when missing.
+QoSymbol FindOrInsert(QoSymbol& tables, const QoSymbol& definition);
+} // namespace QoXMLVal_IdentityTables
+
+// The constraints in force while an instance is walked. The walk calls, per element: PushScope for each
+// definition of the element's declaration, StartElement, OfferNode for the element and its attributes
+// once their types are known, then the children, then EndElement. Errors are thrown as records of
+// cvc-identity-constraint.
+class QoXMLVal_XPathStack
+{
+public:
+    explicit QoXMLVal_XPathStack(QoXMLVal_SchemaValidator_1_0* validator) : owner(validator) {}
+
+    void Clear();
+    bool IsEmpty() const { return scopes.empty() && selections.empty(); }
+    void PushScope(const QoSymbol& definition, QoXMLData* element);
+    void StartElement(QoXMLData* element);
+    // text: the node's value as validation read it (the element's value or default, the attribute's
+    // value); memberType: the member of a union type that took it, when known.
+    void OfferNode(QoXMLData* node, const QoSymbol& type, const QoSymbol& declaration, const QoSymbol& text,
+                   const QoSymbol& memberType);
+    // An attribute that the element's record supplies from a default, absent from the tree.
+    void OfferDefaultedAttribute(QoXMLData* element, const char16_t* localName, const char16_t* ns,
+                                 const QoSymbol& type, const QoSymbol& text);
+    void EndElement(QoXMLData* element);
+    // The element's table set once it ended (then forgotten here); the empty symbol when it has none.
+    QoSymbol TakeTable(QoXMLData* element);
+
+private:
+    struct Scope
+    {
+        QoXMLData* element;
+        QoSymbol definition;
+        const QoXMLVal_XPathExpression* selector;
+    };
+    struct Selection
+    {
+        QoXMLData* selected;
+        QoXMLData* scope;
+        QoSymbol definition;
+        QoSymbol keySequence;
+    };
+
+    void StartSelection(const QoSymbol& definition, QoXMLData* scope, QoXMLData* selected);
+    void OfferMatched(const std::vector<std::pair<size_t, size_t>>& matches, QoXMLData* node, QoXMLData* at,
+                      const QoSymbol& type, const QoSymbol& declaration, const QoSymbol& text,
+                      const QoSymbol& memberType);
+    QoSymbol& TableOf(QoXMLData* element) { return tables[element]; }
+
+    std::vector<Scope> scopes;
+    std::vector<Selection> selections;
+    std::unordered_map<const QoXMLData*, QoSymbol> tables;
+    std::unordered_map<const QoXMLData*, QoSymbol> finished;
+    QoXMLVal_SchemaValidator_1_0* owner;
+};
