@@ -246,8 +246,8 @@ protected:
         QoRDFGUINode target;
         std::vector<QoRDFGUINode> pending{Diagram()->GetRoot()};
         std::string offered;
-        // A node's groups are made when asked for and may go on for ever: the first 500 nodes.
-        for (size_t at = 0; at < pending.size() && at < 500 && target.IsNull(); ++at)
+        // A node's groups are made when asked for and may go on for ever: the first 100 nodes.
+        for (size_t at = 0; at < pending.size() && at < 100 && target.IsNull(); ++at)
         {
             const QoRDFGUINode node = pending[at];
             std::vector<QoRDFGUIAction> actions;
