@@ -173,7 +173,8 @@ void QoRDFView_RelDispVB_Common::DrawItemShadow(CDC* dc, ItemData* data, POINT o
 
 // --- pass 2: connectors ---
 
-void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT origin, const RECT*, bool, bool)
+void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT origin, const RECT* clip, bool,
+                                                bool)
 {
     if (dc == nullptr || data == nullptr || gdi == nullptr)
         return;
@@ -196,19 +197,85 @@ void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT o
     if (!data->childrenC.empty())
     {
         const LONG bend = vertical ? data->rect.top + data->size.cy + P : data->rect.left + data->size.cx + P;
+        // On the screen each child's run along the bend line, which may cross a group of thousands, is
+        // drawn only where it meets the visible part: from a whole number of dash periods (24 pixels
+        // hold every pen's) after its start, so that the dashes fall where they would, to just past
+        // the visible part's end.
+        constexpr LONG kDashPeriods = 24;
+        constexpr LONG kMargin = 2 * kDashPeriods;
+        const bool clipRuns = clip != nullptr && !scaled && dc->IsPrinting() == FALSE;
+        RECT nearby{};
+        if (clipRuns)
+            nearby = RECT{clip->left - kMargin, clip->top - kMargin, clip->right + kMargin, clip->bottom + kMargin};
+        const bool copying = dc->GetROP2() == R2_COPYPEN;
+        LONG lastFrom = 0;
+        LONG lastTo = 0;
+        int lastPen = -1;
         bool anySolid = false;
         for (ItemData* child : data->childrenC)
         {
             if (child == nullptr)
                 continue;
-            SelectItemConnectorPen(dc, child);
             anySolid = anySolid || !child->optional;
             const POINT start = vertical ? POINT{data->anchorC.x, bend} : POINT{bend, data->anchorC.y};
             const POINT corner = vertical ? POINT{child->anchorIn.x, bend} : POINT{bend, child->anchorIn.y};
-            const POINT a = at(start);
-            dc->MoveTo(a);
-            dc->LineTo(at(corner));
-            dc->LineTo(at(child->anchorIn));
+            if (!clipRuns)
+            {
+                SelectItemConnectorPen(dc, child);
+                dc->MoveTo(at(start));
+                dc->LineTo(at(corner));
+                dc->LineTo(at(child->anchorIn));
+                continue;
+            }
+            const RECT path{std::min({start.x, corner.x, child->anchorIn.x}),
+                            std::min({start.y, corner.y, child->anchorIn.y}),
+                            std::max({start.x, corner.x, child->anchorIn.x}) + 1,
+                            std::max({start.y, corner.y, child->anchorIn.y}) + 1};
+            if (!VbdMeets(path, &nearby))
+                continue;
+            SelectItemConnectorPen(dc, child);
+            // The run along the axis of the bend line, clipped to the near part.
+            const LONG from = vertical ? start.x : start.y;
+            const LONG to = vertical ? corner.x : corner.y;
+            const LONG low = vertical ? nearby.left : nearby.top;
+            const LONG high = vertical ? nearby.right : nearby.bottom;
+            const bool acrossMeets = vertical ? bend >= nearby.top && bend < nearby.bottom
+                                              : bend >= nearby.left && bend < nearby.right;
+            LONG runFrom = from;
+            LONG runTo = to;
+            if (to > from)
+            {
+                runFrom = from + std::max<LONG>(0, low - from) / kDashPeriods * kDashPeriods;
+                runTo = std::min(to, high);
+            }
+            else if (to < from)
+            {
+                runFrom = from - std::max<LONG>(0, from - high) / kDashPeriods * kDashPeriods;
+                runTo = std::max(to, low);
+            }
+            auto onBend = [&](LONG along) { return vertical ? POINT{along, bend} : POINT{bend, along}; };
+            if (acrossMeets && runFrom != runTo && (to > from ? runFrom < runTo : runFrom > runTo))
+            {
+                // The children past the visible part all clip to one run: drawn again in the same
+                // pen with nothing drawn between, it would change no pixel.
+                const int pen = (child->optional ? 1 : 0) + (child->deprecated != 0 ? 2 : 0);
+                if (!(copying && runFrom == lastFrom && runTo == lastTo && pen == lastPen))
+                {
+                    dc->MoveTo(at(onBend(runFrom)));
+                    dc->LineTo(at(onBend(runTo)));
+                }
+                lastFrom = runFrom;
+                lastTo = runTo;
+                lastPen = pen;
+            }
+            const RECT stub{std::min(corner.x, child->anchorIn.x), std::min(corner.y, child->anchorIn.y),
+                            std::max(corner.x, child->anchorIn.x) + 1, std::max(corner.y, child->anchorIn.y) + 1};
+            if (VbdMeets(stub, &nearby))
+            {
+                dc->MoveTo(at(corner));
+                dc->LineTo(at(child->anchorIn));
+                lastPen = -1;
+            }
         }
         SelectConnectorPen(dc, anySolid, false);
         line(data->anchorC, vertical ? POINT{data->anchorC.x, bend} : POINT{bend, data->anchorC.y});

@@ -237,6 +237,42 @@ protected:
         return false;
     }
 
+    // The focus on the first item of the diagram, expanded all over, whose node offers the action of
+    // the caption.
+    void FocusOffering(UINT caption)
+    {
+        Diagram()->ExpandAll(Diagram()->GetRootItem());
+        Diagram()->EnsureLayout(nullptr);
+        QoRDFGUINode target;
+        std::vector<QoRDFGUINode> pending{Diagram()->GetRoot()};
+        std::string offered;
+        // A node's groups are made when asked for and may go on for ever: the first 100 nodes.
+        for (size_t at = 0; at < pending.size() && at < 100 && target.IsNull(); ++at)
+        {
+            const QoRDFGUINode node = pending[at];
+            std::vector<QoRDFGUIAction> actions;
+            node.CollectActions(actions);
+            offered += at < 20 ? "[" + std::to_string(node->GetDisplayType()) + ":" : std::string();
+            for (const QoRDFGUIAction& action : actions)
+            {
+                if (!action.IsNull() && UINT(action.GetCommandId()) == caption && !action.NeedsValue())
+                    target = node;
+                if (at < 20 && !action.IsNull())
+                    offered += " " + std::to_string(action.GetCommandId());
+            }
+            offered += at < 20 ? "] " : "";
+            for (const QoRDFGUINodeList* group :
+                 {&node.GetChildGroupA(), &node.GetChildGroupB(), &node.GetChildGroupC()})
+                for (const QoRDFGUINode& child : *group)
+                    if (!child.IsNull())
+                        pending.push_back(child);
+        }
+        ASSERT_FALSE(target.IsNull()) << "no node offers " << caption << ": " << offered;
+        Diagram()->SelectAndShow(target);
+        QoPumpFor(5);
+        ASSERT_TRUE(Diagram()->GetFocusNode().IsSame(target)) << caption;
+    }
+
     TempFolder folder;
     QoXMLFileStorage storage;
     RDFViewTestDocument document;
@@ -248,21 +284,26 @@ protected:
 namespace
 {
 // rdflib's verdict on a run of edits: for each case the predicates of the statements "after" has
-// and "before" has not (sorted, blank nodes compared by structure), and whether the undone document
-// is isomorphic to "before" and the redone one to "after".
+// and "before" has not, and how many statements of "before" "after" lacks (sorted; a blank node
+// stands for any, so that one that gains a statement keeps its others), and whether the undone
+// document is isomorphic to "before" and the redone one to "after".
 const char judgeProgram[] = R"PY(
 import rdflib, sys
-from rdflib.compare import to_isomorphic, graph_diff
+from collections import Counter
+from rdflib.compare import to_isomorphic
 def load(path):
     g = rdflib.Graph()
     g.parse(path, format='xml')
     return g
+def ground(g):
+    blank = lambda t: '_' if isinstance(t, rdflib.BNode) else str(t)
+    return Counter((blank(s), str(p), blank(o)) for s, p, o in g)
 for line in lines:
     name, before, after, undone, redone = line.split('\t')
     b, a, u, r = load(before), load(after), load(undone), load(redone)
-    both, only_b, only_a = graph_diff(to_isomorphic(b), to_isomorphic(a))
-    added = sorted(set(str(p) for _, p, _ in only_a))
-    removed = len(only_b)
+    only_a, only_b = ground(a) - ground(b), ground(b) - ground(a)
+    added = sorted(set(p for _, p, _ in only_a))
+    removed = sum(only_b.values())
     print('%s\t%s\t%d\t%d\t%d' % (name, ' '.join(added), removed,
           int(to_isomorphic(u) == to_isomorphic(b)), int(to_isomorphic(r) == to_isomorphic(a))))
 )PY";
@@ -365,6 +406,135 @@ TEST_F(RDFViewCommandsTest, ActionCommandsAddTheirStatementsInOneUndoStep)
         {
             paths.push_back(folder /
                             ("case" + std::to_string(n) + "_" + std::to_string(paths.size()) + ".rdf"));
+            std::ofstream(paths.back(), std::ios::binary) << *text;
+        }
+        judged.push_back(&c);
+        input.push_back(std::to_string(n++) + "\t" + paths[0] + "\t" + paths[1] + "\t" + paths[2] + "\t" +
+                        paths[3]);
+    }
+    const std::vector<std::string> verdicts = PythonPeer::Run(judgeProgram, input);
+    ASSERT_EQ(verdicts.size(), judged.size());
+    for (size_t i = 0; i < verdicts.size(); ++i)
+    {
+        const Case& c = *judged[i];
+        SCOPED_TRACE(c.command);
+        std::istringstream line(verdicts[i]);
+        std::string name, added, removed, undo, redo;
+        std::getline(line, name, '\t');
+        std::getline(line, added, '\t');
+        std::getline(line, removed, '\t');
+        std::getline(line, undo, '\t');
+        std::getline(line, redo, '\t');
+        EXPECT_NE(added.find(c.predicate), std::string::npos) << added;
+        EXPECT_EQ(removed, "0");
+        EXPECT_EQ(undo, "1");
+        EXPECT_EQ(redo, "1");
+    }
+}
+
+namespace
+{
+// The zoo with a restriction on Keeper that has no constraint yet and a keeper, for the commands of
+// the restriction and statement toolbar.
+std::string Farm()
+{
+    std::string text = Zoo;
+    text.insert(text.find("    <rdfs:comment>Looks after"),
+                "    <rdfs:subClassOf>\n"
+                "      <owl:Restriction>\n"
+                "        <owl:onProperty rdf:resource=\"http://example.org/zoo#feeds\"/>\n"
+                "      </owl:Restriction>\n"
+                "    </rdfs:subClassOf>\n");
+    return text;
+}
+} // namespace
+
+// The restriction and statement toolbar's commands, each on the first item of the expanded diagram
+// that offers it (after an "Add Predicate" for the object commands, which need a relation without an
+// object): one undo step, the statement it names added, undo and redo judged by rdflib.
+TEST_F(RDFViewCommandsTest, RestrictionAndStatementCommandsAddTheirStatementsInOneUndoStep)
+{
+    if (!PythonPeer::Available())
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 with rdflib is needed to judge the written documents";
+    const std::string S = "http://www.w3.org/2000/01/rdf-schema#";
+    const std::string O = "http://www.w3.org/2002/07/owl#";
+    struct Case
+    {
+        UINT command;
+        UINT caption;
+        int32_t tab;
+        const char* focus;
+        // Run first (to make the relation the command needs), its step part of "before": 0 for none.
+        UINT first;
+        UINT firstCaption;
+        std::string predicate;
+    };
+    const Case cases[] = {
+        {32885, 15596, QoRDFViewTabClasses, "Keeper", 0, 0, O + "allValuesFrom"},
+        {32886, 15595, QoRDFViewTabClasses, "Keeper", 0, 0, O + "someValuesFrom"},
+        {32889, 15594, QoRDFViewTabClasses, "Keeper", 0, 0, O + "hasValue"},
+        {32893, 15586, QoRDFViewTabClasses, "Animal", 32873, 15550, S + "subClassOf"},
+        {32892, 15587, QoRDFViewTabInstances, "ann", 0, 0, O + "ObjectProperty"},
+        {32890, 15592, QoRDFViewTabInstances, "ann", 32892, 15587, O + "ObjectProperty"},
+        {32891, 15593, QoRDFViewTabClasses, "Keeper", 32889, 15594, O + "hasValue"},
+    };
+    Open(Farm());
+    for (const Case& c : cases)
+        EXPECT_FALSE(State(c.command).m_enabled) << "globals mode: " << c.command;
+
+    std::vector<std::string> input;
+    std::vector<const Case*> judged;
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        window->ShowGlobals(true);
+        Details(c.tab, zoo + c.focus);
+        if (c.first != 0)
+        {
+            ASSERT_NO_FATAL_FAILURE(FocusOffering(c.firstCaption));
+            ASSERT_TRUE(State(c.first).m_enabled);
+            ASSERT_TRUE(Command(c.first));
+            window->EndEditing(true);
+        }
+        const int start = Depth();
+        ASSERT_NO_FATAL_FAILURE(FocusOffering(c.caption));
+        EXPECT_TRUE(State(c.command).m_enabled);
+        const std::string before = Text();
+        const int depth = Depth();
+        ASSERT_TRUE(Command(c.command));
+        window->EndEditing(true);
+        EXPECT_EQ(Depth(), depth + 1);
+        EXPECT_TRUE(window->messages.empty());
+        // A relation without an object writes nothing yet: it takes its first object by its own menu,
+        // or else by "Add resource object" and the editor committed as it opened.
+        if (Text() == before)
+        {
+            const QoRDFGUINode relation = Diagram()->GetFocusNode();
+            ASSERT_FALSE(relation.IsNull());
+            if (!CompleteWithObject(relation))
+            {
+                ASSERT_TRUE(State(32890).m_enabled) << "the relation the command added takes an object";
+                ASSERT_TRUE(Command(32890));
+                window->EndEditing(true);
+            }
+        }
+        const int steps = Depth() - depth;
+        const std::string after = Text();
+        EXPECT_NE(after, before);
+        for (int i = 0; i < steps; ++i)
+            window->UndoRedo(true);
+        const std::string undone = Text();
+        for (int i = 0; i < steps; ++i)
+            window->UndoRedo(false);
+        const std::string redone = Text();
+        while (Depth() > start - (c.first != 0 ? 1 : 0) && Depth() > 0)
+            window->UndoRedo(true);
+        std::vector<std::string> paths;
+        for (const std::string* text : {&before, &after, &undone, &redone})
+        {
+            paths.push_back(folder /
+                            ("toolbar" + std::to_string(n) + "_" + std::to_string(paths.size()) + ".rdf"));
             std::ofstream(paths.back(), std::ios::binary) << *text;
         }
         judged.push_back(&c);

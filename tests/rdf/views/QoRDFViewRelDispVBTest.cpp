@@ -909,3 +909,86 @@ TEST_F(VBPaintTest, TheTitleCellIsShownOnlyAsTheCaptionOfAReferenceFrame)
 }
 
 } // namespace
+
+namespace
+{
+// A class that is the domain of many properties, some restricted to be optional, with a subclass
+// restriction of its own: a long group C of solid and dotted connectors.
+std::string WideClass(int properties)
+{
+    std::string text = R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+         xmlns:rdfs="http://www.w3.org/2000/01/rdf-schema#"
+         xmlns:owl="http://www.w3.org/2002/07/owl#">
+  <owl:Class rdf:about="http://example.org/wide#Hub">
+    <rdfs:subClassOf>
+      <owl:Restriction>
+        <owl:onProperty rdf:resource="http://example.org/wide#p3"/>
+        <owl:minCardinality rdf:datatype="http://www.w3.org/2001/XMLSchema#nonNegativeInteger">0</owl:minCardinality>
+      </owl:Restriction>
+    </rdfs:subClassOf>
+  </owl:Class>
+)";
+    for (int i = 0; i < properties; ++i)
+        text += "  <owl:" + std::string(i % 5 == 0 ? "ObjectProperty" : "DatatypeProperty") +
+                " rdf:about=\"http://example.org/wide#p" + std::to_string(i) +
+                "\">\n    <rdfs:domain rdf:resource=\"http://example.org/wide#Hub\"/>\n  </owl:" +
+                (i % 5 == 0 ? "ObjectProperty" : "DatatypeProperty") + ">\n";
+    return text + "</rdf:RDF>\n";
+}
+} // namespace
+
+// The connectors of a long group drawn for the visible part only give the same pixels as all of them
+// drawn in full, at the top, in the middle and at the end of the group, in both directions.
+TEST_F(RelDispVBTest, ConnectorsDrawnForTheVisiblePartMatchThemDrawnInFull)
+{
+    Open(WideClass(120));
+    for (bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        host.settings.vertical = vertical;
+        diagram->RefreshSettings();
+        const QoRDFGUINode root = Show("http://example.org/wide#Hub");
+        ASSERT_FALSE(root.IsNull());
+        Relayout();
+        QoRDFView_RelDispVB_Common_RenderData* data = Data(root);
+        ASSERT_NE(data, nullptr);
+        ASSERT_GT(data->childrenC.size(), 100u);
+        QoRDFView_RelDispVB_Common* view = ViewOf(root);
+        ASSERT_NE(view, nullptr);
+        RECT extent = data->rect;
+        for (const auto* child : data->childrenC)
+            UnionRect(&extent, &extent, &child->rect);
+        const LONG length = vertical ? extent.right : extent.bottom;
+        for (LONG at : {LONG(0), length / 2 - 7, length - 300})
+        {
+            SCOPED_TRACE(at);
+            const POINT origin = vertical ? POINT{at, 0} : POINT{0, at};
+            const RECT visible{origin.x, origin.y, origin.x + 400, origin.y + 300};
+            QoMemorySurface clipped(400, 300);
+            QoMemorySurface full(400, 300);
+            view->DrawConnectors(&clipped.dc, data, origin, &visible, false, true);
+            view->DrawConnectors(&full.dc, data, origin, nullptr, false, true);
+            const wxImage a = clipped.Image();
+            const wxImage b = full.Image();
+            ASSERT_EQ(a.GetWidth(), b.GetWidth());
+            int differing = 0;
+            int inked = 0;
+            for (int y = 0; y < a.GetHeight(); ++y)
+                for (int x = 0; x < a.GetWidth(); ++x)
+                {
+                    const bool same = a.GetRed(x, y) == b.GetRed(x, y) && a.GetGreen(x, y) == b.GetGreen(x, y) &&
+                                      a.GetBlue(x, y) == b.GetBlue(x, y);
+                    differing += same ? 0 : 1;
+                    inked += b.GetRed(x, y) != 255 || b.GetGreen(x, y) != 255 || b.GetBlue(x, y) != 255 ? 1 : 0;
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(inked, 100) << "the connectors cross the visible part";
+            if (differing != 0)
+            {
+                a.SaveFile(QoPictureFolder() + "/connectors-clipped.png", wxBITMAP_TYPE_PNG);
+                b.SaveFile(QoPictureFolder() + "/connectors-full.png", wxBITMAP_TYPE_PNG);
+            }
+        }
+    }
+}
