@@ -245,6 +245,8 @@ BOOL OntoforgeApp::InitInstance()
     // Under the address sanitizer its own reports of a crash are the ones to keep.
     InstallCrashHandler(GetShortVersionText());
 #endif
+    // What the installation left for every user runs once for this one; start-up goes on either way.
+    RunFirstRunActions();
     // The desktop learns the program and its file types once, beside the start-up: the databases'
     // tools take their time.
     desktopEntry = std::thread(

@@ -31,7 +31,9 @@ std::string ToUtf8(std::u16string_view text)
 
 bool IsFolder(const std::u16string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return stat(ToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -64,12 +66,14 @@ wxWindow* CreateSwitchButtons(wxWindow* parent)
         // Side by side both show; the single button is the available one alone.
         button->Show(available || !dialog->IsSingleButton());
         const int kind = entry.kind;
-        button->Bind(wxEVT_BUTTON, [dialog, kind](wxCommandEvent&) {
-            if (kind == QoFileDialog::kKindURL)
-                dialog->OnSwitchToURL();
-            else
-                dialog->OnSwitchToGlobalResources();
-        });
+        button->Bind(wxEVT_BUTTON,
+                     [dialog, kind](wxCommandEvent&)
+                     {
+                         if (kind == QoFileDialog::kKindURL)
+                             dialog->OnSwitchToURL();
+                         else
+                             dialog->OnSwitchToGlobalResources();
+                     });
         row->Add(button, 1, wxEXPAND | wxRIGHT, 2);
     }
     panel->SetSizer(row);
@@ -137,15 +141,16 @@ bool QoFileDialog::IsAcceptableInitialName(const std::u16string& name, const std
     const size_t slash = name.rfind(u'/');
     std::u16string start_folder;
     if (slash != std::u16string::npos)
-        start_folder = name[0] == u'/' ? name.substr(0, slash + 1)
-                                       : (folder.empty() ? std::u16string() : folder + u"/") + name.substr(0, slash + 1);
+        start_folder = name[0] == u'/'
+                           ? name.substr(0, slash + 1)
+                           : (folder.empty() ? std::u16string() : folder + u"/") + name.substr(0, slash + 1);
     else
         start_folder = folder;
     return start_folder.empty() || IsFolder(start_folder);
 }
 
-void QoFileDialog::LayoutSwitchButtons(const RECT& typeLabel, const RECT& typeBox, int top, int height, int kinds,
-                                       bool singleButton, RECT& urlButton, RECT& globalButton)
+void QoFileDialog::LayoutSwitchButtons(const RECT& typeLabel, const RECT& typeBox, int top, int height,
+                                       int kinds, bool singleButton, RECT& urlButton, RECT& globalButton)
 {
     const int left = typeLabel.left;
     const int right = typeBox.right;
@@ -215,8 +220,8 @@ INT_PTR QoFileDialog::DoModal()
     m_pCurrentExtension = nullptr;
     m_dwExtendedError = 0;
     if (m_nStartKind == 0)
-        m_nStartKind = ClassifyStartKind(m_strInitialName, m_apExtensions[1] != nullptr,
-                                         m_apExtensions[2] != nullptr);
+        m_nStartKind =
+            ClassifyStartKind(m_strInitialName, m_apExtensions[1] != nullptr, m_apExtensions[2] != nullptr);
     INT_PTR result = RunCommonDialog();
     if (result == IDCANCEL && m_dwExtendedError == FNERR_INVALIDFILENAME)
     {
@@ -339,10 +344,9 @@ bool QoFileDialog::CallCommonDialog()
         startFolder = m_initialFolder;
     else if (startFolder[0] != u'/' && !m_initialFolder.empty())
         startFolder = m_initialFolder + u"/" + startFolder;
-    wxFileDialog chooser(owner, QoWxString(GetTitle().c_str()), QoWxString(startFolder.c_str()),
-                         QoWxString(file.c_str()),
-                         wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : QoWxString(wildcard.c_str()),
-                         style);
+    wxFileDialog chooser(
+        owner, QoWxString(GetTitle().c_str()), QoWxString(startFolder.c_str()), QoWxString(file.c_str()),
+        wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : QoWxString(wildcard.c_str()), style);
     if (m_nFilterIndex > 0)
         chooser.SetFilterIndex(int(m_nFilterIndex) - 1);
     const bool withExtensions = m_nAvailableKinds != kKindFile;
@@ -419,7 +423,7 @@ void QoFileDialog::SetCommonDialogFileName(const QoString& name)
 // ---------------------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(QoFileDialogExt, QoResizableDialog<CDialogEx>)
-    ON_MESSAGE(kKickIdle, OnKickIdle)
+ON_MESSAGE(kKickIdle, OnKickIdle)
 END_MESSAGE_MAP()
 
 QoFileDialogExt::QoFileDialogExt(UINT templateId, QoDialogLayout* layout, CWnd* parent)

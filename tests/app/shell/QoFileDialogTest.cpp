@@ -121,10 +121,14 @@ TEST(QoFileDialog, StartKindFollowsTheInitialNameAndTheExtensionsPresent)
         int kind;
     };
     const Case cases[] = {
-        {u"http://host/dir/a.owl", true, false, 2},  {u"https://host/a.owl", true, true, 2},
-        {u"ftp://host/a.owl", true, false, 2},       {u"http://host/a.owl", false, true, 1},
-        {u"/home/user/a.owl", true, true, 1},        {u"a.owl", true, true, 1},
-        {u"", true, true, 1},                        {u"file:///home/a.owl", true, true, 1},
+        {u"http://host/dir/a.owl", true, false, 2},
+        {u"https://host/a.owl", true, true, 2},
+        {u"ftp://host/a.owl", true, false, 2},
+        {u"http://host/a.owl", false, true, 1},
+        {u"/home/user/a.owl", true, true, 1},
+        {u"a.owl", true, true, 1},
+        {u"", true, true, 1},
+        {u"file:///home/a.owl", true, true, 1},
     };
     for (const Case& c : cases)
     {
@@ -209,8 +213,8 @@ TEST(QoFileDialog, NameBuffersAndChoicesInOrder)
     EXPECT_EQ(Utf8(name), Utf8(save.GetPathName()));
 
     // The open prompt's own buffer stays as it is; ten files chosen keep their order.
-    ScriptedFileDialog open(true, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, nullptr, nullptr,
-                            10240);
+    ScriptedFileDialog open(true, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, nullptr,
+                            nullptr, 10240);
     std::vector<std::u16string> ten;
     for (int i = 9; i >= 0; --i)
         ten.push_back(U16(temp / ("f" + std::to_string(i) + ".rdf")));
@@ -260,7 +264,8 @@ TEST(QoFileDialog, SwitchButtonsSpanTheFileTypeRow)
         label.left = c.left;
         RECT url{};
         RECT global{};
-        QoFileDialog::LayoutSwitchButtons(label, RECT{90, 200, c.right, 222}, 240, 23, c.kinds, c.single, url, global);
+        QoFileDialog::LayoutSwitchButtons(label, RECT{90, 200, c.right, 222}, 240, 23, c.kinds, c.single, url,
+                                          global);
         EXPECT_TRUE(SameRect(c.url, url)) << url.left << "," << url.right;
         EXPECT_TRUE(SameRect(c.global, global)) << global.left << "," << global.right;
     }
@@ -274,18 +279,23 @@ TEST(QoFileDialog, AURLNameStartsInTheURLDialogAndSwitchesBackAndForth)
     dialog.SetAvailableKinds(QoFileDialog::kKindFile | QoFileDialog::kKindURL);
     const RECT moved{30, 40, 830, 640};
     // First run: the user moves the dialog, renames the file and goes to the chooser.
-    url.steps.push_back([&](ScriptedExtension& e) {
-        e.MoveTo(moved);
-        e.Rename(u"renamed.owl");
-        e.SwitchToFileDialog();
-        return INT_PTR(IDCANCEL);
-    });
+    url.steps.push_back(
+        [&](ScriptedExtension& e)
+        {
+            e.MoveTo(moved);
+            e.Rename(u"renamed.owl");
+            e.SwitchToFileDialog();
+            return INT_PTR(IDCANCEL);
+        });
     // Second run: a location is chosen.
-    url.steps.push_back([&](ScriptedExtension& e) {
-        e.Choose(u"http://host/other/final.owl");
-        return INT_PTR(IDOK);
-    });
-    dialog.script = [&](ScriptedFileDialog& d) {
+    url.steps.push_back(
+        [&](ScriptedExtension& e)
+        {
+            e.Choose(u"http://host/other/final.owl");
+            return INT_PTR(IDOK);
+        });
+    dialog.script = [&](ScriptedFileDialog& d)
+    {
         // Back in the chooser: at the extension's place, with its file name, shown.
         EXPECT_TRUE(SameRect(moved, d.rect));
         EXPECT_TRUE(d.shown);
@@ -315,7 +325,8 @@ TEST(QoFileDialog, CancelInAnExtensionCancelsTheWholeDialog)
     ScriptedFileDialog dialog(true, nullptr, u"/tmp/a.owl");
     dialog.SetExtension(QoFileDialog::kKindURL, &url);
     dialog.SetAvailableKinds(3);
-    dialog.script = [](ScriptedFileDialog& d) {
+    dialog.script = [](ScriptedFileDialog& d)
+    {
         d.shownPath = "/tmp/a.owl";
         d.OnSwitchToURL();
     };
@@ -333,7 +344,8 @@ TEST(QoFileDialog, WithoutExtensionsAURLNameStaysInTheChooser)
 {
     ScriptedFileDialog dialog(false, u"owl", u"http://host/a.owl");
     bool reached = false;
-    dialog.script = [&](ScriptedFileDialog& d) {
+    dialog.script = [&](ScriptedFileDialog& d)
+    {
         reached = true;
         EXPECT_EQ(nullptr, d.GetCurrentExtension());
         // A switch to a kind without its dialog stays in the chooser.
