@@ -36,6 +36,24 @@ std::string ManyClasses(const char* name, int count)
     return text + "</rdf:RDF>\n";
 }
 
+// A class with many super-classes, which its details list.
+std::string ManySuperClasses(const char* name, int count)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n"
+                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+                       "         xmlns:rdfs=\"http://www.w3.org/2000/01/rdf-schema#\"\n"
+                       "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\">\n";
+    text += "  <owl:Class rdf:about=\"http://example.org/" + std::string(name) + "\">\n";
+    for (int i = 0; i < count; ++i)
+        text += "    <rdfs:subClassOf rdf:resource=\"http://example.org/" + std::string(name) +
+                std::to_string(i) + "\"/>\n";
+    text += "  </owl:Class>\n";
+    for (int i = 0; i < count; ++i)
+        text +=
+            "  <owl:Class rdf:about=\"http://example.org/" + std::string(name) + std::to_string(i) + "\"/>\n";
+    return text + "</rdf:RDF>\n";
+}
+
 class OverviewBarTest : public OntologyFrameFixture
 {
 protected:
@@ -101,7 +119,7 @@ TEST_F(OverviewBarTest, AClickInTheMiniatureMovesTheDiagram)
 {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
-    OntoforgeDoc* doc = Open("many.rdf", ManyClasses("C", 150));
+    OntoforgeDoc* doc = Open("many.rdf", ManySuperClasses("C", 150));
     ASSERT_NE(nullptr, doc);
     QoRDFView_RelDisp* diagram = doc->GetModelView()->GetDetailsDiagram();
     ASSERT_EQ(diagram, Shown());
@@ -129,7 +147,10 @@ TEST_F(OverviewBarTest, AClickInTheMiniatureMovesTheDiagram)
     ASSERT_GT(client.bottom, 20);
     const RECT view = overview->GetViewRect();
     const SIZE size = overview->GetMiniatureSize();
-    ASSERT_GT(size.cy, view.bottom - view.top) << "the diagram is taller than its window";
+    ASSERT_GT(size.cy, view.bottom - view.top)
+        << "the diagram is taller than its window: " << before.nMin << ".." << before.nMax << " page "
+        << before.nPage << " client " << client.right << "x" << client.bottom << " miniature " << size.cx
+        << "x" << size.cy;
     // A click near the miniature's bottom centres the view there.
     POINT p{overview->GetMiniatureOffset().x + size.cx / 2, overview->GetMiniatureOffset().y + size.cy - 3};
     overview->ClientToScreen(&p);
