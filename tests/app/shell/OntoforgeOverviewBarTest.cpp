@@ -91,11 +91,14 @@ TEST_F(OverviewBarTest, FollowsTheActiveDocumentsDiagramAndLetsGoOfAClosedOne)
     EXPECT_EQ(Diagram(first), Shown());
     OntoforgeDoc* second = Open("second.owl", ManyClasses("B", 5));
     ASSERT_NE(nullptr, second);
+    // The opened document's frame is the active one, and its diagram the one shown.
+    QoPumpUntil([&] { return Shown() == Diagram(second); }, 3000);
+    EXPECT_EQ(static_cast<CWnd*>(second->GetChildFrame()), static_cast<CWnd*>(main->MDIGetActive()));
     EXPECT_EQ(Diagram(second), Shown());
 
     // Back to the first document's frame.
     main->MDIActivate(first->GetChildFrame());
-    QoPumpFor(30);
+    QoPumpUntil([&] { return Shown() == Diagram(first); }, 3000);
     EXPECT_EQ(Diagram(first), Shown());
     // Its text: no diagram; its model again: its diagram.
     first->GetChildFrame()->GetViewChooser()->OnTabChosen(0);
@@ -105,7 +108,7 @@ TEST_F(OverviewBarTest, FollowsTheActiveDocumentsDiagramAndLetsGoOfAClosedOne)
 
     // The active document closes: the other one's diagram; the last one closes: none.
     first->OnCloseDocument();
-    QoPumpFor(30);
+    QoPumpUntil([&] { return Shown() == Diagram(second); }, 3000);
     EXPECT_EQ(Diagram(second), Shown());
     second->OnCloseDocument();
     QoPumpFor(30);
