@@ -77,5 +77,4 @@ TEST(QoFileDialogKeys, ALongNameIsSavedAsTyped)
     ASSERT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(name, Utf8(dialog.GetPathName()));
 }
-
 } // namespace
