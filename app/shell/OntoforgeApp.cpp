@@ -20,6 +20,7 @@
 #include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoFileAlertDlg.h"
+#include "app/shell/QoFileDialog.h"
 #include "app/shell/QoRDFView_TabbedViews.h"
 #include "app/shell/QoXMLScintillaTextView.h"
 #include "gui/uimanager/OntoforgeUIManager.h"
@@ -244,6 +245,8 @@ BOOL OntoforgeApp::InitInstance()
     // Under the address sanitizer its own reports of a crash are the ones to keep.
     InstallCrashHandler(GetShortVersionText());
 #endif
+    // What the installation left for every user runs once for this one; start-up goes on either way.
+    RunFirstRunActions();
     // The desktop learns the program and its file types once, beside the start-up: the databases'
     // tools take their time.
     desktopEntry = std::thread(
@@ -684,8 +687,8 @@ void OntoforgeApp::OnFileOpen()
 {
     QoString filter;
     filter.LoadStringOrClear(IDS_OPEN_FILTER_ONTOFORGE);
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
-                       filter.c_str(), m_pMainWnd, 10240, TRUE);
+    QoFileDialog dialog(true, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                        filter.c_str(), m_pMainWnd, 10240);
     dialog.m_initialFolder = GetCurrentFolder().c_str();
     if (dialog.DoModal() != IDOK)
         return;

@@ -1,5 +1,6 @@
 #include "app/shell/OntoforgeBars.h"
 
+#include "gui/reldisp/QoRelDispOverviewWnd.h"
 #include "rdf/views/QoRDFView_Details_Graph.h"
 
 IMPLEMENT_DYNCREATE(OntoforgeOverviewBar, QoBCGPDockingControlBar)
@@ -7,9 +8,57 @@ IMPLEMENT_DYNCREATE(OntoforgeDetailsBar, QoBCGPDockingControlBar)
 IMPLEMENT_DYNCREATE(OntoforgeToolbarRDFOWLLevelComboButton, CMFCToolBarComboBoxButton)
 
 BEGIN_MESSAGE_MAP(OntoforgeOverviewBar, QoBCGPDockingControlBar)
+ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
+
+OntoforgeOverviewBar* OntoforgeOverviewBar::activePane = nullptr;
+
+OntoforgeOverviewBar::OntoforgeOverviewBar() : ownOverview(std::make_unique<QoRelDisp_OverviewWnd>()) {}
+
+OntoforgeOverviewBar::~OntoforgeOverviewBar()
+{
+    if (activePane == this)
+        activePane = nullptr;
+    // The diagram forgets the miniature before it goes.
+    ownOverview->SetRelDisp(nullptr);
+}
+
+int OntoforgeOverviewBar::OnCreate(LPCREATESTRUCT create)
+{
+    const int width = create != nullptr ? std::max(1, create->cx) : 1;
+    const int height = create != nullptr ? std::max(1, create->cy) : 1;
+    if (!ownOverview->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, width, height),
+                             this, 0xFFFF))
+        return -1;
+    SetOverviewWindow(ownOverview.get());
+    activePane = this;
+    return 0;
+}
+
+void OntoforgeOverviewBar::OnDestroy()
+{
+    if (activePane == this)
+        activePane = nullptr;
+    ownOverview->SetRelDisp(nullptr);
+    Default();
+}
+
+void OntoforgeOverviewBar::ShowDiagram(QoRelDisp* diagram)
+{
+    if (diagram != nullptr && diagram->GetSafeHwnd() == nullptr)
+        diagram = nullptr;
+    if (ownOverview->GetRelDisp() != diagram)
+        ownOverview->SetRelDisp(diagram);
+}
+
+void OntoforgeOverviewBar::ShowDiagramOfActiveView(QoRelDisp* diagram)
+{
+    if (activePane != nullptr)
+        activePane->ShowDiagram(diagram);
+}
 
 void OntoforgeOverviewBar::SetOverviewWindow(CWnd* window)
 {

@@ -8,25 +8,40 @@
 #include "gui/controls/QoControlBars.h"
 
 class QoRDFView_Details_Graph;
+class QoRelDisp;
+class QoRelDisp_OverviewWnd;
 class QoRDFView_Details_RenderingBase;
 
-// The "Overview" pane: one child window that fills it, the overview of the active diagram once one is
-// handed to it.
+// The "Overview" pane: the miniature of the active document's diagram, over the whole pane. It
+// follows the active view: the diagram of a document that shows its model, none otherwise.
 class OntoforgeOverviewBar : public QoBCGPDockingControlBar
 {
     DECLARE_DYNCREATE(OntoforgeOverviewBar)
 public:
+    OntoforgeOverviewBar();
+    ~OntoforgeOverviewBar() override;
     // The window must be a child of the bar; the bar gives it its whole client area from then on.
     void SetOverviewWindow(CWnd* window);
     CWnd* GetOverviewWindow() const { return overview; }
+    QoRelDisp_OverviewWnd* GetOverview() const { return ownOverview.get(); }
+
+    // The pane of the running main window, if it has been created.
+    static OntoforgeOverviewBar* GetActivePane() { return activePane; }
+    // Shows the miniature of the diagram (one with a window), or none.
+    void ShowDiagram(QoRelDisp* diagram);
+    static void ShowDiagramOfActiveView(QoRelDisp* diagram);
 
 protected:
     DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT create);
+    void OnDestroy();
     void OnSize(UINT type, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* dc);
 
 private:
     CWnd* overview = nullptr;
+    std::unique_ptr<QoRelDisp_OverviewWnd> ownOverview;
+    static OntoforgeOverviewBar* activePane;
 };
 
 // The "Details" pane: the details graph of the focus item of the active RDF/OWL view, over the whole

@@ -401,6 +401,9 @@ bool OntoforgeDoc::IsDisplayed() const
 
 void OntoforgeDoc::RefreshDetailsBar()
 {
+    // The overview pane follows the diagram of the document that shows its model.
+    OntoforgeOverviewBar::ShowDiagramOfActiveView(modelView != nullptr && viewKind == 3 ? modelView->GetDetailsDiagram()
+                                                                                           : nullptr);
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     QoRDFView_Details_Graph* graph = frame != nullptr ? frame->GetDetailsPane().GetGraph() : nullptr;
     if (graph == nullptr)
@@ -784,6 +787,8 @@ void OntoforgeDoc::ShowFrame()
     {
         ShowViewWindow(viewKind);
         childFrame->RefreshViewChooser();
+        // The panes follow the view now shown.
+        RefreshDetailsBar();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "platform/mfc/CommandIds.h"
+#include "app/shell/QoFileDialog.h"
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/MessageBox.h"
@@ -353,7 +354,7 @@ INT_PTR OntoforgeDoc::RunFileDialog(CFileDialog& dialog, std::u16string& chosen)
 
 bool OntoforgeDoc::AskFileName(QoString& path, bool saveAs, bool isExport, int exportKind)
 {
-    CFileDialog dialog(FALSE);
+    QoFileDialog dialog(false);
     PrepareFileDialog(dialog, path, saveAs, isExport, exportKind);
     std::u16string chosen;
     if (RunFileDialog(dialog, chosen) != IDOK || chosen.empty())

@@ -137,6 +137,14 @@ public:
     QoIniRegistry* GetRegistryRoot() const { return registryRoot; }
     QoAppLastStates& GetLastStates() { return lastStates; }
 
+    // The actions the installation left for every user, run once per user and installation
+    // (QoApplicationFirstRun.cpp).
+    virtual QoString GetInstallationKey();
+    virtual bool NeedsFirstRun();
+    virtual bool RunFirstRunActions();
+    virtual bool WriteFirstRunMarker(bool now);
+    virtual void AfterFirstRunActions() {}
+
     bool fileChangePending = false;
     bool closingAll = false;
     bool closeAfterSave = false;

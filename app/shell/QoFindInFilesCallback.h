@@ -11,6 +11,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoFrameBufferImpl.h"
+#include "platform/win32/WinTypes.h"
 
 class QoProgressBar;
 

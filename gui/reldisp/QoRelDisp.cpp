@@ -94,6 +94,8 @@ QoRelDisp::QoRelDisp(QoRelDispRenderingBase* base)
 
 QoRelDisp::~QoRelDisp()
 {
+    // An overview that shows this window must not keep it.
+    SetOverviewWindow(nullptr);
     // The tips and the drop target refer to this window: they go first.
     hoverTip.reset();
     dragOverTip.reset();

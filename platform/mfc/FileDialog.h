@@ -38,7 +38,7 @@ public:
     DWORD m_nFilterIndex = 0;
     std::u16string m_title;
 
-private:
+protected:
     BOOL m_open;
     std::u16string m_defaultExtension;
     std::u16string m_fileName;
