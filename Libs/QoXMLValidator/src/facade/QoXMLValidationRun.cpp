@@ -274,7 +274,7 @@ void QoXMLValidator::BindInfoValidators(QoXMLValidatorImpl** dtdValidator,
                                   GetDTDDeclarationSpaces(entityImpl->doctype).GetPointer();
         const bool schemaBound = !xs || (xs->GetOwner() == this && xs->GetEntityPointer() == entityImpl &&
                                          xs->GetGrammar().GetPointer() == entityImpl->grammar.GetPointer());
-        if (dtdBound && schemaBound && entityImpl->symbolSpace == rootSymbolSpace.GetPointer())
+        if (dtdBound && schemaBound && entityImpl->GetLiveSymbolSpace() == rootSymbolSpace.GetPointer())
             return;
     }
     const QoSymbol version(u"1.0");

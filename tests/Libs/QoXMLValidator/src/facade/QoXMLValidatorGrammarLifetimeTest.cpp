@@ -1,0 +1,169 @@
+// Grammars that outlive the facade which read them: the entity pool's kept schema documents, the
+// schemas an editor's entry object holds while other facades borrow the pool's validators, and the
+// resets between runs (the sanitizers watch for stale memory).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValRunValidators.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "io/store/QoXMLFileStorage.h"
+#include "tests/support/TempFolder.h"
+
+namespace grammarlifetime
+{
+namespace fs = std::filesystem;
+
+constexpr uint32_t kJoiningRun = 0x6500188;
+
+const char* const kSchema = R"(<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t'
+    targetNamespace='urn:t' elementFormDefault='qualified'>
+  <xs:attributeGroup name='common'><xs:attribute name='id' type='xs:ID'/></xs:attributeGroup>
+  <xs:element name='r'><xs:complexType><xs:sequence>
+    <xs:element name='item' type='t:item' maxOccurs='unbounded'/>
+  </xs:sequence><xs:attributeGroup ref='t:common'/></xs:complexType></xs:element>
+  <xs:complexType name='item'><xs:sequence><xs:element name='name' type='xs:string'/></xs:sequence>
+    <xs:attributeGroup ref='t:common'/><xs:attribute name='code' type='xs:QName'/></xs:complexType>
+</xs:schema>)";
+
+std::u16string U16(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+class GrammarLifetime : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QoXMLValStartup::Shutdown();
+        QoXMLValStartup::Start();
+        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
+    }
+    void TearDown() override
+    {
+        QoXMLValStartup::Shutdown();
+        QoXMLValStartup::Start();
+    }
+
+    fs::path Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return folder / name;
+    }
+
+    QoXMLData* Load(QoXMLValidator& run, const std::u16string& location)
+    {
+        QoSymbol error;
+        QoXMLData* document = run.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+        EXPECT_NE(document, nullptr);
+        return document;
+    }
+    QoXMLData* Load(QoXMLValidator& run, const fs::path& path) { return Load(run, U16(path.string())); }
+
+    static std::string Record(QoXMLValidator& run)
+    {
+        const QoXMLValidatorException* e = run.GetCurrentException();
+        if (!e)
+            return "no record";
+        std::string clause;
+        for (const char16_t* c = e->clause; c && *c; ++c)
+            clause.push_back(char(*c));
+        for (const char16_t* c = e->value.c_str(); c && *c; ++c)
+            clause.push_back(char(*c));
+        clause += " ";
+        for (const char16_t* c = e->detail.c_str(); c && *c; ++c)
+            clause.push_back(char(*c));
+        return "kind " + std::to_string(e->kind) + " " + clause;
+    }
+
+    static QoXMLValidatorInfoImpl* Installed(QoXMLValidator& run)
+    {
+        return AsInfoImpl(run.GetInfo().GetPointer());
+    }
+
+    TempFolder folder;
+    QoXMLFileStorage storage{nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()};
+};
+
+// A facade reads the built-in schema for schemas as a document of the pool and ends; the pool keeps
+// the schema, and the facades after it use it and end in turn.
+TEST_F(GrammarLifetime, PoolSchemaOutlivesTheFacadeThatReadIt)
+{
+    QoXMLValidatorMetaData kept;
+    {
+        QoXMLValidator first(&storage, 52);
+        QoXMLData* builtIn = Load(first, std::u16string(u"morvane://ystream/XMLSchema.xsd"));
+        ASSERT_NE(builtIn, nullptr);
+        ASSERT_TRUE(first.ValidateAsSchemaDocument(builtIn, 0));
+        kept = QoXMLValidatorMetaData(Installed(first));
+    }
+    QoXMLValidatorMetaDataSet set;
+    EXPECT_GT(kept.As<QoXMLValidatorInfoImpl>()->GetGlobalElements(set), 0u);
+    kept.As<QoXMLValidatorInfoImpl>()->GetSymbolSpaceMetaData();
+    for (int i = 0; i < 2; ++i)
+    {
+        QoXMLValidator next(&storage, 52);
+        QoXMLData* builtIn = Load(next, std::u16string(u"morvane://ystream/XMLSchema.xsd"));
+        ASSERT_NE(builtIn, nullptr);
+        EXPECT_TRUE(next.ValidateAsSchemaDocument(builtIn, 0));
+        QoXMLData* schema = Load(next, Write("s" + std::to_string(i) + ".xsd", kSchema));
+        EXPECT_TRUE(next.ValidateAsSchemaDocument(schema, 0)) << Record(next);
+    }
+    kept = QoXMLValidatorMetaData();
+}
+
+// An editor holds the entry object of one facade while another validates with the pool's validators.
+TEST_F(GrammarLifetime, OtherFacadesRunsLeaveAnEditorsGrammarWhole)
+{
+    QoXMLValidator editor(&storage, 52);
+    QoXMLData* schema = Load(editor, Write("a.xsd", kSchema));
+    ASSERT_TRUE(editor.ValidateAsSchemaDocument(schema, 0)) << Record(editor);
+    QoXMLData* instance =
+        Load(editor, Write("a.xml", "<t:r xmlns:t='urn:t'><t:item><t:name/></t:item></t:r>"));
+    ASSERT_TRUE(editor.PrepareValidation(instance, kJoiningRun));
+    QoXMLValidatorMetaData held(Installed(editor));
+    for (int i = 0; i < 3; ++i)
+    {
+        QoXMLValidator other(&storage, 52);
+        QoXMLData* otherSchema = Load(other, Write("b" + std::to_string(i) + ".xsd", kSchema));
+        EXPECT_TRUE(other.ValidateAsSchemaDocument(otherSchema, 0)) << Record(other);
+    }
+    QoXMLValidatorMetaDataSet set;
+    EXPECT_EQ(held.As<QoXMLValidatorInfoImpl>()->GetGlobalElements(set), 1u);
+    std::vector<QoString> names;
+    held.As<QoXMLValidatorInfoImpl>()->GetAttributeNamesOfNode(instance->GetFirstChildElement(), &names,
+                                                                nullptr, nullptr);
+    std::string joined;
+    for (const QoString& n : names)
+        joined += n.ToUTF8String() + " ";
+    EXPECT_NE(joined.find("id "), std::string::npos) << joined;
+}
+} // namespace grammarlifetime
+namespace grammarlifetime
+{
+// Facades in turn read schema documents of one namespace through the pool's validator: each resolves
+// its names in its own document, not through the grammar of the run before.
+TEST_F(GrammarLifetime, EachFacadeResolvesThroughItsOwnSchema)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        QoXMLValidator other(&storage, 52);
+        QoXMLData* otherSchema = Load(other, Write("p" + std::to_string(i) + ".xsd", kSchema));
+        EXPECT_TRUE(other.ValidateAsSchemaDocument(otherSchema, 0)) << Record(other);
+    }
+}
+} // namespace grammarlifetime
