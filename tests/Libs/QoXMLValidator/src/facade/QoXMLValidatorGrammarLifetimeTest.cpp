@@ -167,3 +167,43 @@ TEST_F(GrammarLifetime, EachFacadeResolvesThroughItsOwnSchema)
     }
 }
 } // namespace grammarlifetime
+
+namespace grammarlifetime
+{
+std::string SchemaOf(const char* ns, const char* element)
+{
+    return std::string("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='") + ns +
+           "'><xs:element name='" + element + "' type='xs:string'/></xs:schema>";
+}
+
+// A run that joins the installed grammar (run flag 0x8) over a schema document of its own: the new
+// entry object's grammar holds the installed documents and the run's, the installed ones first. A
+// document that defines a name the installed ones define already leaves the installed grammar alone.
+TEST_F(GrammarLifetime, JoiningRunAddsTheDocumentsGrammarToTheInstalledOne)
+{
+    QoXMLValidator run(&storage, 52);
+    QoXMLData* a = Load(run, Write("a.xsd", SchemaOf("urn:a", "a")));
+    ASSERT_TRUE(run.ValidateAsSchemaDocument(a, 0)) << Record(run);
+    const QoSymbol first = QoXMLVal_entity(Installed(run)->GetComponent()).GetImpl()->grammar;
+    QoXMLData* b = Load(run, Write("b.xsd", SchemaOf("urn:b", "b")));
+    ASSERT_TRUE(run.ValidateAsSchemaDocument(b, 0x8)) << Record(run);
+    const QoXMLVal_entityImpl* joined = QoXMLVal_entity(Installed(run)->GetComponent()).GetImpl();
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->kind, 1);
+    const QoXMLVal_SchemaImpl* grammar = QoXMLVal_Schema(joined->grammar).GetImpl();
+    ASSERT_NE(grammar, nullptr);
+    ASSERT_EQ(grammar->GetDocuments().size(), 2u);
+    EXPECT_EQ(grammar->GetDocuments()[0].GetPointer(), first.GetPointer());
+    EXPECT_EQ(QoXMLVal_Schema(joined->grammar).GetElementDeclarations().GetCount(), 2u);
+
+    // The same name in the same namespace again: the installed grammar as it was.
+    QoXMLValidator clash(&storage, 52);
+    QoXMLData* a1 = Load(clash, Write("a1.xsd", SchemaOf("urn:a", "a")));
+    ASSERT_TRUE(clash.ValidateAsSchemaDocument(a1, 0)) << Record(clash);
+    const QoSymbol installed = QoXMLVal_entity(Installed(clash)->GetComponent()).GetImpl()->grammar;
+    QoXMLData* a2 = Load(clash, Write("a2.xsd", SchemaOf("urn:a", "a")));
+    ASSERT_TRUE(clash.ValidateAsSchemaDocument(a2, 0x8)) << Record(clash);
+    EXPECT_EQ(QoXMLVal_entity(Installed(clash)->GetComponent()).GetImpl()->grammar.GetPointer(),
+              installed.GetPointer());
+}
+} // namespace grammarlifetime
