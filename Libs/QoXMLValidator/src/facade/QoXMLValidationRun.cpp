@@ -660,7 +660,17 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
         schemaValidator->SetEntity(entity);
         schemaValidator->SetGrammar(entityImpl ? entityImpl->grammar : QoSymbol());
         schemaValidator->SetRunState(0);
-        schemaValidator->ValidateDocument(element, (runFlags & kKeepMostBits) | 0x100000);
+        try
+        {
+            schemaValidator->ValidateDocument(element, (runFlags & kKeepMostBits) | 0x100000);
+        }
+        catch (const QoXMLValidatorException&)
+        {
+            // The document's grammar is read: the editor of the invalid document asks it all the more.
+            if (!nested)
+                InstallRunInfo(node, runFlags, location, entity);
+            throw;
+        }
         if (auto* xsd = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator);
             xsd && !(runFlags & 0x200))
             RecordIDValues(entityImpl, xsd->GetIdTable(), false);

@@ -207,3 +207,50 @@ TEST_F(GrammarLifetime, JoiningRunAddsTheDocumentsGrammarToTheInstalledOne)
               installed.GetPointer());
 }
 } // namespace grammarlifetime
+
+namespace grammarlifetime
+{
+constexpr uint32_t kHintedRun = 0x6500180 | 0x1800000;
+
+// An instance whose schema comes from its schema-location hint: the run's entry object answers from
+// the hinted schema (its entity is the instance's guest), whether the instance is valid or not.
+TEST_F(GrammarLifetime, HintedSchemaAnswersForValidAndInvalidInstances)
+{
+    const std::string schema = Write("hinted.xsd", kSchema).string();
+    const struct
+    {
+        const char* what;
+        const char* body;
+        bool valid;
+    } cases[] = {
+        {"valid", "<t:item><t:name/></t:item>", true},
+        {"invalid", "<t:bogus/>", false},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        QoXMLValidator run(&storage, 52);
+        QoXMLData* document =
+            Load(run, Write("hinted" + std::to_string(++n) + ".xml",
+                            "<t:r xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                            "xsi:schemaLocation='urn:t " + schema + "'>" + c.body + "</t:r>"));
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(run.PrepareValidation(document, kHintedRun), c.valid) << c.what << ": " << Record(run);
+        QoXMLValidatorInfoImpl* info = Installed(run);
+        ASSERT_NE(info, nullptr) << c.what;
+        ASSERT_FALSE(info->IsDefault()) << c.what;
+        const QoXMLVal_entityImpl* entity = QoXMLVal_entity(info->GetComponent()).GetImpl();
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->rootNode, document) << c.what;
+        EXPECT_EQ(entity->kind, 1) << c.what;
+        QoXMLValidatorMetaDataSet set;
+        EXPECT_EQ(info->GetGlobalElements(set), 1u) << c.what;
+        std::vector<QoString> names;
+        info->GetAttributeNamesOfNode(document->GetFirstChildElement(), &names, nullptr, nullptr);
+        std::string joined;
+        for (const QoString& name : names)
+            joined += name.ToUTF8String() + " ";
+        EXPECT_NE(joined.find("id "), std::string::npos) << c.what << ": " << joined;
+    }
+}
+} // namespace grammarlifetime
