@@ -173,6 +173,38 @@ bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXM
     return found;
 }
 
+namespace
+{
+// The hinted schema document's entity joins the instance's referenced entities (its guests), through
+// which the instance's entry object answers; a schema that two hints name is one guest.
+void AddHintGuest(QoXMLVal_entity& instance, const QoSymbol& schema, QoXMLData* document,
+                  const QoSymbol& location, QoXMLValidatorSymbolSpaceImpl* space)
+{
+    const QoXMLVal_entityImpl* impl = instance.GetImpl();
+    if (impl == nullptr || !schema.GetPointer())
+        return;
+    const QoSymbol& guests = impl->referencedEntities;
+    for (uint64_t i = 0, n = guests.IsNull() ? 0 : guests.GetCount(); i < n; ++i)
+        if (const QoXMLVal_entityImpl* g = QoXMLVal_entity(guests.VectorGetAt(static_cast<size_t>(i))).GetImpl();
+            g && g->schema.GetPointer() == schema.GetPointer())
+            return;
+    QoSymbol guest = space->FindEntity(location);
+    const QoXMLVal_entityImpl* registered = QoXMLVal_entity(guest).GetImpl();
+    if (!registered || registered->schema.GetPointer() != schema.GetPointer())
+    {
+        QoXMLVal_entity::Create(guest, document, location);
+        QoXMLVal_entity made(guest);
+        made.SetKind(QoXMLVal_entityImpl::KindXMLSchema);
+        made.SetSymbolSpace(space);
+        made.SetSchema(schema);
+        made.SetGrammar(schema);
+    }
+    // The instance does not keep itself alive.
+    if (guest.GetPointer() != instance.GetPointer())
+        instance.AddReferencedEntity(guest);
+}
+} // namespace
+
 bool QoXMLValidator::FindSchemaLocationHints(QoXMLData* element)
 {
     // Without an XML Schema validator to lend, hints are not read: the run goes on as without them.
@@ -245,6 +277,7 @@ bool QoXMLValidator::LoadSchemasFromHints(QoXMLData* element, uint32_t runFlags)
                                  QoXMLValidatorExceptionValue::Make(hint.ns, QoSymbol()), nullptr,
                                  hint.attribute, schema);
         validator->RegisterSchema(schema, space, false);
+        AddHintGuest(entity, schema, loaded, loadedLocation, space);
         if (!first.GetPointer())
             first = schema;
     }

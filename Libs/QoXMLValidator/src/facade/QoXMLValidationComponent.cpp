@@ -128,8 +128,26 @@ QoXMLVal_entityImpl::QoXMLVal_entityImpl(QoXMLData* root, const QoSymbol& base)
     InitNamespaceNodes();
 }
 
+namespace
+{
+// Counts the entity's hold on a schema component it takes as its schema or grammar (and lets go of).
+void ChangeEntityHold(const QoSymbol& component, bool hold)
+{
+    if (component.IsNull() ||
+        !component.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass()))
+        return;
+    auto* held = static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer());
+    if (hold)
+        ++held->entityHolds;
+    else if (held->entityHolds != 0)
+        --held->entityHolds;
+}
+} // namespace
+
 QoXMLVal_entityImpl::~QoXMLVal_entityImpl()
 {
+    ChangeEntityHold(schema, false);
+    ChangeEntityHold(grammar, false);
     if (!schema.IsNull())
     {
         if (schema.IsKindOf(GetSchemaComponentClass()))
@@ -363,13 +381,16 @@ void QoXMLVal_entity::AddFlags(uint64_t bits)
 QoRefHandle<QoXMLValidatorSymbolSpaceImpl> QoXMLVal_entity::GetSymbolSpace() const
 {
     QoXMLVal_entityImpl* impl = GetImpl();
-    return QoRefHandle<QoXMLValidatorSymbolSpaceImpl>(impl ? impl->symbolSpace : nullptr);
+    return QoRefHandle<QoXMLValidatorSymbolSpaceImpl>(impl ? impl->GetLiveSymbolSpace() : nullptr);
 }
 
 void QoXMLVal_entity::SetSymbolSpace(QoXMLValidatorSymbolSpaceImpl* space)
 {
     if (QoXMLVal_entityImpl* impl = Writable())
+    {
         impl->symbolSpace = space;
+        impl->symbolSpaceLife = space ? space->GetLifeToken() : std::weak_ptr<const void>();
+    }
 }
 
 void QoXMLVal_entity::SetValidator(QoXMLValidatorImpl* validator)
@@ -405,7 +426,11 @@ void QoXMLVal_entity::SetDoctype(const QoSymbol& component)
 void QoXMLVal_entity::SetGrammar(const QoSymbol& component)
 {
     if (QoXMLVal_entityImpl* impl = Writable())
+    {
+        ChangeEntityHold(component, true);
+        ChangeEntityHold(impl->grammar, false);
         impl->grammar = component;
+    }
 }
 
 void QoXMLVal_entity::SetSchema(const QoSymbol& schema)
@@ -420,6 +445,8 @@ void QoXMLVal_entity::SetSchema(const QoSymbol& schema)
         QoSymbol old = impl->schema;
         static_cast<QoXMLVal_SchemaComponentImpl*>(old.GetPointer())->ReleaseReferences(impl);
     }
+    ChangeEntityHold(schema, true);
+    ChangeEntityHold(impl->schema, false);
     impl->schema = schema;
 }
 

@@ -7,6 +7,7 @@
 // "SchemaComponent" below it).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Libs/qocore/QoSymbol.h"
@@ -183,6 +184,9 @@ public:
     QoXMLVal_SchemaComponentImpl* copySource = nullptr;
     uint8_t stateFlags = 0;
     uint8_t phaseFlags = 0;
+    // How many entities hold the component as their schema or grammar. A validator's reset lets go
+    // of the schemas it read, but not of those an entity still answers from.
+    uint32_t entityHolds = 0;
 };
 
 class QoXMLVal_entityImpl final : public QoXMLVal_ValidationComponentImpl
@@ -225,7 +229,10 @@ public:
     QoXMLData* rootNode = nullptr;
     int32_t kind = 0;
     uint64_t flags = 0;
+    // Not counted (the space holds the entity); read it through GetLiveSymbolSpace, which answers
+    // null once the space has ended.
     QoXMLValidatorSymbolSpaceImpl* symbolSpace = nullptr;
+    std::weak_ptr<const void> symbolSpaceLife;
     QoXMLDataNodeVector namespaceNodes;
     uint64_t validationFlags = 0;
     QoXMLValidatorImpl* validator = nullptr;
@@ -233,6 +240,11 @@ public:
     QoXMLDataIDTable infosetMap;
     QoXMLDataStore* privateStore = nullptr; // kept alive by the copies that live in it
     bool mark = false;
+
+    QoXMLValidatorSymbolSpaceImpl* GetLiveSymbolSpace() const
+    {
+        return symbolSpaceLife.expired() ? nullptr : symbolSpace;
+    }
 
     void AddNamespaceNode(QoXMLData* node);
     void SetNamespaceNodes(const QoXMLDataNodeVector& nodes);

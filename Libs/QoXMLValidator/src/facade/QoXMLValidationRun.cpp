@@ -274,7 +274,7 @@ void QoXMLValidator::BindInfoValidators(QoXMLValidatorImpl** dtdValidator,
                                   GetDTDDeclarationSpaces(entityImpl->doctype).GetPointer();
         const bool schemaBound = !xs || (xs->GetOwner() == this && xs->GetEntityPointer() == entityImpl &&
                                          xs->GetGrammar().GetPointer() == entityImpl->grammar.GetPointer());
-        if (dtdBound && schemaBound && entityImpl->symbolSpace == rootSymbolSpace.GetPointer())
+        if (dtdBound && schemaBound && entityImpl->GetLiveSymbolSpace() == rootSymbolSpace.GetPointer())
             return;
     }
     const QoSymbol version(u"1.0");
@@ -660,7 +660,17 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
         schemaValidator->SetEntity(entity);
         schemaValidator->SetGrammar(entityImpl ? entityImpl->grammar : QoSymbol());
         schemaValidator->SetRunState(0);
-        schemaValidator->ValidateDocument(element, (runFlags & kKeepMostBits) | 0x100000);
+        try
+        {
+            schemaValidator->ValidateDocument(element, (runFlags & kKeepMostBits) | 0x100000);
+        }
+        catch (const QoXMLValidatorException&)
+        {
+            // The document's grammar is read: the editor of the invalid document asks it all the more.
+            if (!nested)
+                InstallRunInfo(node, runFlags, location, entity);
+            throw;
+        }
         if (auto* xsd = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator);
             xsd && !(runFlags & 0x200))
             RecordIDValues(entityImpl, xsd->GetIdTable(), false);
@@ -710,6 +720,54 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
     return true;
 }
 
+namespace qovalidator_run_detail
+{
+// The schema documents a grammar stands for: its document list, or the schema document itself.
+std::vector<QoSymbol> GrammarMembers(const QoSymbol& grammar)
+{
+    const QoXMLVal_SchemaImpl* impl = QoXMLVal_Schema(grammar).GetImpl();
+    if (impl == nullptr)
+        return {};
+    if (!impl->GetDocuments().empty())
+        return impl->GetDocuments();
+    return {grammar};
+}
+
+// The installed grammar with the members of the document's grammar added: a new grammar over the
+// documents of both, the installed ones first. The installed grammar stays as it is when the document
+// brings no document of its own, or when a global name of its documents is one the installed ones
+// define already.
+QoSymbol JoinGrammars(const QoSymbol& installed, const QoSymbol& added)
+{
+    const std::vector<QoSymbol> first = GrammarMembers(installed);
+    std::vector<QoSymbol> more;
+    for (const QoSymbol& member : GrammarMembers(added))
+    {
+        bool known = false;
+        for (const QoSymbol& m : first)
+            known = known || m.GetPointer() == member.GetPointer();
+        if (!known)
+            more.push_back(member);
+    }
+    if (first.empty() || more.empty())
+        return installed;
+    QoXMLVal_SchemaValidator* validator = QoXMLVal_Schema(installed).GetImpl()->validator;
+    QoXMLVal_Schema joined;
+    try
+    {
+        for (const QoSymbol& member : first)
+            joined.AddDocument(member, false, validator);
+        for (const QoSymbol& member : more)
+            joined.AddDocument(member, false, validator);
+    }
+    catch (const QoXMLValidatorException&)
+    {
+        return installed;
+    }
+    return joined;
+}
+} // namespace qovalidator_run_detail
+
 void QoXMLValidator::InstallRunInfo(QoXMLData* node, uint32_t runFlags, const QoSymbol& location,
                                     const QoSymbol& documentEntity)
 {
@@ -730,7 +788,10 @@ void QoXMLValidator::InstallRunInfo(QoXMLData* node, uint32_t runFlags, const Qo
             made.SetDoctype(QoXMLVal_entity::GetDoctypeOfEntity(installed));
             if (installedImpl != nullptr && (installedImpl->kind & 0x10) != 0)
             {
-                made.SetGrammar(installedImpl->grammar);
+                const QoXMLVal_entityImpl* own = QoXMLVal_entity(documentEntity).GetImpl();
+                made.SetGrammar(own != nullptr && own != installedImpl
+                                    ? qovalidator_run_detail::JoinGrammars(installedImpl->grammar, own->grammar)
+                                    : installedImpl->grammar);
                 made.AddReferencedEntity(installed);
             }
         }

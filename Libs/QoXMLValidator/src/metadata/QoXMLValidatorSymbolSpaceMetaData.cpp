@@ -393,7 +393,7 @@ QoXMLValidatorMetaData QoXMLValidatorSymbolSpaceInterface::GetLinkedElement(QoXM
 QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetSymbolSpaceMetaData() const
 {
     const QoXMLVal_entityImpl* e = Entity();
-    QoXMLValidatorSymbolSpaceImpl* space = e ? e->symbolSpace : nullptr;
+    QoXMLValidatorSymbolSpaceImpl* space = e ? e->GetLiveSymbolSpace() : nullptr;
     if (!space)
         return QoXMLValidatorMetaData();
     space->SetValidator(GetValidator());

@@ -274,6 +274,18 @@ void QoXMLVal_SchemaImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* re
     componentCache.clear();
 }
 
+void QoXMLVal_SchemaImpl::AppendReachedSchemas(std::vector<QoXMLVal_SchemaImpl*>& out) const
+{
+    for (const std::vector<QoSymbol>* list : {&documents, &importedDocuments, &includedDocuments, &redefinedDocuments})
+        for (const QoSymbol& d : *list)
+            if (d.IsKindOf(GetSchemaClass()))
+                out.push_back(static_cast<QoXMLVal_SchemaImpl*>(d.GetPointer()));
+    out.insert(out.end(), includedClosure.begin(), includedClosure.end());
+    out.insert(out.end(), importedClosure.begin(), importedClosure.end());
+    if (copySource && copySource != this && copySource->GetClass() == GetSchemaClass())
+        out.push_back(static_cast<QoXMLVal_SchemaImpl*>(copySource));
+}
+
 QoXMLVal_SchemaComponentImpl* QoXMLVal_SchemaImpl::GetSchema() const
 {
     return const_cast<QoXMLVal_SchemaImpl*>(this);
@@ -304,9 +316,42 @@ QoXMLVal_SchemaValidator_1_0::QoXMLVal_SchemaValidator_1_0(QoXMLValidator* facad
 {
 }
 
+void QoXMLVal_SchemaValidator_1_0::ReleaseLoadedSchemas(bool all)
+{
+    // A schema that an entity holds, with every schema it reaches, stays whole: the entry objects of
+    // other facades still answer from it. It stays on the list, to go at a reset after its entities.
+    std::set<QoXMLVal_SchemaImpl*> held;
+    if (!all)
+    {
+        std::vector<QoXMLVal_SchemaImpl*> work;
+        for (const QoSymbol& loaded : loadedSchemas)
+            if (auto* s = static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer());
+                s && s->entityHolds != 0 && !(s->phaseFlags & QoXMLVal_SchemaComponentImpl::PhaseReleased))
+                work.push_back(s);
+        while (!work.empty())
+        {
+            QoXMLVal_SchemaImpl* s = work.back();
+            work.pop_back();
+            if (s && held.insert(s).second)
+                s->AppendReachedSchemas(work);
+        }
+    }
+    std::vector<QoSymbol> staying;
+    for (const QoSymbol& loaded : loadedSchemas)
+    {
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer());
+        if (held.count(s))
+            staying.push_back(loaded);
+        else if (s)
+            s->ReleaseReferences(nullptr);
+    }
+    loadedSchemas.swap(staying);
+}
+
 QoXMLVal_SchemaValidator_1_0::~QoXMLVal_SchemaValidator_1_0()
 {
     Reset();
+    ReleaseLoadedSchemas(true);
     for (QoSymbol* held : {&builtInSchema})
         if (auto* impl = static_cast<QoXMLVal_SchemaImpl*>(held->GetPointer()))
             impl->ReleaseReferences(nullptr);
@@ -321,9 +366,9 @@ void QoXMLVal_SchemaValidator_1_0::Reset()
         redefinedComponent = QoSymbol();
         return;
     }
-    for (const QoSymbol& loaded : loadedSchemas)
-        static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer())->ReleaseReferences(nullptr);
-    loadedSchemas.clear();
+    ReleaseLoadedSchemas(false);
+    // The next run resolves through the grammar it sets, not through the last run's.
+    grammar = QoSymbol();
     circularReference = QoSymbol();
     // A load that failed inside a redefinition may have left it set.
     redefinedComponent = QoSymbol();

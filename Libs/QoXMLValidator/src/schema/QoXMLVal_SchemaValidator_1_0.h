@@ -140,6 +140,9 @@ public:
     const std::set<QoXMLVal_SchemaImpl*>& GetImportsClosure() const;
     void MarkKept() { kept = true; }
     bool IsKept() const { return kept; }
+    // Every schema the document (or grammar) reaches directly: its documents, the documents its
+    // import, include and redefine elements named, its closures and the source of a copy.
+    void AppendReachedSchemas(std::vector<QoXMLVal_SchemaImpl*>& out) const;
 
     // --- references to other documents ---
     // The import, include and redefine elements met while the children were read; ProcessReferences
@@ -385,6 +388,9 @@ private:
     };
 
     QoSymbol builtInSchema;
+    // Lets go of the loaded schemas; unless all, those held by entities stay (with what they reach).
+    void ReleaseLoadedSchemas(bool all);
+
     std::vector<QoSymbol> loadedSchemas; // by load order: a grammar's documents
     QoXMLData* currentNode = nullptr;
     QoXMLData* instanceContext = nullptr;

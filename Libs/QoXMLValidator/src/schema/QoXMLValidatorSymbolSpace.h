@@ -6,6 +6,7 @@
 // global declarations and the declarations bound to nodes.
 
 #include <cstdint>
+#include <memory>
 
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorSymbolSpaceMetaData.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -30,4 +31,11 @@ public:
     // The entity registered for the location under "/entities", or the empty symbol.
     const QoSymbol& FindEntity(const QoSymbol& location) const;
     void RegisterEntity(const QoSymbol& location, const QoSymbol& entity);
+
+    // Expires when the space ends: the entities that name the space without counting it (it holds
+    // them) tell through it whether the space is still there.
+    std::weak_ptr<const void> GetLifeToken() const { return lifeToken; }
+
+private:
+    std::shared_ptr<const void> lifeToken = std::make_shared<char>(0);
 };

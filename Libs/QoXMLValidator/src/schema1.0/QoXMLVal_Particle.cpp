@@ -414,7 +414,9 @@ void QoXMLVal_ParticleImpl::CheckRepresentationConstraints()
                 raise(u"2.2", attribute);
     }
     CheckComponentConstraints();
-    if (QoXMLVal_SchemaComponentImpl* t = AsSchemaComponent(term))
+    // A referenced term is checked by the pass over the globals, as it is marked: checking it from
+    // here nests once per link of a chain of elements that each require the next.
+    if (QoXMLVal_SchemaComponentImpl* t = AsSchemaComponent(term); t && !isReference)
         t->CheckRepresentationConstraints();
 }
 

@@ -374,6 +374,7 @@ TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
             // Our verdicts on the instances are the suite tests' business.
             facade.GetPendingRecords().clear();
             validator->SetGrammar(QoSymbol());
+            validator->Reset();
             continue;
         }
         facade.GetPendingRecords().clear();
@@ -393,6 +394,8 @@ TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
         // The schema is the validator's: the entity lets go of it without releasing it.
         QoXMLVal_entity(guest).GetImpl()->schema = QoSymbol();
         validator->SetGrammar(QoSymbol());
+        // The case's schemas go before the next case.
+        validator->Reset();
     }
     EXPECT_GT(validated, 20u);
     EXPECT_GT(compared, 100u);

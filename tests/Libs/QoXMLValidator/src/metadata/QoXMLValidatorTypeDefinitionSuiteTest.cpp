@@ -189,12 +189,14 @@ TEST_F(TypeMetadataSuite, ValuesProposalsAndNoTraceOnValidInstances)
         catch (const QoXMLValidatorException&)
         {
             facade.GetPendingRecords().clear();
+            validator->Reset();
             continue;
         }
         // Only what the validator itself takes: its verdicts are the suite tests' business.
         if (!Validates(schema, document))
         {
             validator->SetGrammar(QoSymbol());
+            validator->Reset();
             continue;
         }
         ++documents;
@@ -219,6 +221,8 @@ TEST_F(TypeMetadataSuite, ValuesProposalsAndNoTraceOnValidInstances)
         EXPECT_EQ(Written(document), before) << c.instance;
         QoXMLVal_entity(guest).GetImpl()->schema = QoSymbol();
         validator->SetGrammar(QoSymbol());
+        // The case's schemas go before the next case.
+        validator->Reset();
     }
     EXPECT_GT(documents, 20u);
     EXPECT_GT(attributeValues, 20u);

@@ -218,11 +218,14 @@ TEST_F(AllowedChildrenSuite, MatchXmlschemaAtEveryChildPositionOfValidInstances)
             // Our own verdicts on these instances are the suite tests' business.
             ++refused;
             validator->SetGrammar(QoSymbol());
+            validator->Reset();
             continue;
         }
         if (QoXMLData* root = document->GetFirstChildElement())
             Collect(c, root, "", queries);
         validator->SetGrammar(QoSymbol());
+        // Each case's schemas go before the next case: the answers are collected already.
+        validator->Reset();
     }
     ASSERT_GT(queries.size(), 200u);
 

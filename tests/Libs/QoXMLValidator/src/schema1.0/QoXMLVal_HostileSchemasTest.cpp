@@ -203,3 +203,45 @@ TEST_F(HostileSchemas, ChainsOfNamedTypes)
         circle += chains[0].link(Name("c", i), "t:" + Name("c", (i + 1) % links));
     EXPECT_EQ(Outcome(circle).first, k_Schema_ct_props_correct);
 }
+
+// More chains, each link naming the next through a reference inside its content: elements whose
+// anonymous types require the next element (whose checks used to nest once per link and ran out of
+// stack at a few thousand), simple-content extensions, attributes of restricted types. Each loads.
+TEST_F(HostileSchemas, ChainsThroughReferencesInContent)
+{
+    constexpr int links = 3000;
+    struct Chain
+    {
+        const char* what;
+        std::string (*link)(const std::string& name, const std::string& next, bool last);
+    };
+    const Chain chains[] = {
+        {"required element references",
+         [](const std::string& name, const std::string& next, bool last)
+         {
+             return "<xs:element name='" + name + "'><xs:complexType><xs:sequence>" +
+                    (last ? std::string() : "<xs:element ref='t:" + next + "'/>") +
+                    "</xs:sequence></xs:complexType></xs:element>";
+         }},
+        {"simple-content extensions",
+         [](const std::string& name, const std::string& next, bool last)
+         {
+             return "<xs:complexType name='" + name + "'><xs:simpleContent><xs:extension base='" +
+                    (last ? std::string("xs:string") : "t:" + next) + "'/></xs:simpleContent></xs:complexType>";
+         }},
+        {"required attribute types",
+         [](const std::string& name, const std::string& next, bool last)
+         {
+             return "<xs:simpleType name='" + name + "'><xs:restriction base='" +
+                    (last ? std::string("xs:string") : "t:" + next) + "'/></xs:simpleType>" +
+                    "<xs:attribute name='" + name + "' type='t:" + name + "'/>";
+         }},
+    };
+    for (const Chain& chain : chains)
+    {
+        std::string body;
+        for (int i = 0; i < links; ++i)
+            body += chain.link(Name("c", i), Name("c", i + 1), i + 1 == links);
+        EXPECT_EQ(Outcome(body), std::make_pair(int32_t{0}, std::string())) << chain.what;
+    }
+}
