@@ -17,6 +17,8 @@ struct QoRelDispFindData;
 class QoTextCtrl;
 class QoRelDispBasisGuiElement_ScintillaTextField;
 class QoRelDispBasisGuiElement_ScintillaTextField_Edit;
+struct QoRelDispIconEntry;
+struct QoRelDispOverlayIcon;
 
 class QoRelDispItemViewBase_NoCellId
 {
@@ -318,12 +320,24 @@ public:
     CWnd* GetScintillaEditWindow();
     void SetScintillaEditBackgroundColor(COLORREF color);
 
+    // Icon cells (kind 4): overlays drawn over the icon, the choices their picker offers when it opens
+    // (false keeps the element's own), and the picker's list while one is open.
+    virtual void GetOverlayIcons(QoRelDispItem, const QoRelDispCell&, const RECT&, POINT,
+                                 std::vector<QoRelDispOverlayIcon>&)
+    {
+    }
+    virtual bool GetIconChoices(QoRelDispItem, const QoRelDispCell&, std::vector<QoRelDispIconEntry>&, SIZE&)
+    {
+        return false;
+    }
+    CWnd* GetIconEditWindow();
+
     // Element factories; kinds not made here answer none, and their cells stay empty.
     virtual QoRelDispBasisGuiElement* CreateTextField();
     virtual QoRelDispBasisGuiElement* CreateScintillaTextField();
     virtual QoRelDispBasisGuiElement* CreateExpandButton();
     virtual QoRelDispBasisGuiElement* CreateComboBox();
-    virtual QoRelDispBasisGuiElement* CreateIcon() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateIcon();
     virtual QoRelDispBasisGuiElement* CreateCWnd();
     virtual QoRelDispBasisGuiElement* CreateRelDisp();
     virtual QoRelDispBasisGuiElement* CreateBitmapButton();
