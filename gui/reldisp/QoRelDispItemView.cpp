@@ -518,6 +518,11 @@ CWnd* QoRelDispItemViewBase::GetTextEditWindow()
 
 void QoRelDispItemViewBase::SetEditBackgroundColor(COLORREF color)
 {
+    if (editingElement != nullptr && editingElement == elements[1].get())
+    {
+        SetScintillaEditBackgroundColor(color);
+        return;
+    }
     if (editingElement == nullptr || editingElement != elements[0].get())
         return;
     if (auto* editor = static_cast<QoRelDispBasisGuiElement_TextField*>(editingElement)->GetEditor())

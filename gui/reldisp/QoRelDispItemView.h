@@ -14,6 +14,11 @@ class QoRelDispRenderItemDataBase;
 class QoRelDispRenderItemDataBase_GridItem;
 class QoMemDC;
 struct QoRelDispFindData;
+class QoTextCtrl;
+class QoRelDispBasisGuiElement_ScintillaTextField;
+class QoRelDispBasisGuiElement_ScintillaTextField_Edit;
+struct QoRelDispIconEntry;
+struct QoRelDispOverlayIcon;
 
 class QoRelDispItemViewBase_NoCellId
 {
@@ -104,6 +109,7 @@ protected:
 };
 
 #include "gui/reldisp/QoRelDispElement.h"
+#include "gui/textview/ScintillaStyledRun.h"
 #include "platform/mfc/GdiObjects.h"
 
 #include <map>
@@ -293,12 +299,45 @@ public:
     {
     }
 
+    // Styled text cells (kind 2): the hidden control that styles and measures their texts (an item
+    // view with such cells supplies it), the runs to draw, the runs of the last measure for the view
+    // to keep, a style's text colour, and the editor control with its preparation.
+    virtual QoTextCtrl* GetMeasureControl(QoRelDispItem, const QoRelDispCell&) { return nullptr; }
+    virtual std::vector<ScintillaStyledRun>* GetRunBuffer(QoRelDispItem, const QoRelDispCell&)
+    {
+        return &runBuffer;
+    }
+    virtual void OnRunsMeasured(QoRelDispItem, const QoRelDispCell&, const std::vector<ScintillaStyledRun>&) {}
+    virtual COLORREF GetStyleColor(QoRelDispItem item, const QoRelDispCell& cell, QoTextCtrl* styler, int style);
+    virtual QoRelDispBasisGuiElement_ScintillaTextField_Edit*
+    CreateScintillaEdit(QoRelDispItem item, const QoRelDispCell& cell,
+                        QoRelDispBasisGuiElement_ScintillaTextField* element);
+    virtual void InitScintillaEdit(QoRelDispItem, const QoRelDispCell&,
+                                   QoRelDispBasisGuiElement_ScintillaTextField_Edit*)
+    {
+    }
+    // The editor control of a running styled text edit, or null.
+    CWnd* GetScintillaEditWindow();
+    void SetScintillaEditBackgroundColor(COLORREF color);
+
+    // Icon cells (kind 4): overlays drawn over the icon, the choices their picker offers when it opens
+    // (false keeps the element's own), and the picker's list while one is open.
+    virtual void GetOverlayIcons(QoRelDispItem, const QoRelDispCell&, const RECT&, POINT,
+                                 std::vector<QoRelDispOverlayIcon>&)
+    {
+    }
+    virtual bool GetIconChoices(QoRelDispItem, const QoRelDispCell&, std::vector<QoRelDispIconEntry>&, SIZE&)
+    {
+        return false;
+    }
+    CWnd* GetIconEditWindow();
+
     // Element factories; kinds not made here answer none, and their cells stay empty.
     virtual QoRelDispBasisGuiElement* CreateTextField();
-    virtual QoRelDispBasisGuiElement* CreateScintillaTextField() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateScintillaTextField();
     virtual QoRelDispBasisGuiElement* CreateExpandButton();
     virtual QoRelDispBasisGuiElement* CreateComboBox();
-    virtual QoRelDispBasisGuiElement* CreateIcon() { return nullptr; }
+    virtual QoRelDispBasisGuiElement* CreateIcon();
     virtual QoRelDispBasisGuiElement* CreateCWnd();
     virtual QoRelDispBasisGuiElement* CreateRelDisp();
     virtual QoRelDispBasisGuiElement* CreateBitmapButton();
@@ -344,6 +383,7 @@ protected:
     CFont font;
     int margin = 5;
     QoRelDispCell focusCell = kQoRelDispNoCell;
+    std::vector<ScintillaStyledRun> runBuffer;
 
     struct AnimationEntry
     {

@@ -13,6 +13,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "gui/textview/ScintillaAccessorIndex.h"
+#include "gui/textview/ScintillaStyledRun.h"
 #include "platform/mfc/GdiTypes.h"
 #include "platform/mfc/ScintillaWnd.h"
 
@@ -260,6 +261,17 @@ public:
     int BookmarkAll(const QoString& pattern);
     void GotoNextBookmark();
     void GotoPreviousBookmark();
+
+    // Styled text measured and drawn outside the component.
+    // The text split into runs of one style each, in text order (a line end is a run's character too).
+    void GetStyledRuns(std::vector<ScintillaStyledRun>& runs);
+    // The widest line in pixels, each run measured in its own style.
+    int GetTextWidth();
+    // The line count times the line height.
+    int GetTextHeight();
+    COLORREF GetStyleForeColor(int style);
+    // The component's completion list is a pop-up of the toolkit that no window object stands for.
+    HWND GetAutoCListWindow() { return nullptr; }
 
     // The settings the accessor reads (margins).
     ScintillaAccessorViewSettings settings;
