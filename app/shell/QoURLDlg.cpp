@@ -118,7 +118,7 @@ void QoURLNewFolderDlg::DoDataExchange(CDataExchange* dx)
 
 // --- dialog ---
 
-BEGIN_MESSAGE_MAP(QoURLDlg, QoResizableDialog<CDialogEx>)
+BEGIN_MESSAGE_MAP(QoURLDlg, QoFileDialogExt)
 ON_BN_CLICKED(kBrowse, Browse)
 ON_BN_CLICKED(kNewFolder, NewFolder)
 ON_BN_CLICKED(kDelete, DeleteSelected)
@@ -141,7 +141,7 @@ ON_NOTIFY(TVN_SELCHANGED, kTreePlaceholder, OnTreeSelChanged)
 END_MESSAGE_MAP()
 
 QoURLDlg::QoURLDlg(int mode, const QoString& initialLocation, bool browseAtStart, CWnd* parent)
-    : QoResizableDialog<CDialogEx>(15509u, &QoURLDlgLayout(), parent), m_nMode(mode),
+    : QoFileDialogExt(15509u, &QoURLDlgLayout(), parent), m_nMode(mode),
       m_bBrowseAtStart(browseAtStart), m_strInitialLocation(initialLocation)
 {
     const QoURLParams* params = Params();
@@ -186,7 +186,7 @@ void QoURLDlg::FillCombo(CComboBox* combo, const qovector<QoString>& history)
 
 void QoURLDlg::DoDataExchange(CDataExchange* dx)
 {
-    QoResizableDialog<CDialogEx>::DoDataExchange(dx);
+    QoFileDialogExt::DoDataExchange(dx);
     DDX_Radio(dx, kDocTypeAuto, m_nDocType);
     int reload = m_bReload ? 1 : 0;
     DDX_Radio(dx, kUseCache, reload);
@@ -245,7 +245,7 @@ void QoURLDlg::CreateTreeAndImages()
 BOOL QoURLDlg::OnInitDialog()
 {
     // The placeholder's place is taken before the layout moves anything.
-    QoResizableDialog<CDialogEx>::OnInitDialog();
+    QoFileDialogExt::OnInitDialog();
     m_pLocationCombo = dynamic_cast<CComboBox*>(GetDlgItem(kLocationCombo));
     m_pServerCombo = dynamic_cast<CComboBox*>(GetDlgItem(kServerCombo));
     m_pDeleteButton = dynamic_cast<CButton*>(GetDlgItem(kDelete));
@@ -678,7 +678,11 @@ void QoURLDlg::SwitchToFileDialog()
     QoString name = m_strInitialLocation.AfterLast(u'/', m_strInitialLocation.c_str());
     name.UnescapeURI();
     m_strInitialFile = name;
-    if (m_nMode == 5)
+    // Opened from the file dialog, the file dialog takes over with the name; browsing alone, the
+    // dialog ends with the switch button's id.
+    if (HasOwner())
+        QoFileDialogExt::SwitchToFileDialog();
+    else if (m_nMode == 5)
         EndDialog(kSwitchFile);
 }
 
@@ -689,6 +693,8 @@ void QoURLDlg::SwitchToGlobalResources()
     QoString name = m_strInitialLocation.AfterLast(u'/', m_strInitialLocation.c_str());
     name.UnescapeURI();
     m_strInitialFile = name;
+    if (HasOwner())
+        QoFileDialogExt::SwitchToGlobalResources();
 }
 
 // --- versioning ---

@@ -10,6 +10,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "app/dialogs/QoResizableDialog.h"
+#include "app/shell/QoFileDialog.h"
 #include "app/shell/QoURLRemoteFolder.h"
 #include "platform/mfc/ImageList.h"
 #include "platform/mfc/TreeCtrl.h"
@@ -39,7 +40,7 @@ public:
     QoString m_strName;
 };
 
-class QoURLDlg : public QoResizableDialog<CDialogEx>
+class QoURLDlg : public QoFileDialogExt
 {
 public:
     // Modes: 0 open, 1 save to URL, 2 add URL to project, 3 add web folder to project, 4 open
@@ -59,8 +60,8 @@ public:
     void NewFolder();
     void DeleteSelected();
     void OnSharePointClicked();
-    void SwitchToFileDialog();
-    void SwitchToGlobalResources();
+    void SwitchToFileDialog() override;
+    void SwitchToGlobalResources() override;
 
     void ListChildren(QoURLDlgFolderEntry& entry, std::vector<QoURLDlgFolderEntry>& entries);
     HTREEITEM InsertEntry(HTREEITEM parent, HTREEITEM after, const QoURLDlgFolderEntry& entry);
@@ -82,10 +83,6 @@ public:
     bool IsVersionCommandEnabled(UINT id) const;
     // The selected item's overlay for the state, and the application told.
     void ShowVersionState(int state);
-
-    // The location chosen (after OK).
-    QoString m_strResult;
-    QoString m_strInitialFile;
 
     int m_nMode = 0;
     int m_nDocType = 0;

@@ -186,13 +186,30 @@ TEST_F(QoURLDlgTest, TheTreeFillsTheLocationAndTheFieldsFollowTheServerURL)
     dialog->GetDlgItem(15511)->SetWindowText(u"secret");
     dialog->OnOK();
     const QoURLParams* params = QoGetSettingsGroupInstance<QoURLParams>();
-    EXPECT_EQ(dialog->m_strResult.ToUTF8String(), "http://bob:pw@127.0.0.1/x/a.owl");
+    EXPECT_EQ(dialog->GetResult().ToUTF8String(), "http://bob:pw@127.0.0.1/x/a.owl");
     EXPECT_EQ(params->lastURL.ToUTF8String(), "http://bob:pw@127.0.0.1/x/a.owl");
     EXPECT_EQ(params->urls.front().ToUTF8String(), "http://127.0.0.1/x/a.owl");
     for (const QoString& entry : params->serverURLs)
         EXPECT_EQ(entry.ToUTF8String().find("pw"), std::string::npos);
     EXPECT_EQ(params->password.ToUTF8String(), "secret");
     EXPECT_FALSE(params->savePassword);
+    dialog->DestroyWindow();
+}
+
+// Opened from the file dialog, the switch buttons hand the file dialog the kind asked for and the
+// location's file name, and the URL dialog leaves.
+TEST_F(QoURLDlgTest, TheSwitchButtonsHandTheFileDialogTheKindAndTheName)
+{
+    QoFileDialog owner(false, u"owl", nullptr);
+    auto dialog = Browsed(1, Dav("/v/"));
+    dialog->SetOwner(&owner);
+    dialog->m_pLocationCombo->SetWindowText(Loc(Dav("/v/my%20doc.owl")).c_str());
+    dialog->SwitchToGlobalResources();
+    EXPECT_EQ(owner.GetRequestedKind(), QoFileDialog::kKindGlobalResources);
+    EXPECT_EQ(dialog->GetInitialFile().ToUTF8String(), "my doc.owl");
+    EXPECT_FALSE(dialog->IsShownMark());
+    dialog->SwitchToFileDialog();
+    EXPECT_EQ(owner.GetRequestedKind(), QoFileDialog::kKindFile);
     dialog->DestroyWindow();
 }
 
@@ -231,7 +248,7 @@ TEST_F(QoURLDlgTest, TheVersioningMenuFollowsTheStateAndItsCommandsChangeIt)
     ASSERT_TRUE(dialog->m_wndTree.GetItemRect(plain, &rect, TRUE));
     dialog->m_wndTree.SendMessage(WM_LBUTTONDBLCLK, 0,
                                   MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
-    EXPECT_EQ(dialog->m_strResult.ToUTF8String(), Dav("/v/plain.owl"));
+    EXPECT_EQ(dialog->GetResult().ToUTF8String(), Dav("/v/plain.owl"));
     // A refused check-out is one message and leaves the state as the server says.
     RightClick(*dialog, Child(*dialog, root, u"out.owl"));
     prompts.boxes.clear();
