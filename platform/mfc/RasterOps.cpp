@@ -118,6 +118,30 @@ void PaintRop2Run(cairo_t* cr, const wxRect& r, COLORREF pen, int mode)
 }
 
 // Pixel-centre test of a rounded rectangle whose corners are quarter ellipses of the given size.
+// The image surface a memory DC draws into, when its pixels can be changed in place: 24-bit, one
+// pixel per unit and covering the rectangle. Null when the bitmap has to go through an image.
+cairo_surface_t* PixelTarget(wxDC* dc, const wxRect& area)
+{
+    cairo_t* cr = CairoOf(dc);
+    if (cr == nullptr)
+        return nullptr;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (target == nullptr || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_RGB24)
+        return nullptr;
+    double scaleX = 0;
+    double scaleY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    if (scaleX != 1.0 || scaleY != 1.0)
+        return nullptr;
+    const wxRect surface(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+    if (area.x < 0 || area.y < 0 || !surface.Contains(area))
+        return nullptr;
+    cairo_surface_flush(target);
+    return cairo_image_surface_get_data(target) != nullptr ? target : nullptr;
+}
+
 bool InsideRounded(int x, int y, int left, int top, int right, int bottom, int cw, int ch)
 {
     double px = x + 0.5;
@@ -217,6 +241,32 @@ template <class F> void CDC::EditPixels(const wxRect& area, F fn)
     }
     else
         parts.push_back(r);
+    // The pixels change where the DC draws them: only the rectangle is read and written, and the
+    // toolkit's DC keeps its state.
+    if (cairo_surface_t* target = qo_raster_detail::PixelTarget(m_dc, r))
+    {
+        unsigned char* data = cairo_image_surface_get_data(target);
+        const size_t stride = size_t(cairo_image_surface_get_stride(target));
+        for (const wxRect& part : parts)
+        {
+            for (int y = part.y; y < part.y + part.height; ++y)
+            {
+                auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+                for (int x = part.x; x < part.x + part.width; ++x)
+                {
+                    uint32_t pixel = row[x];
+                    COLORREF c = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+                    fn(x, y, c);
+                    if (m_bitmap->bitsPerPixel == 1)
+                        c = c == 0xFFFFFF ? 0xFFFFFF : 0;
+                    row[x] = (pixel & 0xFF000000u) | (uint32_t(GetRValue(c)) << 16) |
+                             (uint32_t(GetGValue(c)) << 8) | uint32_t(GetBValue(c));
+                }
+            }
+            cairo_surface_mark_dirty_rectangle(target, part.x, part.y, part.width, part.height);
+        }
+        return;
+    }
     auto* memory = static_cast<wxMemoryDC*>(m_dc);
     memory->SelectObject(wxNullBitmap);
     wxImage image = m_bitmap->bitmap.ConvertToImage();

@@ -324,6 +324,76 @@ TEST(RasterOpsTest, IconsKeepTheSurfaceWhereTheirMaskIsWhite)
     EXPECT_TRUE(DestroyIcon(icon));
 }
 
+// Icons and masks cut by the edges, the corners and the clip of a large surface change exactly the
+// pixels they cover; the surface is drawn on as before afterwards.
+TEST(RasterOpsTest, IconsAtTheEdgesOfALargeSurfaceChangeOnlyTheirPixels)
+{
+    constexpr int kWidth = 900;
+    constexpr int kHeight = 500;
+    HICON icon = MakeIcon();
+    ASSERT_NE(icon, nullptr);
+    QoMemorySurface surface(kWidth, kHeight);
+    PaintStripes(surface.dc, kWidth, kHeight);
+    surface.dc.FillSolidRect(0, kHeight / 2, kWidth, 3, kYellow);
+    wxImage expected = surface.Image();
+
+    // The icon keeps a one-pixel border of the surface (its mask is white there) and puts red (or,
+    // as a mask, black) inside; stretched to 8, the border is two pixels wide.
+    auto model = [&](int left, int top, int size, COLORREF inside, const wxRect& clip)
+    {
+        int border = size / 4;
+        for (int y = top + border; y < top + size - border; ++y)
+            for (int x = left + border; x < left + size - border; ++x)
+                if (x >= 0 && y >= 0 && x < kWidth && y < kHeight && clip.Contains(x, y))
+                    expected.SetRGB(x, y, GetRValue(inside), GetGValue(inside), GetBValue(inside));
+    };
+    struct Case
+    {
+        int x;
+        int y;
+        int size;
+        UINT flags;
+    } cases[] = {
+        {-2, -2, 4, DI_NORMAL},
+        {kWidth - 2, -1, 4, DI_NORMAL},
+        {-3, kHeight - 1, 8, DI_NORMAL},
+        {kWidth - 3, kHeight - 3, 4, DI_MASK},
+        {kWidth / 2, -3, 8, DI_MASK},
+        {-1, kHeight / 2 - 1, 4, DI_NORMAL},
+        {kWidth - 5, kHeight / 2, 8, DI_NORMAL},
+        {kWidth / 2 + 7, kHeight - 2, 4, DI_NORMAL},
+        {300, 200, 4, DI_NORMAL},
+    };
+    const wxRect whole(0, 0, kWidth, kHeight);
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(DrawIconEx(surface.dc.GetSafeHdc(), c.x, c.y, icon, c.size, c.size, 0, nullptr, c.flags));
+        model(c.x, c.y, c.size, c.flags == DI_MASK ? kBlack : kRed, whole);
+    }
+
+    // Under a clip that cuts an icon in two, only the part inside changes.
+    surface.dc.IntersectClipRect(0, 0, 103, kHeight);
+    DrawIconEx(surface.dc.GetSafeHdc(), 100, kHeight - 6, icon, 8, 8, 0, nullptr, DI_NORMAL);
+    model(100, kHeight - 6, 8, kRed, wxRect(0, 0, 103, kHeight));
+    surface.dc.SelectClipRgn(nullptr);
+
+    // Plain drawing goes on over the changed pixels.
+    surface.dc.FillSolidRect(kWidth - 4, kHeight / 2 + 3, 4, 2, kBlue);
+    for (int y = kHeight / 2 + 3; y < kHeight / 2 + 5; ++y)
+        for (int x = kWidth - 4; x < kWidth; ++x)
+            expected.SetRGB(x, y, 0, 0, 255);
+
+    wxImage image = surface.Image();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (QoImagePixel(image, x, y) != QoImagePixel(expected, x, y) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << QoImagePixel(image, x, y)
+                              << " instead of " << QoImagePixel(expected, x, y);
+    EXPECT_EQ(wrong, 0);
+    DestroyIcon(icon);
+}
+
 TEST(RasterOpsTest, DisabledIconsAreEmbossed)
 {
     HICON icon = MakeIcon();
