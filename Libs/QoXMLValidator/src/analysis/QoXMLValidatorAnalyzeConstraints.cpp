@@ -1,5 +1,6 @@
 // The analysers of the records raised while a schema's components are checked against each other
-// (derivation, restriction and particle rules) and of the value checks of the built-in facets. They run
+// (derivation, restriction and particle rules), of the value checks of the built-in facets and of the
+// instance rules whose records reach them. They run
 // first for the copies and collected records kept below a raised record, and again after the schema
 // analysers for the records those declined.
 
@@ -16,10 +17,17 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/qocore/QoSymbolSetPairImpl.h"
+#include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
+#include "Libs/xmldata/src/QoXMLData.h"
 
 // ---- the flag-set text ----
 
@@ -468,6 +476,539 @@ bool QoXMLValidatorException::AnalyzeConstraint_Schema_rcase_NameAndTypeOK(
     return false;
 }
 
+// ---- type derivation and other component rules ----
+
+namespace qoconstraintanalysis
+{
+QoXMLVal_SchemaComponentImpl* AsComponent(const QoSymbol& s)
+{
+    if (s.IsNull() || !s.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass()))
+        return nullptr;
+    return static_cast<QoXMLVal_SchemaComponentImpl*>(s.GetPointer());
+}
+
+// The element item of the schema element that defines a component; the null item without one.
+QoInfoset_InformationItem DefiningItem(const QoXMLVal_SchemaComponentImpl* c)
+{
+    return c && c->node ? QoInfoset_InformationItem::FromElementNode(c->node) : QoInfoset_InformationItem();
+}
+
+// The attribute of a type's definition that forbids a derivation: its own "final", else the
+// "finalDefault" of its schema; the null item's symbol with neither.
+QoSymbol Final(const QoSymbol& type)
+{
+    const QoXMLVal_SchemaComponentImpl* c = AsComponent(type);
+    QoInfoset_InformationItem found = DefiningItem(c).IsNull()
+                                          ? QoInfoset_InformationItem()
+                                          : DefiningItem(c).FindAttribute(u"final", u"");
+    if (found.IsNull() && c != nullptr)
+    {
+        const QoInfoset_InformationItem schema = DefiningItem(c->GetSchema());
+        if (!schema.IsNull())
+            found = schema.FindAttribute(u"finalDefault", u"");
+    }
+    return qoanalysis::Wrap(found);
+}
+
+QoSymbol BaseType(const QoSymbol& type)
+{
+    if (const QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(type))
+        return ct->GetBaseType();
+    if (const QoXMLVal_SimpleTypeDefinitionImpl* st = AsSimpleType(type))
+        return st->GetBaseType() ? HoldSymbol(st->GetBaseType()) : QoSymbol();
+    return QoSymbol();
+}
+
+QoSymbol Content(const QoSymbol& type)
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(type);
+    return ct ? ct->contentType : QoSymbol();
+}
+
+QoSymbol AttributeWildcard(const QoSymbol& type)
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(type);
+    return ct ? ct->attributeWildcard : QoSymbol();
+}
+
+const char16_t* ContentStep(const QoSymbol& type)
+{
+    const QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(type);
+    return ct && ct->HasComplexContent() ? u"complexContent" : u"simpleContent";
+}
+
+QoSymbol SimpleTypeOrEmpty(const QoSymbol& type)
+{
+    return AsSimpleType(type) ? type : QoSymbol();
+}
+
+QoSymbol ValueOf(const QoSymbol& symbol, const QoSymbol& type)
+{
+    return MakeValueSymbol(symbol, type, QoSymbol(), QoSymbol());
+}
+
+// The record's information item; a record raised about a node only has the node's item.
+QoInfoset_InformationItem ItemOf(const QoXMLValidatorException& r)
+{
+    if (!r.item.IsNull() || r.node == nullptr)
+        return r.item;
+    if (r.node->IsAttribute())
+        return QoInfoset_InformationItem::FromAttributeNode(r.node);
+    return QoInfoset_InformationItem::FromElementNode(r.node);
+}
+
+QoSymbol I(const QoXMLValidatorException& r)
+{
+    return qoanalysis::Wrap(ItemOf(r));
+}
+
+QoSymbol ItemValue(const QoXMLValidatorException& r, const QoSymbol& type)
+{
+    return MakeItemValueSymbol(ItemOf(r), type, QoSymbol(), QoSymbol());
+}
+
+// How a wildcard processes what it admits: its own processContents attribute as a link, else the
+// keyword of its flags.
+QoSymbol ProcessContents(const QoSymbol& component)
+{
+    const QoXMLVal_WildcardImpl* w = AsWildcard(component);
+    if (w == nullptr)
+        return QoSymbol(u"???");
+    const QoInfoset_InformationItem element = DefiningItem(w);
+    if (!element.IsNull())
+    {
+        const QoInfoset_InformationItem attribute = element.FindAttribute(u"processContents", u"");
+        if (!attribute.IsNull())
+            return MakeGotoDefSymbol(MakeItemValueSymbol(attribute, QoSymbol(), QoSymbol(), QoSymbol()), QoSymbol());
+    }
+    switch (w->processContents)
+    {
+    case 0x1000:
+        return QoSymbol(u"skip");
+    case 0x2000:
+        return QoSymbol(u"lax");
+    case 0x4000:
+        return QoSymbol(u"strict");
+    default:
+        return QoSymbol(u"???");
+    }
+}
+
+// The element or attribute item paired with the global declaration of its name in the component's
+// schema; the item alone when there is none.
+QoSymbol PairWithGlobalDeclaration(const QoSymbol& component, const QoXMLValidatorException& r)
+{
+    const QoSymbol wrapped = I(r);
+    const QoInfoset_InformationItem item = ItemOf(r);
+    const QoXMLVal_SchemaComponentImpl* c = AsComponent(component);
+    auto* schema = c ? dynamic_cast<QoXMLVal_SchemaImpl*>(c->GetSchema()) : nullptr;
+    if (schema == nullptr || item.IsNull())
+        return wrapped;
+    int space = 0;
+    if (item.IsOfType(QoInfoset_InformationItem::GetElementItemType()))
+        space = SymbolSpaceElements;
+    else if (item.IsOfType(QoInfoset_InformationItem::GetAttributeItemType()))
+        space = SymbolSpaceAttributes;
+    if (space == 0)
+        return wrapped;
+    const QoSymbol& found = schema->Find(space, item.GetLocalName());
+    const QoXMLVal_SchemaComponentImpl* declaration = AsComponent(found);
+    if (declaration == nullptr)
+        return wrapped;
+    const QoSymbol& ns = declaration->GetTargetNamespace();
+    const std::u16string_view itemNs(item.GetNamespaceName() ? item.GetNamespaceName() : u"");
+    const std::u16string_view declNs(ns.c_str() ? ns.c_str() : u"");
+    return itemNs == declNs ? QoSymbol::MakePair(wrapped, found) : wrapped;
+}
+
+// The text that may not stand in an element-only content: the character data or the entity reference
+// the value wraps, or the value's own text; tabs and line ends shown as spaces.
+QoSymbol OffendingText(const QoSymbol& value)
+{
+    QoSymbol text;
+    if (!value.IsNull() && value.IsKindOf(QoInfoset_WrapperSymbolImpl::GetClassRecord()))
+    {
+        QoInfoset_InformationItem item;
+        QoInfoset_WrapperSymbolImpl::GetItem(value, item);
+        if (item.IsOfType(QoInfoset_InformationItem::GetCharDataItemType()))
+            text = QoSymbol(item.GetRawText());
+        else if (item.IsOfType(QoInfoset_InformationItem::GetUnexpandedEntityRefItemType()))
+            text = QoSymbol(item.GetNodeName());
+    }
+    else if (value.c_str() != nullptr)
+        text = value;
+    return text.IsNull() ? text : NormalizeWhiteSpace(text, WhiteSpaceReplace);
+}
+} // namespace qoconstraintanalysis
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cos_ct_extends(QoXMLValidatorAnalysisContext& context) const
+{
+    const QoSymbol& t = qc::C(*this);
+    const QoSymbol b = qc::BaseType(t);
+    const QoSymbol bc = AsComplexType(b) ? b : QoSymbol();
+    const QoSymbol l = MakeUsageLinkRefSymbol(b, t, {qc::ContentStep(t), u"extension", u"@base"});
+    if (qc::Is(*this, u"1.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_1_1)>(context, *this, qc::Final(b));
+    else if (qc::Is(*this, u"1.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_1_2)>(context, *this, l, t);
+    else if (qc::Is(*this, u"1.3"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_1_3)>(context, *this, qc::AttributeWildcard(bc),
+                                                         qc::AttributeWildcard(t));
+    else if (qc::Is(*this, u"1.4"))
+    {
+        if (qc::Content(t) == qc::Content(bc))
+            qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_1_4_2)>(context, *this, t, l);
+        else
+            qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_1_4_1)>(context, *this, t, l);
+    }
+    else if (qc::Is(*this, u"1.4.3.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_1_4_3_1)>(context, *this, t);
+    else if (qc::Is(*this, u"1.4.3.2.2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_1_4_3_2_2_1)>(context, *this, t, l);
+    else if (qc::Is(*this, u"1.4.3.2.2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_1_4_3_2_2_2)>(context, *this, t);
+    else if (qc::Is(*this, u"2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_2_1)>(context, *this, t, l);
+    else if (qc::Is(*this, u"2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_ct_extends_2_2)>(context, *this, qc::Final(b));
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_derivation_ok_restriction(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    const QoSymbol& c = qc::C(*this);
+    const QoSymbol& c2 = qc::C2(*this);
+    const QoSymbol l = MakeUsageLinkRefSymbol(c2, c, {qc::ContentStep(c2), u"restriction", u"@base"});
+    if (qc::Is(*this, u""))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction)>(context, *this, c, c2);
+    else if (qc::Is(*this, u"1.complex"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_1_complex)>(context, *this, l, c);
+    else if (qc::Is(*this, u"1.final"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_1_final)>(context, *this, qc::Final(c2));
+    else if (qc::Is(*this, u"2.1.1"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_2_1_1)>(context, *this, value, detail);
+    else if (qc::Is(*this, u"2.1.2"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_2_1_2)>(context, *this, qc::Ref(qc::Ref(value)), value,
+                                                                      qc::Ref(qc::Ref(detail)));
+    else if (qc::Is(*this, u"2.1.3"))
+        // This class's setter takes the base use first.
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_2_1_3)>(context, *this, detail, value,
+                                                                      qc::ValueOf(detail, qc::Ref(qc::Ref(detail))));
+    else if (qc::Is(*this, u"2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_2_2)>(context, *this, value, l);
+    else if (qc::Is(*this, u"3"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_3)>(context, *this, detail, c);
+    else if (qc::Is(*this, u"4.1"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_4_1)>(context, *this, l, c, value);
+    else if (qc::Is(*this, u"4.2"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_4_2)>(context, *this, value, detail);
+    else if (qc::Is(*this, u"4.3"))
+    {
+        const QoSymbol derived = qc::ProcessContents(value);
+        auto& message = qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_4_3)>(context, *this, derived,
+                                                                                    qc::ProcessContents(detail));
+        if (derived.GetClass() == QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass())
+            message.Subject = derived;
+    }
+    else if (qc::Is(*this, u"5"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_5)>(context, *this, l);
+    else if (qc::Is(*this, u"5.2"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_5_2)>(context, *this, qc::Content(c), qc::Content(c2));
+    else if (qc::Is(*this, u"5.3"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_5_3)>(context, *this, qc::Content(c2));
+    else if (qc::Is(*this, u"5.4"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_5_4)>(context, *this, qc::Content(c), qc::Content(c2));
+    else if (qc::Is(*this, u"5.4.1.2"))
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_5_4_1_2)>(context, *this, c, l);
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cos_st_restricts(QoXMLValidatorAnalysisContext& context) const
+{
+    const QoSymbol& c = qc::C(*this);
+    const QoSymbol& c2 = qc::C2(*this);
+    if (qc::Is(*this, u"1.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_1_1)>(context, *this, c2);
+    else if (qc::Is(*this, u"1.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_1_2)>(context, *this, qc::Final(c2));
+    else if (qc::Is(*this, u"1.3.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_1_3_1)>(context, *this, value, c);
+    else if (qc::Is(*this, u"1.3.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_1_3_2)>(context, *this, qc::ValueOf(value, qc::Owner(value)),
+                                                             qc::ValueOf(detail, qc::Owner(detail)));
+    else if (qc::Is(*this, u"2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_2_1)>(context, *this, qc::ItemType(c), c);
+    else if (qc::Is(*this, u"2.3.1.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_2_3_1_1)>(context, *this, qc::Final(value), value);
+    else if (qc::Is(*this, u"2.3.1.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_2_3_1_2)>(context, *this, c, value);
+    else if (qc::Is(*this, u"2.3.2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_2_3_2_1)>(context, *this, c2);
+    else if (qc::Is(*this, u"2.3.2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_2_3_2_2)>(context, *this, qc::Final(c2));
+    else if (qc::Is(*this, u"2.3.2.3"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_2_3_2_3)>(context, *this, value, detail);
+    else if (qc::Is(*this, u"2.3.2.4"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_2_3_2_4)>(context, *this, value, detail);
+    else if (qc::Is(*this, u"3.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_3_1)>(context, *this, value);
+    else if (qc::Is(*this, u"3.3.1.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_3_3_1_1)>(context, *this, qc::Final(value));
+    else if (qc::Is(*this, u"3.3.1.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_3_3_1_2)>(context, *this, value);
+    else if (qc::Is(*this, u"3.3.2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_3_3_2_1)>(context, *this, c2);
+    else if (qc::Is(*this, u"3.3.2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_3_3_2_2)>(context, *this, qc::Final(c2));
+    else if (qc::Is(*this, u"3.3.2.3"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_3_3_2_3)>(context, *this, value, detail);
+    else if (qc::Is(*this, u"3.3.2.4"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_3_3_2_4)>(context, *this, value, detail);
+    else if (qc::Is(*this, u"anySimpleType_restriction"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_anySimpleType_restriction)>(context, *this, c);
+    else if (qc::Is(*this, u"fixed_facet_value"))
+    {
+        const QoInfoset_InformationItem baseFacet = qc::DefiningItem(qc::AsComponent(detail));
+        const QoInfoset_InformationItem fixed =
+            baseFacet.IsNull() ? QoInfoset_InformationItem() : baseFacet.FindAttribute(u"fixed", u"");
+        qc::Build<QO_CONSTRAINT_MSG(cos_st_restricts_fixed_facet_value)>(
+            context, *this, qc::ValueOf(value, qc::Owner(value)), value, qc::ValueOf(detail, qc::Owner(detail)),
+            qoanalysis::Wrap(fixed), detail);
+    }
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cos_valid_default(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    const QoSymbol& e = qc::C(*this);
+    const QoSymbol t = qc::Ref(e);
+    if (qc::Is(*this, u"1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_valid_default_1)>(context, *this, qc::ValueOf(e, t), t);
+    else if (qc::Is(*this, u"2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_valid_default_2_1)>(context, *this, qc::Content(t), t);
+    else if (qc::Is(*this, u"2.2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_valid_default_2_2_1)>(context, *this, qc::ValueOf(e, qc::Content(t)), t);
+    else if (qc::Is(*this, u"2.2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_valid_default_2_2_2)>(context, *this, qc::Content(t), t);
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cos_element_consistent(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    if (qc::Is(*this, u"1"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_element_consistent_1)>(context, *this, qc::Ref(value), qc::Ref(detail));
+    else if (qc::Is(*this, u"2"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_element_consistent_2)>(context, *this, qc::Ref(value), qc::Ref(detail));
+    else if (qc::Is(*this, u"3"))
+        qc::Build<QO_CONSTRAINT_MSG(cos_element_consistent_3)>(context, *this, qc::Ref(value), qc::Ref(detail));
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cos_nonambig(QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qc::Is(*this, u""))
+        return true;
+    qc::Build<QO_CONSTRAINT_MSG(cos_nonambig)>(context, *this, value, detail);
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cvc_simple_type(QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qc::Is(*this, u"1"))
+        return true;
+    qc::Build<QO_CONSTRAINT_MSG(cvc_simple_type_1)>(context, *this, qc::C(*this), value);
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cvc_wildcard_namespace(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qc::Is(*this, u""))
+        return true;
+    qc::Build<QO_CONSTRAINT_MSG(cvc_wildcard_namespace)>(context, *this, qc::C(*this), qc::I(*this));
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cvc_type(QoXMLValidatorAnalysisContext& context) const
+{
+    if (!qc::Is(*this, u"3.1.3"))
+        return true;
+    const QoSymbol& c2 = qc::C2(*this);
+    auto& message = qc::Build<QO_CONSTRAINT_MSG(cvc_type_3_1_3)>(context, *this,
+                                                                 qc::ItemValue(*this, qc::SimpleTypeOrEmpty(c2)), c2);
+    message.MarkSubjectAsValue();
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_src_resolve(QoXMLValidatorAnalysisContext& context) const
+{
+    // The unresolved name: the attribute that holds it shown through its value, else the item, else
+    // the name itself.
+    QoSymbol name;
+    if (item.IsNull())
+        name = value;
+    else if (item.IsOfType(QoInfoset_InformationItem::GetAttributeItemType()))
+        name = MakeItemValueSymbol(item, QoSymbol(), value, detail);
+    else
+        name = qoanalysis::Wrap(item);
+    if (qc::Is(*this, u"1"))
+        qc::Build<QO_CONSTRAINT_MSG(src_resolve_1)>(context, *this, name);
+    else if (qc::Is(*this, u"4.1"))
+        qc::Build<QO_CONSTRAINT_MSG(src_resolve_4_1)>(context, *this, name);
+    else if (qc::Is(*this, u"4.2"))
+        qc::Build<QO_CONSTRAINT_MSG(src_resolve_4_2)>(context, *this, name);
+    else if (qc::Is(*this, u"s4s_component_unavailable"))
+        qc::Build<QO_CONSTRAINT_MSG(src_resolve_s4s_component_unavailable)>(context, *this, name);
+    else
+        return true;
+    return false;
+}
+
+// ---- instance rules ----
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cvc_attribute(QoXMLValidatorAnalysisContext& context) const
+{
+    const QoSymbol& c = qc::C(*this);
+    const QoSymbol a = qc::I(*this);
+    if (qc::Is(*this, u"2"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_attribute_2)>(context, *this, a);
+    else if (qc::Is(*this, u"3"))
+    {
+        const QoSymbol& c2 = qc::C2(*this);
+        qc::Build<QO_CONSTRAINT_MSG(cvc_attribute_3)>(context, *this, qc::ItemValue(*this, qc::SimpleTypeOrEmpty(c2)),
+                                                      QoSymbol::MakePair(a, c), c2)
+            .MarkSubjectAsValue();
+    }
+    else if (qc::Is(*this, u"4"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_attribute_4)>(context, *this, qc::ItemValue(*this, qc::Ref(c)),
+                                                      QoSymbol::MakePair(a, c),
+                                                      ValueConstraintValue(qc::ValueConstraintOf(c)))
+            .MarkSubjectAsValue();
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cvc_complex_type(
+    QoXMLValidatorAnalysisContext& context) const
+{
+    const QoSymbol& t = qc::C(*this);
+    const QoSymbol& c2 = qc::C2(*this);
+    if (qc::Is(*this, u"1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_complex_type_1)>(context, *this, t);
+    else if (qc::Is(*this, u"2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_complex_type_2_1)>(context, *this, t, qc::I(*this));
+    else if (qc::Is(*this, u"2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_complex_type_2_2)>(context, *this, t, qc::I(*this));
+    else if (qc::Is(*this, u"2.2.type"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_complex_type_2_2_type)>(context, *this, qc::I(*this), t);
+    else if (qc::Is(*this, u"2.3"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_complex_type_2_3)>(context, *this, qc::OffendingText(value), qc::I(*this));
+    else if (qc::Is(*this, u"3.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_complex_type_3_1)>(context, *this, c2, t);
+    else if (qc::Is(*this, u"3.1.prohibited"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_complex_type_3_1_prohibited)>(context, *this, qc::I(*this), value, t);
+    else if (qc::Is(*this, u"3.2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_complex_type_3_2_1)>(context, *this, t, value, qc::I(*this));
+    else if (qc::Is(*this, u"4"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_complex_type_4)>(context, *this, c2, value);
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cvc_elt(QoXMLValidatorAnalysisContext& context) const
+{
+    // The value pairs the element with its declaration.
+    const QoSymbol x = value.GetClass() == QoSymbolSetPairImpl::GetClassRecord() ? value.GetPairSecond() : QoSymbol();
+    const QoSymbol& vc = qc::ValueConstraintOf(x);
+    if (qc::Is(*this, u"1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_1)>(context, *this, qc::I(*this));
+    else if (qc::Is(*this, u"2"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_2)>(context, *this, value);
+    else if (qc::Is(*this, u"3.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_3_1)>(context, *this, value);
+    else if (qc::Is(*this, u"3.2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_3_2_1)>(context, *this, value);
+    else if (qc::Is(*this, u"3.2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_3_2_2)>(context, *this, value);
+    else if (qc::Is(*this, u"4.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_4_2)>(context, *this, qc::I(*this), qc::ItemValue(*this, QoSymbol()),
+                                                  value)
+            .MarkSubjectAsValue();
+    else if (qc::Is(*this, u"4.3"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_4_3)>(context, *this, qc::C2(*this), qc::Ref(x), value);
+    else if (qc::Is(*this, u"5.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_5_1)>(context, *this, ValueConstraintValue(vc), value, qc::C(*this));
+    else if (qc::Is(*this, u"5.2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_5_2_2)>(context, *this, value, ValueConstraintValue(vc));
+    else if (qc::Is(*this, u"5.2.2.2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_5_2_2_2_1)>(context, *this, value, ValueConstraintValue(vc));
+    else if (qc::Is(*this, u"5.2.2.2.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_5_2_2_2_2)>(context, *this, value, ValueConstraintValue(vc));
+    else if (qc::Is(*this, u"5.1.2"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_5_1_2)>(context, *this, value, ValueConstraintVariety(vc),
+                                                    ValueConstraintValue(vc), qc::C2(*this));
+    else if (qc::Is(*this, u"5.2.1"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_5_2_1)>(context, *this, value, qc::C2(*this));
+    else
+        return true;
+    return false;
+}
+
+bool QoXMLValidatorException::AnalyzeConstraint_Schema_cvc_model_group(QoXMLValidatorAnalysisContext& context) const
+{
+    // One line for the record; its repetitions give none of their own.
+    context.suppressRepetitions = 1;
+    if (qc::IsRepetition(*this))
+        return true;
+    const QoSymbol& c = qc::C(*this);
+    if (qc::Is(*this, u"3.duplicate"))
+    {
+        qc::Build<QO_CONSTRAINT_MSG(cvc_model_group_3_duplicate)>(context, *this,
+                                                                 QoSymbol::MakePair(qc::I(*this), qc::C2(*this)), value);
+        subject = SubjectDetail;
+    }
+    else if (qc::Is(*this, u"3.missing"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_model_group_3_missing)>(context, *this, qc::I(*this), value);
+    else if (qc::Is(*this, u"3.unexpected"))
+    {
+        qc::Build<QO_CONSTRAINT_MSG(cvc_model_group_3_unexpected)>(context, *this,
+                                                                  qc::PairWithGlobalDeclaration(c, *this), value);
+        subject = SubjectDetail;
+    }
+    else if (qc::Is(*this, u"missing"))
+    {
+        qc::Build<QO_CONSTRAINT_MSG(cvc_model_group_missing)>(context, *this, qc::I(*this));
+        subject = SubjectValue;
+    }
+    else if (qc::Is(*this, u"no_more"))
+        qc::Build<QO_CONSTRAINT_MSG(cvc_model_group_no_more)>(context, *this, qc::PairWithGlobalDeclaration(c, *this),
+                                                             value);
+    else if (qc::Is(*this, u"unexpected"))
+    {
+        qc::Build<QO_CONSTRAINT_MSG(cvc_model_group_unexpected)>(context, *this,
+                                                                qc::PairWithGlobalDeclaration(c, *this), c, value);
+        subject = SubjectDetail;
+    }
+    else
+        return true;
+    return false;
+}
+
 // ---- the dispatch ----
 
 namespace
@@ -486,6 +1027,20 @@ const std::array<ConstraintAnalyser, kLastConstraintKind - kFirstConstraintKind 
         const auto set = [&t](int32_t kind, ConstraintAnalyser analyser)
         { t[kind - kFirstConstraintKind] = analyser; };
         using E = QoXMLValidatorException;
+        set(k_Schema_cvc_attribute, &E::AnalyzeConstraint_Schema_cvc_attribute);
+        set(k_Schema_cvc_complex_type, &E::AnalyzeConstraint_Schema_cvc_complex_type);
+        set(k_Schema_cvc_elt, &E::AnalyzeConstraint_Schema_cvc_elt);
+        set(k_Schema_cvc_model_group, &E::AnalyzeConstraint_Schema_cvc_model_group);
+        set(k_Schema_cvc_simple_type, &E::AnalyzeConstraint_Schema_cvc_simple_type);
+        set(k_Schema_cvc_type, &E::AnalyzeConstraint_Schema_cvc_type);
+        set(k_Schema_cvc_wildcard_namespace, &E::AnalyzeConstraint_Schema_cvc_wildcard_namespace);
+        set(k_Schema_src_resolve, &E::AnalyzeConstraint_Schema_src_resolve);
+        set(k_Schema_cos_ct_extends, &E::AnalyzeConstraint_Schema_cos_ct_extends);
+        set(k_Schema_cos_element_consistent, &E::AnalyzeConstraint_Schema_cos_element_consistent);
+        set(k_Schema_cos_nonambig, &E::AnalyzeConstraint_Schema_cos_nonambig);
+        set(k_Schema_cos_st_restricts, &E::AnalyzeConstraint_Schema_cos_st_restricts);
+        set(k_Schema_cos_valid_default, &E::AnalyzeConstraint_Schema_cos_valid_default);
+        set(k_Schema_derivation_ok_restriction, &E::AnalyzeConstraint_Schema_derivation_ok_restriction);
         set(k_Schema_cos_particle_restrict, &E::AnalyzeConstraint_Schema_cos_particle_restrict);
         set(k_Schema_rcase_MapAndSum, &E::AnalyzeConstraint_Schema_rcase_MapAndSum);
         set(k_Schema_rcase_NameAndTypeOK, &E::AnalyzeConstraint_Schema_rcase_NameAndTypeOK);

@@ -228,6 +228,20 @@ public:
     bool AnalyzeConstraint_Schema_rcase_Recurse(QoXMLValidatorAnalysisContext& context) const;
     bool AnalyzeConstraint_Schema_rcase_RecurseLax(QoXMLValidatorAnalysisContext& context) const;
     bool AnalyzeConstraint_Schema_rcase_RecurseUnordered(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_attribute(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_complex_type(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_elt(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_model_group(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_simple_type(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_type(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_wildcard_namespace(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_src_resolve(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_ct_extends(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_element_consistent(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_nonambig(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_st_restricts(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_valid_default(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_derivation_ok_restriction(QoXMLValidatorAnalysisContext& context) const;
     bool AnalyzeXIncludeXPointer(QoXMLValidatorAnalysisContext& context) const;
     bool AnalyzeXBRL(QoXMLValidatorAnalysisContext& context) const;
     // The last analyser: always claims, with the META line for a kind it does not know.

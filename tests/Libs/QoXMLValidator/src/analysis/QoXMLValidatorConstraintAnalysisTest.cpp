@@ -6,6 +6,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
@@ -479,4 +480,172 @@ TEST(ConstraintAnalysis, FlagSetText)
     e->disallowedSubstitutions = 0x38;
     EXPECT_EQ(QoString(GetDisallowedSubstitutionsText(declaration).c_str()).ToUTF8String(),
               "substitution, extension, restriction");
+}
+
+// The type-derivation, component and instance rules. Plain texts have no base type, content, owner or
+// defining element: the base is "-", a missing "final" attribute the null item's symbol W, and the
+// link to the base attribute shows the base and leads into the derived type's definition.
+TEST(ConstraintAnalysis, RulesOfTypesAndInstances)
+{
+    struct Row
+    {
+        Case c;
+        const char* subject;
+    };
+    const Row rows[] = {
+        {QO_C(cos_ct_extends, u"1.1", cos_ct_extends_1_1, "W"), "d"},
+        {QO_C(cos_ct_extends, u"1.2", cos_ct_extends_1_2, "U(-,c1) c1"), "d"},
+        {QO_C(cos_ct_extends, u"1.3", cos_ct_extends_1_3, "- -"), "d"},
+        {QO_C(cos_ct_extends, u"1.4", cos_ct_extends_1_4_2, "c1 U(-,c1)"), "d"},
+        {QO_C(cos_ct_extends, u"1.4.3.1", cos_ct_extends_1_4_3_1, "c1"), "d"},
+        {QO_C(cos_ct_extends, u"1.4.3.2.2.1", cos_ct_extends_1_4_3_2_2_1, "c1 U(-,c1)"), "d"},
+        {QO_C(cos_ct_extends, u"1.4.3.2.2.2", cos_ct_extends_1_4_3_2_2_2, "c1"), "d"},
+        {QO_C(cos_ct_extends, u"2.1", cos_ct_extends_2_1, "c1 U(-,c1)"), "d"},
+        {QO_C(cos_ct_extends, u"2.2", cos_ct_extends_2_2, "W"), "d"},
+        {QO_C(derivation_ok_restriction, u"", derivation_ok_restriction, "c1 c2"), "d"},
+        {QO_C(derivation_ok_restriction, u"1.complex", derivation_ok_restriction_1_complex, "U(c2,c1) c1"), "d"},
+        {QO_C(derivation_ok_restriction, u"1.final", derivation_ok_restriction_1_final, "W"), "d"},
+        {QO_C(derivation_ok_restriction, u"2.1.1", derivation_ok_restriction_2_1_1, "v d"), "d"},
+        {QO_C(derivation_ok_restriction, u"2.1.2", derivation_ok_restriction_2_1_2, "- v -"), "d"},
+        {QO_C(derivation_ok_restriction, u"2.1.3", derivation_ok_restriction_2_1_3, "v d VS(d)"), "d"},
+        {QO_C(derivation_ok_restriction, u"2.2", derivation_ok_restriction_2_2, "v U(c2,c1)"), "d"},
+        {QO_C(derivation_ok_restriction, u"3", derivation_ok_restriction_3, "d c1"), "d"},
+        {QO_C(derivation_ok_restriction, u"4.1", derivation_ok_restriction_4_1, "U(c2,c1) c1 v"), "d"},
+        {QO_C(derivation_ok_restriction, u"4.2", derivation_ok_restriction_4_2, "v d"), "d"},
+        {QO_C(derivation_ok_restriction, u"4.3", derivation_ok_restriction_4_3, "'?\?\?' '?\?\?'"), "d"},
+        {QO_C(derivation_ok_restriction, u"5", derivation_ok_restriction_5, "U(c2,c1)"), "d"},
+        {QO_C(derivation_ok_restriction, u"5.2", derivation_ok_restriction_5_2, "- -"), "d"},
+        {QO_C(derivation_ok_restriction, u"5.3", derivation_ok_restriction_5_3, "-"), "d"},
+        {QO_C(derivation_ok_restriction, u"5.4", derivation_ok_restriction_5_4, "- -"), "d"},
+        {QO_C(derivation_ok_restriction, u"5.4.1.2", derivation_ok_restriction_5_4_1_2, "c1 U(c2,c1)"), "d"},
+        {QO_C(cos_st_restricts, u"1.1", cos_st_restricts_1_1, "c2"), "d"},
+        {QO_C(cos_st_restricts, u"1.2", cos_st_restricts_1_2, "W"), "d"},
+        {QO_C(cos_st_restricts, u"1.3.1", cos_st_restricts_1_3_1, "v c1"), "d"},
+        {QO_C(cos_st_restricts, u"1.3.2", cos_st_restricts_1_3_2, "VS(v) VS(d)"), "d"},
+        {QO_C(cos_st_restricts, u"2.1", cos_st_restricts_2_1, "- c1"), "d"},
+        {QO_C(cos_st_restricts, u"2.3.1.1", cos_st_restricts_2_3_1_1, "W v"), "d"},
+        {QO_C(cos_st_restricts, u"2.3.1.2", cos_st_restricts_2_3_1_2, "c1 v"), "d"},
+        {QO_C(cos_st_restricts, u"2.3.2.1", cos_st_restricts_2_3_2_1, "c2"), "d"},
+        {QO_C(cos_st_restricts, u"2.3.2.2", cos_st_restricts_2_3_2_2, "W"), "d"},
+        {QO_C(cos_st_restricts, u"2.3.2.3", cos_st_restricts_2_3_2_3, "v d"), "d"},
+        {QO_C(cos_st_restricts, u"2.3.2.4", cos_st_restricts_2_3_2_4, "v d"), "d"},
+        {QO_C(cos_st_restricts, u"3.1", cos_st_restricts_3_1, "v"), "d"},
+        {QO_C(cos_st_restricts, u"3.3.1.1", cos_st_restricts_3_3_1_1, "W"), "d"},
+        {QO_C(cos_st_restricts, u"3.3.1.2", cos_st_restricts_3_3_1_2, "v"), "d"},
+        {QO_C(cos_st_restricts, u"3.3.2.1", cos_st_restricts_3_3_2_1, "c2"), "d"},
+        {QO_C(cos_st_restricts, u"3.3.2.2", cos_st_restricts_3_3_2_2, "W"), "d"},
+        {QO_C(cos_st_restricts, u"3.3.2.3", cos_st_restricts_3_3_2_3, "v d"), "d"},
+        {QO_C(cos_st_restricts, u"3.3.2.4", cos_st_restricts_3_3_2_4, "v d"), "d"},
+        {QO_C(cos_st_restricts, u"anySimpleType_restriction", cos_st_restricts_anySimpleType_restriction, "c1"),
+         "d"},
+        {QO_C(cos_st_restricts, u"fixed_facet_value", cos_st_restricts_fixed_facet_value, "VS(v) v VS(d) W d"),
+         "d"},
+        {QO_C(cos_valid_default, u"1", cos_valid_default_1, "VS(c1) -"), "d"},
+        {QO_C(cos_valid_default, u"2.1", cos_valid_default_2_1, "- -"), "d"},
+        {QO_C(cos_valid_default, u"2.2.1", cos_valid_default_2_2_1, "VS(c1) -"), "d"},
+        {QO_C(cos_valid_default, u"2.2.2", cos_valid_default_2_2_2, "- -"), "d"},
+        {QO_C(cos_element_consistent, u"1", cos_element_consistent_1, "- -"), "d"},
+        {QO_C(cos_element_consistent, u"2", cos_element_consistent_2, "- -"), "d"},
+        {QO_C(cos_element_consistent, u"3", cos_element_consistent_3, "- -"), "d"},
+        {QO_C(cos_nonambig, u"", cos_nonambig, "v d"), "d"},
+        {QO_C(cvc_simple_type, u"1", cvc_simple_type_1, "c1 v"), "d"},
+        {QO_C(cvc_wildcard_namespace, u"", cvc_wildcard_namespace, "c1 W"), "d"},
+        {QO_C(cvc_type, u"3.1.3", cvc_type_3_1_3, "VS(W) c2"), "VS(d)"},
+        {QO_C(src_resolve, u"1", src_resolve_1, "v"), "d"},
+        {QO_C(src_resolve, u"4.1", src_resolve_4_1, "v"), "d"},
+        {QO_C(src_resolve, u"4.2", src_resolve_4_2, "v"), "d"},
+        {QO_C(src_resolve, u"s4s_component_unavailable", src_resolve_s4s_component_unavailable, "v"), "d"},
+        {QO_C(cvc_attribute, u"2", cvc_attribute_2, "W"), "d"},
+        {QO_C(cvc_attribute, u"3", cvc_attribute_3, "VS(W) Pair(W,c1) c2"), "VS(d)"},
+        {QO_C(cvc_attribute, u"4", cvc_attribute_4, "VS(W) Pair(W,c1) -"), "VS(d)"},
+        {QO_C(cvc_complex_type, u"1", cvc_complex_type_1, "c1"), "d"},
+        {QO_C(cvc_complex_type, u"2.1", cvc_complex_type_2_1, "c1 W"), "d"},
+        {QO_C(cvc_complex_type, u"2.2", cvc_complex_type_2_2, "c1 W"), "d"},
+        {QO_C(cvc_complex_type, u"2.2.type", cvc_complex_type_2_2_type, "W c1"), "d"},
+        {QO_C(cvc_complex_type, u"3.1", cvc_complex_type_3_1, "c2 c1"), "d"},
+        {QO_C(cvc_complex_type, u"3.1.prohibited", cvc_complex_type_3_1_prohibited, "W v c1"), "d"},
+        {QO_C(cvc_complex_type, u"3.2.1", cvc_complex_type_3_2_1, "c1 v W"), "d"},
+        {QO_C(cvc_complex_type, u"4", cvc_complex_type_4, "c2 v"), "d"},
+        {QO_C(cvc_elt, u"1", cvc_elt_1, "W"), "d"},
+        {QO_C(cvc_elt, u"2", cvc_elt_2, "v"), "d"},
+        {QO_C(cvc_elt, u"3.1", cvc_elt_3_1, "v"), "d"},
+        {QO_C(cvc_elt, u"3.2.1", cvc_elt_3_2_1, "v"), "d"},
+        {QO_C(cvc_elt, u"3.2.2", cvc_elt_3_2_2, "v"), "d"},
+        {QO_C(cvc_elt, u"4.2", cvc_elt_4_2, "W VS(W) v"), "VS(d)"},
+        {QO_C(cvc_elt, u"4.3", cvc_elt_4_3, "c2 - v"), "d"},
+        {QO_C(cvc_elt, u"5.1", cvc_elt_5_1, "- v c1"), "d"},
+        {QO_C(cvc_elt, u"5.2.2", cvc_elt_5_2_2, "v -"), "d"},
+        {QO_C(cvc_elt, u"5.2.2.2.1", cvc_elt_5_2_2_2_1, "v -"), "d"},
+        {QO_C(cvc_elt, u"5.2.2.2.2", cvc_elt_5_2_2_2_2, "v -"), "d"},
+        {QO_C(cvc_elt, u"5.1.2", cvc_elt_5_1_2, "v - - c2"), "d"},
+        {QO_C(cvc_elt, u"5.2.1", cvc_elt_5_2_1, "v c2"), "d"},
+        {QO_C(cvc_model_group, u"3.duplicate", cvc_model_group_3_duplicate, "Pair(W,c2) v"), "d"},
+        {QO_C(cvc_model_group, u"3.missing", cvc_model_group_3_missing, "W v"), "d"},
+        {QO_C(cvc_model_group, u"3.unexpected", cvc_model_group_3_unexpected, "W v"), "d"},
+        {QO_C(cvc_model_group, u"missing", cvc_model_group_missing, "W"), "d"},
+        {QO_C(cvc_model_group, u"no_more", cvc_model_group_no_more, "W v"), "d"},
+        {QO_C(cvc_model_group, u"unexpected", cvc_model_group_unexpected, "W c1 v"), "d"},
+    };
+    for (const Row& row : rows)
+    {
+        const Case& c = row.c;
+        const QoXMLValidatorException record = Record(c.kind, c.clause);
+        QoXMLValidatorAnalysisContext context;
+        const std::string where = Where(c.kind, c.clause);
+        ASSERT_FALSE(record.AnalyzeSchemaComponentConstraints(context)) << where;
+        ASSERT_TRUE(context.line) << where;
+        QoXMLAppOutputMsgLine* line = context.line.GetPointer();
+        ASSERT_EQ(typeid(*line), *c.line) << where;
+        EXPECT_EQ(ArgumentsOf(c.stored, c.count, line), c.arguments) << where;
+        EXPECT_EQ(Describe(dynamic_cast<QoXMLValidatorCommonMessageInfo*>(line)->Subject), row.subject) << where;
+    }
+
+    // Clauses none of these kinds names.
+    for (const auto& [kind, clause] : {std::pair{k_Schema_cos_nonambig, u"1"}, std::pair{k_Schema_cvc_type, u"3.1"},
+                                       std::pair{k_Schema_cvc_elt, u"5"}, std::pair{k_Schema_src_resolve, u"2"},
+                                       std::pair{k_Schema_cos_ct_extends, u"1"},
+                                       std::pair{k_Schema_cvc_complex_type, u"2"}})
+    {
+        const QoXMLValidatorException record = Record(kind, clause);
+        QoXMLValidatorAnalysisContext context;
+        EXPECT_TRUE(record.AnalyzeSchemaComponentConstraints(context)) << Where(kind, clause);
+        EXPECT_FALSE(context.line);
+    }
+}
+
+// The text that may not stand in element-only content shows tabs and line ends as spaces; the model
+// group's repetitions give no lines, and its records name the part their copies vary in.
+TEST(ConstraintAnalysis, ContentTextAndModelGroupRepetitions)
+{
+    {
+        QoXMLValidatorException record = Record(k_Schema_cvc_complex_type, u"2.3");
+        record.value = QoSymbol(u"a\tb\nc\rd");
+        QoXMLValidatorAnalysisContext context;
+        ASSERT_FALSE(record.AnalyzeSchemaComponentConstraints(context));
+        auto* line = dynamic_cast<QoXMLValidatorErrorMsgSchema_cvc_complex_type_2_3*>(context.line.GetPointer());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(Describe(line->GetStoredArgument(1)), "'a b c d'");
+    }
+    using E = QoXMLValidatorException;
+    struct Row
+    {
+        const char16_t* clause;
+        int32_t varyingPart;
+    };
+    for (const Row& row : {Row{u"3.duplicate", E::SubjectDetail}, Row{u"3.unexpected", E::SubjectDetail},
+                           Row{u"unexpected", E::SubjectDetail}, Row{u"missing", E::SubjectValue},
+                           Row{u"no_more", E::SubjectDetail}, Row{u"3.missing", E::SubjectDetail}})
+    {
+        QoXMLValidatorException record = Record(k_Schema_cvc_model_group, row.clause);
+        QoXMLValidatorAnalysisContext context;
+        EXPECT_FALSE(record.AnalyzeSchemaComponentConstraints(context));
+        EXPECT_EQ(context.suppressRepetitions, 1);
+        EXPECT_EQ(record.subject, row.varyingPart) << QoString(row.clause).ToUTF8String();
+
+        QoXMLValidatorException repetition = Record(k_Schema_cvc_model_group, row.clause, E::FlagMember);
+        QoXMLValidatorAnalysisContext scratch;
+        EXPECT_TRUE(repetition.AnalyzeSchemaComponentConstraints(scratch));
+        EXPECT_FALSE(scratch.line);
+        EXPECT_EQ(scratch.suppressRepetitions, 1);
+    }
 }
