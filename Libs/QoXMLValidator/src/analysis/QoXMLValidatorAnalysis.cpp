@@ -73,13 +73,7 @@ QoString QoXMLValidatorException::GetKindKey() const
     return QoString(key.c_str());
 }
 
-// The component-constraint and XBRL families have no analysers yet: their records end with the
-// general line of AnalyzeOther.
-bool QoXMLValidatorException::AnalyzeSchemaComponentConstraints(
-    QoXMLValidatorAnalysisContext& /*context*/) const
-{
-    return true;
-}
+// The XBRL family has no analysers yet: its records end with the general line of AnalyzeOther.
 
 bool QoXMLValidatorException::AnalyzeXBRL(QoXMLValidatorAnalysisContext& /*context*/) const
 {

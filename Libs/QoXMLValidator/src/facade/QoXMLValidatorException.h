@@ -205,12 +205,50 @@ public:
     bool Analyze_Schema_cos_all_limited(QoXMLValidatorAnalysisContext& context) const;
     bool Analyze_Schema_cos_element_consistent(QoXMLValidatorAnalysisContext& context) const;
     bool AnalyzeSchemaComponentConstraints(QoXMLValidatorAnalysisContext& context) const;
+    // The analysers of the component-constraint family, one per kind (AnalyzeSchemaComponentConstraints
+    // dispatches).
+    bool AnalyzeConstraint_Schema_cvc_datatype_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_enumeration_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_pattern_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_length_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_maxExclusive_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_maxInclusive_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_minExclusive_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_minInclusive_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_maxLength_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_minLength_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_totalDigits_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_fractionDigits_valid(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_particle_restrict(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_rcase_MapAndSum(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_rcase_NameAndTypeOK(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_rcase_NSCompat(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_rcase_NSRecurseCheckCardinality(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_rcase_NSSubset(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_rcase_Recurse(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_rcase_RecurseLax(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_rcase_RecurseUnordered(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_attribute(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_complex_type(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_elt(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_model_group(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_simple_type(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_type(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cvc_wildcard_namespace(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_src_resolve(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_ct_extends(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_element_consistent(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_nonambig(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_st_restricts(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_cos_valid_default(QoXMLValidatorAnalysisContext& context) const;
+    bool AnalyzeConstraint_Schema_derivation_ok_restriction(QoXMLValidatorAnalysisContext& context) const;
     bool AnalyzeXIncludeXPointer(QoXMLValidatorAnalysisContext& context) const;
     bool AnalyzeXBRL(QoXMLValidatorAnalysisContext& context) const;
     // The last analyser: always claims, with the META line for a kind it does not know.
     bool AnalyzeOther(QoXMLValidatorAnalysisContext& context) const;
 
-    int32_t subject = SubjectNone;
+    // An analyser may choose the part that repeated copies of the record vary in.
+    mutable int32_t subject = SubjectNone;
     bool grouped = false;
     uint32_t flags = 0;
     int32_t kind;
