@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/fontutil.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -135,6 +136,28 @@ bool ParseWhole(const std::u16string& text, long long& value)
     if (negative)
         value = -value;
     return digits > 0 && i == text.size();
+}
+
+// The height the toolkit gives a check box with one line of the font: its mark and padding are the
+// theme's.
+int CheckBoxHeight(const wxFont& font)
+{
+    GtkWidget* box = gtk_check_button_new_with_label("Ag");
+    g_object_ref_sink(box);
+    if (const wxNativeFontInfo* info = font.GetNativeFontInfo(); info != nullptr && info->description != nullptr)
+    {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_widget_override_font(gtk_bin_get_child(GTK_BIN(box)), info->description);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+    // A hidden widget asks for nothing.
+    gtk_widget_show_all(box);
+    int minimum = 0;
+    int natural = 0;
+    gtk_widget_get_preferred_height(box, &minimum, &natural);
+    gtk_widget_destroy(box);
+    g_object_unref(box);
+    return natural;
 }
 } // namespace
 
@@ -539,7 +562,12 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
         wxCoord w = 0;
         wxCoord h = 0;
         dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &w, &h);
-        m_baseUnits = SIZE{std::max(1, (w / 26 + 1) / 2), std::max(1, font->ascent + font->descent)};
+        // The toolkit's check boxes, radio buttons and combo boxes take more room than a line of the
+        // font: a template's check box line (ten units high) holds the toolkit's check box, and the
+        // average character width is rounded up, which leaves their wider marks room before the text.
+        const int lineHeight = std::max(1, font->ascent + font->descent);
+        m_baseUnits = SIZE{std::max(1, int((w + 51) / 52)),
+                           std::max(lineHeight, (CheckBoxHeight(font->font) * 8 + 9) / 10)};
     }
 
     RECT rect = dialog->rect;

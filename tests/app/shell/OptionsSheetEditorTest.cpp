@@ -142,17 +142,17 @@ struct Spot
 {
     int x, y;
 };
-constexpr Spot kNextPage{470, 25};
-constexpr Spot kPreviousPage{20, 25};
-constexpr Spot kHorizontal{218, 205};
-constexpr Spot kVertical{218, 224};
-constexpr Spot kComments{37, 140};
-constexpr Spot kSolidColourButton{122, 80};
+constexpr Spot kNextPage{564, 26};
+constexpr Spot kPreviousPage{18, 26};
+constexpr Spot kHorizontal{257, 280};
+constexpr Spot kVertical{257, 307};
+constexpr Spot kComments{40, 184};
+constexpr Spot kSolidColourButton{144, 97};
 // The "Default" entry of that button's pop-up.
-constexpr Spot kDefaultColourEntry{288, 108};
-constexpr Spot kOK{259, 345};
-constexpr Spot kCancel{349, 345};
-constexpr Spot kApply{441, 345};
+constexpr Spot kDefaultColourEntry{305, 129};
+constexpr Spot kOK{352, 472};
+constexpr Spot kCancel{443, 472};
+constexpr Spot kApply{534, 472};
 // The Tools menu title and its "Options..." item, from the main window's client corner.
 constexpr Spot kToolsMenu{228, 11};
 constexpr Spot kOptionsItem{266, 113};

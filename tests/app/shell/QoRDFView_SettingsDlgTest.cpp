@@ -3,6 +3,7 @@
 
 #include "app/shell/QoRDFView_SettingsDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <map>
@@ -10,6 +11,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 
 #include "Libs/qocore/QoEncodingNames.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
@@ -634,4 +639,77 @@ TEST_F(SettingsSheetTest, ASliderMoveTellsTheViewsOnce)
     EXPECT_EQ(Live().ParentChildDist, 31);
     sheet->PressButton(PSBTN_CANCEL);
     EXPECT_EQ(Live().ParentChildDist, 15);
+}
+
+namespace
+{
+// A control of a page as the toolkit shows it: its place in the page and what its text needs.
+struct ShownControl
+{
+    wxWindow* native = nullptr;
+    wxRect rect;
+};
+
+std::string Describe(const ShownControl& control)
+{
+    std::string text(control.native->GetLabel().utf8_str());
+    return std::string(wxString(control.native->GetClassInfo()->GetClassName()).utf8_str()) + " \"" + text + "\" at " +
+           std::to_string(control.rect.x) + "," + std::to_string(control.rect.y) + " " +
+           std::to_string(control.rect.width) + "x" + std::to_string(control.rect.height);
+}
+} // namespace
+
+// Every page of the sheet, as the toolkit draws it: no two shown controls cover each other, a
+// control that reaches into a group box lies wholly inside it, and the text of every label, check
+// box and radio button fits its control.
+TEST_F(SettingsSheetTest, EveryPageShowsItsControlsApartAndTheirTextsWhole)
+{
+    auto sheet = Open(0);
+    ASSERT_GE(sheet->GetPageCount(), 6);
+    for (int index = 0; index < sheet->GetPageCount(); ++index)
+    {
+        ASSERT_TRUE(sheet->SetActivePage(index));
+        CMFCPropertyPage* page = sheet->GetPage(index);
+        SCOPED_TRACE(Utf8(page->QoGetWindowText().c_str()));
+        std::vector<ShownControl> boxes;
+        std::vector<ShownControl> controls;
+        for (wxWindow* host : page->QoGetWxWindow()->GetChildren())
+        {
+            // The control is the shown toolkit window inside its host (a radio button keeps a
+            // hidden partner there).
+            auto shown = std::find_if(host->GetChildren().begin(), host->GetChildren().end(),
+                                      [](wxWindow* child) { return child->IsShown(); });
+            if (!host->IsShown() || shown == host->GetChildren().end())
+                continue;
+            ShownControl control{*shown, host->GetRect()};
+            (dynamic_cast<wxStaticBox*>(control.native) != nullptr ? boxes : controls).push_back(control);
+        }
+        ASSERT_FALSE(controls.empty());
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(controls[i].rect.Intersects(controls[j].rect))
+                    << Describe(controls[i]) << " covers " << Describe(controls[j]);
+        for (const ShownControl& box : boxes)
+            for (const ShownControl& control : controls)
+            {
+                if (control.rect.Intersects(box.rect))
+                {
+                    EXPECT_TRUE(box.rect.Contains(control.rect))
+                        << Describe(control) << " crosses the frame of " << Describe(box);
+                }
+            }
+        for (const ShownControl& control : controls)
+        {
+            wxWindow* native = control.native;
+            bool labelled = dynamic_cast<wxCheckBox*>(native) != nullptr ||
+                            dynamic_cast<wxRadioButton*>(native) != nullptr ||
+                            dynamic_cast<wxStaticText*>(native) != nullptr;
+            if (!labelled || native->GetLabel().empty())
+                continue;
+            // What the toolkit asks for the text (with the box or the mark in front of it).
+            wxSize needed = native->GetBestSize();
+            EXPECT_LE(needed.x, control.rect.width) << Describe(control) << " wants " << needed.x;
+            EXPECT_LE(needed.y, control.rect.height) << Describe(control) << " wants " << needed.y;
+        }
+    }
 }
