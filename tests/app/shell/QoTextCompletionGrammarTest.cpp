@@ -14,6 +14,7 @@
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 
 namespace textcompletiongrammar_test
@@ -482,6 +483,38 @@ TEST(QoTextCompletionGrammar, StylesheetNamesAreThoseXmllintSelects)
                    false);
         EXPECT_EQ(parameters, Join(QoCollectXSLTNames(text.View(), u"xsl:", 3,
                                                       std::u16string(name.begin(), name.end()))));
+    }
+}
+
+// Without a document type declaration the root's start tag names the grammar by its schema locations
+// (of a prefix it binds to the schema instance namespace); another start tag is another grammar.
+TEST(QoTextCompletionGrammar, SchemaLocationsOfTheRootNameTheGrammar)
+{
+    const std::u16string schema =
+        fs::path(std::string(QO_SOURCE_DIR) + "/tests/data/completion/order.xsd").u16string();
+    const std::u16string xsi = u" xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'";
+    const std::u16string root = u"<order" + xsi + u" xsi:noNamespaceSchemaLocation='" + schema + u"'>";
+    QoTextCompletionGrammar grammar;
+    ASSERT_TRUE(grammar.Prepare(root + u"<customer/>", Where())) << Utf8(grammar.GetLoadError().View());
+    QoTextCaretContext context;
+    ASSERT_TRUE(QoReadCaretContext(root + u"<customer/>", context, Later()));
+    EXPECT_EQ("delivery pickup", Join(grammar.ElementNames(context, nullptr)));
+    EXPECT_TRUE(grammar.IsLoadedFor(root + u"<customer/><pickup>", Where()));
+    EXPECT_FALSE(grammar.IsLoadedFor(u"<order" + xsi + u" xsi:noNamespaceSchemaLocation='" + schema +
+                                         u"' status='open'>",
+                                     Where()))
+        << "the root's start tag changed";
+    const std::u16string none[] = {
+        u"<order>",
+        u"<order xsi:noNamespaceSchemaLocation='" + schema + u"'>",
+        u"<order xmlns:xsi='urn:other' xsi:noNamespaceSchemaLocation='" + schema + u"'>",
+        u"<order" + xsi + u" xsi:noNamespaceSchemaLocation='" + schema + u"'",
+    };
+    for (const std::u16string& text : none)
+    {
+        SCOPED_TRACE(Utf8(text));
+        EXPECT_FALSE(grammar.Prepare(text, Where()));
+        EXPECT_FALSE(grammar.HasGrammar());
     }
 }
 } // namespace textcompletiongrammar_test
