@@ -797,7 +797,12 @@ std::vector<QoString> QoTextCompletionGrammar::AttributeNames(const QoTextCaretC
     }
     if (parent == nullptr)
         return result;
-    QoXMLData* element = AddElement(parent, QoTextTag{tag.name, {}}, true);
+    // The tag's namespace declarations stay: its name (and a root's) is read through them.
+    QoTextTag bare{tag.name, {}};
+    for (const auto& attribute : tag.attributes)
+        if (attribute.first == u"xmlns" || attribute.first.rfind(u"xmlns:", 0) == 0)
+            bare.attributes.push_back(attribute);
+    QoXMLData* element = AddElement(parent, bare, true);
     if (element == nullptr)
         return result;
     std::vector<QoString> names;

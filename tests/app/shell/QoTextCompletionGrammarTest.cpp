@@ -500,6 +500,27 @@ TEST(QoTextCompletionGrammar, SchemaLocationsOfTheRootNameTheGrammar)
     ASSERT_TRUE(QoReadCaretContext(root + u"<customer/>", context, Later()));
     EXPECT_EQ("delivery pickup", Join(grammar.ElementNames(context, nullptr)));
     EXPECT_TRUE(grammar.IsLoadedFor(root + u"<customer/><pickup>", Where()));
+
+    // In the root's own start tag, a namespace's too: the attributes not yet written.
+    const std::u16string spaced =
+        fs::path(std::string(QO_SOURCE_DIR) + "/tests/data/completion/order-ns.xsd").u16string();
+    const std::u16string roots[] = {
+        root,
+        u"<order xmlns='urn:example:order'" + xsi + u" xsi:schemaLocation='urn:example:order " + spaced + u"'>",
+        u"<o:order xmlns:o='urn:example:order'" + xsi + u" xsi:schemaLocation='urn:example:order " + spaced + u"'>",
+    };
+    for (const std::u16string& start : roots)
+    {
+        SCOPED_TRACE(Utf8(start));
+        QoTextCompletionGrammar own;
+        ASSERT_TRUE(own.Prepare(start, Where())) << Utf8(own.GetLoadError().View());
+        QoTextCaretContext outside;
+        ASSERT_TRUE(QoReadCaretContext(u"", outside, Later()));
+        QoTextTag tag;
+        ASSERT_TRUE(QoReadOpenTag(start.substr(0, start.size() - 1) + u" status='open' ", tag));
+        EXPECT_EQ("id xsi:type", Join(own.AttributeNames(outside, tag, nullptr)));
+        EXPECT_EQ("open paid shipped", Join(own.AttributeValues(outside, tag, u"status")));
+    }
     EXPECT_FALSE(grammar.IsLoadedFor(u"<order" + xsi + u" xsi:noNamespaceSchemaLocation='" + schema +
                                          u"' status='open'>",
                                      Where()))
