@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
@@ -20,6 +22,8 @@ namespace
 {
 // The run that installs the document's grammar information in the facade.
 constexpr uint32_t GrammarInstallingRun = 0x6500180;
+// Schema location hints are read where the document has them, not required.
+constexpr uint32_t GrammarSchemaHints = 0x1000000;
 
 bool GrammarIsSpace(char16_t c)
 {
@@ -196,6 +200,56 @@ std::u16string_view GrammarPrologOf(std::u16string_view text, std::u16string& do
         return text.substr(0, open);
     }
     return text;
+}
+
+constexpr std::u16string_view GrammarSchemaInstanceNamespace = u"http://www.w3.org/2001/XMLSchema-instance";
+
+// Whether the start tag names an XML Schema: a schemaLocation or noNamespaceSchemaLocation attribute
+// of a prefix that the tag itself binds to the schema instance namespace.
+bool GrammarHasSchemaHint(const QoTextTag& tag)
+{
+    for (const auto& [name, value] : tag.attributes)
+    {
+        const size_t colon = name.find(u':');
+        if (colon == std::u16string::npos || colon == 0)
+            continue;
+        const std::u16string_view prefix = std::u16string_view(name).substr(0, colon);
+        const std::u16string_view local = std::u16string_view(name).substr(colon + 1);
+        if (prefix == u"xmlns" || (local != u"schemaLocation" && local != u"noNamespaceSchemaLocation"))
+            continue;
+        const std::u16string binding = u"xmlns:" + std::u16string(prefix);
+        for (const auto& [other, uri] : tag.attributes)
+            if (other == binding && uri == GrammarSchemaInstanceNamespace)
+                return true;
+    }
+    return false;
+}
+
+// What the grammar of the text is read from: the text before the root element with an empty root
+// element. The root is the document type declaration's name, or, without a declaration, the root's
+// start tag as written when it names an XML Schema. Empty when the text names no grammar.
+std::u16string GrammarSourceOf(std::u16string_view text)
+{
+    std::u16string doctypeName;
+    const std::u16string_view prolog = GrammarPrologOf(text, doctypeName);
+    std::u16string source(prolog);
+    if (!doctypeName.empty())
+    {
+        source += u"<" + doctypeName + u"/>";
+        return source;
+    }
+    const size_t open = prolog.size();
+    if (open + 1 >= text.size() || text[open] != u'<' || !GrammarIsNameStart(text[open + 1]))
+        return std::u16string();
+    QoTextTag tag;
+    bool selfClosing = false;
+    const size_t end = GrammarReadStartTag(text, open, tag, selfClosing);
+    if (end == std::u16string_view::npos || !GrammarHasSchemaHint(tag))
+        return std::u16string();
+    std::u16string_view written = text.substr(open, end - open - (selfClosing ? 2 : 1));
+    source += written;
+    source += u"/>";
+    return source;
 }
 
 std::u16string GrammarU16(const char16_t* text)
@@ -580,30 +634,28 @@ QoTextCompletionGrammar::~QoTextCompletionGrammar()
 
 bool QoTextCompletionGrammar::IsLoadedFor(std::u16string_view text, const QoString& location) const
 {
-    std::u16string rootName;
-    return info != nullptr && GrammarPrologOf(text, rootName) == loadedProlog && !rootName.empty() &&
+    return info != nullptr && !loadedSource.empty() && GrammarSourceOf(text) == loadedSource &&
            location.View() == loadedLocation.View();
 }
 
 bool QoTextCompletionGrammar::Prepare(std::u16string_view text, const QoString& location)
 {
-    std::u16string rootName;
-    const std::u16string_view prolog = GrammarPrologOf(text, rootName);
-    if (rootName.empty())
+    std::u16string source = GrammarSourceOf(text);
+    if (source.empty())
     {
         info = nullptr;
         document = nullptr;
-        loadedProlog.clear();
+        loadedSource.clear();
         loadError = QoString();
         return false;
     }
-    if (info != nullptr && prolog == loadedProlog && location.View() == loadedLocation.View())
+    if (info != nullptr && source == loadedSource && location.View() == loadedLocation.View())
         return true;
     info = nullptr;
     document = nullptr;
     facade.reset();
     storage.reset();
-    loadedProlog.assign(prolog);
+    loadedSource = std::move(source);
     loadedLocation = location;
     loadError = QoString();
     if (!catalog)
@@ -611,13 +663,17 @@ bool QoTextCompletionGrammar::Prepare(std::u16string_view text, const QoString& 
     storage = std::make_unique<QoXMLFileStorage>(catalog.get(), nullptr, nullptr,
                                                  &QoIODefaultEventHandler::Instance());
     facade = std::make_unique<QoXMLValidator>(storage.get(), 52);
-    // The grammar's document: the text before the root element and an empty root. It stands where the
+    // Schema locations are read only where the pool lends an XML Schema validator.
+    QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+    if (pool != nullptr && !pool->LendsValidator(QoXMLVal_EntityPool::CodeSchemaValidator))
+        pool->SetValidatorFactory(MakeXMLSchemaValidator);
+    // The grammar's document: the text before the root element and an empty root (with the start
+    // tag's namespace declarations and schema locations where it names a schema). It stands where the
     // text's own document does, so that relative identifiers lead where they lead for it.
     std::u16string where(location.View());
     if (where.empty())
         where = (std::filesystem::current_path() / "untitled.xml").u16string();
-    std::u16string grammarText(prolog);
-    grammarText += u"<" + rootName + u"/>";
+    const std::u16string& grammarText = loadedSource;
     bool created = false;
     QoXMLFileStorageRecord* record = storage->OpenRecord(where.c_str(), nullptr, nullptr, &created);
     if (record == nullptr)
@@ -637,7 +693,7 @@ bool QoTextCompletionGrammar::Prepare(std::u16string_view text, const QoString& 
             loadError = QoString(error.c_str() != nullptr ? error.c_str() : u"not loaded");
             return false;
         }
-        facade->PrepareValidation(document, GrammarInstallingRun);
+        facade->PrepareValidation(document, GrammarInstallingRun | GrammarSchemaHints);
     }
     catch (const QoXMLValidatorException&)
     {
@@ -741,7 +797,12 @@ std::vector<QoString> QoTextCompletionGrammar::AttributeNames(const QoTextCaretC
     }
     if (parent == nullptr)
         return result;
-    QoXMLData* element = AddElement(parent, QoTextTag{tag.name, {}}, true);
+    // The tag's namespace declarations stay: its name (and a root's) is read through them.
+    QoTextTag bare{tag.name, {}};
+    for (const auto& attribute : tag.attributes)
+        if (attribute.first == u"xmlns" || attribute.first.rfind(u"xmlns:", 0) == 0)
+            bare.attributes.push_back(attribute);
+    QoXMLData* element = AddElement(parent, bare, true);
     if (element == nullptr)
         return result;
     std::vector<QoString> names;

@@ -7,8 +7,9 @@
 // The caret context is read from the text before the caret: the chain of open elements with the
 // attributes of their start tags and the elements that came before the caret at its own level. A
 // small data tree made from it is what the grammar is asked about. The grammar is the one the text's
-// document type declaration names, loaded through the catalogs once and kept while the text before the
-// root element stays the same.
+// document type declaration names or, without one, the XML Schema that the root's start tag names by
+// its schema locations; loaded through the catalogs once and kept while the text before the root
+// element and, for a schema, the root's start tag stay the same.
 
 #include <chrono>
 #include <memory>
@@ -70,9 +71,9 @@ public:
     QoTextCompletionGrammar(const QoTextCompletionGrammar&) = delete;
     QoTextCompletionGrammar& operator=(const QoTextCompletionGrammar&) = delete;
 
-    // Loads the grammar that the text's document type declaration names (relative identifiers from
-    // the location's folder), unless the text before the root element is the one loaded last. False
-    // when the text has no grammar or it cannot be read.
+    // Loads the grammar that the text's document type declaration or root schema locations name
+    // (relative identifiers from the location's folder), unless it is the one loaded last. False when
+    // the text has no grammar or it cannot be read.
     bool Prepare(std::u16string_view text, const QoString& location);
     bool HasGrammar() const { return info != nullptr; }
     // Whether the grammar read last is that of the text at the location.
@@ -118,7 +119,8 @@ private:
     std::unique_ptr<QoXMLValidator> facade;
     QoXMLData* document = nullptr;
     QoXMLValidatorInfoImpl* info = nullptr;
-    std::u16string loadedProlog;
+    // The grammar document's text read last.
+    std::u16string loadedSource;
     QoString loadedLocation;
     QoString loadError;
     int loads = 0;

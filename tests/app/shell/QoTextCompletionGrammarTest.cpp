@@ -14,6 +14,7 @@
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 
 namespace textcompletiongrammar_test
@@ -482,6 +483,59 @@ TEST(QoTextCompletionGrammar, StylesheetNamesAreThoseXmllintSelects)
                    false);
         EXPECT_EQ(parameters, Join(QoCollectXSLTNames(text.View(), u"xsl:", 3,
                                                       std::u16string(name.begin(), name.end()))));
+    }
+}
+
+// Without a document type declaration the root's start tag names the grammar by its schema locations
+// (of a prefix it binds to the schema instance namespace); another start tag is another grammar.
+TEST(QoTextCompletionGrammar, SchemaLocationsOfTheRootNameTheGrammar)
+{
+    const std::u16string schema =
+        fs::path(std::string(QO_SOURCE_DIR) + "/tests/data/completion/order.xsd").u16string();
+    const std::u16string xsi = u" xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'";
+    const std::u16string root = u"<order" + xsi + u" xsi:noNamespaceSchemaLocation='" + schema + u"'>";
+    QoTextCompletionGrammar grammar;
+    ASSERT_TRUE(grammar.Prepare(root + u"<customer/>", Where())) << Utf8(grammar.GetLoadError().View());
+    QoTextCaretContext context;
+    ASSERT_TRUE(QoReadCaretContext(root + u"<customer/>", context, Later()));
+    EXPECT_EQ("delivery pickup", Join(grammar.ElementNames(context, nullptr)));
+    EXPECT_TRUE(grammar.IsLoadedFor(root + u"<customer/><pickup>", Where()));
+
+    // In the root's own start tag, a namespace's too: the attributes not yet written.
+    const std::u16string spaced =
+        fs::path(std::string(QO_SOURCE_DIR) + "/tests/data/completion/order-ns.xsd").u16string();
+    const std::u16string roots[] = {
+        root,
+        u"<order xmlns='urn:example:order'" + xsi + u" xsi:schemaLocation='urn:example:order " + spaced + u"'>",
+        u"<o:order xmlns:o='urn:example:order'" + xsi + u" xsi:schemaLocation='urn:example:order " + spaced + u"'>",
+    };
+    for (const std::u16string& start : roots)
+    {
+        SCOPED_TRACE(Utf8(start));
+        QoTextCompletionGrammar own;
+        ASSERT_TRUE(own.Prepare(start, Where())) << Utf8(own.GetLoadError().View());
+        QoTextCaretContext outside;
+        ASSERT_TRUE(QoReadCaretContext(u"", outside, Later()));
+        QoTextTag tag;
+        ASSERT_TRUE(QoReadOpenTag(start.substr(0, start.size() - 1) + u" status='open' ", tag));
+        EXPECT_EQ("id xsi:type", Join(own.AttributeNames(outside, tag, nullptr)));
+        EXPECT_EQ("open paid shipped", Join(own.AttributeValues(outside, tag, u"status")));
+    }
+    EXPECT_FALSE(grammar.IsLoadedFor(u"<order" + xsi + u" xsi:noNamespaceSchemaLocation='" + schema +
+                                         u"' status='open'>",
+                                     Where()))
+        << "the root's start tag changed";
+    const std::u16string none[] = {
+        u"<order>",
+        u"<order xsi:noNamespaceSchemaLocation='" + schema + u"'>",
+        u"<order xmlns:xsi='urn:other' xsi:noNamespaceSchemaLocation='" + schema + u"'>",
+        u"<order" + xsi + u" xsi:noNamespaceSchemaLocation='" + schema + u"'",
+    };
+    for (const std::u16string& text : none)
+    {
+        SCOPED_TRACE(Utf8(text));
+        EXPECT_FALSE(grammar.Prepare(text, Where()));
+        EXPECT_FALSE(grammar.HasGrammar());
     }
 }
 } // namespace textcompletiongrammar_test

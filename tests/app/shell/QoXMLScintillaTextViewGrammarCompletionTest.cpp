@@ -3,7 +3,9 @@
 // document (read through the system's catalogs) offers at its carets: elements after "<", the open
 // element after "</", attributes, values, entities; an accepted img brings its mandatory attributes,
 // a completed start tag its mandatory content, and xmllint still finds the document valid. owl.owl's
-// internal subset gives its entities. Each list is saved as a picture of the screen.
+// internal subset gives its entities. A document whose root names an XML Schema by its schema locations
+// (no namespace, a default namespace, a prefixed one) gets the lists python3-xmlschema reads from the
+// schema, and an accepted element its required attribute. Each list is saved as a picture of the screen.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <wx/dcmemory.h>
@@ -28,8 +31,10 @@
 #include "tests/app/shell/TextViewFrameFixture.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 
 namespace grammarcompletion_test
@@ -397,6 +402,149 @@ TEST_F(GrammarCompletionTest, StylesheetValuesOfferItsTemplatesModesAndParameter
         ASSERT_NE(nullptr, view);
         Type(Chars("\""));
         EXPECT_EQ(c.list, ListAfter(view, (std::string("xslt-") + c.what).c_str()));
+    }
+}
+
+// The names of a list as a sorted set, so that lists of any order compare.
+std::string AsSet(const std::string& words)
+{
+    std::set<std::string> set;
+    std::istringstream in(words);
+    for (std::string word; in >> word;)
+        set.insert(word);
+    std::string out;
+    for (const std::string& word : set)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+// The peer's answers to the questions, one line each (see schema_lists_peer.py), from one process.
+std::vector<std::string> AskSchemaPeer(const std::vector<std::string>& questions, const std::string& folder)
+{
+    const std::string input = folder + "/questions.txt";
+    {
+        std::ofstream out(input, std::ios::binary);
+        for (const std::string& question : questions)
+            out << question << "\n";
+    }
+    const std::string script = std::string(QO_SOURCE_DIR) + "/tests/app/shell/schema_lists_peer.py";
+    ChildProcess peer({"/bin/sh", "-c", "exec /usr/bin/python3 \"$1\" < \"$2\"", "sh", script, input});
+    std::vector<std::string> answers;
+    for (std::string line; peer.ReadLine(line);)
+        answers.push_back(line);
+    peer.Wait();
+    return answers;
+}
+
+TEST_F(GrammarCompletionTest, SchemaLocationsGiveTheSchemasLists)
+{
+    const std::string data = std::string(QO_SOURCE_DIR) + "/tests/data/completion";
+    if (std::system("/usr/bin/python3 -c 'import xmlschema' >/dev/null 2>&1") != 0)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-xmlschema is not installed";
+    }
+    const std::u16string xsi = u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+    const std::u16string plain = std::u16string(fs::path(data + "/order.xsd").u16string());
+    const std::u16string spaced = std::u16string(fs::path(data + "/order-ns.xsd").u16string());
+    struct Document
+    {
+        const char* what;
+        std::string schema;
+        // "p=uri" pairs as the peer reads them.
+        std::string bindings;
+        // The element names' prefix with its colon.
+        std::u16string p;
+        std::u16string root;
+    };
+    const Document documents[] = {
+        {"no-namespace", data + "/order.xsd", "", u"",
+         u"<order" + xsi + u" xsi:noNamespaceSchemaLocation=\"" + plain + u"\" status=\"open\">"},
+        {"default-namespace", data + "/order-ns.xsd", "=urn:example:order", u"",
+         u"<order xmlns=\"urn:example:order\"" + xsi + u"\n    xsi:schemaLocation=\"urn:example:order " + spaced +
+             u"\" status=\"open\">"},
+        {"prefixed", data + "/order-ns.xsd", "o=urn:example:order", u"o:",
+         u"<o:order xmlns:o='urn:example:order'" + xsi + u" xsi:schemaLocation='urn:example:order " + spaced +
+             u"' status='open'>"},
+    };
+    struct Caret
+    {
+        const char* what;
+        // Between the root's start and end tags; "|" is the caret, "$" the prefix.
+        std::u16string text;
+        const char* typed;
+        // The peer's question: its kind, the open elements (names without their prefix), its last
+        // field (element names likewise).
+        const char* kind;
+        const char* open;
+        const char* last;
+    };
+    const Caret carets[] = {
+        {"first-child", u"|", "<", "next", "order", ""},
+        {"between-children", u"<$customer>c</$customer>|<$book sku='1'/>", "<", "next", "order", "customer"},
+        {"after-a-member", u"<$customer>c</$customer><$pickup/><$book sku='1'/>|", "<", "next", "order",
+         "customer pickup book"},
+        {"start-tag", u"<$customer>c</$customer><$pickup/><$disc sku='1'|/>", " ", "attributes", "order disc",
+         "sku"},
+        {"value", u"<$customer>c</$customer><$pickup/><$disc sku='1' size=|/>", "\"", "values", "order disc",
+         "size"},
+    };
+    const auto prefixed = [](std::u16string text, const std::u16string& p)
+    {
+        for (size_t at = text.find(u'$'); at != std::u16string::npos; at = text.find(u'$', at + p.size()))
+            text.replace(at, 1, p);
+        return text;
+    };
+    const auto prefixedNames = [](const std::string& names, const std::u16string& p)
+    {
+        std::string out;
+        std::istringstream in(names);
+        for (std::string name; in >> name;)
+            out += (out.empty() ? "" : " ") + Utf8(p) + name;
+        return out;
+    };
+    std::vector<std::string> questions;
+    for (const Document& d : documents)
+        for (const Caret& c : carets)
+            questions.push_back(std::string(c.kind) + "\t" + d.schema + "\t" + d.bindings + "\t" +
+                                prefixedNames(c.open, d.p) + "\t" +
+                                (std::string(c.kind) == "next" ? prefixedNames(c.last, d.p) : c.last));
+    TempFolder folder;
+    const std::vector<std::string> answers = AskSchemaPeer(questions, folder.Path());
+    ASSERT_EQ(questions.size(), answers.size());
+    size_t question = 0;
+    for (const Document& d : documents)
+    {
+        const std::u16string end = u"</" + d.p + u"order>\n";
+        for (const Caret& c : carets)
+        {
+            const std::string picture = std::string("schema-") + d.what + "-" + c.what;
+            SCOPED_TRACE(picture);
+            const std::string& expected = answers[question++];
+            ASSERT_EQ(std::string::npos, expected.find("error")) << expected;
+            QoXMLScintillaTextView* view =
+                Open(u"<?xml version=\"1.0\"?>\n" + d.root + prefixed(c.text, d.p) + end);
+            ASSERT_NE(nullptr, view);
+            Type(Chars(c.typed));
+            // Any element may name its type: the schema instance's type attribute is offered beside
+            // the declared ones, which are all the peer lists.
+            const std::string offered =
+                std::string(c.kind) == "attributes" ? expected + " xsi:type" : expected;
+            EXPECT_EQ(AsSet(offered), AsSet(ListAfter(view, picture.c_str())));
+        }
+        // An accepted member of the substitution group brings its required attribute, the caret in it.
+        SCOPED_TRACE(d.what);
+        const std::u16string head = u"<?xml version=\"1.0\"?>\n" + d.root + prefixed(u"<$customer/><$pickup/>", d.p);
+        QoXMLScintillaTextView* view = Open(head + u"|" + end);
+        ASSERT_NE(nullptr, view);
+        Type(Chars(("<" + Utf8(d.p) + "boo").c_str()));
+        ListAfter(view, (std::string("schema-") + d.what + "-accept").c_str());
+        Type(kEnter);
+        QoPumpFor(100);
+        const std::string text = Utf8(view->GetText().View());
+        const std::string tag = "<" + Utf8(d.p) + "book sku=\"";
+        const size_t at = text.find(tag);
+        ASSERT_NE(std::string::npos, at) << text;
+        EXPECT_EQ(static_cast<long long>(at + tag.size()), view->GetCurrentPos()) << Shown(view);
     }
 }
 } // namespace grammarcompletion_test
