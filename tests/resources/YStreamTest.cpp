@@ -68,7 +68,7 @@ TEST(YStreamTest, TheDialogTemplatesAreBuiltIn)
         EXPECT_EQ(FindResourceW(nullptr, name, u"YSTREAM"), nullptr);
     }
     EXPECT_NE(FindResourceW(nullptr, u"#15509", u"#5"), nullptr);
-    EXPECT_EQ(FindResourceW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(15510)), RT_DIALOG), nullptr);
+    EXPECT_EQ(FindResourceW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(15599)), RT_DIALOG), nullptr);
 }
 
 TEST(YStreamTest, TheSchemaInstanceDocumentIsBuiltIn)

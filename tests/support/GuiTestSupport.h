@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -85,6 +86,15 @@ public:
 inline COLORREF QoImagePixel(const wxImage& image, int x, int y)
 {
     return RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+// Whether a pixel of smoothed text is of the text colour: some faces (Liberation 2) draw thin stems
+// without a single pixel of the colour itself, so every channel within the tolerance counts.
+inline bool QoIsTextInk(COLORREF pixel, COLORREF colour, int tolerance = 48)
+{
+    return std::abs(int(GetRValue(pixel)) - int(GetRValue(colour))) <= tolerance &&
+           std::abs(int(GetGValue(pixel)) - int(GetGValue(colour))) <= tolerance &&
+           std::abs(int(GetBValue(pixel)) - int(GetBValue(colour))) <= tolerance;
 }
 
 // One row or column of the image as characters: '#' for the colour asked, '.' for anything else.

@@ -279,7 +279,7 @@ protected:
         CRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
         for (int y = r.top + 1; y < r.bottom - 1; ++y)
             for (int x = r.left + 1; x < r.right - 1; ++x)
-                if (QoImagePixel(screen, x, y) == RGB(0, 0, 0))
+                if (QoIsTextInk(QoImagePixel(screen, x, y), RGB(0, 0, 0)))
                     box = CRect(std::min(int(box.left), x), std::min(int(box.top), y),
                                 std::max(int(box.right), x + 1), std::max(int(box.bottom), y + 1));
         return box;

@@ -686,7 +686,7 @@ protected:
     {
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
-                if (QoImagePixel(image, x, y) == colour)
+                if (QoIsTextInk(QoImagePixel(image, x, y), colour))
                     return true;
         return false;
     }
@@ -817,7 +817,7 @@ TEST_F(ChooserPaintTest, IconsStandBeforeTheTextAndAnIconSizeWithoutIconWidensTh
     {
         for (int x = left; x < left + width; ++x)
             for (int y = top + 1; y < bottom - 1; ++y)
-                if (QoImagePixel(image, x, y) == kBlack)
+                if (QoIsTextInk(QoImagePixel(image, x, y), kBlack))
                     return x - left;
         return -1;
     };
