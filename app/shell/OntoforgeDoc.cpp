@@ -401,9 +401,11 @@ bool OntoforgeDoc::IsDisplayed() const
 
 void OntoforgeDoc::RefreshDetailsBar()
 {
-    // The overview pane follows the diagram of the document that shows its model.
-    OntoforgeOverviewBar::ShowDiagramOfActiveView(modelView != nullptr && viewKind == 3 ? modelView->GetDetailsDiagram()
-                                                                                           : nullptr);
+    // The overview pane follows the diagram of the document that shows its model, while the diagram
+    // shows (not the grids).
+    OntoforgeOverviewBar::ShowDiagramOfActiveView(
+        modelView != nullptr && viewKind == 3 && !modelView->IsGlobalsMode() ? modelView->GetDetailsDiagram()
+                                                                             : nullptr);
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     QoRDFView_Details_Graph* graph = frame != nullptr ? frame->GetDetailsPane().GetGraph() : nullptr;
     if (graph == nullptr)

@@ -1,6 +1,7 @@
 #include "app/shell/OntoforgeQoRDFView.h"
 
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "app/shell/OntoforgeChildFrame.h"
 #include "app/shell/OntoforgeDoc.h"
 #include "io/store/QoXMLFileStorageRecord.h"
 #include "rdf/context/QoRDFDocumentContext.h"
@@ -187,4 +188,17 @@ OntoforgeIOEventHandler& OntoforgeIOEventHandler::Instance()
 {
     static OntoforgeIOEventHandler handler;
     return handler;
+}
+
+void OntoforgeQoRDFView::OnDisplayModeShown()
+{
+    // The panes that follow the active document's diagram (the overview) learn that it shows or hides.
+    auto* doc = dynamic_cast<OntoforgeDoc*>(GetViewDocument());
+    if (doc == nullptr)
+        return;
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    CWnd* active = main != nullptr ? main->MDIGetActive() : nullptr;
+    if (active != nullptr && active != doc->GetChildFrame())
+        return;
+    doc->RefreshDetailsBar();
 }

@@ -55,6 +55,7 @@ public:
     bool UpdateText() override;
     bool RebuildModelFromText(bool syntaxCheck) override { return RebuildModel(syntaxCheck); }
     bool WriteModelAs(bool nTriples, std::u16string& out) override;
+    void OnDisplayModeShown() override;
 
     OntoforgeRDFViewXMLDataMaintainer* GetMaintainer() const
     {

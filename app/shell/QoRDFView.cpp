@@ -618,6 +618,11 @@ void QoRDFView::LayoutGlobals()
     if (relDisp->GetSafeHwnd() != nullptr)
         relDisp->ShowWindow(SW_HIDE);
     layingOut = false;
+    if (shownMode != 1)
+    {
+        shownMode = 1;
+        OnDisplayModeShown();
+    }
 }
 
 void QoRDFView::LayoutDetails()
@@ -637,6 +642,11 @@ void QoRDFView::LayoutDetails()
         relDisp->SetFocus();
     }
     layingOut = false;
+    if (shownMode != 0)
+    {
+        shownMode = 0;
+        OnDisplayModeShown();
+    }
 }
 
 // --- modes ---

@@ -87,6 +87,8 @@ public:
     void SetLanguageLevel(int32_t level);
     int32_t GetLanguageLevel() const;
     virtual void OnLanguageLevelChanged(int32_t /*level*/) {}
+    // The view has just shown its grids or its diagram in place of the other.
+    virtual void OnDisplayModeShown() {}
     virtual bool CheckSyntax(QoRDFProblemList& problems);
     virtual bool CheckSemantics(QoRDFProblemList& problems);
     // "Reload all Imports": the imported documents leave the model and are read again (at RDF and
@@ -321,4 +323,5 @@ private:
     int32_t onOpenAction = 0;
     // A layout under way: the splitter's own resize comes back here and must not start another.
     bool layingOut = false;
+    int shownMode = -1; // 1 grids, 0 diagram, -1 neither yet
 };

@@ -76,6 +76,19 @@ protected:
                                                                 : nullptr;
     }
     QoRelDisp* Shown() const { return bar.GetOverview()->GetRelDisp(); }
+    // The document's view shows its first class as the root of its diagram, in place of the grids.
+    static void ShowFirstClass(OntoforgeDoc* doc)
+    {
+        QoRDFView_GlobalsGrid* grid = doc->GetModelView()->GetGrid(0);
+        ASSERT_NE(nullptr, grid);
+        for (const auto& row : grid->GetRows())
+            if (!row.node.IsNull())
+            {
+                doc->GetModelView()->ShowDetails(row.node);
+                return;
+            }
+        FAIL() << "no class row";
+    }
 
     OntoforgeOverviewBar bar;
 };
@@ -88,9 +101,17 @@ TEST_F(OverviewBarTest, FollowsTheActiveDocumentsDiagramAndLetsGoOfAClosedOne)
     OntoforgeDoc* first = Open("first.rdf", ManyClasses("A", 5));
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, Diagram(first));
+    // The grids show: no miniature; the diagram shows: its miniature.
+    EXPECT_EQ(nullptr, Shown());
+    ShowFirstClass(first);
+    EXPECT_EQ(Diagram(first), Shown());
+    first->GetModelView()->ShowGlobals(true);
+    EXPECT_EQ(nullptr, Shown());
+    first->GetModelView()->ShowGlobals(false);
     EXPECT_EQ(Diagram(first), Shown());
     OntoforgeDoc* second = Open("second.owl", ManyClasses("B", 5));
     ASSERT_NE(nullptr, second);
+    ShowFirstClass(second);
     // Whichever frame the window system made active, its document's diagram is the one shown.
     QoPumpFor(100);
     auto* active = dynamic_cast<OntoforgeChildFrame*>(main->MDIGetActive());
@@ -129,7 +150,6 @@ TEST_F(OverviewBarTest, AClickInTheMiniatureMovesTheDiagram)
     OntoforgeDoc* doc = Open("many.rdf", ManySuperClasses("C", 150));
     ASSERT_NE(nullptr, doc);
     QoRDFView_RelDisp* diagram = doc->GetModelView()->GetDetailsDiagram();
-    ASSERT_EQ(diagram, Shown());
     // The class's details with all its sub-classes.
     QoRDFView_GlobalsGrid* grid = doc->GetModelView()->GetGrid(0);
     ASSERT_NE(nullptr, grid);
@@ -143,6 +163,7 @@ TEST_F(OverviewBarTest, AClickInTheMiniatureMovesTheDiagram)
             break;
         }
     ASSERT_TRUE(found);
+    ASSERT_EQ(diagram, Shown());
     QoPumpFor(30);
     diagram->ExpandAllBelow(diagram->GetRootItem());
     QoPumpFor(150);
