@@ -115,6 +115,33 @@ CFont* QoRelDispBasisGuiElement::GetFont() const
     return hasFontOverride ? fontOverride : view->GetCellFont(item, cell);
 }
 
+QoRelDispItemDataSource* QoRelDispBasisGuiElement::BeginEndingEdit(QoRelDispItem editedItem,
+                                                                   const QoRelDispCell& editedCell,
+                                                                   bool commit)
+{
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    if (source != nullptr)
+        source->SetEndingEdit(true);
+    view->OnBeforeEndEdit(editedItem, editedCell, commit);
+    view->SetEditing(false, 0);
+    if (view->GetEditingElement() == this)
+        view->SetEditingElement(nullptr);
+    if (source != nullptr)
+        source->editingView = nullptr;
+    return source;
+}
+
+void QoRelDispBasisGuiElement::FinishEndingEdit(QoRelDispItemDataSource* source, QoRelDispItem editedItem,
+                                                const QoRelDispCell& editedCell, bool commit, bool refocus)
+{
+    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
+    if (refocus && window != nullptr && window->GetSafeHwnd() != nullptr)
+        window->SetFocus();
+    view->OnEndEdit(editedItem, editedCell, commit);
+    if (source != nullptr)
+        source->SetEndingEdit(false);
+}
+
 // --- text field ---
 
 namespace
@@ -452,20 +479,12 @@ void QoRelDispBasisGuiElement_TextField::EndEdit(QoRelDispItem editedItem, const
     const QoRelDispCell editedCell = cellArgument;
     if (view == nullptr)
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    if (source != nullptr)
-        source->SetEndingEdit(true);
-    view->OnBeforeEndEdit(editedItem, editedCell, commit);
-    view->SetEditing(false, 0);
-    if (view->GetEditingElement() == this)
-        view->SetEditingElement(nullptr);
-    if (source != nullptr)
-        source->editingView = nullptr;
+    QoRelDispItemDataSource* source = BeginEndingEdit(editedItem, editedCell, commit);
+    bool hadFocus = false;
     if (editor != nullptr)
     {
         QoRelDispBasisGuiElement_TextField_EditParent* old = std::exchange(editor, nullptr);
         QoRelDispBasisGuiElement_TextField_Edit* field = old->edit.get();
-        bool hadFocus = false;
         if (field != nullptr)
         {
             field->closing = true;
@@ -479,14 +498,9 @@ void QoRelDispBasisGuiElement_TextField::EndEdit(QoRelDispItem editedItem, const
         if (editor != nullptr && editor->edit)
             editor->edit->closing = false;
         delete old;
-        // Closing the editor that had the keyboard gives it back to the item window.
-        CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-        if (hadFocus && editor == nullptr && window != nullptr && window->GetSafeHwnd() != nullptr)
-            window->SetFocus();
     }
-    view->OnEndEdit(editedItem, editedCell, commit);
-    if (source != nullptr)
-        source->SetEndingEdit(false);
+    // Closing the editor that had the keyboard gives it back to the item window.
+    FinishEndingEdit(source, editedItem, editedCell, commit, hadFocus && editor == nullptr);
 }
 
 // --- check box ---

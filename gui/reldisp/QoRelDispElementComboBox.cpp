@@ -11,17 +11,6 @@
 
 namespace
 {
-RECT Reduced(RECT r, const RECT& margins)
-{
-    return RECT{r.left + margins.left, r.top + margins.top, r.right - margins.right,
-                r.bottom - margins.bottom};
-}
-
-RECT Enlarged(RECT r, const RECT& insets)
-{
-    return RECT{r.left - insets.left, r.top - insets.top, r.right + insets.right, r.bottom + insets.bottom};
-}
-
 constexpr UINT kDropDownId = 128;
 constexpr UINT kFollowPeriod = 150;
 } // namespace
@@ -142,7 +131,8 @@ QoRelDispBasisGuiElement_ComboBox_EditParent::QoRelDispBasisGuiElement_ComboBox_
         return;
     source->ScrollRectIntoView(r);
     ::OffsetRect(&r, -offset.x, -offset.y);
-    r = Enlarged(Reduced(r, view->GetCellMargins(item, cell)), view->GetEditInsets(item, cell));
+    r = QoRelDispEnlarged(QoRelDispReduced(r, view->GetCellMargins(item, cell)),
+                          view->GetEditInsets(item, cell));
     if (!CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, r, window, 0))
         return;
     placed = r;
@@ -208,8 +198,8 @@ bool QoRelDispBasisGuiElement_ComboBox_EditParent::Place(RECT r)
 {
     if (GetSafeHwnd() == nullptr || !dropDown)
         return false;
-    r = Enlarged(Reduced(QoRelDispNormalized(r), view->GetCellMargins(item, cell)),
-                 view->GetEditInsets(item, cell));
+    r = QoRelDispEnlarged(QoRelDispReduced(QoRelDispNormalized(r), view->GetCellMargins(item, cell)),
+                          view->GetEditInsets(item, cell));
     if (::EqualRect(&r, &placed))
         return false;
     placed = r;
@@ -359,7 +349,7 @@ bool QoRelDispBasisGuiElement_ComboBox::IsInDropButton(POINT point)
 {
     if (view == nullptr)
         return false;
-    const RECT r = Reduced(view->GetCellRect(item, cell), view->GetCellMargins(item, cell));
+    const RECT r = QoRelDispReduced(view->GetCellRect(item, cell), view->GetCellMargins(item, cell));
     if (r.right == r.left || r.bottom == r.top)
         return false;
     return point.x >= r.right - dropButtonWidth;
@@ -469,21 +459,13 @@ void QoRelDispBasisGuiElement_ComboBox::EndEdit(QoRelDispItem editedItem, const 
         return;
     if (comboEditor != nullptr && comboEditor->GetSafeHwnd() != nullptr)
         comboEditor->KillTimer(QoRelDispBasisGuiElement_ComboBox_EditParent::kFollowTimer);
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    if (source != nullptr)
-        source->SetEndingEdit(true);
-    view->OnBeforeEndEdit(editedItem, editedCell, commit);
-    view->SetEditing(false, 0);
-    if (view->GetEditingElement() == this)
-        view->SetEditingElement(nullptr);
-    if (source != nullptr)
-        source->editingView = nullptr;
+    QoRelDispItemDataSource* source = BeginEndingEdit(editedItem, editedCell, commit);
+    bool hadFocus = false;
     if (comboEditor != nullptr)
     {
         // Forgotten first: the drop-down's own endings while it closes reach no editor.
         QoRelDispBasisGuiElement_ComboBox_EditParent* old = std::exchange(comboEditor, nullptr);
         QoRelDispBasisGuiElement_ComboBox_Edit* dropDown = old->dropDown.get();
-        bool hadFocus = false;
         if (dropDown != nullptr)
         {
             CWnd* focus = CWnd::GetFocus();
@@ -500,11 +482,6 @@ void QoRelDispBasisGuiElement_ComboBox::EndEdit(QoRelDispItem editedItem, const 
                 dropDown->EndEdit(false, true);
         }
         delete old;
-        CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-        if (hadFocus && window != nullptr && window->GetSafeHwnd() != nullptr)
-            window->SetFocus();
     }
-    view->OnEndEdit(editedItem, editedCell, commit);
-    if (source != nullptr)
-        source->SetEndingEdit(false);
+    FinishEndingEdit(source, editedItem, editedCell, commit, hadFocus);
 }
