@@ -115,6 +115,45 @@ CFont* QoRelDispBasisGuiElement::GetFont() const
     return hasFontOverride ? fontOverride : view->GetCellFont(item, cell);
 }
 
+QoRelDispItemDataSource* QoRelDispBasisGuiElement::TakeEditCell(QoRelDispItem editedItem,
+                                                                const QoRelDispCell& editedCell)
+{
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
+    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
+        window->SetFocus();
+    view->OnBeginEdit(editedItem, editedCell);
+    item = editedItem;
+    cell = editedCell;
+    editItem = editedItem;
+    editCell = editedCell;
+    return source;
+}
+
+RECT QoRelDispBasisGuiElement::EditorRect(const RECT& rect) const
+{
+    RECT r = rect;
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
+    r.left += bar;
+    r.right += bar;
+    const POINT shift = PartialScrollShift();
+    ::OffsetRect(&r, shift.x, shift.y);
+    return r;
+}
+
+POINT QoRelDispBasisGuiElement::PartialScrollShift() const
+{
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    if (source == nullptr)
+        return POINT{0, 0};
+    POINT offset{};
+    POINT whole{};
+    source->GetScrollOffset(offset, true);
+    source->GetScrollOffsetNoPartial(whole, true);
+    return POINT{offset.x - whole.x, offset.y - whole.y};
+}
+
 QoRelDispItemDataSource* QoRelDispBasisGuiElement::BeginEndingEdit(QoRelDispItem editedItem,
                                                                    const QoRelDispCell& editedCell,
                                                                    bool commit)
@@ -305,20 +344,9 @@ void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
     if (IsEditing() && editor != nullptr)
     {
         // The open editor stands over the cell instead of its text.
-        RECT r = rect;
-        const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
-        r.left += bar;
-        r.right += bar;
+        const RECT r = EditorRect(rect);
         if (editor->edit && editor->edit->transparent)
             editor->RebuildBackground(dc, SIZE{r.right - r.left, r.bottom - r.top});
-        if (source != nullptr)
-        {
-            POINT offset{};
-            POINT whole{};
-            source->GetScrollOffset(offset, true);
-            source->GetScrollOffsetNoPartial(whole, true);
-            ::OffsetRect(&r, offset.x - whole.x, offset.y - whole.y);
-        }
         // A redraw of the editor draws the item window beneath it again, and so this cell: the
         // editor is redrawn when it moved (a paint of the item window repaints it anyway).
         if (editor->Place(r))
@@ -419,15 +447,7 @@ void QoRelDispBasisGuiElement_TextField::BeginEdit(QoRelDispItem editedItem,
     view->SetEditStartedByMouse(byMouse);
     if (editor != nullptr || view->OnBeforeCellEdit(editedItem, editedCell, byMouse))
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
-        window->SetFocus();
-    view->OnBeginEdit(editedItem, editedCell);
-    item = editedItem;
-    cell = editedCell;
-    editItem = editedItem;
-    editCell = editedCell;
+    QoRelDispItemDataSource* source = TakeEditCell(editedItem, editedCell);
     POINT scroll{};
     if (source != nullptr)
         source->GetScrollOffset(scroll, false);

@@ -253,18 +253,7 @@ void QoRelDispBasisGuiElement_ComboBox::Draw(RECT& rect, CDC* dc, bool paint)
     const int oldMode = transparent ? dc->SetBkMode(TRANSPARENT) : 0;
     if (IsEditing() && comboEditor != nullptr)
     {
-        RECT r = rect;
-        const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
-        r.left += bar;
-        r.right += bar;
-        if (source != nullptr)
-        {
-            POINT offset{};
-            POINT whole{};
-            source->GetScrollOffset(offset, true);
-            source->GetScrollOffsetNoPartial(whole, true);
-            ::OffsetRect(&r, offset.x - whole.x, offset.y - whole.y);
-        }
+        const RECT r = EditorRect(rect);
         if (comboEditor->Place(r))
             comboEditor->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
         if (transparent)
@@ -412,15 +401,7 @@ void QoRelDispBasisGuiElement_ComboBox::BeginEditEx(QoRelDispItem editedItem,
     const QoRelDispCell editedCell = cellArgument;
     if (view == nullptr || comboEditor != nullptr || view->OnBeforeCellEdit(editedItem, editedCell, byMouse))
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
-        window->SetFocus();
-    view->OnBeginEdit(editedItem, editedCell);
-    item = editedItem;
-    cell = editedCell;
-    editItem = editedItem;
-    editCell = editedCell;
+    QoRelDispItemDataSource* source = TakeEditCell(editedItem, editedCell);
     POINT scroll{};
     if (source != nullptr)
         source->GetScrollOffset(scroll, false);

@@ -593,20 +593,9 @@ void QoRelDispBasisGuiElement_ScintillaTextField::Draw(RECT& rect, CDC* dc, bool
         dc->SetBkMode(TRANSPARENT);
     if (IsEditing() && editor != nullptr)
     {
-        RECT r = rect;
-        const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
-        r.left += bar;
-        r.right += bar;
+        const RECT r = EditorRect(rect);
         if (editor->Control() != nullptr && editor->edit->transparent)
             editor->RebuildBackground(dc, SIZE{r.right - r.left, r.bottom - r.top});
-        if (source != nullptr)
-        {
-            POINT offset{};
-            POINT whole{};
-            source->GetScrollOffset(offset, true);
-            source->GetScrollOffsetNoPartial(whole, true);
-            ::OffsetRect(&r, offset.x - whole.x, offset.y - whole.y);
-        }
         if (editor->Place(r))
             editor->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
         if (transparent)
@@ -692,15 +681,7 @@ void QoRelDispBasisGuiElement_ScintillaTextField::BeginEdit(QoRelDispItem edited
     view->SetEditStartedByMouse(byMouse);
     if (editor != nullptr || view->OnBeforeCellEdit(editedItem, editedCell, byMouse))
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
-        window->SetFocus();
-    view->OnBeginEdit(editedItem, editedCell);
-    item = editedItem;
-    cell = editedCell;
-    editItem = editedItem;
-    editCell = editedCell;
+    QoRelDispItemDataSource* source = TakeEditCell(editedItem, editedCell);
     // The editor measures the edit text: the view is marked editing first.
     view->SetEditing(true, editedItem);
     view->SetEditingElement(this);
