@@ -115,6 +115,72 @@ CFont* QoRelDispBasisGuiElement::GetFont() const
     return hasFontOverride ? fontOverride : view->GetCellFont(item, cell);
 }
 
+QoRelDispItemDataSource* QoRelDispBasisGuiElement::TakeEditCell(QoRelDispItem editedItem,
+                                                                const QoRelDispCell& editedCell)
+{
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
+    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
+        window->SetFocus();
+    view->OnBeginEdit(editedItem, editedCell);
+    item = editedItem;
+    cell = editedCell;
+    editItem = editedItem;
+    editCell = editedCell;
+    return source;
+}
+
+RECT QoRelDispBasisGuiElement::EditorRect(const RECT& rect) const
+{
+    RECT r = rect;
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
+    r.left += bar;
+    r.right += bar;
+    const POINT shift = PartialScrollShift();
+    ::OffsetRect(&r, shift.x, shift.y);
+    return r;
+}
+
+POINT QoRelDispBasisGuiElement::PartialScrollShift() const
+{
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    if (source == nullptr)
+        return POINT{0, 0};
+    POINT offset{};
+    POINT whole{};
+    source->GetScrollOffset(offset, true);
+    source->GetScrollOffsetNoPartial(whole, true);
+    return POINT{offset.x - whole.x, offset.y - whole.y};
+}
+
+QoRelDispItemDataSource* QoRelDispBasisGuiElement::BeginEndingEdit(QoRelDispItem editedItem,
+                                                                   const QoRelDispCell& editedCell,
+                                                                   bool commit)
+{
+    QoRelDispItemDataSource* source = view->GetDataSource();
+    if (source != nullptr)
+        source->SetEndingEdit(true);
+    view->OnBeforeEndEdit(editedItem, editedCell, commit);
+    view->SetEditing(false, 0);
+    if (view->GetEditingElement() == this)
+        view->SetEditingElement(nullptr);
+    if (source != nullptr)
+        source->editingView = nullptr;
+    return source;
+}
+
+void QoRelDispBasisGuiElement::FinishEndingEdit(QoRelDispItemDataSource* source, QoRelDispItem editedItem,
+                                                const QoRelDispCell& editedCell, bool commit, bool refocus)
+{
+    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
+    if (refocus && window != nullptr && window->GetSafeHwnd() != nullptr)
+        window->SetFocus();
+    view->OnEndEdit(editedItem, editedCell, commit);
+    if (source != nullptr)
+        source->SetEndingEdit(false);
+}
+
 // --- text field ---
 
 namespace
@@ -278,20 +344,9 @@ void QoRelDispBasisGuiElement_TextField::Draw(RECT& rect, CDC* dc, bool paint)
     if (IsEditing() && editor != nullptr)
     {
         // The open editor stands over the cell instead of its text.
-        RECT r = rect;
-        const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
-        r.left += bar;
-        r.right += bar;
+        const RECT r = EditorRect(rect);
         if (editor->edit && editor->edit->transparent)
             editor->RebuildBackground(dc, SIZE{r.right - r.left, r.bottom - r.top});
-        if (source != nullptr)
-        {
-            POINT offset{};
-            POINT whole{};
-            source->GetScrollOffset(offset, true);
-            source->GetScrollOffsetNoPartial(whole, true);
-            ::OffsetRect(&r, offset.x - whole.x, offset.y - whole.y);
-        }
         // A redraw of the editor draws the item window beneath it again, and so this cell: the
         // editor is redrawn when it moved (a paint of the item window repaints it anyway).
         if (editor->Place(r))
@@ -392,15 +447,7 @@ void QoRelDispBasisGuiElement_TextField::BeginEdit(QoRelDispItem editedItem,
     view->SetEditStartedByMouse(byMouse);
     if (editor != nullptr || view->OnBeforeCellEdit(editedItem, editedCell, byMouse))
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
-        window->SetFocus();
-    view->OnBeginEdit(editedItem, editedCell);
-    item = editedItem;
-    cell = editedCell;
-    editItem = editedItem;
-    editCell = editedCell;
+    QoRelDispItemDataSource* source = TakeEditCell(editedItem, editedCell);
     POINT scroll{};
     if (source != nullptr)
         source->GetScrollOffset(scroll, false);
@@ -452,20 +499,12 @@ void QoRelDispBasisGuiElement_TextField::EndEdit(QoRelDispItem editedItem, const
     const QoRelDispCell editedCell = cellArgument;
     if (view == nullptr)
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    if (source != nullptr)
-        source->SetEndingEdit(true);
-    view->OnBeforeEndEdit(editedItem, editedCell, commit);
-    view->SetEditing(false, 0);
-    if (view->GetEditingElement() == this)
-        view->SetEditingElement(nullptr);
-    if (source != nullptr)
-        source->editingView = nullptr;
+    QoRelDispItemDataSource* source = BeginEndingEdit(editedItem, editedCell, commit);
+    bool hadFocus = false;
     if (editor != nullptr)
     {
         QoRelDispBasisGuiElement_TextField_EditParent* old = std::exchange(editor, nullptr);
         QoRelDispBasisGuiElement_TextField_Edit* field = old->edit.get();
-        bool hadFocus = false;
         if (field != nullptr)
         {
             field->closing = true;
@@ -479,14 +518,9 @@ void QoRelDispBasisGuiElement_TextField::EndEdit(QoRelDispItem editedItem, const
         if (editor != nullptr && editor->edit)
             editor->edit->closing = false;
         delete old;
-        // Closing the editor that had the keyboard gives it back to the item window.
-        CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-        if (hadFocus && editor == nullptr && window != nullptr && window->GetSafeHwnd() != nullptr)
-            window->SetFocus();
     }
-    view->OnEndEdit(editedItem, editedCell, commit);
-    if (source != nullptr)
-        source->SetEndingEdit(false);
+    // Closing the editor that had the keyboard gives it back to the item window.
+    FinishEndingEdit(source, editedItem, editedCell, commit, hadFocus && editor == nullptr);
 }
 
 // --- check box ---

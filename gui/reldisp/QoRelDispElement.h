@@ -11,6 +11,7 @@ class CBitmap;
 class CDC;
 class CFont;
 class CWnd;
+class QoRelDispItemDataSource;
 class QoRelDispItemViewBase;
 
 // The pointer-sized value a cell shows: for text kinds a pointer to its characters.
@@ -78,6 +79,23 @@ protected:
     // Background and text colours of a text cell.
     void GetTextColors(COLORREF& back, COLORREF& text) const;
     CFont* GetFont() const;
+    // The first steps of beginning an edit, once the kind has agreed to it: the item window takes the
+    // keyboard, the view is told and the element binds to the cell as its edited one. Returns the data
+    // source, if any.
+    QoRelDispItemDataSource* TakeEditCell(QoRelDispItem editedItem, const QoRelDispCell& editedCell);
+    // Where the open editor of the cell drawn at rect stands in the item window: beside a left scroll bar
+    // and moved by the part of the top item the scroll position hides.
+    RECT EditorRect(const RECT& rect) const;
+    // How far the part of the top item the scroll position hides moves what stands over the cells.
+    POINT PartialScrollShift() const;
+    // The first steps of ending an edit, the same for every editing kind: the data source is marked as
+    // ending, the view told and this element no longer the editing one. Returns the data source, if any.
+    QoRelDispItemDataSource* BeginEndingEdit(QoRelDispItem editedItem, const QoRelDispCell& editedCell,
+                                             bool commit);
+    // The last steps, once the editor is gone: the item window takes the keyboard back when asked to,
+    // the view is told and the data source's mark cleared.
+    void FinishEndingEdit(QoRelDispItemDataSource* source, QoRelDispItem editedItem,
+                          const QoRelDispCell& editedCell, bool commit, bool refocus);
 
     QoRelDispItemViewBase* view = nullptr;
     QoRelDispItem item = 0;

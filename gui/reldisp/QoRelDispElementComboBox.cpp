@@ -11,17 +11,6 @@
 
 namespace
 {
-RECT Reduced(RECT r, const RECT& margins)
-{
-    return RECT{r.left + margins.left, r.top + margins.top, r.right - margins.right,
-                r.bottom - margins.bottom};
-}
-
-RECT Enlarged(RECT r, const RECT& insets)
-{
-    return RECT{r.left - insets.left, r.top - insets.top, r.right + insets.right, r.bottom + insets.bottom};
-}
-
 constexpr UINT kDropDownId = 128;
 constexpr UINT kFollowPeriod = 150;
 } // namespace
@@ -142,7 +131,8 @@ QoRelDispBasisGuiElement_ComboBox_EditParent::QoRelDispBasisGuiElement_ComboBox_
         return;
     source->ScrollRectIntoView(r);
     ::OffsetRect(&r, -offset.x, -offset.y);
-    r = Enlarged(Reduced(r, view->GetCellMargins(item, cell)), view->GetEditInsets(item, cell));
+    r = QoRelDispEnlarged(QoRelDispReduced(r, view->GetCellMargins(item, cell)),
+                          view->GetEditInsets(item, cell));
     if (!CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, r, window, 0))
         return;
     placed = r;
@@ -208,8 +198,8 @@ bool QoRelDispBasisGuiElement_ComboBox_EditParent::Place(RECT r)
 {
     if (GetSafeHwnd() == nullptr || !dropDown)
         return false;
-    r = Enlarged(Reduced(QoRelDispNormalized(r), view->GetCellMargins(item, cell)),
-                 view->GetEditInsets(item, cell));
+    r = QoRelDispEnlarged(QoRelDispReduced(QoRelDispNormalized(r), view->GetCellMargins(item, cell)),
+                          view->GetEditInsets(item, cell));
     if (::EqualRect(&r, &placed))
         return false;
     placed = r;
@@ -263,18 +253,7 @@ void QoRelDispBasisGuiElement_ComboBox::Draw(RECT& rect, CDC* dc, bool paint)
     const int oldMode = transparent ? dc->SetBkMode(TRANSPARENT) : 0;
     if (IsEditing() && comboEditor != nullptr)
     {
-        RECT r = rect;
-        const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
-        r.left += bar;
-        r.right += bar;
-        if (source != nullptr)
-        {
-            POINT offset{};
-            POINT whole{};
-            source->GetScrollOffset(offset, true);
-            source->GetScrollOffsetNoPartial(whole, true);
-            ::OffsetRect(&r, offset.x - whole.x, offset.y - whole.y);
-        }
+        const RECT r = EditorRect(rect);
         if (comboEditor->Place(r))
             comboEditor->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
         if (transparent)
@@ -359,7 +338,7 @@ bool QoRelDispBasisGuiElement_ComboBox::IsInDropButton(POINT point)
 {
     if (view == nullptr)
         return false;
-    const RECT r = Reduced(view->GetCellRect(item, cell), view->GetCellMargins(item, cell));
+    const RECT r = QoRelDispReduced(view->GetCellRect(item, cell), view->GetCellMargins(item, cell));
     if (r.right == r.left || r.bottom == r.top)
         return false;
     return point.x >= r.right - dropButtonWidth;
@@ -422,15 +401,7 @@ void QoRelDispBasisGuiElement_ComboBox::BeginEditEx(QoRelDispItem editedItem,
     const QoRelDispCell editedCell = cellArgument;
     if (view == nullptr || comboEditor != nullptr || view->OnBeforeCellEdit(editedItem, editedCell, byMouse))
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
-        window->SetFocus();
-    view->OnBeginEdit(editedItem, editedCell);
-    item = editedItem;
-    cell = editedCell;
-    editItem = editedItem;
-    editCell = editedCell;
+    QoRelDispItemDataSource* source = TakeEditCell(editedItem, editedCell);
     POINT scroll{};
     if (source != nullptr)
         source->GetScrollOffset(scroll, false);
@@ -469,21 +440,13 @@ void QoRelDispBasisGuiElement_ComboBox::EndEdit(QoRelDispItem editedItem, const 
         return;
     if (comboEditor != nullptr && comboEditor->GetSafeHwnd() != nullptr)
         comboEditor->KillTimer(QoRelDispBasisGuiElement_ComboBox_EditParent::kFollowTimer);
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    if (source != nullptr)
-        source->SetEndingEdit(true);
-    view->OnBeforeEndEdit(editedItem, editedCell, commit);
-    view->SetEditing(false, 0);
-    if (view->GetEditingElement() == this)
-        view->SetEditingElement(nullptr);
-    if (source != nullptr)
-        source->editingView = nullptr;
+    QoRelDispItemDataSource* source = BeginEndingEdit(editedItem, editedCell, commit);
+    bool hadFocus = false;
     if (comboEditor != nullptr)
     {
         // Forgotten first: the drop-down's own endings while it closes reach no editor.
         QoRelDispBasisGuiElement_ComboBox_EditParent* old = std::exchange(comboEditor, nullptr);
         QoRelDispBasisGuiElement_ComboBox_Edit* dropDown = old->dropDown.get();
-        bool hadFocus = false;
         if (dropDown != nullptr)
         {
             CWnd* focus = CWnd::GetFocus();
@@ -500,11 +463,6 @@ void QoRelDispBasisGuiElement_ComboBox::EndEdit(QoRelDispItem editedItem, const 
                 dropDown->EndEdit(false, true);
         }
         delete old;
-        CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-        if (hadFocus && window != nullptr && window->GetSafeHwnd() != nullptr)
-            window->SetFocus();
     }
-    view->OnEndEdit(editedItem, editedCell, commit);
-    if (source != nullptr)
-        source->SetEndingEdit(false);
+    FinishEndingEdit(source, editedItem, editedCell, commit, hadFocus);
 }

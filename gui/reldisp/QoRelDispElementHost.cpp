@@ -58,13 +58,7 @@ bool IsShown(const CWnd* window)
 // The cell rectangle made normal and reduced by the cell's margins.
 RECT InnerRect(QoRelDispItemViewBase* view, QoRelDispItem item, const QoRelDispCell& cell, const RECT& rect)
 {
-    RECT r = QoRelDispNormalized(rect);
-    const RECT m = view->GetCellMargins(item, cell);
-    r.left += m.left;
-    r.top += m.top;
-    r.right -= m.right;
-    r.bottom -= m.bottom;
-    return r;
+    return QoRelDispReduced(QoRelDispNormalized(rect), view->GetCellMargins(item, cell));
 }
 
 // The frame a hosted window lies in while it is clipped; it has nothing of its own to draw.
@@ -335,14 +329,8 @@ void QoRelDispBasisGuiElement_RelDisp::Draw(RECT& rect, CDC* dc, bool paint)
     }
     // The usual case: the nested diagram is drawn as part of this one.
     RECT placed = r;
-    if (source != nullptr)
-    {
-        POINT offset{};
-        POINT whole{};
-        source->GetScrollOffset(offset, true);
-        source->GetScrollOffsetNoPartial(whole, true);
-        ::OffsetRect(&placed, offset.x - whole.x, offset.y - whole.y);
-    }
+    const POINT shift = PartialScrollShift();
+    ::OffsetRect(&placed, shift.x, shift.y);
     if (nested->GetSafeHwnd() == nullptr)
         return;
     Unclip(nested);

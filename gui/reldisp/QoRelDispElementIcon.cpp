@@ -11,24 +11,6 @@
 
 namespace
 {
-RECT PickerReduced(RECT r, const RECT& margins)
-{
-    r.left += margins.left;
-    r.top += margins.top;
-    r.right -= margins.right;
-    r.bottom -= margins.bottom;
-    return r;
-}
-
-RECT PickerEnlarged(RECT r, const RECT& insets)
-{
-    r.left -= insets.left;
-    r.top -= insets.top;
-    r.right += insets.right;
-    r.bottom += insets.bottom;
-    return r;
-}
-
 constexpr DWORD kPickerListStyle = 0x50A00010; // WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED
 } // namespace
 
@@ -162,8 +144,8 @@ QoRelDispBasisGuiElement_Icon_EditParent::QoRelDispBasisGuiElement_Icon_EditPare
     ::OffsetRect(&r, -scrollOffset.x, -scrollOffset.y);
     if (r.right == r.left || r.bottom == r.top)
         return;
-    r = PickerEnlarged(QoRelDispNormalized(PickerReduced(r, view->GetCellMargins(item, cell))),
-                       view->GetEditInsets(item, cell));
+    r = QoRelDispEnlarged(QoRelDispNormalized(QoRelDispReduced(r, view->GetCellMargins(item, cell))),
+                          view->GetEditInsets(item, cell));
     ::InflateRect(&r, 2, 2);
     // A nested item window's picker lies on the root window, so that it may reach beyond the nested one.
     window->ClientToScreen(&r);
@@ -244,20 +226,14 @@ RECT QoRelDispBasisGuiElement_Icon_EditParent::PickerRect(POINT offset, LONG& cl
     RECT r = view->GetCellRect(item, cell);
     ::OffsetRect(&r, -offset.x, -offset.y);
     r = RECT{r.left, r.top, r.left + size.cx, r.top + size.cy};
-    r = PickerEnlarged(PickerReduced(QoRelDispNormalized(r), margins), view->GetEditInsets(item, cell));
+    r = QoRelDispEnlarged(QoRelDispReduced(QoRelDispNormalized(r), margins), view->GetEditInsets(item, cell));
     if ((view->GetCellEditStyle(item, cell) & WS_BORDER) != 0)
         ::InflateRect(&r, 2, 2);
     // In screen terms the root window cuts the picker at the left, right and bottom; its top stays.
     window->ClientToScreen(&r);
     RECT bounds{};
     root->GetWindowRect(&bounds);
-    RECT clipped = r;
-    clipped.left = std::max(clipped.left, bounds.left);
-    clipped.right = std::min(clipped.right, bounds.right);
-    clipped.bottom = std::min(clipped.bottom, bounds.bottom);
-    clipped.right = std::max(clipped.right, clipped.left);
-    clipped.bottom = std::max(clipped.bottom, clipped.top);
-    clippedAway = clipped.left - r.left;
+    RECT clipped = QoRelDispClipEditFrame(r, bounds, clippedAway);
     fullWidth = r.right - r.left;
     root->ScreenToClient(&clipped);
     return clipped;
@@ -276,11 +252,8 @@ void QoRelDispBasisGuiElement_Icon_EditParent::Place()
     LONG width = 0;
     const RECT clipped = PickerRect(offset, clippedAway, width);
     const LONG height = clipped.bottom - clipped.top;
-    RECT inner{};
-    if (view->ClipEditToVisibleWidth(item, cell))
-        inner = RECT{0, 0, std::min(width, clipped.right - clipped.left), height};
-    else
-        inner = RECT{-clippedAway, 0, -clippedAway + width, height};
+    const RECT inner =
+        QoRelDispEditInFrame(view->ClipEditToVisibleWidth(item, cell), clipped, clippedAway, width, height);
     MoveWindow(&clipped, TRUE);
     list->MoveWindow(&inner, TRUE);
 }
@@ -358,15 +331,7 @@ void QoRelDispBasisGuiElement_Icon::BeginEdit(QoRelDispItem editedItem, const Qo
     view->SetEditStartedByMouse(byMouse);
     if (editor != nullptr || view->OnBeforeCellEdit(editedItem, editedCell, byMouse))
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
-        window->SetFocus();
-    view->OnBeginEdit(editedItem, editedCell);
-    item = editedItem;
-    cell = editedCell;
-    editItem = editedItem;
-    editCell = editedCell;
+    QoRelDispItemDataSource* source = TakeEditCell(editedItem, editedCell);
     POINT scroll{};
     if (source != nullptr)
         source->GetScrollOffset(scroll, false);
@@ -416,20 +381,12 @@ void QoRelDispBasisGuiElement_Icon::EndEdit(QoRelDispItem editedItem, const QoRe
         return;
     if (editor != nullptr && editor->GetSafeHwnd() != nullptr)
         editor->KillTimer(QoRelDispBasisGuiElement_Icon_EditParent::kFollowTimer);
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    if (source != nullptr)
-        source->SetEndingEdit(true);
-    view->OnBeforeEndEdit(editedItem, editedCell, commit);
-    view->SetEditing(false, 0);
-    if (view->GetEditingElement() == this)
-        view->SetEditingElement(nullptr);
-    if (source != nullptr)
-        source->editingView = nullptr;
+    QoRelDispItemDataSource* source = BeginEndingEdit(editedItem, editedCell, commit);
+    bool hadFocus = false;
     if (editor != nullptr)
     {
         QoRelDispBasisGuiElement_Icon_EditParent* old = std::exchange(editor, nullptr);
         QoRelDispBasisGuiElement_Icon_Edit* list = old->list.get();
-        bool hadFocus = false;
         if (list != nullptr)
         {
             list->closing = true;
@@ -447,11 +404,6 @@ void QoRelDispBasisGuiElement_Icon::EndEdit(QoRelDispItem editedItem, const QoRe
         }
         old->DestroyWindow();
         delete old;
-        CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-        if (hadFocus && editor == nullptr && window != nullptr && window->GetSafeHwnd() != nullptr)
-            window->SetFocus();
     }
-    view->OnEndEdit(editedItem, editedCell, commit);
-    if (source != nullptr)
-        source->SetEndingEdit(false);
+    FinishEndingEdit(source, editedItem, editedCell, commit, hadFocus && editor == nullptr);
 }

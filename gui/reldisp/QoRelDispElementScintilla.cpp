@@ -15,24 +15,6 @@ namespace
 {
 constexpr int kStyledStyleCount = 40;
 
-RECT StyledReduced(RECT r, const RECT& margins)
-{
-    r.left += margins.left;
-    r.top += margins.top;
-    r.right -= margins.right;
-    r.bottom -= margins.bottom;
-    return r;
-}
-
-RECT StyledEnlarged(RECT r, const RECT& insets)
-{
-    r.left -= insets.left;
-    r.top -= insets.top;
-    r.right += insets.right;
-    r.bottom += insets.bottom;
-    return r;
-}
-
 bool StyledKeyHeld(int key)
 {
     return GetKeyState(key) < 0;
@@ -324,7 +306,8 @@ QoRelDispBasisGuiElement_ScintillaTextField_EditParent::QoRelDispBasisGuiElement
     const DWORD style = view->GetCellEditStyle(item, cell);
     if (size.cx != 0 && size.cy != 0)
     {
-        r = StyledEnlarged(QoRelDispNormalized(StyledReduced(r, margins)), view->GetEditInsets(item, cell));
+        r = QoRelDispEnlarged(QoRelDispNormalized(QoRelDispReduced(r, margins)),
+                              view->GetEditInsets(item, cell));
         if ((style & WS_BORDER) != 0)
             ::InflateRect(&r, 2, 2);
         r.left -= 1;
@@ -483,7 +466,8 @@ bool QoRelDispBasisGuiElement_ScintillaTextField_EditParent::Place(RECT r)
         return false;
     const DWORD style = view->GetCellEditStyle(item, cell);
     r = QoRelDispNormalized(r);
-    r = StyledEnlarged(StyledReduced(r, view->GetCellMargins(item, cell)), view->GetEditInsets(item, cell));
+    r = QoRelDispEnlarged(QoRelDispReduced(r, view->GetCellMargins(item, cell)),
+                          view->GetEditInsets(item, cell));
     if ((style & WS_BORDER) != 0)
         ::InflateRect(&r, 2, 2);
     r.left -= 1;
@@ -491,25 +475,14 @@ bool QoRelDispBasisGuiElement_ScintillaTextField_EditParent::Place(RECT r)
     // The visible area cuts the editor at the left, right and bottom; its top stays.
     RECT screen = r;
     window->ClientToScreen(&screen);
-    const RECT& visible = source->visibleRect;
-    RECT clipped = screen;
-    clipped.left = std::max(clipped.left, visible.left);
-    clipped.right = std::min(clipped.right, visible.right);
-    clipped.bottom = std::min(clipped.bottom, visible.bottom);
-    clipped.right = std::max(clipped.right, clipped.left);
-    clipped.bottom = std::max(clipped.bottom, clipped.top);
-    const LONG clippedAway = clipped.left - screen.left;
+    LONG clippedAway = 0;
+    RECT clipped = QoRelDispClipEditFrame(screen, source->visibleRect, clippedAway);
     window->ScreenToClient(&clipped);
     const LONG width = r.right - r.left;
     const LONG height = r.bottom - r.top;
-    RECT field{};
-    if (view->ClipEditToVisibleWidth(item, cell))
-        field = RECT{0, 0, std::min(width, clipped.right - clipped.left), height};
-    else
-        field = RECT{-clippedAway, 0, -clippedAway + width, height};
-    const auto same = [](const RECT& a, const RECT& b)
-    { return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom; };
-    if (isPlaced && same(clipped, placed) && same(field, placedField))
+    const RECT field =
+        QoRelDispEditInFrame(view->ClipEditToVisibleWidth(item, cell), clipped, clippedAway, width, height);
+    if (isPlaced && QoRelDispSameRect(clipped, placed) && QoRelDispSameRect(field, placedField))
         return false;
     isPlaced = true;
     placed = clipped;
@@ -620,20 +593,9 @@ void QoRelDispBasisGuiElement_ScintillaTextField::Draw(RECT& rect, CDC* dc, bool
         dc->SetBkMode(TRANSPARENT);
     if (IsEditing() && editor != nullptr)
     {
-        RECT r = rect;
-        const int bar = source != nullptr ? source->GetLeftScrollBarWidth() : 0;
-        r.left += bar;
-        r.right += bar;
+        const RECT r = EditorRect(rect);
         if (editor->Control() != nullptr && editor->edit->transparent)
             editor->RebuildBackground(dc, SIZE{r.right - r.left, r.bottom - r.top});
-        if (source != nullptr)
-        {
-            POINT offset{};
-            POINT whole{};
-            source->GetScrollOffset(offset, true);
-            source->GetScrollOffsetNoPartial(whole, true);
-            ::OffsetRect(&r, offset.x - whole.x, offset.y - whole.y);
-        }
         if (editor->Place(r))
             editor->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
         if (transparent)
@@ -647,7 +609,7 @@ void QoRelDispBasisGuiElement_ScintillaTextField::Draw(RECT& rect, CDC* dc, bool
         GetTextColors(back, ink);
         dc->SetBkColor(back);
     }
-    RECT r = StyledReduced(rect, view->GetCellMargins(item, cell));
+    RECT r = QoRelDispReduced(rect, view->GetCellMargins(item, cell));
     SelectCachedFont(dc, GetFont());
     QoTextCtrl* styler = view->GetMeasureControl(item, cell);
     const std::vector<ScintillaStyledRun>* shown =
@@ -719,15 +681,7 @@ void QoRelDispBasisGuiElement_ScintillaTextField::BeginEdit(QoRelDispItem edited
     view->SetEditStartedByMouse(byMouse);
     if (editor != nullptr || view->OnBeforeCellEdit(editedItem, editedCell, byMouse))
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-    if (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() != window)
-        window->SetFocus();
-    view->OnBeginEdit(editedItem, editedCell);
-    item = editedItem;
-    cell = editedCell;
-    editItem = editedItem;
-    editCell = editedCell;
+    QoRelDispItemDataSource* source = TakeEditCell(editedItem, editedCell);
     // The editor measures the edit text: the view is marked editing first.
     view->SetEditing(true, editedItem);
     view->SetEditingElement(this);
@@ -780,20 +734,12 @@ void QoRelDispBasisGuiElement_ScintillaTextField::EndEdit(QoRelDispItem editedIt
     const QoRelDispCell editedCell = cellArgument;
     if (view == nullptr)
         return;
-    QoRelDispItemDataSource* source = view->GetDataSource();
-    if (source != nullptr)
-        source->SetEndingEdit(true);
-    view->OnBeforeEndEdit(editedItem, editedCell, commit);
-    view->SetEditing(false, 0);
-    if (view->GetEditingElement() == this)
-        view->SetEditingElement(nullptr);
-    if (source != nullptr)
-        source->editingView = nullptr;
+    QoRelDispItemDataSource* source = BeginEndingEdit(editedItem, editedCell, commit);
+    bool hadFocus = false;
     if (editor != nullptr)
     {
         QoRelDispBasisGuiElement_ScintillaTextField_EditParent* old = std::exchange(editor, nullptr);
         QoRelDispBasisGuiElement_ScintillaTextField_Edit* control = old->edit.get();
-        bool hadFocus = false;
         if (control != nullptr)
         {
             control->closing = true;
@@ -810,11 +756,6 @@ void QoRelDispBasisGuiElement_ScintillaTextField::EndEdit(QoRelDispItem editedIt
         }
         old->DestroyWindow();
         delete old;
-        CWnd* window = source != nullptr ? source->GetWindow() : nullptr;
-        if (hadFocus && editor == nullptr && window != nullptr && window->GetSafeHwnd() != nullptr)
-            window->SetFocus();
     }
-    view->OnEndEdit(editedItem, editedCell, commit);
-    if (source != nullptr)
-        source->SetEndingEdit(false);
+    FinishEndingEdit(source, editedItem, editedCell, commit, hadFocus && editor == nullptr);
 }

@@ -9,24 +9,6 @@
 
 namespace
 {
-RECT Reduced(RECT r, const RECT& margins)
-{
-    r.left += margins.left;
-    r.top += margins.top;
-    r.right -= margins.right;
-    r.bottom -= margins.bottom;
-    return r;
-}
-
-RECT Enlarged(RECT r, const RECT& insets)
-{
-    r.left -= insets.left;
-    r.top -= insets.top;
-    r.right += insets.right;
-    r.bottom += insets.bottom;
-    return r;
-}
-
 bool KeyHeld(int key)
 {
     return GetKeyState(key) < 0;
@@ -165,11 +147,11 @@ QoRelDispBasisGuiElement_TextField_EditParent::QoRelDispBasisGuiElement_TextFiel
     ::OffsetRect(&r, -scrollOffset.x, -scrollOffset.y);
     if (r.bottom == r.top)
         return;
-    r = QoRelDispNormalized(Reduced(r, view->GetCellMargins(item, cell)));
+    r = QoRelDispNormalized(QoRelDispReduced(r, view->GetCellMargins(item, cell)));
     const LONG minWidth = LONG(source->GetZoomFactor() * 7.0f);
     r.right = std::max(r.right, r.left + minWidth);
     const DWORD style = view->GetCellEditStyle(item, cell);
-    r = Enlarged(r, view->GetEditInsets(item, cell));
+    r = QoRelDispEnlarged(r, view->GetEditInsets(item, cell));
     if ((style & WS_BORDER) != 0)
         ::InflateRect(&r, 2, 2);
     source->ScrollRectIntoView(cellRect);
@@ -296,40 +278,30 @@ bool QoRelDispBasisGuiElement_TextField_EditParent::Place(RECT r)
         return false;
     const DWORD style = view->GetCellEditStyle(item, cell);
     r = QoRelDispNormalized(r);
-    r = Enlarged(Reduced(r, view->GetCellMargins(item, cell)), view->GetEditInsets(item, cell));
+    r = QoRelDispEnlarged(QoRelDispReduced(r, view->GetCellMargins(item, cell)),
+                          view->GetEditInsets(item, cell));
     if ((style & WS_BORDER) != 0)
-        r = Enlarged(r, RECT{3, 2, 4, 2});
+        r = QoRelDispEnlarged(r, RECT{3, 2, 4, 2});
     // The visible area cuts the editor at the left, right and bottom; its top stays.
     RECT screen = r;
     window->ClientToScreen(&screen);
-    const RECT& visible = source->visibleRect;
-    RECT clipped = screen;
-    clipped.left = std::max(clipped.left, visible.left);
-    clipped.right = std::min(clipped.right, visible.right);
-    clipped.bottom = std::min(clipped.bottom, visible.bottom);
-    clipped.right = std::max(clipped.right, clipped.left);
-    clipped.bottom = std::max(clipped.bottom, clipped.top);
-    const LONG clippedAway = clipped.left - screen.left;
+    LONG clippedAway = 0;
+    RECT clipped = QoRelDispClipEditFrame(screen, source->visibleRect, clippedAway);
     window->ScreenToClient(&clipped);
     const LONG minWidth = LONG(source->GetZoomFactor() * 7.0f);
     r.right = std::max(r.right, r.left + minWidth);
     const LONG width = r.right - r.left;
     const LONG height = r.bottom - r.top;
-    RECT field{};
-    if (view->ClipEditToVisibleWidth(item, cell))
-    {
-        field = RECT{0, 0, std::min(width, clipped.right - clipped.left), height};
+    const bool clipWidth = view->ClipEditToVisibleWidth(item, cell);
+    const RECT field = QoRelDispEditInFrame(clipWidth, clipped, clippedAway, width, height);
+    if (clipWidth)
         r.right = r.left + field.right;
-    }
-    else
-        field = RECT{-clippedAway, 0, -clippedAway + width, height};
     const LONG w = field.right - field.left;
     const RECT format = (style & WS_BORDER) != 0 ? RECT{1, 0, w - 2, height} : RECT{0, 0, w, height};
     // Moving a child window here draws the item window beneath it again, which places the editor
     // again: only a change moves it.
-    const auto same = [](const RECT& a, const RECT& b)
-    { return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom; };
-    if (isPlaced && same(clipped, placed) && same(field, placedField) && same(format, placedFormat))
+    if (isPlaced && QoRelDispSameRect(clipped, placed) && QoRelDispSameRect(field, placedField) &&
+        QoRelDispSameRect(format, placedFormat))
         return false;
     isPlaced = true;
     placed = clipped;

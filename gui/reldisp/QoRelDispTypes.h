@@ -63,3 +63,44 @@ inline void QoRelDispTakeIn(RECT& bounds, const RECT& r, bool& any)
     }
     any = true;
 }
+
+// A cell rectangle less its margins, and a rectangle widened by an editor's insets.
+inline RECT QoRelDispReduced(RECT r, const RECT& margins)
+{
+    return RECT{r.left + margins.left, r.top + margins.top, r.right - margins.right,
+                r.bottom - margins.bottom};
+}
+
+inline RECT QoRelDispEnlarged(RECT r, const RECT& insets)
+{
+    return RECT{r.left - insets.left, r.top - insets.top, r.right + insets.right, r.bottom + insets.bottom};
+}
+
+inline bool QoRelDispSameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// An in-place editor's frame cut by the bounds at the left, right and bottom (never below an empty
+// rectangle); its top stays. clippedAway is what the left edge lost.
+inline RECT QoRelDispClipEditFrame(const RECT& r, const RECT& bounds, LONG& clippedAway)
+{
+    RECT clipped = r;
+    clipped.left = std::max(clipped.left, bounds.left);
+    clipped.right = std::min(clipped.right, bounds.right);
+    clipped.bottom = std::min(clipped.bottom, bounds.bottom);
+    clipped.right = std::max(clipped.right, clipped.left);
+    clipped.bottom = std::max(clipped.bottom, clipped.top);
+    clippedAway = clipped.left - r.left;
+    return clipped;
+}
+
+// Where the editor lies inside its clipped frame: cut to the frame's width, or at its full width and
+// moved left by what the frame lost, so that its text stays where the cell shows it.
+inline RECT QoRelDispEditInFrame(bool clipToVisibleWidth, const RECT& clipped, LONG clippedAway, LONG width,
+                                 LONG height)
+{
+    if (clipToVisibleWidth)
+        return RECT{0, 0, std::min(width, clipped.right - clipped.left), height};
+    return RECT{-clippedAway, 0, -clippedAway + width, height};
+}

@@ -6,6 +6,7 @@
 #include "gui/reldisp/QoRelDispGridItemView.h"
 #include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
 #include "platform/mfc/WindowFunctions.h"
+#include "tests/gui/reldisp/EditorTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,14 +92,7 @@ public:
         QoRelDispItemViewBase_GridItem::OnEndEdit(item, cell, commit);
         log.push_back(commit ? "end commit" : "end cancel");
     }
-    std::string TakeLog()
-    {
-        std::string s;
-        for (const std::string& e : log)
-            s += (s.empty() ? "" : ", ") + e;
-        log.clear();
-        return s;
-    }
+    std::string TakeLog() { return TakeJoinedLog(log); }
 
     QoTextCtrl* measure = nullptr;
     std::map<QoRelDispItem, std::u16string> texts;
@@ -107,37 +101,7 @@ public:
     int changes = 0;
 };
 
-struct StyledRenderingHolder
-{
-    QoRelDispRenderingBase_Tree tree;
-};
-
-class StyledWindow : public StyledRenderingHolder, public QoRelDisp
-{
-public:
-    StyledWindow() : QoRelDisp(&tree), view(this) {}
-    ~StyledWindow() override { tree.GetRenderData().Clear(); }
-    QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem) override { return &view; }
-    void ResetItemViewCaches() override
-    {
-        view.ResetDrawCache();
-        if (tree.GetExpanderView() != nullptr)
-            tree.GetExpanderView()->ResetDrawCache();
-    }
-    bool IsItemExpanded(QoRelDispItem item) override { return item == 1; }
-    void SetItemExpanded(QoRelDispItem, const bool&) override {}
-    QoRelDispItem GetRootItem() override { return 1; }
-    void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& out) override
-    {
-        out.clear();
-        if (item == 1)
-            for (QoRelDispItem child = 2; child <= 5; ++child)
-                out.push_back(child);
-    }
-    bool HasChildren(QoRelDispItem item) override { return item == 1; }
-
-    StyledView view;
-};
+using StyledWindow = SingleViewWindow<StyledView, 5>;
 
 class StyledTextField : public testing::Test
 {
@@ -180,14 +144,7 @@ protected:
         element->Attach(item, QoRelDispCell{0, 0});
         return element;
     }
-    RECT ClientCell(QoRelDispItem item)
-    {
-        RECT r = w.view.GetCellRect(item, QoRelDispCell{0, 0});
-        POINT offset;
-        w.GetScrollOffset(offset, false);
-        ::OffsetRect(&r, -offset.x, -offset.y);
-        return r;
-    }
+    RECT ClientCell(QoRelDispItem item) { return ClientCellRect(w, w.view, item, QoRelDispCell{0, 0}); }
     QoRelDispBasisGuiElement_ScintillaTextField_Edit* Edit()
     {
         return static_cast<QoRelDispBasisGuiElement_ScintillaTextField_Edit*>(w.view.GetScintillaEditWindow());
@@ -196,16 +153,7 @@ protected:
     void OpenByMouse(QoRelDispItem item)
     {
         const RECT cell = ClientCell(item);
-        POINT p{cell.left + 8, (cell.top + cell.bottom) / 2};
-        w.ClientToScreen(&p);
-        input.MouseMove(p.x, p.y);
-        QoPumpUntil(
-            [&]
-            {
-                POINT now{};
-                GetCursorPos(&now);
-                return now.x == p.x && now.y == p.y;
-            });
+        MovePointerTo(input, w, POINT{cell.left + 8, (cell.top + cell.bottom) / 2});
         // Clicks soon after the last double click would count as a triple click.
         QoPumpFor(500);
         input.MouseDblClick();

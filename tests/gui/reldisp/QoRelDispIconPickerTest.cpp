@@ -7,6 +7,7 @@
 #include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "tests/gui/reldisp/SolidIcon.h"
+#include "tests/gui/reldisp/EditorTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -62,14 +63,7 @@ public:
         QoRelDispItemViewBase_GridItem::OnEndEdit(item, cell, commit);
         log.push_back(commit ? "end commit" : "end cancel");
     }
-    std::string TakeLog()
-    {
-        std::string s;
-        for (const std::string& e : log)
-            s += (s.empty() ? "" : ", ") + e;
-        log.clear();
-        return s;
-    }
+    std::string TakeLog() { return TakeJoinedLog(log); }
 
     std::map<QoRelDispItem, HICON> icons;
     std::vector<QoRelDispIconEntry> choices;
@@ -78,37 +72,7 @@ public:
     std::vector<std::string> log;
 };
 
-struct IconRenderingHolder
-{
-    QoRelDispRenderingBase_Tree tree;
-};
-
-class IconWindow : public IconRenderingHolder, public QoRelDisp
-{
-public:
-    IconWindow() : QoRelDisp(&tree), view(this) {}
-    ~IconWindow() override { tree.GetRenderData().Clear(); }
-    QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem) override { return &view; }
-    void ResetItemViewCaches() override
-    {
-        view.ResetDrawCache();
-        if (tree.GetExpanderView() != nullptr)
-            tree.GetExpanderView()->ResetDrawCache();
-    }
-    bool IsItemExpanded(QoRelDispItem item) override { return item == 1; }
-    void SetItemExpanded(QoRelDispItem, const bool&) override {}
-    QoRelDispItem GetRootItem() override { return 1; }
-    void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& out) override
-    {
-        out.clear();
-        if (item == 1)
-            for (QoRelDispItem child = 2; child <= 30; ++child)
-                out.push_back(child);
-    }
-    bool HasChildren(QoRelDispItem item) override { return item == 1; }
-
-    IconView view;
-};
+using IconWindow = SingleViewWindow<IconView, 30>;
 
 class IconPicker : public testing::Test
 {
@@ -150,24 +114,12 @@ protected:
     }
     void ClickAt(CWnd& window, POINT client)
     {
-        POINT p = client;
-        window.ClientToScreen(&p);
-        input.MouseMove(p.x, p.y);
-        QoPumpUntil(
-            [&]
-            {
-                POINT now{};
-                GetCursorPos(&now);
-                return now.x == p.x && now.y == p.y;
-            });
+        MovePointerTo(input, window, client);
         input.MouseClick();
     }
     void Open(QoRelDispItem item)
     {
-        RECT r = w.view.GetCellRect(item, QoRelDispCell{0, 0});
-        POINT offset;
-        w.GetScrollOffset(offset, false);
-        ::OffsetRect(&r, -offset.x, -offset.y);
+        const RECT r = ClientCellRect(w, w.view, item, QoRelDispCell{0, 0});
         // Clicks soon after the last one would count as a double click.
         QoPumpFor(500);
         ClickAt(w, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});

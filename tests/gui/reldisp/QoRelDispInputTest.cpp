@@ -1,6 +1,7 @@
 // The item window on the screen: real paints and real input from the X server.
 #include "gui/reldisp/QoRelDispScrollBar.h"
 #include "platform/mfc/WindowFunctions.h"
+#include "tests/gui/reldisp/EditorTestSupport.h"
 #include "tests/gui/reldisp/RelDispTestSupport.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
@@ -50,12 +51,6 @@ protected:
         frame.DestroyWindow();
         QoPumpFor(5);
     }
-    // The screen point of a client point of the window.
-    POINT Screen(POINT client)
-    {
-        w.ClientToScreen(&client);
-        return client;
-    }
     POINT ClientOf(QoRelDispItem item)
     {
         const RECT r = w.tree.FindRenderData(item, false, false, false)->rect;
@@ -63,18 +58,7 @@ protected:
         w.GetScrollOffset(offset, false);
         return POINT{(r.left + r.right) / 2 - offset.x, (r.top + r.bottom) / 2 - offset.y};
     }
-    void MoveTo(POINT client)
-    {
-        const POINT p = Screen(client);
-        input.MouseMove(p.x, p.y);
-        QoPumpUntil(
-            [&]
-            {
-                POINT now{};
-                GetCursorPos(&now);
-                return now.x == p.x && now.y == p.y;
-            });
-    }
+    void MoveTo(POINT client) { MovePointerTo(input, w, client); }
     CWnd frame;
     TreeWindow w;
     QoRelDispItem root = 0;

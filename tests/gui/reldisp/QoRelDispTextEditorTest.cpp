@@ -6,6 +6,7 @@
 #include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
 #include "gui/reldisp/QoRelDispTextEditor.h"
 #include "platform/mfc/WindowFunctions.h"
+#include "tests/gui/reldisp/EditorTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -131,14 +132,7 @@ public:
     }
 
     void Log(const std::string& entry) { log.push_back(entry); }
-    std::string TakeLog()
-    {
-        std::string s;
-        for (const std::string& e : log)
-            s += (s.empty() ? "" : ", ") + e;
-        log.clear();
-        return s;
-    }
+    std::string TakeLog() { return TakeJoinedLog(log); }
 
     std::map<std::pair<QoRelDispItem, long>, std::u16string> texts;
     std::vector<std::string> log;
@@ -152,37 +146,11 @@ public:
     bool measured = false;
 };
 
-struct EditRenderingHolder
-{
-    QoRelDispRenderingBase_Tree tree;
-};
-
-class EditWindow : public EditRenderingHolder, public QoRelDisp
+class EditWindow : public SingleViewWindow<EditView, 30>
 {
 public:
-    EditWindow() : QoRelDisp(&tree), view(this) {}
-    ~EditWindow() override { tree.GetRenderData().Clear(); }
-    QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem) override { return &view; }
-    void ResetItemViewCaches() override
-    {
-        view.ResetDrawCache();
-        if (tree.GetExpanderView() != nullptr)
-            tree.GetExpanderView()->ResetDrawCache();
-    }
-    bool IsItemExpanded(QoRelDispItem item) override { return item == 1; }
-    void SetItemExpanded(QoRelDispItem, const bool&) override {}
-    QoRelDispItem GetRootItem() override { return 1; }
-    void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& out) override
-    {
-        out.clear();
-        if (item == 1)
-            for (QoRelDispItem child = 2; child <= 30; ++child)
-                out.push_back(child);
-    }
-    bool HasChildren(QoRelDispItem item) override { return item == 1; }
     void AfterPaint(CDC*) override { ++paints; }
 
-    EditView view;
     int paints = 0;
 };
 
@@ -218,25 +186,9 @@ protected:
     // The cell's rectangle in window client coordinates.
     RECT ClientCell(QoRelDispItem item, int x)
     {
-        RECT r = w.view.GetCellRect(item, QoRelDispCell{x, 0});
-        POINT offset;
-        w.GetScrollOffset(offset, false);
-        ::OffsetRect(&r, -offset.x, -offset.y);
-        return r;
+        return ClientCellRect(w, w.view, item, QoRelDispCell{x, 0});
     }
-    void MoveTo(POINT client)
-    {
-        POINT p = client;
-        w.ClientToScreen(&p);
-        input.MouseMove(p.x, p.y);
-        QoPumpUntil(
-            [&]
-            {
-                POINT now{};
-                GetCursorPos(&now);
-                return now.x == p.x && now.y == p.y;
-            });
-    }
+    void MoveTo(POINT client) { MovePointerTo(input, w, client); }
     CEdit* Field() { return static_cast<CEdit*>(w.view.GetTextEditWindow()); }
     bool Editing() { return Field() != nullptr && CWnd::GetFocus() == Field(); }
     void OpenByKeys(QoRelDispItem item)
