@@ -73,3 +73,17 @@ template <class Property> QoString QoURLReadResponse(const QoXMLData* response, 
                         });
     return href;
 }
+
+// What the properties of one "response" tell of its versioning: its display name, whether it is
+// checked in or out, and whether its methods include UNCHECKOUT.
+struct QoURLVersionProperties
+{
+    QoString displayName;
+    bool checkedIn = false;
+    bool checkedOut = false;
+    bool undoable = false;
+};
+
+// Reads one property element of a response into the versioning state; false when it is none of
+// "displayname", "checked-in", "checked-out" and "supported-method-set".
+bool QoURLReadVersionProperty(const QoXMLData* property, QoURLVersionProperties& state);
