@@ -56,6 +56,17 @@ QoString Trimmed(const QoString& text)
     return out;
 }
 
+// Shows the text of the combo box's chosen list entry in its edit field.
+void ShowChosenText(CComboBox* combo)
+{
+    if (combo != nullptr && combo->GetCurSel() >= 0)
+    {
+        std::u16string text;
+        combo->GetLBText(combo->GetCurSel(), text);
+        combo->SetWindowText(text.c_str());
+    }
+}
+
 // A small picture of the tree: a filled box in the colour, its outline darker; with onlyCorner
 // just a dot in the lower left corner (the overlays).
 HICON__ Picture(unsigned char r, unsigned char g, unsigned char b, bool onlyCorner)
@@ -389,23 +400,13 @@ void QoURLDlg::OnServerEdited()
 
 void QoURLDlg::OnLocationChosen()
 {
-    if (m_pLocationCombo != nullptr && m_pLocationCombo->GetCurSel() >= 0)
-    {
-        std::u16string text;
-        m_pLocationCombo->GetLBText(m_pLocationCombo->GetCurSel(), text);
-        m_pLocationCombo->SetWindowText(text.c_str());
-    }
+    ShowChosenText(m_pLocationCombo);
     UpdateControls();
 }
 
 void QoURLDlg::OnServerChosen()
 {
-    if (m_pServerCombo != nullptr && m_pServerCombo->GetCurSel() >= 0)
-    {
-        std::u16string text;
-        m_pServerCombo->GetLBText(m_pServerCombo->GetCurSel(), text);
-        m_pServerCombo->SetWindowText(text.c_str());
-    }
+    ShowChosenText(m_pServerCombo);
     UpdateControls();
 }
 
