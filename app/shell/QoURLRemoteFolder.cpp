@@ -89,47 +89,41 @@ void ReadMultistatus(const std::string& reply, const QoURLDlgFolderEntry& folder
         return;
     const QoURLDocument document(QoURLParseResponseBytes(1, reply.data(), reply.size()));
     const QoString base = QoURLLocationBase(service, server, port);
-    QoURLForEachElement(
-        document.get(), u"multistatus",
-        [&](const QoXMLData* multistatus)
+    QoURLForEachResponse(
+        document.get(),
+        [&](const QoXMLData* response)
         {
-            QoURLForEachElement(
-                multistatus, u"response",
-                [&](const QoXMLData* response)
-                {
-                    bool isFolder = false;
-                    QoURLVersionProperties state;
-                    QoString href = QoURLReadResponse(response,
-                                                      [&](const QoXMLData* property)
-                                                      {
-                                                          if (!QoURLReadVersionProperty(property, state) &&
-                                                              QoURLHasLocalName(property, u"resourcetype"))
-                                                              isFolder |= QoURLHasLocalName(
-                                                                  QoURLFirstElement(property), u"collection");
-                                                      });
-                    if (href.IsEmpty() && state.displayName.IsEmpty())
-                        return;
-                    if (!href.IsEmpty() && href.View().front() == u'/')
-                        href = base + href;
-                    if (service == QoURLServiceHttps && href.View().starts_with(u"http://"))
-                        href = QoString(u"https://") + href.Mid(7);
-                    // The folder's own answer, with or without its final '/': listed, the folder would
-                    // hold itself without end.
-                    if (href.View() == folder.url.View() ||
-                        href.View() == QoString(folder.url + u"/").View() ||
-                        QoString(href + u"/").View() == folder.url.View())
-                        return;
-                    // An entry on another server (scheme, host or port) is not this folder's: new
-                    // folders, deletes and check-ins would follow it there with this server's login.
-                    if (!QoURLOnSameTarget(href, service, server, port))
-                        return;
-                    QoURLDlgFolderEntry entry(href, isFolder);
-                    entry.checkedIn = state.checkedIn;
-                    entry.checkedOut = state.checkedOut;
-                    entry.canUndoCheckOut = state.undoable;
-                    entry.versioning = state.checkedIn || state.checkedOut || state.undoable ? 1 : 0;
-                    entries.push_back(std::move(entry));
-                });
+            bool isFolder = false;
+            QoURLVersionProperties state;
+            QoString href = QoURLReadResponse(response,
+                                              [&](const QoXMLData* property)
+                                              {
+                                                  if (!QoURLReadVersionProperty(property, state) &&
+                                                      QoURLHasLocalName(property, u"resourcetype"))
+                                                      isFolder |= QoURLHasLocalName(
+                                                          QoURLFirstElement(property), u"collection");
+                                              });
+            if (href.IsEmpty() && state.displayName.IsEmpty())
+                return;
+            if (!href.IsEmpty() && href.View().front() == u'/')
+                href = base + href;
+            if (service == QoURLServiceHttps && href.View().starts_with(u"http://"))
+                href = QoString(u"https://") + href.Mid(7);
+            // The folder's own answer, with or without its final '/': listed, the folder would
+            // hold itself without end.
+            if (href.View() == folder.url.View() || href.View() == QoString(folder.url + u"/").View() ||
+                QoString(href + u"/").View() == folder.url.View())
+                return;
+            // An entry on another server (scheme, host or port) is not this folder's: new
+            // folders, deletes and check-ins would follow it there with this server's login.
+            if (!QoURLOnSameTarget(href, service, server, port))
+                return;
+            QoURLDlgFolderEntry entry(href, isFolder);
+            entry.checkedIn = state.checkedIn;
+            entry.checkedOut = state.checkedOut;
+            entry.canUndoCheckOut = state.undoable;
+            entry.versioning = state.checkedIn || state.checkedOut || state.undoable ? 1 : 0;
+            entries.push_back(std::move(entry));
         });
 }
 

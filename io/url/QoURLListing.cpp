@@ -229,49 +229,44 @@ std::vector<QoURLFolderEntry> QoURLUtil::ListEntries(const char16_t* location, i
     }
 
     const QoURLDocument document(QoURLParseResponseBytes(parseMode, reply.data(), reply.size()));
-    QoURLForEachElement(
-        document.get(), u"multistatus",
-        [&](const QoXMLData* multistatus)
+    QoURLForEachResponse(
+        document.get(),
+        [&](const QoXMLData* response)
         {
-            QoURLForEachElement(
-                multistatus, u"response",
-                [&](const QoXMLData* response)
+            bool folder = false;
+            QoDateTime modified;
+            uint64_t size = 0;
+            QoString href = QoURLReadResponse(
+                response,
+                [&](const QoXMLData* property)
                 {
-                    bool folder = false;
-                    QoDateTime modified;
-                    uint64_t size = 0;
-                    QoString href = QoURLReadResponse(
-                        response,
-                        [&](const QoXMLData* property)
-                        {
-                            if (QoURLHasLocalName(property, u"resourcetype"))
-                                folder = QoURLHasLocalName(QoURLFirstElement(property), u"collection");
-                            else if (listingCallback && QoURLHasLocalName(property, u"getlastmodified"))
-                                ParseHTTPDate(QoURLNodeText(property).c_str(), modified);
-                            else if (listingCallback && QoURLHasLocalName(property, u"getcontentlength"))
-                                size = LeadingNumber(QoURLNodeText(property));
-                        });
-                    if (href.IsEmpty())
-                        return;
-                    if (href.View().front() == u'/')
-                        href = base + href;
-                    // The folder's own answer, written with or without the final "/": followed, it
-                    // would list the folder inside itself without end.
-                    if (href.View() == passed || href.View() == working.View() ||
-                        (working.View().ends_with(u'/') &&
-                         href.View() == working.View().substr(0, working.GetLength() - 1)))
-                        return;
-                    // An entry elsewhere is not this folder's: it is neither listed nor followed
-                    // with this folder's login.
-                    if (!QoURLOnSameTarget(href, listedService, listedServer, listedPort))
-                        return;
-                    if (folder && href.GetLength() > 1 && href.View().back() == u'/')
-                        href.Truncate(href.GetLength() - 1);
-                    if (listingCallback)
-                        listingCallback(href, folder, modified, size);
-                    else
-                        entries.push_back({href, folder ? 1 : 0});
+                    if (QoURLHasLocalName(property, u"resourcetype"))
+                        folder = QoURLHasLocalName(QoURLFirstElement(property), u"collection");
+                    else if (listingCallback && QoURLHasLocalName(property, u"getlastmodified"))
+                        ParseHTTPDate(QoURLNodeText(property).c_str(), modified);
+                    else if (listingCallback && QoURLHasLocalName(property, u"getcontentlength"))
+                        size = LeadingNumber(QoURLNodeText(property));
                 });
+            if (href.IsEmpty())
+                return;
+            if (href.View().front() == u'/')
+                href = base + href;
+            // The folder's own answer, written with or without the final "/": followed, it
+            // would list the folder inside itself without end.
+            if (href.View() == passed || href.View() == working.View() ||
+                (working.View().ends_with(u'/') &&
+                 href.View() == working.View().substr(0, working.GetLength() - 1)))
+                return;
+            // An entry elsewhere is not this folder's: it is neither listed nor followed
+            // with this folder's login.
+            if (!QoURLOnSameTarget(href, listedService, listedServer, listedPort))
+                return;
+            if (folder && href.GetLength() > 1 && href.View().back() == u'/')
+                href.Truncate(href.GetLength() - 1);
+            if (listingCallback)
+                listingCallback(href, folder, modified, size);
+            else
+                entries.push_back({href, folder ? 1 : 0});
         });
     return entries;
 }
