@@ -761,28 +761,24 @@ void QoURLDlg::ShowVersionState(int state)
     QoOnVersionStateChanged(m_strVersionedURL, state);
 }
 
-void QoURLDlg::OnCheckOut()
+void QoURLDlg::SendCheckOutRequest(bool (QoURLUtil::*sharePoint)(const char16_t*),
+                                   bool (QoURLUtil::*deltaV)(const char16_t*))
 {
     QoXMLURLUtil util(m_strUser.c_str(), m_strPassword.c_str());
     util.SetShowMessages(QoURLRequestsShowMessages());
-    if (m_bSharePoint)
-        util.SharePointCheckOut(m_strVersionedURL.c_str());
-    else
-        util.CheckOut(m_strVersionedURL.c_str());
+    (util.*(m_bSharePoint ? sharePoint : deltaV))(m_strVersionedURL.c_str());
     QueryVersionState();
     ShowVersionState(m_nVersionState);
 }
 
+void QoURLDlg::OnCheckOut()
+{
+    SendCheckOutRequest(&QoURLUtil::SharePointCheckOut, &QoURLUtil::CheckOut);
+}
+
 void QoURLDlg::OnUndoCheckOut()
 {
-    QoXMLURLUtil util(m_strUser.c_str(), m_strPassword.c_str());
-    util.SetShowMessages(QoURLRequestsShowMessages());
-    if (m_bSharePoint)
-        util.SharePointUndoCheckOut(m_strVersionedURL.c_str());
-    else
-        util.UndoCheckOut(m_strVersionedURL.c_str());
-    QueryVersionState();
-    ShowVersionState(m_nVersionState);
+    SendCheckOutRequest(&QoURLUtil::SharePointUndoCheckOut, &QoURLUtil::UndoCheckOut);
 }
 
 void QoURLDlg::OnCheckIn()
