@@ -561,17 +561,7 @@ QoSymbol ProcessContents(const QoSymbol& component)
         if (!attribute.IsNull())
             return MakeGotoDefSymbol(MakeItemValueSymbol(attribute, QoSymbol(), QoSymbol(), QoSymbol()), QoSymbol());
     }
-    switch (w->processContents)
-    {
-    case 0x1000:
-        return QoSymbol(u"skip");
-    case 0x2000:
-        return QoSymbol(u"lax");
-    case 0x4000:
-        return QoSymbol(u"strict");
-    default:
-        return QoSymbol(u"???");
-    }
+    return QoXMLValidatorCommonMessageInfo::ProcessContentsText(w->processContents);
 }
 
 // The element or attribute item paired with the global declaration of its name in the component's
