@@ -672,13 +672,18 @@ void QoURLDlg::OnSharePointClicked()
     UpdateControls();
 }
 
-void QoURLDlg::SwitchToFileDialog()
+void QoURLDlg::KeepLocationForSwitch()
 {
     UpdateData(TRUE);
     m_strInitialLocation = ComboText(m_pLocationCombo);
     QoString name = m_strInitialLocation.AfterLast(u'/', m_strInitialLocation.c_str());
     name.UnescapeURI();
     m_strInitialFile = name;
+}
+
+void QoURLDlg::SwitchToFileDialog()
+{
+    KeepLocationForSwitch();
     // Opened from the file dialog, the file dialog takes over with the name; browsing alone, the
     // dialog ends with the switch button's id.
     if (HasOwner())
@@ -689,11 +694,7 @@ void QoURLDlg::SwitchToFileDialog()
 
 void QoURLDlg::SwitchToGlobalResources()
 {
-    UpdateData(TRUE);
-    m_strInitialLocation = ComboText(m_pLocationCombo);
-    QoString name = m_strInitialLocation.AfterLast(u'/', m_strInitialLocation.c_str());
-    name.UnescapeURI();
-    m_strInitialFile = name;
+    KeepLocationForSwitch();
     if (HasOwner())
         QoFileDialogExt::SwitchToGlobalResources();
 }

@@ -124,6 +124,8 @@ protected:
     // A util-level request's login copied back into the fields.
     void TakeLogin(const QoString& user, const QoString& password);
     void QueryVersionState();
+    // The location and its unescaped last segment kept for the dialog switched to.
+    void KeepLocationForSwitch();
     // Sends a check-out or its undo for the versioned file, the SharePoint or the DeltaV request, and
     // shows the state it leaves.
     void SendCheckOutRequest(bool (QoURLUtil::*sharePoint)(const char16_t*),
