@@ -56,6 +56,17 @@ QoString Trimmed(const QoString& text)
     return out;
 }
 
+// Shows the text of the combo box's chosen list entry in its edit field.
+void ShowChosenText(CComboBox* combo)
+{
+    if (combo != nullptr && combo->GetCurSel() >= 0)
+    {
+        std::u16string text;
+        combo->GetLBText(combo->GetCurSel(), text);
+        combo->SetWindowText(text.c_str());
+    }
+}
+
 // A small picture of the tree: a filled box in the colour, its outline darker; with onlyCorner
 // just a dot in the lower left corner (the overlays).
 HICON__ Picture(unsigned char r, unsigned char g, unsigned char b, bool onlyCorner)
@@ -389,23 +400,13 @@ void QoURLDlg::OnServerEdited()
 
 void QoURLDlg::OnLocationChosen()
 {
-    if (m_pLocationCombo != nullptr && m_pLocationCombo->GetCurSel() >= 0)
-    {
-        std::u16string text;
-        m_pLocationCombo->GetLBText(m_pLocationCombo->GetCurSel(), text);
-        m_pLocationCombo->SetWindowText(text.c_str());
-    }
+    ShowChosenText(m_pLocationCombo);
     UpdateControls();
 }
 
 void QoURLDlg::OnServerChosen()
 {
-    if (m_pServerCombo != nullptr && m_pServerCombo->GetCurSel() >= 0)
-    {
-        std::u16string text;
-        m_pServerCombo->GetLBText(m_pServerCombo->GetCurSel(), text);
-        m_pServerCombo->SetWindowText(text.c_str());
-    }
+    ShowChosenText(m_pServerCombo);
     UpdateControls();
 }
 
@@ -671,13 +672,18 @@ void QoURLDlg::OnSharePointClicked()
     UpdateControls();
 }
 
-void QoURLDlg::SwitchToFileDialog()
+void QoURLDlg::KeepLocationForSwitch()
 {
     UpdateData(TRUE);
     m_strInitialLocation = ComboText(m_pLocationCombo);
     QoString name = m_strInitialLocation.AfterLast(u'/', m_strInitialLocation.c_str());
     name.UnescapeURI();
     m_strInitialFile = name;
+}
+
+void QoURLDlg::SwitchToFileDialog()
+{
+    KeepLocationForSwitch();
     // Opened from the file dialog, the file dialog takes over with the name; browsing alone, the
     // dialog ends with the switch button's id.
     if (HasOwner())
@@ -688,11 +694,7 @@ void QoURLDlg::SwitchToFileDialog()
 
 void QoURLDlg::SwitchToGlobalResources()
 {
-    UpdateData(TRUE);
-    m_strInitialLocation = ComboText(m_pLocationCombo);
-    QoString name = m_strInitialLocation.AfterLast(u'/', m_strInitialLocation.c_str());
-    name.UnescapeURI();
-    m_strInitialFile = name;
+    KeepLocationForSwitch();
     if (HasOwner())
         QoFileDialogExt::SwitchToGlobalResources();
 }
@@ -760,28 +762,24 @@ void QoURLDlg::ShowVersionState(int state)
     QoOnVersionStateChanged(m_strVersionedURL, state);
 }
 
-void QoURLDlg::OnCheckOut()
+void QoURLDlg::SendCheckOutRequest(bool (QoURLUtil::*sharePoint)(const char16_t*),
+                                   bool (QoURLUtil::*deltaV)(const char16_t*))
 {
     QoXMLURLUtil util(m_strUser.c_str(), m_strPassword.c_str());
     util.SetShowMessages(QoURLRequestsShowMessages());
-    if (m_bSharePoint)
-        util.SharePointCheckOut(m_strVersionedURL.c_str());
-    else
-        util.CheckOut(m_strVersionedURL.c_str());
+    (util.*(m_bSharePoint ? sharePoint : deltaV))(m_strVersionedURL.c_str());
     QueryVersionState();
     ShowVersionState(m_nVersionState);
 }
 
+void QoURLDlg::OnCheckOut()
+{
+    SendCheckOutRequest(&QoURLUtil::SharePointCheckOut, &QoURLUtil::CheckOut);
+}
+
 void QoURLDlg::OnUndoCheckOut()
 {
-    QoXMLURLUtil util(m_strUser.c_str(), m_strPassword.c_str());
-    util.SetShowMessages(QoURLRequestsShowMessages());
-    if (m_bSharePoint)
-        util.SharePointUndoCheckOut(m_strVersionedURL.c_str());
-    else
-        util.UndoCheckOut(m_strVersionedURL.c_str());
-    QueryVersionState();
-    ShowVersionState(m_nVersionState);
+    SendCheckOutRequest(&QoURLUtil::SharePointUndoCheckOut, &QoURLUtil::UndoCheckOut);
 }
 
 void QoURLDlg::OnCheckIn()

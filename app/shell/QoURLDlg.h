@@ -16,6 +16,7 @@
 #include "platform/mfc/TreeCtrl.h"
 
 class QoURLDlg;
+class QoURLUtil;
 
 // The server tree: double clicks and right presses go to the dialog.
 class QoURLDlgTreeCtrl : public CTreeCtrl
@@ -123,6 +124,12 @@ protected:
     // A util-level request's login copied back into the fields.
     void TakeLogin(const QoString& user, const QoString& password);
     void QueryVersionState();
+    // The location and its unescaped last segment kept for the dialog switched to.
+    void KeepLocationForSwitch();
+    // Sends a check-out or its undo for the versioned file, the SharePoint or the DeltaV request, and
+    // shows the state it leaves.
+    void SendCheckOutRequest(bool (QoURLUtil::*sharePoint)(const char16_t*),
+                             bool (QoURLUtil::*deltaV)(const char16_t*));
 
     DECLARE_MESSAGE_MAP()
 };

@@ -37,44 +37,6 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// "scheme://server" with the port unless it is the scheme's default; "file://server".
-QoString LocationBase(uint32_t service, const QoString& server, INTERNET_PORT port)
-{
-    const char16_t* scheme = nullptr;
-    INTERNET_PORT defaultPort = 0;
-    switch (service)
-    {
-    case QoURLServiceFtp:
-        scheme = u"ftp://";
-        defaultPort = 21;
-        break;
-    case QoURLServiceGopher:
-        scheme = u"gopher://";
-        defaultPort = 70;
-        break;
-    case QoURLServiceHttp:
-        scheme = u"http://";
-        defaultPort = 80;
-        break;
-    case QoURLServiceHttps:
-        scheme = u"https://";
-        defaultPort = 443;
-        break;
-    case QoURLServiceFile:
-        return QoString(u"file://") + server;
-    default:
-        return QoString();
-    }
-    QoString base = QoString(scheme) + server;
-    if (port != defaultPort)
-    {
-        QoString number;
-        number.Format(u":%u", static_cast<unsigned>(port));
-        base.Append(number);
-    }
-    return base;
-}
-
 // The last path segment, upper case, of a name or URL.
 QoString LastSegmentUpper(const QoString& text)
 {
@@ -126,67 +88,42 @@ void ReadMultistatus(const std::string& reply, const QoURLDlgFolderEntry& folder
     if (reply.find("<!DOCTYPE") != std::string::npos)
         return;
     const QoURLDocument document(QoURLParseResponseBytes(1, reply.data(), reply.size()));
-    const QoString base = LocationBase(service, server, port);
-    QoURLForEachElement(
-        document.get(), u"multistatus",
-        [&](const QoXMLData* multistatus)
+    const QoString base = QoURLLocationBase(service, server, port);
+    QoURLForEachResponse(
+        document.get(),
+        [&](const QoXMLData* response)
         {
-            QoURLForEachElement(
-                multistatus, u"response",
-                [&](const QoXMLData* response)
-                {
-                    bool isFolder = false, checkedOut = false, checkedIn = false, undo = false;
-                    QoString displayName;
-                    QoString href = QoURLReadResponse(
-                        response,
-                        [&](const QoXMLData* property)
-                        {
-                            if (QoURLHasLocalName(property, u"displayname"))
-                                displayName = QoURLNodeText(property);
-                            else if (QoURLHasLocalName(property, u"resourcetype"))
-                                isFolder |= QoURLHasLocalName(QoURLFirstElement(property), u"collection");
-                            else if (QoURLHasLocalName(property, u"checked-out"))
-                                checkedOut |= QoURLHasLocalName(QoURLFirstElement(property), u"href");
-                            else if (QoURLHasLocalName(property, u"checked-in"))
-                                checkedIn |= QoURLHasLocalName(QoURLFirstElement(property), u"href");
-                            else if (QoURLHasLocalName(property, u"supported-method-set"))
-                                QoURLForEachElement(
-                                    property, nullptr,
-                                    [&](const QoXMLData* method)
-                                    {
-                                        const char16_t* name = method->GetAttributeValue(u"name", nullptr);
-                                        if (name != nullptr && std::u16string_view(name) == u"UNCHECKOUT")
-                                            undo = true;
-                                    });
-                        });
-                    if (href.IsEmpty() && displayName.IsEmpty())
-                        return;
-                    if (!href.IsEmpty() && href.View().front() == u'/')
-                        href = base + href;
-                    if (service == QoURLServiceHttps && href.View().starts_with(u"http://"))
-                        href = QoString(u"https://") + href.Mid(7);
-                    // The folder's own answer, with or without its final '/': listed, the folder would
-                    // hold itself without end.
-                    if (href.View() == folder.url.View() ||
-                        href.View() == QoString(folder.url + u"/").View() ||
-                        QoString(href + u"/").View() == folder.url.View())
-                        return;
-                    // An entry on another server (scheme, host or port) is not this folder's: new
-                    // folders, deletes and check-ins would follow it there with this server's login.
-                    uint32_t otherService = 0;
-                    QoString otherServer, otherObject;
-                    INTERNET_PORT otherPort = 0;
-                    if (!QoCrackURL(href.c_str(), otherService, otherServer, otherObject, otherPort) ||
-                        otherService != service || otherPort != port ||
-                        !QoSameHostName(otherServer.View(), server.View()))
-                        return;
-                    QoURLDlgFolderEntry entry(href, isFolder);
-                    entry.checkedIn = checkedIn;
-                    entry.checkedOut = checkedOut;
-                    entry.canUndoCheckOut = undo;
-                    entry.versioning = checkedIn || checkedOut || undo ? 1 : 0;
-                    entries.push_back(std::move(entry));
-                });
+            bool isFolder = false;
+            QoURLVersionProperties state;
+            QoString href = QoURLReadResponse(response,
+                                              [&](const QoXMLData* property)
+                                              {
+                                                  if (!QoURLReadVersionProperty(property, state) &&
+                                                      QoURLHasLocalName(property, u"resourcetype"))
+                                                      isFolder |= QoURLHasLocalName(
+                                                          QoURLFirstElement(property), u"collection");
+                                              });
+            if (href.IsEmpty() && state.displayName.IsEmpty())
+                return;
+            if (!href.IsEmpty() && href.View().front() == u'/')
+                href = base + href;
+            if (service == QoURLServiceHttps && href.View().starts_with(u"http://"))
+                href = QoString(u"https://") + href.Mid(7);
+            // The folder's own answer, with or without its final '/': listed, the folder would
+            // hold itself without end.
+            if (href.View() == folder.url.View() || href.View() == QoString(folder.url + u"/").View() ||
+                QoString(href + u"/").View() == folder.url.View())
+                return;
+            // An entry on another server (scheme, host or port) is not this folder's: new
+            // folders, deletes and check-ins would follow it there with this server's login.
+            if (!QoURLOnSameTarget(href, service, server, port))
+                return;
+            QoURLDlgFolderEntry entry(href, isFolder);
+            entry.checkedIn = state.checkedIn;
+            entry.checkedOut = state.checkedOut;
+            entry.canUndoCheckOut = state.undoable;
+            entry.versioning = state.checkedIn || state.checkedOut || state.undoable ? 1 : 0;
+            entries.push_back(std::move(entry));
         });
 }
 
@@ -334,7 +271,7 @@ void ListRemoteFolder(const QoURLDlgFolderEntry& folder, std::vector<QoURLDlgFol
     {
         // The server's own port stays in the entries' URLs: without it they would name another
         // server.
-        QoString prefix = LocationBase(service, server, port) + object;
+        QoString prefix = QoURLLocationBase(service, server, port) + object;
         if (prefix.IsEmpty() || prefix.View().back() != u'/')
             prefix.Append(u"/");
         ReadFtpListing(reply, prefix, entries);

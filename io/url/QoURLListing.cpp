@@ -47,55 +47,6 @@ void AppendListingLine(std::string& text, const WIN32_FIND_DATAW& data)
     text += '\n';
 }
 
-// "scheme://server" with the port unless it is the scheme's default; "file://server"; empty for
-// other services.
-QoString LocationBase(uint32_t service, const QoString& server, INTERNET_PORT port)
-{
-    const char16_t* scheme = nullptr;
-    INTERNET_PORT defaultPort = 0;
-    switch (service)
-    {
-    case QoURLServiceFtp:
-        scheme = u"ftp://";
-        defaultPort = 21;
-        break;
-    case QoURLServiceGopher:
-        scheme = u"gopher://";
-        defaultPort = 70;
-        break;
-    case QoURLServiceHttp:
-        scheme = u"http://";
-        defaultPort = 80;
-        break;
-    case QoURLServiceHttps:
-        scheme = u"https://";
-        defaultPort = 443;
-        break;
-    case QoURLServiceFile:
-        return QoString(u"file://") + server;
-    default:
-        return QoString();
-    }
-    QoString base = QoString(scheme) + server;
-    if (port != defaultPort)
-    {
-        QoString number;
-        number.Format(u":%u", static_cast<unsigned>(port));
-        base.Append(number);
-    }
-    return base;
-}
-
-// Whether a full location lies on the service, server and port: credentials go nowhere else.
-bool OnSameTarget(const QoString& location, uint32_t service, const QoString& server, INTERNET_PORT port)
-{
-    uint32_t otherService = 0;
-    QoString otherServer, otherObject;
-    INTERNET_PORT otherPort = 0;
-    return QoCrackURL(location.c_str(), otherService, otherServer, otherObject, otherPort) &&
-           otherService == service && otherPort == port && QoSameHostName(otherServer.View(), server.View());
-}
-
 // The leading decimal digits of a text; none give 0.
 uint64_t LeadingNumber(const QoString& text)
 {
@@ -176,7 +127,7 @@ bool QoURLUtil::FtpList(HINTERNET connection)
     bool result = true;
     if (listingCallback)
     {
-        QoString base = LocationBase(QoURLServiceFtp, server, port) + folder;
+        QoString base = QoURLLocationBase(QoURLServiceFtp, server, port) + folder;
         if (base.View().back() != u'/')
             base.Append(u"/");
         do
@@ -240,7 +191,7 @@ std::vector<QoURLFolderEntry> QoURLUtil::ListEntries(const char16_t* location, i
     INTERNET_PORT listedPort = 0;
     QoString base;
     if (QoCrackURL(location, listedService, listedServer, listedObject, listedPort))
-        base = LocationBase(listedService, listedServer, listedPort);
+        base = QoURLLocationBase(listedService, listedServer, listedPort);
     QoString working(location != nullptr ? location : u"");
     const bool http = listedService == QoURLServiceHttp || listedService == QoURLServiceHttps;
     if (http && working.GetLength() > 1 && working.View().back() != u'/')
@@ -278,49 +229,44 @@ std::vector<QoURLFolderEntry> QoURLUtil::ListEntries(const char16_t* location, i
     }
 
     const QoURLDocument document(QoURLParseResponseBytes(parseMode, reply.data(), reply.size()));
-    QoURLForEachElement(
-        document.get(), u"multistatus",
-        [&](const QoXMLData* multistatus)
+    QoURLForEachResponse(
+        document.get(),
+        [&](const QoXMLData* response)
         {
-            QoURLForEachElement(
-                multistatus, u"response",
-                [&](const QoXMLData* response)
+            bool folder = false;
+            QoDateTime modified;
+            uint64_t size = 0;
+            QoString href = QoURLReadResponse(
+                response,
+                [&](const QoXMLData* property)
                 {
-                    bool folder = false;
-                    QoDateTime modified;
-                    uint64_t size = 0;
-                    QoString href = QoURLReadResponse(
-                        response,
-                        [&](const QoXMLData* property)
-                        {
-                            if (QoURLHasLocalName(property, u"resourcetype"))
-                                folder = QoURLHasLocalName(QoURLFirstElement(property), u"collection");
-                            else if (listingCallback && QoURLHasLocalName(property, u"getlastmodified"))
-                                ParseHTTPDate(QoURLNodeText(property).c_str(), modified);
-                            else if (listingCallback && QoURLHasLocalName(property, u"getcontentlength"))
-                                size = LeadingNumber(QoURLNodeText(property));
-                        });
-                    if (href.IsEmpty())
-                        return;
-                    if (href.View().front() == u'/')
-                        href = base + href;
-                    // The folder's own answer, written with or without the final "/": followed, it
-                    // would list the folder inside itself without end.
-                    if (href.View() == passed || href.View() == working.View() ||
-                        (working.View().ends_with(u'/') &&
-                         href.View() == working.View().substr(0, working.GetLength() - 1)))
-                        return;
-                    // An entry elsewhere is not this folder's: it is neither listed nor followed
-                    // with this folder's login.
-                    if (!OnSameTarget(href, listedService, listedServer, listedPort))
-                        return;
-                    if (folder && href.GetLength() > 1 && href.View().back() == u'/')
-                        href.Truncate(href.GetLength() - 1);
-                    if (listingCallback)
-                        listingCallback(href, folder, modified, size);
-                    else
-                        entries.push_back({href, folder ? 1 : 0});
+                    if (QoURLHasLocalName(property, u"resourcetype"))
+                        folder = QoURLHasLocalName(QoURLFirstElement(property), u"collection");
+                    else if (listingCallback && QoURLHasLocalName(property, u"getlastmodified"))
+                        ParseHTTPDate(QoURLNodeText(property).c_str(), modified);
+                    else if (listingCallback && QoURLHasLocalName(property, u"getcontentlength"))
+                        size = LeadingNumber(QoURLNodeText(property));
                 });
+            if (href.IsEmpty())
+                return;
+            if (href.View().front() == u'/')
+                href = base + href;
+            // The folder's own answer, written with or without the final "/": followed, it
+            // would list the folder inside itself without end.
+            if (href.View() == passed || href.View() == working.View() ||
+                (working.View().ends_with(u'/') &&
+                 href.View() == working.View().substr(0, working.GetLength() - 1)))
+                return;
+            // An entry elsewhere is not this folder's: it is neither listed nor followed
+            // with this folder's login.
+            if (!QoURLOnSameTarget(href, listedService, listedServer, listedPort))
+                return;
+            if (folder && href.GetLength() > 1 && href.View().back() == u'/')
+                href.Truncate(href.GetLength() - 1);
+            if (listingCallback)
+                listingCallback(href, folder, modified, size);
+            else
+                entries.push_back({href, folder ? 1 : 0});
         });
     return entries;
 }

@@ -104,3 +104,24 @@ const QoXMLData* QoURLFirstElement(const QoXMLData* node)
                         });
     return first;
 }
+
+bool QoURLReadVersionProperty(const QoXMLData* property, QoURLVersionProperties& state)
+{
+    if (QoURLHasLocalName(property, u"displayname"))
+        state.displayName = QoURLNodeText(property);
+    else if (QoURLHasLocalName(property, u"checked-out"))
+        state.checkedOut |= QoURLHasLocalName(QoURLFirstElement(property), u"href");
+    else if (QoURLHasLocalName(property, u"checked-in"))
+        state.checkedIn |= QoURLHasLocalName(QoURLFirstElement(property), u"href");
+    else if (QoURLHasLocalName(property, u"supported-method-set"))
+        QoURLForEachElement(property, nullptr,
+                            [&](const QoXMLData* method)
+                            {
+                                const char16_t* name = method->GetAttributeValue(u"name", nullptr);
+                                if (name != nullptr && std::u16string_view(name) == u"UNCHECKOUT")
+                                    state.undoable = true;
+                            });
+    else
+        return false;
+    return true;
+}

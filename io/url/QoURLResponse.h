@@ -53,6 +53,14 @@ template <class Visit> void QoURLForEachElement(const QoXMLData* node, const cha
 // The first element child of the node, or null.
 const QoXMLData* QoURLFirstElement(const QoXMLData* node);
 
+// Calls visit for every "response" child of the node's "multistatus" children.
+template <class Visit> void QoURLForEachResponse(const QoXMLData* node, Visit visit)
+{
+    QoURLForEachElement(node, u"multistatus",
+                        [&](const QoXMLData* multistatus)
+                        { QoURLForEachElement(multistatus, u"response", visit); });
+}
+
 // Walks one "response" of a multistatus: calls property for every element under its "propstat"
 // and "prop" children, and returns its href (the text of its "href" child).
 template <class Property> QoString QoURLReadResponse(const QoXMLData* response, Property property)
@@ -73,3 +81,17 @@ template <class Property> QoString QoURLReadResponse(const QoXMLData* response, 
                         });
     return href;
 }
+
+// What the properties of one "response" tell of its versioning: its display name, whether it is
+// checked in or out, and whether its methods include UNCHECKOUT.
+struct QoURLVersionProperties
+{
+    QoString displayName;
+    bool checkedIn = false;
+    bool checkedOut = false;
+    bool undoable = false;
+};
+
+// Reads one property element of a response into the versioning state; false when it is none of
+// "displayname", "checked-in", "checked-out" and "supported-method-set".
+bool QoURLReadVersionProperty(const QoXMLData* property, QoURLVersionProperties& state);

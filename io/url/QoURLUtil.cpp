@@ -66,6 +66,52 @@ const char16_t* UrlOrNull(const QoString& text)
 
 } // namespace qo_url_detail
 
+QoString QoURLLocationBase(uint32_t service, const QoString& server, INTERNET_PORT port)
+{
+    const char16_t* scheme = nullptr;
+    INTERNET_PORT defaultPort = 0;
+    switch (service)
+    {
+    case QoURLServiceFtp:
+        scheme = u"ftp://";
+        defaultPort = 21;
+        break;
+    case QoURLServiceGopher:
+        scheme = u"gopher://";
+        defaultPort = 70;
+        break;
+    case QoURLServiceHttp:
+        scheme = u"http://";
+        defaultPort = 80;
+        break;
+    case QoURLServiceHttps:
+        scheme = u"https://";
+        defaultPort = 443;
+        break;
+    case QoURLServiceFile:
+        return QoString(u"file://") + server;
+    default:
+        return QoString();
+    }
+    QoString base = QoString(scheme) + server;
+    if (port != defaultPort)
+    {
+        QoString number;
+        number.Format(u":%u", static_cast<unsigned>(port));
+        base.Append(number);
+    }
+    return base;
+}
+
+bool QoURLOnSameTarget(const QoString& location, uint32_t service, const QoString& server, INTERNET_PORT port)
+{
+    uint32_t otherService = 0;
+    QoString otherServer, otherObject;
+    INTERNET_PORT otherPort = 0;
+    return QoCrackURL(location.c_str(), otherService, otherServer, otherObject, otherPort) &&
+           otherService == service && otherPort == port && QoSameHostName(otherServer.View(), server.View());
+}
+
 bool QoSameHostName(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())

@@ -37,6 +37,14 @@ bool QoCrackURL(const char16_t* location, uint32_t& service, QoString& server, Q
 // Host names compare without regard to ASCII letter case.
 bool QoSameHostName(std::u16string_view a, std::u16string_view b);
 
+// "scheme://server" with the port unless it is the scheme's default; "file://server"; empty for
+// other services.
+QoString QoURLLocationBase(uint32_t service, const QoString& server, INTERNET_PORT port);
+
+// Whether a full location lies on the service, server and port: credentials go nowhere else.
+bool QoURLOnSameTarget(const QoString& location, uint32_t service, const QoString& server,
+                       INTERNET_PORT port);
+
 // The location with the password of its authority replaced by "****", for messages.
 QoString QoMaskLocationPassword(const char16_t* location);
 

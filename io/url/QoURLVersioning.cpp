@@ -115,42 +115,23 @@ int32_t QoURLUtil::GetVersionState(const char16_t* location, int parseMode)
         {
             if (counted)
                 return;
-            QoURLForEachElement(
-                multistatus, u"response",
-                [&](const QoXMLData* response)
-                {
-                    bool checkedIn = false, checkedOut = false, undoable = false;
-                    QoString displayName;
-                    const QoString href = QoURLReadResponse(
-                        response,
-                        [&](const QoXMLData* property)
-                        {
-                            if (QoURLHasLocalName(property, u"displayname"))
-                                displayName = QoURLNodeText(property);
-                            else if (QoURLHasLocalName(property, u"checked-out"))
-                                checkedOut |= QoURLHasLocalName(QoURLFirstElement(property), u"href");
-                            else if (QoURLHasLocalName(property, u"checked-in"))
-                                checkedIn |= QoURLHasLocalName(QoURLFirstElement(property), u"href");
-                            else if (QoURLHasLocalName(property, u"supported-method-set"))
-                                QoURLForEachElement(
-                                    property, nullptr,
-                                    [&](const QoXMLData* method)
-                                    {
-                                        const char16_t* name = method->GetAttributeValue(u"name", nullptr);
-                                        if (name != nullptr && std::u16string_view(name) == u"UNCHECKOUT")
-                                            undoable = true;
-                                    });
-                        });
-                    if (displayName.IsEmpty() && href.IsEmpty())
-                        return;
-                    counted = true;
-                    if (checkedIn)
-                        flags |= VS_CHECKED_IN | VS_DELTAV;
-                    if (checkedOut)
-                        flags |= VS_CHECKED_OUT | VS_DELTAV;
-                    if (checkedOut && undoable)
-                        flags |= VS_UNDO_CHECKOUT | VS_DELTAV;
-                });
+            QoURLForEachElement(multistatus, u"response",
+                                [&](const QoXMLData* response)
+                                {
+                                    QoURLVersionProperties state;
+                                    const QoString href =
+                                        QoURLReadResponse(response, [&](const QoXMLData* property)
+                                                          { QoURLReadVersionProperty(property, state); });
+                                    if (state.displayName.IsEmpty() && href.IsEmpty())
+                                        return;
+                                    counted = true;
+                                    if (state.checkedIn)
+                                        flags |= VS_CHECKED_IN | VS_DELTAV;
+                                    if (state.checkedOut)
+                                        flags |= VS_CHECKED_OUT | VS_DELTAV;
+                                    if (state.checkedOut && state.undoable)
+                                        flags |= VS_UNDO_CHECKOUT | VS_DELTAV;
+                                });
         });
     return flags;
 }

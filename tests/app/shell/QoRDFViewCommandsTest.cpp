@@ -273,6 +273,36 @@ protected:
         ASSERT_TRUE(Diagram()->GetFocusNode().IsSame(target)) << caption;
     }
 
+    // The documents of one edit of the given steps, made by undoing them all and redoing them again.
+    struct EditTexts
+    {
+        std::string before, after, undone, redone;
+    };
+    EditTexts UndoAndRedo(const std::string& before, const std::string& after, int steps)
+    {
+        EditTexts texts{before, after, {}, {}};
+        for (int i = 0; i < steps; ++i)
+            window->UndoRedo(true);
+        texts.undone = Text();
+        for (int i = 0; i < steps; ++i)
+            window->UndoRedo(false);
+        texts.redone = Text();
+        return texts;
+    }
+
+    // The judge's input line for the edit: its number and the paths its four documents are written to.
+    std::string JudgeInput(const std::string& stem, int n, const EditTexts& texts)
+    {
+        std::vector<std::string> paths;
+        for (const std::string* text : {&texts.before, &texts.after, &texts.undone, &texts.redone})
+        {
+            paths.push_back(folder /
+                            (stem + std::to_string(n) + "_" + std::to_string(paths.size()) + ".rdf"));
+            std::ofstream(paths.back(), std::ios::binary) << *text;
+        }
+        return std::to_string(n) + "\t" + paths[0] + "\t" + paths[1] + "\t" + paths[2] + "\t" + paths[3];
+    }
+
     TempFolder folder;
     QoXMLFileStorage storage;
     RDFViewTestDocument document;
@@ -308,13 +338,30 @@ for line in lines:
           int(to_isomorphic(u) == to_isomorphic(b)), int(to_isomorphic(r) == to_isomorphic(a))))
 )PY";
 
-struct Judged
+// Runs the judge on the input lines, one a command: each edit added a statement of its predicate,
+// removed none, and its undo and redo gave back the documents before and after.
+template <class Case>
+void ExpectJudged(const std::vector<std::string>& input, const std::vector<const Case*>& judged)
 {
-    std::string added;
-    int removed = 0;
-    bool undoIsBefore = false;
-    bool redoIsAfter = false;
-};
+    const std::vector<std::string> verdicts = PythonPeer::Run(judgeProgram, input);
+    ASSERT_EQ(verdicts.size(), judged.size());
+    for (size_t i = 0; i < verdicts.size(); ++i)
+    {
+        const Case& c = *judged[i];
+        SCOPED_TRACE(c.command);
+        std::istringstream line(verdicts[i]);
+        std::string name, added, removed, undo, redo;
+        std::getline(line, name, '\t');
+        std::getline(line, added, '\t');
+        std::getline(line, removed, '\t');
+        std::getline(line, undo, '\t');
+        std::getline(line, redo, '\t');
+        EXPECT_NE(added.find(c.predicate), std::string::npos) << added;
+        EXPECT_EQ(removed, "0");
+        EXPECT_EQ(undo, "1");
+        EXPECT_EQ(redo, "1");
+    }
+}
 } // namespace
 
 // Each action command on a small model, as its toolbar button runs it: enabled exactly where the
@@ -392,44 +439,14 @@ TEST_F(RDFViewCommandsTest, ActionCommandsAddTheirStatementsInOneUndoStep)
         const int steps = Depth() - depth;
         const std::string after = Text();
         EXPECT_NE(after, before);
+        const EditTexts texts = UndoAndRedo(before, after, steps);
+        EXPECT_EQ(texts.undone, before);
         for (int i = 0; i < steps; ++i)
             window->UndoRedo(true);
-        const std::string undone = Text();
-        EXPECT_EQ(undone, before);
-        for (int i = 0; i < steps; ++i)
-            window->UndoRedo(false);
-        const std::string redone = Text();
-        for (int i = 0; i < steps; ++i)
-            window->UndoRedo(true);
-        std::vector<std::string> paths;
-        for (const std::string* text : {&before, &after, &undone, &redone})
-        {
-            paths.push_back(folder /
-                            ("case" + std::to_string(n) + "_" + std::to_string(paths.size()) + ".rdf"));
-            std::ofstream(paths.back(), std::ios::binary) << *text;
-        }
         judged.push_back(&c);
-        input.push_back(std::to_string(n++) + "\t" + paths[0] + "\t" + paths[1] + "\t" + paths[2] + "\t" +
-                        paths[3]);
+        input.push_back(JudgeInput("case", n++, texts));
     }
-    const std::vector<std::string> verdicts = PythonPeer::Run(judgeProgram, input);
-    ASSERT_EQ(verdicts.size(), judged.size());
-    for (size_t i = 0; i < verdicts.size(); ++i)
-    {
-        const Case& c = *judged[i];
-        SCOPED_TRACE(c.command);
-        std::istringstream line(verdicts[i]);
-        std::string name, added, removed, undo, redo;
-        std::getline(line, name, '\t');
-        std::getline(line, added, '\t');
-        std::getline(line, removed, '\t');
-        std::getline(line, undo, '\t');
-        std::getline(line, redo, '\t');
-        EXPECT_NE(added.find(c.predicate), std::string::npos) << added;
-        EXPECT_EQ(removed, "0");
-        EXPECT_EQ(undo, "1");
-        EXPECT_EQ(redo, "1");
-    }
+    ExpectJudged(input, judged);
 }
 
 namespace
@@ -522,43 +539,13 @@ TEST_F(RDFViewCommandsTest, RestrictionAndStatementCommandsAddTheirStatementsInO
         const int steps = Depth() - depth;
         const std::string after = Text();
         EXPECT_NE(after, before);
-        for (int i = 0; i < steps; ++i)
-            window->UndoRedo(true);
-        const std::string undone = Text();
-        for (int i = 0; i < steps; ++i)
-            window->UndoRedo(false);
-        const std::string redone = Text();
+        const EditTexts texts = UndoAndRedo(before, after, steps);
         while (Depth() > start - (c.first != 0 ? 1 : 0) && Depth() > 0)
             window->UndoRedo(true);
-        std::vector<std::string> paths;
-        for (const std::string* text : {&before, &after, &undone, &redone})
-        {
-            paths.push_back(folder /
-                            ("toolbar" + std::to_string(n) + "_" + std::to_string(paths.size()) + ".rdf"));
-            std::ofstream(paths.back(), std::ios::binary) << *text;
-        }
         judged.push_back(&c);
-        input.push_back(std::to_string(n++) + "\t" + paths[0] + "\t" + paths[1] + "\t" + paths[2] + "\t" +
-                        paths[3]);
+        input.push_back(JudgeInput("toolbar", n++, texts));
     }
-    const std::vector<std::string> verdicts = PythonPeer::Run(judgeProgram, input);
-    ASSERT_EQ(verdicts.size(), judged.size());
-    for (size_t i = 0; i < verdicts.size(); ++i)
-    {
-        const Case& c = *judged[i];
-        SCOPED_TRACE(c.command);
-        std::istringstream line(verdicts[i]);
-        std::string name, added, removed, undo, redo;
-        std::getline(line, name, '\t');
-        std::getline(line, added, '\t');
-        std::getline(line, removed, '\t');
-        std::getline(line, undo, '\t');
-        std::getline(line, redo, '\t');
-        EXPECT_NE(added.find(c.predicate), std::string::npos) << added;
-        EXPECT_EQ(removed, "0");
-        EXPECT_EQ(undo, "1");
-        EXPECT_EQ(redo, "1");
-    }
+    ExpectJudged(input, judged);
 }
 
 // A failing action leaves no undo step and the model as it was, and shows its message; one with

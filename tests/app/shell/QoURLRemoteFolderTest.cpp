@@ -164,7 +164,7 @@ TEST(QoURLRemoteFolderReplyTest, HttpsFoldersKeepTheirSchemeAndPort)
                              "e.owl https://H:8443/d/e.owl F v0\n");
 }
 
-class QoURLRemoteFolderTest : public ::testing::Test
+class QoURLRemoteFolderTest : public URLPromptsTest<>
 {
 protected:
     static void SetUpTestSuite()
@@ -174,25 +174,8 @@ protected:
             dav.Start({"/v/in.owl in undo", "/v/out.owl out noundo", "/v/plain.owl none noundo"}, davReason);
         ftpReady = ftp.Start(ftpReason);
     }
-    void SetUp() override
-    {
-        previous = SetURLPrompts(&prompts);
-        QoURLUtil::ClearCredentialsCache();
-    }
-    void TearDown() override
-    {
-        SetURLPrompts(previous);
-        for (const std::string& box : prompts.boxes)
-            EXPECT_EQ(box.find(markerPassword), std::string::npos) << box;
-    }
-    static std::string Dav(const std::string& path)
-    {
-        return "http://127.0.0.1:" + std::to_string(dav.port) + path;
-    }
-    static std::string Ftp(const std::string& path)
-    {
-        return "ftp://127.0.0.1:" + std::to_string(ftp.port) + path;
-    }
+    static std::string Dav(const std::string& path) { return Loopback("http", dav.port, path); }
+    static std::string Ftp(const std::string& path) { return Loopback("ftp", ftp.port, path); }
     std::vector<QoURLDlgFolderEntry> List(const std::string& url, bool interactive = true)
     {
         std::vector<QoURLDlgFolderEntry> entries;
@@ -205,8 +188,6 @@ protected:
     static inline FtpServer ftp;
     static inline bool davReady = false, ftpReady = false;
     static inline std::string davReason, ftpReason;
-    RecordingURLPrompts prompts;
-    QoURLPrompts* previous = nullptr;
     QoString user, password;
 };
 

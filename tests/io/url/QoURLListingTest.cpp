@@ -144,7 +144,7 @@ const std::string nonAscii = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.owl"; // "été €
         QO_REQUIRE_SERVER(ready, reason);                                                                    \
     } while (false)
 
-class URLListingTest : public ::testing::Test
+class URLListingTest : public URLPromptsTest<ListingPrompts>
 {
 protected:
     static void SetUpTestSuite()
@@ -154,37 +154,15 @@ protected:
         ftpReady = ftp.Start(ftpReason);
         davReady = dav.Start({}, davReason) && elsewhere.Start({}, davReason);
     }
-    void SetUp() override
-    {
-        previous = SetURLPrompts(&prompts);
-        QoURLUtil::ClearCredentialsCache();
-    }
-    void TearDown() override
-    {
-        SetURLPrompts(previous);
-        for (const std::string& box : prompts.boxes)
-            EXPECT_EQ(box.find(markerPassword), std::string::npos) << box;
-    }
-    static std::string Http(const std::string& path)
-    {
-        return "http://127.0.0.1:" + std::to_string(apache.httpPort) + path;
-    }
-    static std::string Ftp(const std::string& path)
-    {
-        return "ftp://127.0.0.1:" + std::to_string(ftp.port) + path;
-    }
-    static std::string Dav(const std::string& path)
-    {
-        return "http://127.0.0.1:" + std::to_string(dav.port) + path;
-    }
+    static std::string Http(const std::string& path) { return Loopback("http", apache.httpPort, path); }
+    static std::string Ftp(const std::string& path) { return Loopback("ftp", ftp.port, path); }
+    static std::string Dav(const std::string& path) { return Loopback("http", dav.port, path); }
 
     static inline ApacheServer apache;
     static inline FtpServer ftp;
     static inline DeltaVServer dav, elsewhere;
     static inline bool apacheReady = false, ftpReady = false, davReady = false;
     static inline std::string apacheReason, ftpReason, davReason;
-    ListingPrompts prompts;
-    QoURLPrompts* previous = nullptr;
 };
 
 TEST_F(URLListingTest, WebDavFoldersAreListedMadeWalkedAndDeleted)

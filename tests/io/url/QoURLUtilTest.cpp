@@ -20,6 +20,7 @@
 #include "io/url/QoURLPrompts.h"
 #include "tests/support/RemoteServers.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/URLTestPrompts.h"
 
 using namespace qo_remote_test;
 
@@ -81,7 +82,7 @@ bool Write(QoURLUtil& util, const std::string& location, const std::string& byte
 
 using namespace url_util_test;
 
-class URLUtilTest : public ::testing::Test
+class URLUtilTest : public URLPromptsTest<ScriptedPrompts>
 {
 protected:
     static void SetUpTestSuite() { servers = new SharedServers; }
@@ -90,30 +91,14 @@ protected:
         delete servers;
         SetInternetTrustedCAFile(nullptr);
     }
-    void SetUp() override
-    {
-        previous = SetURLPrompts(&prompts);
-        QoURLUtil::ClearCredentialsCache();
-    }
-    void TearDown() override
-    {
-        SetURLPrompts(previous);
-        for (const std::string& box : prompts.boxes)
-            EXPECT_EQ(box.find(markerPassword), std::string::npos) << box;
-    }
     std::string Http(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(servers->apache.httpPort) + path;
+        return Loopback("http", servers->apache.httpPort, path);
     }
-    std::string Ftp(const std::string& path) const
-    {
-        return "ftp://127.0.0.1:" + std::to_string(servers->ftp.port) + path;
-    }
+    std::string Ftp(const std::string& path) const { return Loopback("ftp", servers->ftp.port, path); }
     std::string Dav(const std::string& path) const { return servers->apache.DocumentRoot() + path; }
 
     static inline SharedServers* servers = nullptr;
-    ScriptedPrompts prompts;
-    QoURLPrompts* previous = nullptr;
 };
 
 TEST_F(URLUtilTest, WebDavOperationsWithEveryLogin)

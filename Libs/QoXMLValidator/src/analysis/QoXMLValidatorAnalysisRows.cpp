@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <string>
+#include <string_view>
 
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
@@ -116,6 +117,20 @@ QoSymbol GetDTDElementDeclOfNode(QoXMLValidatorImpl* validator, QoXMLData* node)
 const QoSymbol& ComponentOf(const QoXMLValidatorException& record)
 {
     return !record.firstComponent.IsNull() ? record.firstComponent : record.component;
+}
+
+bool ClauseIs(const QoXMLValidatorException& record, const char16_t* literal)
+{
+    return std::u16string_view(record.clause ? record.clause : u"") == literal;
+}
+
+QoInfoset_InformationItem ItemOf(const QoXMLValidatorException& record)
+{
+    if (!record.item.IsNull() || record.node == nullptr)
+        return record.item;
+    if (record.node->IsAttribute())
+        return QoInfoset_InformationItem::FromAttributeNode(record.node);
+    return QoInfoset_InformationItem::FromElementNode(record.node);
 }
 
 QoSymbol ElementDeclOf(const QoXMLValidatorException& record)

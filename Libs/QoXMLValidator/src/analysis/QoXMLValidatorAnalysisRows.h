@@ -183,6 +183,22 @@ const QoSymbol& ComponentOf(const QoXMLValidatorException& record);
 // validator finds for the record's node.
 QoSymbol ElementDeclOf(const QoXMLValidatorException& record);
 
+// Whether the record's clause is the literal; a record without a clause has the empty one.
+bool ClauseIs(const QoXMLValidatorException& record, const char16_t* literal);
+// The record's information item; a record raised about a node only has the node's item.
+QoInfoset_InformationItem ItemOf(const QoXMLValidatorException& record);
+
+// Makes the line of class M, stores it in the context and gives it its arguments in order.
+template <class M, class... A>
+M& Build(QoXMLValidatorAnalysisContext& context, const QoXMLValidatorException& record, const A&... arguments)
+{
+    M* message = new M(context, record);
+    context.line = message;
+    if constexpr (sizeof...(A) > 0)
+        message->SetArguments(static_cast<const QoSymbol&>(arguments)...);
+    return *message;
+}
+
 // The argument symbols.
 QoSymbol Val(const QoSymbol& symbol);
 QoSymbol Goto(const QoSymbol& target, const QoSymbol& link);

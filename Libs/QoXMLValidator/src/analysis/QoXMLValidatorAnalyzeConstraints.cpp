@@ -83,26 +83,14 @@ const QoSymbol& C2(const QoXMLValidatorException& r)
     return r.secondComponent;
 }
 
-bool Is(const QoXMLValidatorException& r, const char16_t* literal)
-{
-    return std::u16string_view(r.clause ? r.clause : u"") == literal;
-}
+constexpr auto& Is = qoanalysis::ClauseIs;
 
 bool IsRepetition(const QoXMLValidatorException& r)
 {
     return (r.flags & QoXMLValidatorException::FlagMember) != 0;
 }
 
-// Makes the line of class M, stores it in the context and gives it its arguments in order.
-template <class M, class... A>
-M& Build(QoXMLValidatorAnalysisContext& context, const QoXMLValidatorException& record, const A&... arguments)
-{
-    M* message = new M(context, record);
-    context.line = message;
-    if constexpr (sizeof...(A) > 0)
-        message->SetArguments(static_cast<const QoSymbol&>(arguments)...);
-    return *message;
-}
+using qoanalysis::Build;
 
 // The simple type that holds a facet.
 QoSymbol Owner(const QoSymbol& facet)
@@ -547,15 +535,7 @@ QoSymbol ValueOf(const QoSymbol& symbol, const QoSymbol& type)
     return MakeValueSymbol(symbol, type, QoSymbol(), QoSymbol());
 }
 
-// The record's information item; a record raised about a node only has the node's item.
-QoInfoset_InformationItem ItemOf(const QoXMLValidatorException& r)
-{
-    if (!r.item.IsNull() || r.node == nullptr)
-        return r.item;
-    if (r.node->IsAttribute())
-        return QoInfoset_InformationItem::FromAttributeNode(r.node);
-    return QoInfoset_InformationItem::FromElementNode(r.node);
-}
+using qoanalysis::ItemOf;
 
 QoSymbol I(const QoXMLValidatorException& r)
 {
@@ -581,17 +561,7 @@ QoSymbol ProcessContents(const QoSymbol& component)
         if (!attribute.IsNull())
             return MakeGotoDefSymbol(MakeItemValueSymbol(attribute, QoSymbol(), QoSymbol(), QoSymbol()), QoSymbol());
     }
-    switch (w->processContents)
-    {
-    case 0x1000:
-        return QoSymbol(u"skip");
-    case 0x2000:
-        return QoSymbol(u"lax");
-    case 0x4000:
-        return QoSymbol(u"strict");
-    default:
-        return QoSymbol(u"???");
-    }
+    return QoXMLValidatorCommonMessageInfo::ProcessContentsText(w->processContents);
 }
 
 // The element or attribute item paired with the global declaration of its name in the component's

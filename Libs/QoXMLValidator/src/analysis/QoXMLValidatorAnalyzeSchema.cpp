@@ -20,6 +20,8 @@
 
 namespace qoschemaanalysis
 {
+using qoanalysis::Build;
+using qoanalysis::ItemOf;
 using qoanalysis::Val;
 using qoanalysis::Wrap;
 
@@ -148,28 +150,6 @@ QoSymbol ItemTypeOf(const QoSymbol& simpleType)
         static_cast<QoXMLVal_SimpleTypeDefinitionImpl*>(simpleType.GetPointer())->GetItemTypeDefinition());
 }
 
-// Makes the line of class M, stores it in the context and gives it its arguments in order.
-template <class M, class... A>
-QoXMLValidatorCommonMessageInfo& Build(QoXMLValidatorAnalysisContext& context,
-                                       const QoXMLValidatorException& record, const A&... arguments)
-{
-    M* message = new M(context, record);
-    context.line = message;
-    if constexpr (sizeof...(A) > 0)
-        message->SetArguments(static_cast<const QoSymbol&>(arguments)...);
-    return *message;
-}
-
-// The record's information item; a record raised about a node only has the node's item.
-QoInfoset_InformationItem ItemOf(const QoXMLValidatorException& r)
-{
-    if (!r.item.IsNull() || r.node == nullptr)
-        return r.item;
-    if (r.node->IsAttribute())
-        return QoInfoset_InformationItem::FromAttributeNode(r.node);
-    return QoInfoset_InformationItem::FromElementNode(r.node);
-}
-
 QoSymbol WrapItemOf(const QoXMLValidatorException& r)
 {
     const QoInfoset_InformationItem item = ItemOf(r);
@@ -186,10 +166,7 @@ void PointAtItem(QoXMLValidatorAnalysisContext& context, QoXMLValidatorCommonMes
     context.contextSymbol = wrapped;
 }
 
-bool Is(const QoXMLValidatorException& r, const char16_t* literal)
-{
-    return std::u16string_view(r.clause ? r.clause : u"") == literal;
-}
+constexpr auto& Is = qoanalysis::ClauseIs;
 
 // The six facet argument patterns.
 enum class Facets

@@ -19,70 +19,18 @@
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
+#include "tests/Libs/QoXMLValidator/src/analysis/AnalyserTestRecords.h"
+
+using namespace qo_analyser_test;
 
 namespace
 {
-// Plain texts as the record's parts, so that an argument can be told by the object it is.
-struct Parts
-{
-    QoSymbol c1{u"C1"};
-    QoSymbol c2{u"C2"};
-    QoSymbol value{u"v"};
-    QoSymbol detail{u"d"};
-};
-
-Parts& P()
-{
-    static Parts parts;
-    return parts;
-}
-
 QoXMLValidatorException Record(int32_t kind, const char16_t* clause, uint32_t flags = 0)
 {
-    QoXMLValidatorException record(kind);
-    record.clause = clause;
-    record.value = P().value;
-    record.detail = P().detail;
-    record.firstComponent = P().c1;
-    record.secondComponent = P().c2;
+    QoXMLValidatorException record = PartsRecord(kind, clause);
     record.subject = QoXMLValidatorException::SubjectDetail;
     record.flags = flags;
     return record;
-}
-
-// c1, c2, v, d, VS(x), Pair(x,y), U(x,y), W, 'text', "-" for none.
-std::string Describe(const QoSymbol& s)
-{
-    if (s.IsNull())
-        return "-";
-    if (s.GetPointer() == P().c1.GetPointer())
-        return "c1";
-    if (s.GetPointer() == P().c2.GetPointer())
-        return "c2";
-    if (s.GetPointer() == P().value.GetPointer())
-        return "v";
-    if (s.GetPointer() == P().detail.GetPointer())
-        return "d";
-    const QoSymbolImplClass* c = s.GetClass();
-    if (c == QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass())
-        return "VS(" + Describe(static_cast<QoXMLValidatorExceptionValueSymbolImpl*>(s.GetPointer())->value) +
-               ")";
-    if (c == QoSymbolSetPairImpl::GetClassRecord())
-        return "Pair(" + Describe(GetWrappedSymbol(s)) + "," + Describe(GetWrappedSecondSymbol(s)) + ")";
-    if (c == QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetUsageLinkRefSymbolClass())
-    {
-        auto* u = static_cast<QoXMLValidatorExceptionUsageLinkRefSymbolImpl*>(s.GetPointer());
-        return "U(" + Describe(u->shown) + "," + Describe(u->linkBase) + ")";
-    }
-    if (c == QoInfoset_WrapperSymbolImpl::GetClassRecord())
-        return "W";
-    return "'" + (s.c_str() ? QoString(s.c_str()).ToUTF8String() : std::string()) + "'";
-}
-
-using StoredOf = const QoSymbol& (*)(QoXMLAppOutputMsgLine*, size_t);
-template <class M> const QoSymbol& Stored(QoXMLAppOutputMsgLine* line, size_t k)
-{
-    return static_cast<M*>(line)->GetStoredArgument(k);
 }
 
 struct Case

@@ -21,76 +21,20 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/Libs/QoXMLValidator/src/analysis/AnalyserTestRecords.h"
 #include "tests/support/TempFolder.h"
+
+using namespace qo_analyser_test;
 
 namespace
 {
-// The parts of every hand-made record: two components, a value and a detail, all plain texts so that
-// an argument can be told by the object it is.
-struct SchemaRecordParts
-{
-    QoSymbol c1{u"C1"};
-    QoSymbol c2{u"C2"};
-    QoSymbol value{u"v"};
-    QoSymbol detail{u"d"};
-};
-
-SchemaRecordParts& Parts()
-{
-    static SchemaRecordParts parts;
-    return parts;
-}
-
 // The record; with a subject the detail is its subject.
 QoXMLValidatorException SchemaRecord(int32_t kind, const char16_t* clause, bool withSubject = true)
 {
-    QoXMLValidatorException record(kind);
-    record.clause = clause;
-    record.value = Parts().value;
-    record.detail = Parts().detail;
-    record.firstComponent = Parts().c1;
-    record.secondComponent = Parts().c2;
+    QoXMLValidatorException record = PartsRecord(kind, clause);
     record.subject =
         withSubject ? QoXMLValidatorException::SubjectDetail : QoXMLValidatorException::SubjectNone;
     return record;
-}
-
-// What an argument is, as a short text: c1, c2, v, d, VS(x), Pair(x,y), G(x), U(x,y), W, "-" for none.
-std::string Describe(const QoSymbol& s)
-{
-    if (s.IsNull())
-        return "-";
-    const SchemaRecordParts& p = Parts();
-    if (s.GetPointer() == p.c1.GetPointer())
-        return "c1";
-    if (s.GetPointer() == p.c2.GetPointer())
-        return "c2";
-    if (s.GetPointer() == p.value.GetPointer())
-        return "v";
-    if (s.GetPointer() == p.detail.GetPointer())
-        return "d";
-    const QoSymbolImplClass* c = s.GetClass();
-    if (c == QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass())
-        return "VS(" + Describe(static_cast<QoXMLValidatorExceptionValueSymbolImpl*>(s.GetPointer())->value) +
-               ")";
-    if (c == QoSymbolSetPairImpl::GetClassRecord())
-        return "Pair(" + Describe(GetWrappedSymbol(s)) + "," + Describe(GetWrappedSecondSymbol(s)) + ")";
-    if (c == QoXMLValidatorExceptionGotoDefSymbolImpl::GetGotoDefSymbolClass())
-        return "G(" + Describe(GetWrappedSymbol(s)) + ")";
-    if (c == QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetUsageLinkRefSymbolClass())
-    {
-        auto* u = static_cast<QoXMLValidatorExceptionUsageLinkRefSymbolImpl*>(s.GetPointer());
-        return "U(" + Describe(u->shown) + "," + Describe(u->linkBase) + ")";
-    }
-    if (c == QoInfoset_WrapperSymbolImpl::GetClassRecord())
-        return "W";
-    return "'" + (s.c_str() ? QoString(s.c_str()).ToUTF8String() : std::string()) + "'";
-}
-
-using StoredOf = const QoSymbol& (*)(QoXMLAppOutputMsgLine*, size_t);
-template <class M> const QoSymbol& Stored(QoXMLAppOutputMsgLine* line, size_t k)
-{
-    return static_cast<M*>(line)->GetStoredArgument(k);
 }
 
 struct SchemaCase
