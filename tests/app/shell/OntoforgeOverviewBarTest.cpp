@@ -129,6 +129,9 @@ TEST_F(OverviewBarTest, FollowsTheActiveDocumentsDiagramAndLetsGoOfAClosedOne)
     first->GetChildFrame()->GetViewChooser()->OnTabChosen(0);
     EXPECT_EQ(nullptr, Shown());
     first->GetChildFrame()->GetViewChooser()->OnTabChosen(2);
+    // Back from the text the view may show its grids: a miniature only with the diagram.
+    EXPECT_EQ(first->GetModelView()->IsGlobalsMode() ? nullptr : Diagram(first), Shown());
+    ShowFirstClass(first);
     EXPECT_EQ(Diagram(first), Shown());
 
     // The active document closes: the other one's diagram; the last one closes: none.
