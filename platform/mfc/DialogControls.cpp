@@ -1059,6 +1059,32 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CreateEx(0, u"ComboBox", u"", style, rect, parent, id);
 }
 
+namespace
+{
+// The theme's combo box gives its drop button and its field wide side padding (a 58-px combo of a
+// dialog line kept some 20 px for its text); dialog combo boxes take narrow sides as the layout's
+// widths expect. The heights stay the theme's.
+void QoMakeComboCompact(wxWindow* native)
+{
+    static GtkCssProvider* const compact = []
+    {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(provider,
+                                        "combobox.qo-compact button.combo { padding-left: 2px; padding-right: 2px; "
+                                        "min-width: 0px; }"
+                                        "combobox.qo-compact entry.combo { padding-left: 3px; padding-right: 3px; "
+                                        "min-width: 0px; }",
+                                        -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return provider;
+    }();
+    (void)compact;
+    if (auto* widget = static_cast<GtkWidget*>(native->GetHandle()))
+        gtk_style_context_add_class(gtk_widget_get_style_context(widget), "qo-compact");
+}
+} // namespace
+
 wxWindow* CComboBox::MakeNative(wxWindow* host)
 {
     std::weak_ptr<QoNativeControl*> token = Token();
@@ -1071,10 +1097,12 @@ wxWindow* CComboBox::MakeNative(wxWindow* host)
     {
         auto* choice = new wxChoice(host, wxID_ANY);
         choice->Bind(wxEVT_CHOICE, chosen);
+        QoMakeComboCompact(choice);
         return choice;
     }
     auto* combo = new wxComboBox(host, wxID_ANY);
     combo->Bind(wxEVT_COMBOBOX, chosen);
+    QoMakeComboCompact(combo);
     combo->Bind(wxEVT_TEXT,
                 [token, combo](wxCommandEvent&)
                 {

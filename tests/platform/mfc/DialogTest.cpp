@@ -11,6 +11,8 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include <gtk/gtk.h>
+
 #include "platform/mfc/Dialog.h"
 #include "platform/win32/ResourceModule.h"
 #include "platform/win32/Resources.h"
@@ -204,6 +206,29 @@ TEST(DialogTest, TheTemplateMakesItsControlsWhereItSays)
     EXPECT_EQ(label->GetLabel(), "Changed");
     dialog.DestroyWindow();
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+}
+
+// A narrow combo box of a dialog line keeps most of its width for its text: the theme's side padding
+// of the drop button and the field took all but some 20 px of a 58-px combo.
+TEST(DialogTest, ANarrowComboKeepsMostOfItsWidthForItsText)
+{
+    ControlsDialog dialog;
+    ASSERT_TRUE(dialog.Create(kControls));
+    dialog.ShowWindow(SW_SHOW);
+    CComboBox* combo = Item<CComboBox>(dialog, 107);
+    CRect place = RectIn(combo);
+    combo->MoveWindow(place.left, place.top, 58, place.Height());
+    GtkWidget* entry = nullptr;
+    ASSERT_TRUE(QoPumpUntil(
+        [&]
+        {
+            auto* box = static_cast<GtkWidget*>(combo->QoGetNative()->GetHandle());
+            entry = box != nullptr ? gtk_bin_get_child(GTK_BIN(box)) : nullptr;
+            return entry != nullptr && gtk_widget_get_allocated_width(box) == 58;
+        }));
+    QoPumpFor(50);
+    EXPECT_GE(gtk_widget_get_allocated_width(entry), 34);
+    dialog.DestroyWindow();
 }
 
 TEST(DialogTest, DataGoesToTheControlsAndComesBackAsTheUserLeftIt)
