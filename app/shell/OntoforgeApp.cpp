@@ -718,6 +718,19 @@ void OntoforgeApp::OnCloseAll()
     }
 }
 
+namespace
+{
+// The one help window of the process, with the program's help book added once.
+wxHtmlHelpController& HelpBook(const QoString& path)
+{
+    static wxHtmlHelpController help;
+    static bool added = false;
+    if (!added)
+        added = help.AddBook(wxString::FromUTF8(path.ToUTF8String().c_str()));
+    return help;
+}
+} // namespace
+
 void OntoforgeApp::OnHelpContents()
 {
     OnHelpIndex();
@@ -732,9 +745,20 @@ void OntoforgeApp::OnHelpIndex()
         MessageBox(text, MB_OK, 0, nullptr);
         return;
     }
-    static wxHtmlHelpController help;
-    help.AddBook(wxString::FromUTF8(helpPath.ToUTF8String().c_str()));
-    help.DisplayContents();
+    HelpBook(helpPath).DisplayContents();
+}
+
+void OntoforgeApp::WinHelp(uintptr_t data, UINT command)
+{
+    if (!helpAvailable)
+    {
+        OnHelpIndex();
+        return;
+    }
+    wxHtmlHelpController& help = HelpBook(helpPath);
+    // A topic the book does not map shows its contents.
+    if (command != HELP_CONTEXT || !help.Display(int(data)))
+        help.DisplayContents();
 }
 
 void OntoforgeApp::OnHelpSearch()

@@ -92,6 +92,8 @@ public:
     void OnHelpContents() override;
     void OnHelpIndex() override;
     void OnHelpSearch() override;
+    // A help topic: the help book at that topic, or the note that help is not available.
+    void WinHelp(uintptr_t data, UINT command = HELP_CONTEXT) override;
     void OnReload() override;
     void OnUpdateReload(CCmdUI* ui) override;
     void OnAppAbout() override;

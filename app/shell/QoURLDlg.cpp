@@ -32,6 +32,8 @@ constexpr int kSavePassword = 15515;
 constexpr int kServerCombo = 15507;
 constexpr int kBrowse = 15517;
 constexpr int kSharePoint = 18219;
+// The dialog's topic in the program's help.
+constexpr DWORD_PTR kHelpTopic = 32103;
 constexpr int kTreePlaceholder = 15513;
 constexpr int kNewFolder = 15500;
 constexpr int kDelete = 15518;
@@ -134,6 +136,7 @@ ON_BN_CLICKED(kBrowse, Browse)
 ON_BN_CLICKED(kNewFolder, NewFolder)
 ON_BN_CLICKED(kDelete, DeleteSelected)
 ON_BN_CLICKED(kSharePoint, OnSharePointClicked)
+ON_MESSAGE(WM_HELP, OnHelpMessage)
 ON_BN_CLICKED(kSwitchGlobal, SwitchToGlobalResources)
 ON_BN_CLICKED(kSwitchFile, SwitchToFileDialog)
 ON_BN_CLICKED(kSwitchWide, SwitchToFileDialog)
@@ -662,6 +665,13 @@ void QoURLDlg::DeleteSelected()
     UpdateChildrenFlag(parent);
     m_wndTree.SelectItem(next);
     UpdateControls();
+}
+
+LRESULT QoURLDlg::OnHelpMessage(WPARAM, LPARAM)
+{
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(kHelpTopic);
+    return TRUE;
 }
 
 void QoURLDlg::OnSharePointClicked()

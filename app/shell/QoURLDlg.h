@@ -61,6 +61,8 @@ public:
     void NewFolder();
     void DeleteSelected();
     void OnSharePointClicked();
+    // F1: the application shows the dialog's help topic.
+    LRESULT OnHelpMessage(WPARAM wParam, LPARAM lParam);
     void SwitchToFileDialog() override;
     void SwitchToGlobalResources() override;
 

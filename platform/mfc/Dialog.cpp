@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "platform/mfc/MessageBox.h"
 #include "platform/win32/Resources.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -749,6 +750,11 @@ void CDialog::BindToolkitEvents()
                 {
                     CDialog* self = live();
                     int key = event.GetKeyCode();
+                    if (self != nullptr && key == WXK_F1 && !event.HasAnyModifiers())
+                    {
+                        self->QoAskForHelp();
+                        return;
+                    }
                     if (self == nullptr || event.HasAnyModifiers() ||
                         (key != WXK_ESCAPE && key != WXK_RETURN && key != WXK_NUMPAD_ENTER))
                     {
@@ -782,6 +788,18 @@ void CDialog::BindToolkitEvents()
                         WM_COMMAND, MAKEWPARAM(UINT(id), BN_CLICKED),
                         reinterpret_cast<LPARAM>(control != nullptr ? control->GetSafeHwnd() : nullptr));
                 });
+}
+
+void CDialog::QoAskForHelp()
+{
+    // F1: the dialog hears WM_HELP about the focused control, or about itself.
+    CWnd* focus = CWnd::GetFocus();
+    CWnd* about = focus != nullptr && (focus == this || IsChild(focus)) ? focus : this;
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, about == this ? 0 : about->GetDlgCtrlID(),
+                  about->GetSafeHwnd(), 0, cursor};
+    SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 bool CDialog::OfferKeyToControls(UINT key)

@@ -110,6 +110,9 @@ public:
     explicit CDialog(LPCWSTR templateName, CWnd* parent = nullptr);
     ~CDialog() override;
 
+    // F1: sends the dialog WM_HELP with a HELPINFO of the focused control (or of the dialog).
+    void QoAskForHelp();
+
     // Modeless: makes the window from the template; shown when the template says WS_VISIBLE.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     virtual BOOL Create(LPCWSTR templateName, CWnd* parent = nullptr);

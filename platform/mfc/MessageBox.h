@@ -42,6 +42,9 @@ struct HELPINFO
     POINT MousePos;
 };
 using LPHELPINFO = HELPINFO*;
+// HELPINFO's context types.
+constexpr int HELPINFO_WINDOW = 1;
+constexpr int HELPINFO_MENUITEM = 2;
 using MSGBOXCALLBACK = void (*)(LPHELPINFO);
 
 struct MSGBOXPARAMSW

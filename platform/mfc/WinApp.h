@@ -56,6 +56,8 @@ private:
 
 class CDC;
 
+constexpr UINT HELP_CONTEXT = 0x0001;
+
 class CWinApp : public CCmdTarget
 {
     DECLARE_DYNAMIC(CWinApp)
@@ -91,6 +93,13 @@ public:
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
     virtual void OnFileNew();
+    // Help for a topic of the program's help (HELP_CONTEXT: data is the topic's id); the layer has no
+    // help system of its own, so nothing is shown unless the program says how.
+    virtual void WinHelp(uintptr_t data, UINT command = HELP_CONTEXT)
+    {
+        (void)data;
+        (void)command;
+    }
     // The application's printer as an information DC (PrintDc.cpp): a page of the printed size.
     BOOL CreatePrinterDC(CDC& dc);
 

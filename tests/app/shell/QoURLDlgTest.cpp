@@ -513,4 +513,30 @@ TEST_F(QoURLDlgTest, ModesShowTheirCaptionsAndControls)
     first.DestroyWindow();
     EXPECT_TRUE(QoURLDlg(0, u"", false).m_bSharePoint);
 }
+
+// An application that keeps the help topics it was asked for.
+class HelpRecordingApp : public CWinApp
+{
+public:
+    HelpRecordingApp() : CWinApp(u"URLDialogHelpTest") {}
+    void WinHelp(uintptr_t data, UINT command) override { topics.emplace_back(data, command); }
+    std::vector<std::pair<uintptr_t, UINT>> topics;
+};
+
+TEST_F(QoURLDlgTest, F1AsksTheApplicationForTheDialogsHelpTopic)
+{
+    ASSERT_EQ(AfxGetApp(), nullptr);
+    HelpRecordingApp app;
+    QoURLDlg dialog(0, u"", false);
+    ASSERT_TRUE(dialog.Create(15509u));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.m_pLocationCombo->SetFocus();
+    QoPumpFor(30);
+    dialog.QoAskForHelp();
+    ASSERT_EQ(app.topics.size(), 1u);
+    EXPECT_EQ(app.topics[0].first, 32103u);
+    EXPECT_EQ(app.topics[0].second, HELP_CONTEXT);
+    EXPECT_NE(dialog.GetSafeHwnd(), nullptr);
+    dialog.DestroyWindow();
+}
 } // namespace qo_url_dlg_test

@@ -10,10 +10,12 @@
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
 
 #include "platform/mfc/Dialog.h"
+#include "platform/mfc/MessageBox.h"
 #include "platform/win32/ResourceModule.h"
 #include "platform/win32/Resources.h"
 #include "tests/platform/mfc/TestDialogs.h"
@@ -228,6 +230,50 @@ TEST(DialogTest, ANarrowComboKeepsMostOfItsWidthForItsText)
         }));
     QoPumpFor(50);
     EXPECT_GE(gtk_widget_get_allocated_width(entry), 34);
+    dialog.DestroyWindow();
+}
+
+// A dialog that keeps what its WM_HELP messages said.
+class HelpDialog : public ControlsDialog
+{
+public:
+    std::vector<HELPINFO> asked;
+
+    LRESULT OnHelp(WPARAM, LPARAM lParam)
+    {
+        asked.push_back(*reinterpret_cast<const HELPINFO*>(lParam));
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(HelpDialog, ControlsDialog)
+ON_MESSAGE(WM_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+TEST(DialogTest, F1AsksTheDialogForHelpAboutTheFocusedControl)
+{
+    HelpDialog dialog;
+    ASSERT_TRUE(dialog.Create(kControls));
+    dialog.ShowWindow(SW_SHOW);
+    CWnd* edit = dialog.GetDlgItem(100);
+    edit->SetFocus();
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == edit; }));
+    QoPumpFor(30);
+    wxUIActionSimulator input;
+    input.Char(WXK_F1);
+    ASSERT_TRUE(QoPumpUntil([&] { return !dialog.asked.empty(); }));
+    QoPumpFor(30);
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0].cbSize, sizeof(HELPINFO));
+    EXPECT_EQ(dialog.asked[0].iContextType, HELPINFO_WINDOW);
+    EXPECT_EQ(dialog.asked[0].iCtrlId, 100);
+    EXPECT_EQ(dialog.asked[0].hItemHandle, edit->GetSafeHwnd());
+    // With a modifier it is another key; the dialog stays open either way.
+    input.Char(WXK_F1, wxMOD_SHIFT);
+    QoPumpFor(50);
+    EXPECT_EQ(dialog.asked.size(), 1u);
+    EXPECT_NE(dialog.GetSafeHwnd(), nullptr);
     dialog.DestroyWindow();
 }
 
