@@ -36,6 +36,7 @@ constexpr int kUrlServerLabel = 18208;
 constexpr int kUrlServer = 15507;
 constexpr int kUrlBrowse = 15517;
 constexpr int kUrlFiles = 15513;
+constexpr int kUrlSharePoint = 18219;
 constexpr int kUrlNewFolder = 15500;
 constexpr int kUrlDelete = 15518;
 constexpr int kUrlToFileDialog = 18215;
@@ -108,7 +109,8 @@ QoDialogLayoutElem* URLTree()
                                                      NewLayoutItem(kUrlServer, 1), NewLayoutItem(kUrlBrowse)),
                                         0),
                              NewLayoutItem(kUrlFiles, 1),
-                             WithWeight(NewLayoutHor(NewLayoutSpacer(), NewLayoutItem(kUrlNewFolder),
+                             WithWeight(NewLayoutHor(NewLayoutItem(kUrlSharePoint), NewLayoutSpacer(),
+                                                     NewLayoutItem(kUrlNewFolder),
                                                      NewLayoutItem(kUrlDelete)),
                                         0)),
                 1)),

@@ -508,7 +508,10 @@ TEST_F(QoURLDlgTest, ModesShowTheirCaptionsAndControls)
     // The SharePoint choice lasts for the dialogs of the run.
     QoURLDlg first(0, u"http://h/a.owl", false);
     ASSERT_TRUE(first.Create(15509u));
-    first.m_bSharePoint = true;
+    // The check box is in the dialog and is what OK reads.
+    ASSERT_NE(first.GetDlgItem(18219), nullptr);
+    EXPECT_EQ(first.GetDlgItem(18219)->QoGetWindowText(), u"This is a Microsoft\u00AE SharePoint\u00AE Server");
+    first.CheckDlgButton(18219, BST_CHECKED);
     first.OnOK();
     first.DestroyWindow();
     EXPECT_TRUE(QoURLDlg(0, u"", false).m_bSharePoint);
