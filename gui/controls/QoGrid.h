@@ -377,7 +377,6 @@ public:
     QoGridCellPos GetDropCell() const { return m_dropPosition; }
     void SetAutoScroll(bool columns, bool rows) { m_autoScroll = {columns, rows}; }
     void SetSuppressSelfDrop(bool on) { m_suppressSelfDrop = on; }
-    void SetActivateMDIChildOnDrag(bool on) { m_activateMDIChild = on; }
 
     // Tips (QoGridTips.cpp): the expansion tip window and the text tip; HideTips hides both.
     void HideTips();
@@ -685,7 +684,6 @@ protected:
     QoGridCellPos m_dropPosition = QoGridNoCell;
     std::array<bool, 2> m_autoScroll{true, true};
     bool m_suppressSelfDrop = true;
-    bool m_activateMDIChild = false;
     std::unique_ptr<COleDropTarget> m_dropTarget;
     UINT m_clipboardFormat = QoGridClipboardFormat();
     bool m_editCommands = false;

@@ -227,7 +227,11 @@ void QoGrid::OnButtonDown(int button, UINT flags, CPoint point)
         return;
     DROPEFFECT effect = DROPEFFECT_NONE;
     if (DoDragDrop(effect))
+    {
+        // The drag took the button's release.
         m_pressCell = QoGridNoCell;
+        m_buttonDown = false;
+    }
     else if (GetSafeHwnd() != nullptr)
         OnButtonUp(button, 0, point);
 }
@@ -309,7 +313,13 @@ bool QoGrid::HitTestBorder(QoGridCellPos& out, QoGridCellPos cell, CPoint offset
                 continue;
         }
         else
+        {
             --j;
+            // The left (top) edge of the first visible column borders the last fixed one on the
+            // screen, not the column scrolled out before it.
+            if (j >= 0 && j < Component(m_firstVisible, vertical))
+                j = m_fixed[vertical] > 0 ? -1 : INT32_MIN;
+        }
         if (j < -m_fixed[vertical] || j > m_size[vertical] - 1)
             continue;
         QoGridCellPos position = cell;
@@ -380,9 +390,16 @@ void QoGrid::FinishResize(CPoint point, bool erase)
         return;
     QoGridCellPos at = vertical ? QoGridCellPos{m_size[0] > 0 ? 0 : -1, m_resizeIndex}
                                 : QoGridCellPos{m_resizeIndex, m_size[1] > 0 ? 0 : -1};
+    const QoGridCellPos firstVisible = m_firstVisible;
+    const int from = GetAxisExtent(m_resizeIndex, vertical, false, true).first;
     ViewOf(at)->SetSize(m_resizeIndex, vertical, m_resizeSize + moved);
     RecalcLayout(false);
-    Invalidate();
+    // What lies before the resized column (row) stays where it was, unless the grid scrolled.
+    CRect dirty;
+    GetClientRect(&dirty);
+    if (firstVisible == m_firstVisible && from > 0)
+        (vertical ? dirty.top : dirty.left) = from;
+    InvalidateRect(&dirty);
 }
 
 void QoGrid::CancelResize()

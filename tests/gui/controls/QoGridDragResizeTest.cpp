@@ -183,6 +183,40 @@ TEST_F(DragResizeTest, TheBorderZoneIsFourPixelsWide)
     EXPECT_FALSE(grid.HitTestBorder(border, cell, offset, false));
 }
 
+TEST(GridBorderTest, ScrolledTheFirstVisibleColumnsLeftEdgeBordersTheFixedColumn)
+{
+    QoTestTextCells cells(4, 3, 1, 0);
+    SizingView view;
+    cells.m_custom = &view;
+    view.Attach(&cells);
+    view.widths = {{0, 200}, {1, 200}, {2, 200}, {3, 200}};
+    DataGrid grid;
+    cells.Attach(&grid);
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"cells", WS_POPUP, CRect(0, 0, 300, 120), nullptr, 0));
+    ASSERT_TRUE(grid.Create(&frame, CRect(0, 0, 300, 120), true, false, 1, false));
+    grid.SetSize(CSize(4, 3));
+    grid.SetFixedCount(CSize(1, 0));
+    grid.ScrollTo({2, 0}, CPoint(0, 0), false);
+    ASSERT_EQ(grid.GetFirstVisible().column, 2);
+    // The first pixel of column 2 is no border of column 1, which is out of sight; the fixed
+    // column's view does not resize.
+    const int x = grid.GetAxisExtent(-1, false, true, true).second;
+    QoGridCellPos cell;
+    CPoint offset;
+    ASSERT_TRUE(grid.HitTestCell(CPoint(x, 10), cell, offset, true));
+    ASSERT_EQ(cell.column, 2);
+    ASSERT_EQ(offset.x, 0);
+    QoGridCellPos border;
+    EXPECT_FALSE(grid.HitTestBorder(border, cell, offset, false));
+    // The right edge of column 2 still grabs it.
+    ASSERT_TRUE(grid.HitTestCell(CPoint(x + 199, 10), cell, offset, true));
+    EXPECT_TRUE(grid.HitTestBorder(border, cell, offset, false));
+    EXPECT_EQ(border.column, 2);
+    grid.DestroyWindow();
+    frame.DestroyWindow();
+}
+
 TEST_F(DragResizeTest, DraggingABorderResizesTheColumnAndEscapeCancels)
 {
     const int line = LineAfter(0);
