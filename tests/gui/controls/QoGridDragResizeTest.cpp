@@ -469,3 +469,79 @@ TEST_F(DragResizeTest, ACutCellShowsItsTipAfterHalfASecondForThreeSeconds)
     EXPECT_EQ(grid.GetCurrentCell().row, 2);
 }
 } // namespace grid_drag_resize_test
+
+namespace grid_drag_resize_test
+{
+// A view whose cells give a text tip in place of the expansion tip.
+class TextTipView : public QoGridTextView
+{
+public:
+    int GetSize(int index, bool vertical) override { return vertical ? 20 : (index < 0 ? 30 : 80); }
+    bool WantsExpansionTip(QoGridCellPos cell, CPoint, CPoint) override { return cell.column != 1; }
+    bool GetToolTipText(QoDragOverToolTip*, QoString& text, QoGridCellPos cell, CPoint, CPoint) override
+    {
+        text = QoString(u"row tip");
+        return cell.row >= 0;
+    }
+};
+
+// A grid of 40 rows with a vertical scroll bar, 9 rows in sight.
+class ScrollingScreenTest : public QoCellViewScreenTest
+{
+protected:
+    ScrollingScreenTest() : cells(2, 40, 1, 0) {}
+    void SetUp() override
+    {
+        cells.m_custom = &view;
+        view.Attach(&cells);
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"cells", WS_POPUP | WS_VISIBLE, CRect(40, 40, 300, 300), nullptr, 0));
+        cells.Attach(&grid);
+        ASSERT_TRUE(grid.Create(&frame, CRect(10, 10, 250, 200), false, true, 1, false));
+        grid.SetSize(CSize(2, 40));
+        grid.SetFixedCount(CSize(1, 0));
+        m_grid = &grid;
+        grid.SetFocus();
+        QoPumpUntil([&] { return CWnd::GetFocus() == &grid; });
+        QoPumpFor(60);
+    }
+    CPoint Centre(QoGridCellPos cell) { return grid.GetCellRect(cell, false).CenterPoint(); }
+    QoTestTextCells cells;
+    TextTipView view;
+    QoGrid grid;
+};
+
+TEST_F(ScrollingScreenTest, HeldBelowTheRowsTheSelectionScrollsOnARowAtATime)
+{
+    MoveTo(Centre({0, 6}));
+    Press();
+    CRect client;
+    grid.GetClientRect(&client);
+    // Below the grid, on the frame: the grid holds the pointer and keeps seeing it.
+    MoveTo(CPoint(client.CenterPoint().x, client.bottom + 20));
+    QoPumpFor(550);
+    Release();
+    // A row for the move and one for each 100 ms the pointer rested, each brought into sight.
+    const int32_t stepped = grid.GetCurrentCell().row - 6;
+    EXPECT_GE(stepped, 4);
+    EXPECT_LE(stepped, 8);
+    EXPECT_GT(grid.GetFirstVisible().row, 0);
+    EXPECT_TRUE(grid.IsIndexFullyVisible(grid.GetCurrentCell().row, true, false));
+    // Released, it stops.
+    const int32_t stopped = grid.GetCurrentCell().row;
+    QoPumpFor(300);
+    EXPECT_EQ(grid.GetCurrentCell().row, stopped);
+}
+
+TEST_F(ScrollingScreenTest, ACellWithoutAnExpansionTipShowsItsViewsTextTip)
+{
+    MoveTo(Centre({1, 1}));
+    MoveTo(Centre({1, 2}));
+    QoDragOverToolTip& tip = grid.GetTextTip();
+    EXPECT_EQ(tip.GetText(), QoString(u"row tip"));
+    ASSERT_TRUE(QoPumpUntil([&] { return tip.visible; }, 1500));
+    // A cell that wants the expansion tip (its text fits) hides it.
+    MoveTo(Centre({0, 2}));
+    EXPECT_FALSE(tip.visible);
+    EXPECT_TRUE(tip.GetText().IsEmpty());
+}
+} // namespace grid_drag_resize_test
