@@ -209,9 +209,11 @@ QoGridCellPos QoGrid::GetDropPosition(CPoint point)
         if (HitTestAxis(vertical, vertical ? point.y : point.x, index, offset, true) && index < m_size[vertical])
         {
             auto [start, endLine] = GetAxisExtent(index, vertical, true, true);
-            out = offset > (endLine - start) / 2 ? index + 1 : index;
-            if (out < 0)
+            // Over the fixed header the next index on the screen is the first visible one.
+            if (index < 0)
                 out = Component(m_firstVisible, vertical);
+            else
+                out = offset > (endLine - start) / 2 ? index + 1 : index;
         }
         else
             out = m_size[vertical];

@@ -483,6 +483,8 @@ public:
         text = QoString(u"row tip");
         return cell.row >= 0;
     }
+    bool CanDrag(QoGridCellPos cell, bool vertical) override { return draggable && vertical && cell.row >= 0; }
+    bool draggable = false;
 };
 
 // A grid of 40 rows with a vertical scroll bar, 9 rows in sight.
@@ -505,10 +507,48 @@ protected:
         QoPumpFor(60);
     }
     CPoint Centre(QoGridCellPos cell) { return grid.GetCellRect(cell, false).CenterPoint(); }
+    POINT Screen(CPoint client)
+    {
+        grid.ClientToScreen(&client);
+        return POINT{client.x, client.y};
+    }
     QoTestTextCells cells;
     TextTipView view;
     QoGrid grid;
 };
+
+TEST_F(ScrollingScreenTest, ADragNearTheTopOfTheRowsScrollsThemBack)
+{
+    view.draggable = true;
+    grid.EnableDragDrop(true, false);
+    grid.ScrollTo({0, 20}, CPoint(0, 0), true);
+    ASSERT_EQ(grid.GetFirstVisible().row, 20);
+    grid.SelectRow(22, false);
+    QoPumpFor(40);
+    const POINT from = Screen(Centre({0, 22}));
+    const POINT top = Screen(CPoint(Centre({0, 22}).x, 5));
+    const std::string marker = ::testing::TempDir() + "grid_scroll_drag_done";
+    std::remove(marker.c_str());
+    const std::string command = "(xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                                " mousedown 1 sleep 0.2 mousemove " + std::to_string(from.x) + " " +
+                                std::to_string(from.y - 8) + " sleep 0.2 mousemove " + std::to_string(top.x) +
+                                " " + std::to_string(top.y) + " sleep 0.15 key Escape mouseup 1 >/dev/null 2>&1; touch '" +
+                                marker + "') &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(QoPumpUntil(
+        [&]
+        {
+            FILE* f = std::fopen(marker.c_str(), "r");
+            if (f != nullptr)
+                std::fclose(f);
+            return f != nullptr && !QoIsDragSessionRunning();
+        },
+        10000));
+    // Scrolled back by a row for each report of the drag near the top; the line went with the drag.
+    EXPECT_LT(grid.GetFirstVisible().row, 20);
+    EXPECT_FALSE(grid.IsDropFeedbackOn());
+    EXPECT_EQ(grid.GetInsertionLine(true), -1);
+}
 
 TEST_F(ScrollingScreenTest, HeldBelowTheRowsTheSelectionScrollsOnARowAtATime)
 {
@@ -543,5 +583,41 @@ TEST_F(ScrollingScreenTest, ACellWithoutAnExpansionTipShowsItsViewsTextTip)
     MoveTo(Centre({0, 2}));
     EXPECT_FALSE(tip.visible);
     EXPECT_TRUE(tip.GetText().IsEmpty());
+}
+} // namespace grid_drag_resize_test
+
+namespace grid_drag_resize_test
+{
+TEST(GridDropPositionTest, TheDropGoesBeforeTheRowUnderThePointerOrAfterItsLowerHalf)
+{
+    QoTestTextCells cells(2, 30, 1, 1);
+    SizingView view;
+    cells.m_custom = &view;
+    view.Attach(&cells);
+    DataGrid grid;
+    cells.Attach(&grid);
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"cells", WS_POPUP, CRect(0, 0, 200, 200), nullptr, 0));
+    ASSERT_TRUE(grid.Create(&frame, CRect(0, 0, 200, 200), false, true, 1, false));
+    grid.SetSize(CSize(2, 30));
+    grid.SetFixedCount(CSize(1, 1));
+    grid.ScrollTo({0, 5}, CPoint(0, 0), false);
+    ASSERT_EQ(grid.GetFirstVisible().row, 5);
+    auto [top, end] = grid.GetAxisExtent(7, true, false, true);
+    const int x = grid.GetCellRect({0, 7}, false).CenterPoint().x;
+    struct Case
+    {
+        int y;
+        int32_t row;
+    };
+    // Rows are 24 high with a 1-pixel line: the upper 12 pixels (line included, 25 / 2) go before,
+    // the rest after; the fixed header row stands for the first visible row; right of the columns, the end.
+    for (Case c : {Case{top, 7}, Case{top + 12, 7}, Case{top + 13, 8}, Case{end, 8}, Case{5, 5}})
+    {
+        EXPECT_EQ(grid.GetDropPosition(CPoint(x, c.y)).row, c.row) << c.y;
+    }
+    EXPECT_EQ(grid.GetDropPosition(CPoint(199, top)).column, 2);
+    grid.DestroyWindow();
+    frame.DestroyWindow();
 }
 } // namespace grid_drag_resize_test
