@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <wx/timer.h>
+
 #include "platform/mfc/CommandIds.h"
 
 IMPLEMENT_DYNCREATE(QoGrid, CWnd)
@@ -98,6 +100,8 @@ BOOL QoGrid::Create(CWnd* parent, const RECT& rect, bool horizontalBar, bool ver
     if (!CreateEx(exStyle | (clientEdge ? WS_EX_CLIENTEDGE : 0), className, nullptr, style, rect, parent, id))
         return FALSE;
     RecalcLayout(true);
+    if (m_dropTarget != nullptr && (m_dragLeft || m_dragRight))
+        m_dropTarget->Register(this);
     return TRUE;
 }
 
@@ -340,6 +344,7 @@ void QoGrid::ClampFirstVisible(bool vertical)
 
 void QoGrid::RecalcLayout(bool resetSelection)
 {
+    HideTips();
     CRect area = GetScrollAreaRect(false, false);
     m_visibleCapacity[0] = area.Width() / std::max(1, m_minCellSize[0]) + 1;
     m_visibleCapacity[1] = area.Height() / std::max(1, m_minCellSize[1]) + 1;
@@ -525,5 +530,12 @@ void QoGrid::OnDestroy()
     // An open edit ends without storing.
     if (IsEditing())
         EndEdit(false, true);
+    if (m_repeatTimer != nullptr)
+        m_repeatTimer->Stop();
+    if (m_dropTarget != nullptr)
+        m_dropTarget->Revoke();
+    m_textTip.Hide(true);
+    if (m_tipWnd != nullptr && m_tipWnd->GetSafeHwnd() != nullptr)
+        m_tipWnd->DestroyWindow();
     Default();
 }

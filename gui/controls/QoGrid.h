@@ -10,11 +10,20 @@
 #include <utility>
 #include <vector>
 
+#include "Libs/qocore/QoString.h"
+#include "gui/controls/QoDragOverToolTip.h"
 #include "gui/controls/QoGridSelection.h"
+#include "platform/mfc/OleDragDrop.h"
 #include "platform/mfc/Wnd.h"
 
 class QoGrid;
 class QoGridCellView;
+class QoGridDataSource;
+class QoGridToolTipWnd;
+class wxTimer;
+
+// The clipboard format of every grid's data, registered once per process.
+UINT QoGridClipboardFormat();
 
 // Margins, line widths and similar pairs: (left, top, right, bottom) or (horizontal, vertical).
 struct QoGridMargins
@@ -92,6 +101,20 @@ public:
     virtual bool CanBeginEdit(QoGridCellPos cell);
     virtual QoGridCellPos GetOwnerCell(QoGridCellPos cell);
     virtual bool IsClipped(QoGridCellPos cell);
+    // Mouse dragging, resizing and fitting of columns (vertical false) and rows.
+    virtual bool CanDrag(QoGridCellPos cell, bool vertical);
+    virtual bool CanResize(QoGridCellPos cell, bool vertical);
+    virtual void OnBeginResize(int32_t index, bool vertical);
+    // The user finished resizing: the new size, not limited (the view decides).
+    virtual void SetSize(int32_t index, bool vertical, int size);
+    virtual bool CanAutoFit(QoGridCellPos cell, bool vertical);
+    virtual void AutoFit(int32_t index, bool vertical);
+    // Tips over the cell: the delay before showing and the time shown (milliseconds); the expansion
+    // tip that shows a cut cell in full, or else a text tip with the text asked here.
+    virtual void GetTipDelays(QoGridCellPos cell, int& initial, int& visible);
+    virtual bool WantsExpansionTip(QoGridCellPos cell, CPoint point, CPoint offset);
+    virtual bool GetToolTipText(QoDragOverToolTip* tip, QoString& text, QoGridCellPos cell, CPoint point,
+                                CPoint offset);
     // The cursor over the point (offset from the cell's origin) with the MK_ key flags; null shows
     // the grid's arrow.
     virtual HCURSOR GetCursor(QoGridCellPos cell, CPoint offset, UINT keyFlags);
@@ -280,6 +303,87 @@ public:
     void SetStyleFlags(unsigned flags) { m_styleFlags = flags; }
     unsigned GetStyleFlags() const { return m_styleFlags; }
 
+    // Resizing columns and rows by their borders (QoGridMouse.cpp). HitTestBorder gives the column
+    // border's index in out.column or the row border's in out.row (the other INT32_MIN); false
+    // when the point is on no border.
+    virtual bool IsTrackingResize();
+    virtual void DrawResizeTracking();
+    virtual bool HitTestBorder(QoGridCellPos& out, QoGridCellPos cell, CPoint offset, bool autoFit);
+    virtual void FinishResize(CPoint point, bool erase);
+    void UpdateCursor(UINT keyFlags);
+    // Escape during a resize: the line goes and a live resize returns to the size at the press.
+    void CancelResize();
+    bool IsResizing(bool vertical) const { return m_resizing[vertical]; }
+
+    // Data of the grid on the clipboard and in drags. The base transports only its window handle
+    // (with the process, so that another process's grid data counts as none); derived grids put
+    // their rows on it and insert them.
+    virtual bool CanCopy();
+    virtual bool CanCut();
+    virtual bool CanClear();
+    virtual bool CanPaste();
+    virtual bool CanDrag();
+    virtual bool CanUndo();
+    virtual bool CanRedo();
+    virtual bool CanAcceptDrop(COleDataObject* data, QoGridCellPos position, DROPEFFECT effect, DWORD buttons,
+                               bool dropping);
+    virtual HGLOBAL RenderData();
+    virtual bool DeleteData();
+    virtual bool InsertData(HGLOBAL data, QoGridCellPos position);
+    virtual bool MoveData(HGLOBAL data, QoGridCellPos position);
+    virtual void OnDataChanged();
+    virtual bool Copy();
+    virtual bool Cut();
+    virtual bool Clear();
+    virtual bool Paste();
+    virtual bool Undo();
+    virtual bool Redo();
+    virtual void SetClipboardFormat(UINT format) { m_clipboardFormat = format; }
+    UINT GetClipboardFormat() const { return m_clipboardFormat; }
+    // The grid's process and window when the block holds this process's grid data, else null.
+    static HWND DataWindow(HGLOBAL data);
+    virtual void EnableEditCommands(bool on) { m_editCommands = on; }
+    // Presses of the left and right button may start drags of rows or columns.
+    virtual void EnableDragDrop(bool left, bool right);
+    bool IsDragDropEnabled() const { return m_dragLeft || m_dragRight; }
+
+    // Drag and drop of rows or columns (QoGridDrag.cpp).
+    virtual void OfferDragData(COleDataSource* source);
+    virtual DROPEFFECT GetAllowedDropEffects();
+    virtual COleDataSource* CreateDataSource();
+    virtual void BeforeDrag() {}
+    virtual bool DeleteMovedData();
+    // True when the drag really started (the pointer moved more than 3 pixels).
+    virtual bool DoDragDrop(DROPEFFECT& effect);
+    virtual void OnDragStarted(QoGridCellPos pressCell) { (void)pressCell; }
+    virtual void OnDragFinished(QoGridCellPos pressCell, DROPEFFECT effect)
+    {
+        (void)pressCell;
+        (void)effect;
+    }
+    virtual bool GetDropAxis(COleDataObject* data);
+    virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual QoGridCellPos GetDropPosition(CPoint point);
+    virtual DROPEFFECT GetDropEffect(DWORD keyState);
+    virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual void OnDragLeave();
+    virtual bool OnDrop(COleDataObject* data, DROPEFFECT effect, DWORD buttons, QoGridCellPos position);
+    // The drag source's feedback: the drag starts once the pointer left the press by 3 pixels.
+    bool GiveDragFeedback();
+    bool IsDraggingFromSelf() const { return m_dragFromSelf; }
+    bool IsDropFeedbackOn() const { return m_dropFeedback; }
+    // The insertion line per axis (-1 none) and where a drop would insert.
+    int GetInsertionLine(bool vertical) const { return m_insertLine[vertical]; }
+    QoGridCellPos GetDropCell() const { return m_dropPosition; }
+    void SetAutoScroll(bool columns, bool rows) { m_autoScroll = {columns, rows}; }
+    void SetSuppressSelfDrop(bool on) { m_suppressSelfDrop = on; }
+
+    // Tips (QoGridTips.cpp): the expansion tip window and the text tip; HideTips hides both.
+    void HideTips();
+    QoGridToolTipWnd* GetToolTipWnd() const { return m_tipWnd.get(); }
+    QoDragOverToolTip& GetTextTip() { return m_textTip; }
+    void SetTipPainting(bool on) { m_tipPainting[0] = m_tipPainting[1] = on; }
+
     // Mouse buttons (1 left, 2 right) as cell actions.
     virtual void OnButtonDown(int button, UINT flags, CPoint point);
     virtual void OnButtonUp(int button, UINT flags, CPoint point);
@@ -443,6 +547,10 @@ protected:
     afx_msg void OnRButtonUp(UINT flags, CPoint point);
     afx_msg void OnRButtonDblClk(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
+    // The move handling; true when the selection was dragged on (a repeat may scroll further).
+    bool HandleMouseMove(UINT flags, CPoint point);
+    // The expansion or text tip for a pointer move over a cell (no button down).
+    void UpdateTips(QoGridCellPos owner, CPoint point, CPoint offset, bool shown);
     // The standard edit commands: the edited cell's view answers while a cell is edited.
     afx_msg void OnEditCommand(UINT id);
     afx_msg void OnUpdateEditCommand(CCmdUI* ui);
@@ -555,4 +663,72 @@ protected:
     // Separator lines along the start of columns (0) and rows (1); drawn per axis when switched on.
     std::map<int32_t, std::vector<Separator>> m_separators[2];
     bool m_separatorsOn[2] = {false, false};
+    // Resizing: the index, its size at the press, the tracking point and the line's offset from
+    // it (the line lies on the border's grid line).
+    int32_t m_resizeIndex = 0;
+    int m_resizeSize = 0;
+    CPoint m_trackPoint{0, 0};
+    int m_lineOffset = -1;
+    bool m_dragAxis = true;
+    // The mark drag: the record it started on (-1 none) and the mark state it applies.
+    int32_t m_markDragStart = -1;
+    bool m_markDragState = false;
+    // Drag and drop.
+    bool m_dragLeft = false;
+    bool m_dragRight = false;
+    bool m_dragFromSelf = false;
+    bool m_droppedOnSelf = false;
+    bool m_dropFeedback = false;
+    bool m_dropAxis = true;
+    int m_insertLine[2] = {-1, -1};
+    QoGridCellPos m_dropPosition = QoGridNoCell;
+    std::array<bool, 2> m_autoScroll{true, true};
+    bool m_suppressSelfDrop = true;
+    std::unique_ptr<COleDropTarget> m_dropTarget;
+    UINT m_clipboardFormat = QoGridClipboardFormat();
+    bool m_editCommands = false;
+    std::unique_ptr<QoGridToolTipWnd> m_tipWnd;
+    // The cursor this grid made current (null: the windows' own).
+    HCURSOR m_shownCursor = nullptr;
+    // Repeats the last move while the button is held and the pointer rests.
+    std::unique_ptr<wxTimer> m_repeatTimer;
+    CPoint m_repeatPoint{0, 0};
+    UINT m_repeatFlags = 0;
+    QoDragOverToolTip m_textTip;
+    friend class QoGridDropTarget;
+};
+
+// The expansion tip: a cut cell drawn in full in a bordered pop-up over it, after the initial
+// delay while the pointer stays on the cell, and for the visible time while it stays on the grid.
+class QoGridToolTipWnd : public CWnd
+{
+public:
+    explicit QoGridToolTipWnd(QoGrid* grid) : m_grid(grid) {}
+    // A bordered tool pop-up without a taskbar entry, hidden.
+    bool CreateTipWindow(QoGrid* grid);
+    void ShowForCell(QoGridCellPos cell, const CRect& tipRect, const CRect& cellRect, int initialDelay,
+                     int visibleTime);
+    void QueueTipHide();
+    // 0 idle, 1 waiting for the initial delay, 2 shown.
+    int GetState() const { return m_state; }
+    QoGridCellPos GetTipCell() const { return m_cell; }
+    CRect GetTipRect() const { return m_tipRect; }
+
+    afx_msg void OnPaint();
+    afx_msg void OnTimer(UINT_PTR id);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    QoGrid* m_grid;
+    QoGridCellPos m_cell = QoGridNoCell;
+    CRect m_tipRect;
+    CRect m_cellRect;
+    CRect m_gridRect;
+    int m_state = 0;
+    int m_initialDelay = 500;
+    int m_visibleTime = 3000;
+    int m_elapsed = 0;
+    bool m_timer = false;
 };

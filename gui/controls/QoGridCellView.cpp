@@ -435,4 +435,64 @@ bool QoGridCellView::IsClipped(QoGridCellPos cell)
     return false;
 }
 
+bool QoGridCellView::CanDrag(QoGridCellPos cell, bool vertical)
+{
+    QO_FORWARD(CanDrag(cell, vertical));
+    return false;
+}
+
+bool QoGridCellView::CanResize(QoGridCellPos cell, bool vertical)
+{
+    QO_FORWARD(CanResize(cell, vertical));
+    return false;
+}
+
+void QoGridCellView::OnBeginResize(int32_t index, bool vertical)
+{
+    QO_FORWARD(OnBeginResize(index, vertical));
+}
+
+void QoGridCellView::SetSize(int32_t index, bool vertical, int size)
+{
+    QO_FORWARD(SetSize(index, vertical, size));
+}
+
+bool QoGridCellView::CanAutoFit(QoGridCellPos cell, bool vertical)
+{
+    QO_FORWARD(CanAutoFit(cell, vertical));
+    return false;
+}
+
+void QoGridCellView::AutoFit(int32_t index, bool vertical)
+{
+    QO_FORWARD(AutoFit(index, vertical));
+}
+
+// The tip operations answer for the view itself: they do not go to the next view.
+void QoGridCellView::GetTipDelays(QoGridCellPos cell, int& initial, int& visible)
+{
+    (void)cell;
+    initial = 500;
+    visible = 3000;
+}
+
+bool QoGridCellView::WantsExpansionTip(QoGridCellPos cell, CPoint point, CPoint offset)
+{
+    (void)cell;
+    (void)point;
+    (void)offset;
+    return true;
+}
+
+bool QoGridCellView::GetToolTipText(QoDragOverToolTip* tip, QoString& text, QoGridCellPos cell, CPoint point,
+                                    CPoint offset)
+{
+    (void)tip;
+    (void)cell;
+    (void)point;
+    (void)offset;
+    text = QoString();
+    return false;
+}
+
 #undef QO_FORWARD

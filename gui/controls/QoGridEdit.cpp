@@ -2,11 +2,15 @@
 // for both.
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "gui/controls/QoGrid.h"
 #include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/WindowFunctions.h"
+
+#include <unistd.h>
 
 #define QO_FORWARD(call)                                                                                     \
     if (QoGridCellView* next = Forward())                                                                    \
@@ -193,6 +197,7 @@ bool QoGrid::BeginEdit(QoGridCellPos cell)
     QoGridCellView* view = ViewOf(owner);
     if (!view->CanBeginEdit(cell))
         return false;
+    HideTips();
     QoGridCellPos show = ComputeScrollToShow(owner, false, false);
     if (!(show == m_firstVisible))
         ScrollTo(show, CPoint(0, 0), true);
@@ -386,8 +391,39 @@ void QoGrid::OnEditCommand(UINT id)
         }
         return;
     }
-    if (id == ID_EDIT_SELECT_ALL && (m_size[0] > 0 || m_size[1] > 0))
-        SelectAll();
+    switch (id)
+    {
+    case ID_EDIT_COPY:
+        if (m_editCommands && CanCopy())
+            Copy();
+        break;
+    case ID_EDIT_CUT:
+        if (m_editCommands && CanCut() && Cut())
+            OnDataChanged();
+        break;
+    case ID_EDIT_PASTE:
+        if (m_editCommands && CanPaste() && Paste())
+            OnDataChanged();
+        break;
+    case ID_EDIT_CLEAR:
+        if (m_editCommands && CanClear() && Clear())
+            OnDataChanged();
+        break;
+    case ID_EDIT_UNDO:
+        if (m_editCommands && CanUndo() && Undo())
+            OnDataChanged();
+        break;
+    case ID_EDIT_REDO:
+        if (m_editCommands && CanRedo() && Redo())
+            OnDataChanged();
+        break;
+    case ID_EDIT_SELECT_ALL:
+        if (m_size[0] > 0 || m_size[1] > 0)
+            SelectAll();
+        break;
+    default:
+        break;
+    }
 }
 
 void QoGrid::OnUpdateEditCommand(CCmdUI* ui)
@@ -423,8 +459,197 @@ void QoGrid::OnUpdateEditCommand(CCmdUI* ui)
         }
         return;
     }
-    // The grid puts no data of its own on the clipboard: only Select All works on it.
-    ui->Enable(ui->m_nID == ID_EDIT_SELECT_ALL && (m_size[0] > 0 || m_size[1] > 0));
+    bool enable = false;
+    switch (ui->m_nID)
+    {
+    case ID_EDIT_COPY:
+        enable = m_editCommands && CanCopy();
+        break;
+    case ID_EDIT_CUT:
+        enable = m_editCommands && CanCut();
+        break;
+    case ID_EDIT_PASTE:
+        enable = m_editCommands && CanPaste();
+        break;
+    case ID_EDIT_CLEAR:
+        enable = m_editCommands && CanClear();
+        break;
+    case ID_EDIT_UNDO:
+        enable = m_editCommands && CanUndo();
+        break;
+    case ID_EDIT_REDO:
+        enable = m_editCommands && CanRedo();
+        break;
+    case ID_EDIT_SELECT_ALL:
+        enable = m_size[0] > 0 || m_size[1] > 0;
+        break;
+    default:
+        break;
+    }
+    ui->Enable(enable);
+}
+
+// --- the grid's data on the clipboard ---
+
+namespace qo_gridedit_detail
+{
+// What the base grid transports: its window, and the process it lives in.
+struct GridData
+{
+    uint64_t window;
+    uint64_t process;
+};
+
+uint64_t ThisProcess()
+{
+    return uint64_t(::getpid());
+}
+} // namespace qo_gridedit_detail
+
+UINT QoGridClipboardFormat()
+{
+    static const UINT format = RegisterClipboardFormatW(u"Ontoforge Grid Data UNICODE");
+    return format;
+}
+
+HWND QoGrid::DataWindow(HGLOBAL data)
+{
+    using qo_gridedit_detail::GridData;
+    if (data == nullptr || GlobalSize(data) < sizeof(GridData))
+        return nullptr;
+    GridData read{};
+    std::memcpy(&read, GlobalLock(data), sizeof read);
+    GlobalUnlock(data);
+    if (read.process != qo_gridedit_detail::ThisProcess())
+        return nullptr;
+    return reinterpret_cast<HWND>(uintptr_t(read.window));
+}
+
+bool QoGrid::CanCopy()
+{
+    return HasSelection();
+}
+
+bool QoGrid::CanCut()
+{
+    return CanCopy();
+}
+
+bool QoGrid::CanClear()
+{
+    return CanCopy();
+}
+
+bool QoGrid::CanDrag()
+{
+    return CanCopy();
+}
+
+bool QoGrid::CanPaste()
+{
+    if (IsClipboardFormatAvailable(m_clipboardFormat) == FALSE || !OpenClipboard(nullptr))
+        return false;
+    const bool ours = DataWindow(GetClipboardData(m_clipboardFormat)) != nullptr;
+    CloseClipboard();
+    return ours;
+}
+
+bool QoGrid::CanUndo()
+{
+    return false;
+}
+
+bool QoGrid::CanRedo()
+{
+    return false;
+}
+
+HGLOBAL QoGrid::RenderData()
+{
+    using qo_gridedit_detail::GridData;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(GridData));
+    if (block == nullptr)
+        return nullptr;
+    GridData data{uint64_t(reinterpret_cast<uintptr_t>(GetSafeHwnd())), qo_gridedit_detail::ThisProcess()};
+    std::memcpy(GlobalLock(block), &data, sizeof data);
+    GlobalUnlock(block);
+    return block;
+}
+
+bool QoGrid::DeleteData()
+{
+    return false;
+}
+
+bool QoGrid::InsertData(HGLOBAL data, QoGridCellPos position)
+{
+    (void)data;
+    (void)position;
+    return false;
+}
+
+bool QoGrid::MoveData(HGLOBAL data, QoGridCellPos position)
+{
+    return DeleteData() && InsertData(data, position);
+}
+
+void QoGrid::OnDataChanged()
+{
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+}
+
+bool QoGrid::Copy()
+{
+    HGLOBAL block = RenderData();
+    if (block == nullptr)
+        return false;
+    if (!OpenClipboard(nullptr))
+    {
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    // The clipboard takes the block, and frees it when it could not keep it.
+    const bool handed = SetClipboardData(m_clipboardFormat, block) != nullptr;
+    CloseClipboard();
+    return handed;
+}
+
+bool QoGrid::Cut()
+{
+    return Copy() && Clear();
+}
+
+bool QoGrid::Clear()
+{
+    return DeleteData();
+}
+
+bool QoGrid::Paste()
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    bool result = false;
+    // Another process's grid data is none here: its window means nothing in this one.
+    HGLOBAL data = GetClipboardData(m_clipboardFormat);
+    if (data != nullptr && DataWindow(data) != nullptr)
+    {
+        QoGridCellPos at{std::min(m_current.column, m_size[0]), std::min(m_current.row, m_size[1])};
+        result = InsertData(data, at);
+    }
+    CloseClipboard();
+    return result;
+}
+
+bool QoGrid::Undo()
+{
+    return false;
+}
+
+bool QoGrid::Redo()
+{
+    return false;
 }
 
 #undef QO_FORWARD

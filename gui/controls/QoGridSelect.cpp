@@ -269,7 +269,7 @@ void QoGrid::OnNavigationKey(UINT key)
         break;
     }
     case VK_ESCAPE:
-        m_resizing[0] = m_resizing[1] = false;
+        CancelResize();
         return;
     case VK_SPACE:
         SetCurrentCell(m_current, shift, ctrl, true, false, INT32_MIN, false);

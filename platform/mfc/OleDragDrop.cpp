@@ -3,6 +3,8 @@
 #include "platform/mfc/WindowFunctions.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/cursor.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
@@ -436,4 +438,116 @@ bool QoIsDragSessionRunning()
 CWnd* QoGetDragSessionTarget()
 {
     return sessionTarget;
+}
+
+// --- clipboard ---
+
+namespace
+{
+struct ClipboardSession
+{
+    bool open = false;
+    // Blocks handed out by GetClipboardData, freed at the close.
+    std::vector<HGLOBAL> handedOut;
+};
+
+ClipboardSession& Clipboard()
+{
+    static ClipboardSession session;
+    return session;
+}
+
+// The toolkit's format for a registered one; false for formats that have no name.
+bool ToolkitFormat(UINT format, wxDataFormat& out)
+{
+    auto found = FormatNames().find(format);
+    if (found == FormatNames().end())
+        return false;
+    std::wstring wide(found->second.begin(), found->second.end());
+    out.SetId(wxString(wide.c_str()));
+    return true;
+}
+} // namespace
+
+BOOL OpenClipboard(HWND)
+{
+    ClipboardSession& session = Clipboard();
+    if (session.open || wxTheClipboard == nullptr)
+        return FALSE;
+    wxTheClipboard->UsePrimarySelection(false);
+    if (!wxTheClipboard->Open())
+        return FALSE;
+    session.open = true;
+    return TRUE;
+}
+
+BOOL CloseClipboard()
+{
+    ClipboardSession& session = Clipboard();
+    if (!session.open)
+        return FALSE;
+    for (HGLOBAL block : session.handedOut)
+        GlobalFree(block);
+    session.handedOut.clear();
+    session.open = false;
+    wxTheClipboard->Close();
+    return TRUE;
+}
+
+BOOL EmptyClipboard()
+{
+    if (!Clipboard().open)
+        return FALSE;
+    wxTheClipboard->Clear();
+    return TRUE;
+}
+
+HGLOBAL SetClipboardData(UINT format, HGLOBAL block)
+{
+    wxDataFormat id;
+    if (!Clipboard().open || block == nullptr || !ToolkitFormat(format, id))
+    {
+        GlobalFree(block);
+        return nullptr;
+    }
+    auto* data = new wxCustomDataObject(id);
+    const SIZE_T size = GlobalSize(block);
+    data->SetData(size, GlobalLock(block));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    // The clipboard owns the data object whether or not it takes it.
+    return wxTheClipboard->SetData(data) ? block : nullptr;
+}
+
+HGLOBAL GetClipboardData(UINT format)
+{
+    wxDataFormat id;
+    if (!Clipboard().open || !ToolkitFormat(format, id) || !wxTheClipboard->IsSupported(id))
+        return nullptr;
+    wxCustomDataObject data(id);
+    if (!wxTheClipboard->GetData(data))
+        return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, data.GetSize());
+    if (block == nullptr)
+        return nullptr;
+    if (data.GetSize() != 0)
+        std::memcpy(GlobalLock(block), data.GetData(), data.GetSize());
+    GlobalUnlock(block);
+    Clipboard().handedOut.push_back(block);
+    return block;
+}
+
+bool QoIsRegisteredFormatOnClipboard(UINT format)
+{
+    wxDataFormat id;
+    if (wxTheClipboard == nullptr || !ToolkitFormat(format, id))
+        return false;
+    const bool opened = !Clipboard().open;
+    if (opened && !wxTheClipboard->Open())
+        return false;
+    wxTheClipboard->UsePrimarySelection(false);
+    const bool supported = wxTheClipboard->IsSupported(id);
+    if (opened)
+        wxTheClipboard->Close();
+    return supported;
 }

@@ -133,3 +133,16 @@ public:
 // Layer: whether a drag session runs, and the target window it is over (null when none).
 bool QoIsDragSessionRunning();
 CWnd* QoGetDragSessionTarget();
+
+// The desktop's clipboard for blocks of registered formats: a block set under a format travels as
+// its bytes under the format's name, so that the program's other instances and other programs see
+// it; text formats stay with IsClipboardFormatAvailable and the toolkit. SetClipboardData takes
+// the block (freed whether or not it is handed over); GetClipboardData's block stays the
+// clipboard's until CloseClipboard. Calls outside an Open/Close pair fail.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HGLOBAL SetClipboardData(UINT format, HGLOBAL block);
+HGLOBAL GetClipboardData(UINT format);
+// Layer: whether the clipboard holds the registered format (IsClipboardFormatAvailable asks it).
+bool QoIsRegisteredFormatOnClipboard(UINT format);

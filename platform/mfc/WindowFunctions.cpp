@@ -1,5 +1,7 @@
 #include "platform/mfc/WindowFunctions.h"
 
+#include "platform/mfc/OleDragDrop.h"
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -297,6 +299,8 @@ BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* 
 
 BOOL IsClipboardFormatAvailable(UINT format)
 {
+    if (format >= 0xC000)
+        return QoIsRegisteredFormatOnClipboard(format) ? TRUE : FALSE;
     if ((format != CF_TEXT && format != CF_UNICODETEXT) || wxTheClipboard == nullptr)
         return FALSE;
     wxClipboardLocker lock(wxTheClipboard);
@@ -362,4 +366,18 @@ BOOL KillTimer(HWND window, UINT_PTR id)
     else
         delete stopped;
     return TRUE;
+}
+
+bool QoSetInputTransparent(CWnd* window)
+{
+    wxWindow* own = window != nullptr && window->GetSafeHwnd() != nullptr ? window->QoGetWxWindow() : nullptr;
+    wxWindow* top = own != nullptr ? wxGetTopLevelParent(own) : nullptr;
+    GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
+    if (widget == nullptr)
+        return false;
+    gtk_widget_realize(widget);
+    cairo_region_t* none = cairo_region_create();
+    gtk_widget_input_shape_combine_region(widget, none);
+    cairo_region_destroy(none);
+    return true;
 }

@@ -57,7 +57,7 @@ BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD fla
 BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags);
 
 // Whether the clipboard holds the format; CF_TEXT and CF_UNICODETEXT both mean text of any kind
-// the toolkit can read.
+// the toolkit can read; a registered format (from 0xC000) means that format's data.
 constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_UNICODETEXT = 13;
 BOOL IsClipboardFormatAvailable(UINT format);
@@ -76,3 +76,7 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 // tests read the warnings a control gives from them.
 int QoMessageBeepCount();
 UINT QoLastMessageBeepType();
+
+// Layer: the top-level window lets the pointer's presses and moves through to the windows below
+// (as a static control that answers HTTRANSPARENT does); false when it is not realised.
+bool QoSetInputTransparent(CWnd* window);

@@ -100,6 +100,34 @@ TEST_F(MouseScreenTest, LeavingAndReturningToThePressedCellGivesPressReleasePair
     EXPECT_EQ(grid.GetCurrentCell().row, 1);
 }
 
+TEST_F(MouseScreenTest, ThePressedCellsActionsFollowThePointerOffAndBack)
+{
+    struct Case
+    {
+        std::vector<QoGridCellPos> path;
+        std::vector<int> actions;
+    };
+    const QoGridCellPos a{1, 2};
+    int press = -24;
+    // Off and back once: 0, 1, 0, 1, 3; off and released there: no click; never off: 0, 1, 3.
+    for (const Case& c : {Case{{{1, 4}, a}, {0, 1, 0, 1, 3}}, Case{{{1, 4}}, {0, 1}}, Case{{}, {0, 1, 3}},
+                          Case{{{0, 0}, {1, 3}, a}, {0, 1, 0, 1, 3}}})
+    {
+        view.actions.clear();
+        // Each press some pixels from the last, so that no two make a double click.
+        press += 9;
+        MoveTo(Centre(a) + CPoint(press, 0));
+        Press();
+        for (QoGridCellPos to : c.path)
+            MoveTo(Centre(to));
+        Release();
+        std::vector<int> seen;
+        for (const Action& x : ActionsOf(a))
+            seen.push_back(x.action);
+        EXPECT_EQ(seen, c.actions) << c.path.size();
+    }
+}
+
 TEST_F(MouseScreenTest, ReleasedOffThePressedCellThereIsNoClick)
 {
     MoveTo(Centre({0, 2}));
