@@ -28,12 +28,6 @@ QoXMLVal_SchemaDFATokenBase* SchemaToken(const QoDFAToken& token)
     return dynamic_cast<QoXMLVal_SchemaDFATokenBase*>(token.Get());
 }
 
-bool IsImpossible(const QoDFAToken& token)
-{
-    const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(token);
-    return impl && impl->IsImpossible();
-}
-
 QoSymbol NamespaceSymbol(std::u16string_view ns)
 {
     return ns.empty() ? QoSymbol() : QoSymbol(std::u16string(ns).c_str());
@@ -669,15 +663,15 @@ void QoXMLVal_SchemaDFA::RegisterCounter(const QoDFACounter& record)
         {
             if (++counterEntries > limits.counterEntries)
                 RaiseLimit(u"content_model_counter_entries", limits.counterEntries);
-            QoDFAToken token = GetTokenAt(p);
-            token.AddEnteredCounter(index);
+            if (QoDFATokenImpl* token = GetTokenAt(p).Get())
+                token->AddEnteredCounter(index);
         });
     record.last.ForEach(
         [&](uint32_t p)
         {
             if (++counterEntries > limits.counterEntries)
                 RaiseLimit(u"content_model_counter_entries", limits.counterEntries);
-            if (QoXMLVal_SchemaDFATokenBase* token = SchemaToken(GetTokenAt(p)))
+            if (QoXMLVal_SchemaDFATokenBase* token = FactsAt(p).schema)
                 token->AddExitCounter(index);
         });
     counters.push_back(record);
@@ -687,6 +681,8 @@ bool QoXMLVal_SchemaDFA::Check(QoDFANode* root, const std::vector<QoDFABits>& fo
 {
     CheckLoops(follow);
     CheckTree(root, follow);
+    // What the checks found of the tokens is not kept with the automaton.
+    std::vector<TokenFacts>().swap(tokenFacts);
     return true;
 }
 
@@ -713,9 +709,9 @@ void QoXMLVal_SchemaDFA::CollectTokens(const QoDFABits& positions, NameSet& name
     positions.ForEach(
         [&](uint32_t p)
         {
-            const QoDFAToken& token = GetTokenAt(p);
-            if (token.IsNull() || p == GetEndPosition() || IsImpossible(token))
+            if (p == GetEndPosition() || FactsAt(p).passed)
                 return;
+            const QoDFAToken& token = GetTokenAt(p);
             ChargeCheckWork(1);
             if (token.GetKind() == 4)
                 wildcards.push_back(token);
@@ -737,6 +733,8 @@ void QoXMLVal_SchemaDFA::CheckLoop(const QoDFABits& first, const QoDFABits& last
     // same positions outside it, so one last position tells them all.
     uint32_t some = 0;
     last.ForEach([&](uint32_t p) { some = some == 0 ? p : some; });
+    if (CheckLoopWithoutSets(first, lo, hi, some, follow))
+        return;
     NameSet loopNames;
     std::vector<QoDFAToken> loopWildcards;
     CollectTokens(first, loopNames, loopWildcards);
@@ -761,6 +759,183 @@ void QoXMLVal_SchemaDFA::CheckLoop(const QoDFABits& first, const QoDFABits& last
     CheckTokenGroups(loopNames, loopWildcards, exitNames, exitWildcards);
     if (endReachable)
         boundary.UnionWith(first);
+}
+
+const QoXMLVal_SchemaDFA::TokenFacts& QoXMLVal_SchemaDFA::FactsAt(uint32_t position)
+{
+    const QoDFAToken& token = GetTokenAt(position);
+    if (position >= tokenFacts.size())
+        tokenFacts.resize(static_cast<size_t>(position) + 1);
+    TokenFacts& facts = tokenFacts[position];
+    // A position whose token is none keeps the first facts, which pass it by; one whose token
+    // changed is asked again.
+    if (facts.impl == token.Get())
+        return facts;
+    facts = TokenFacts();
+    facts.impl = token.Get();
+    facts.schema = SchemaToken(token);
+    facts.passed = !facts.impl || (facts.schema && facts.schema->IsImpossible());
+    if (facts.passed)
+        return facts;
+    facts.wildcard = token.GetKind() == 4;
+    facts.ns = token.GetNamespace();
+    facts.localName = token.GetLocalName();
+    const auto* name = dynamic_cast<const QoXMLVal_SchemaDFAQNameToken*>(token.Get());
+    facts.members = name ? name->GetMembers() : nullptr;
+    return facts;
+}
+
+bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t lo, uint32_t hi, uint32_t some,
+                                              const std::vector<QoDFABits>& follow)
+{
+    // Most loops repeat a few names against names that may follow them, none of them shared: that
+    // is settled here by comparing the few names with each name after the part, with no name sets
+    // made. The work and substitutions are charged as the full check charges them. Whatever else
+    // (wildcards in the part, many names in it, a name in both, a limit reached) goes back to the
+    // full check, which then runs from the start as if this one had not.
+    constexpr size_t fewNames = 32;
+    struct Name
+    {
+        std::u16string_view ns;
+        std::u16string_view localName;
+        bool operator==(const Name&) const = default;
+    };
+    // A bit of a name's lengths and end characters: a name whose bit is not among a list's is not
+    // in it, and is not compared.
+    const auto bitOf = [](const Name& name)
+    {
+        size_t h = name.localName.size() * 131 + name.ns.size();
+        if (!name.localName.empty())
+            h += static_cast<size_t>(name.localName.back()) * 7 + name.localName.front();
+        return uint64_t(1) << (h & 63);
+    };
+    Name loop[fewNames];
+    size_t loopCount = 0;
+    uint64_t loopBits = 0;
+    size_t work = 0;
+    size_t expanded = 0;
+    bool settled = true;
+    const auto addLoopName = [&](const Name& name)
+    {
+        const uint64_t bit = bitOf(name);
+        if ((loopBits & bit) && std::find(loop, loop + loopCount, name) != loop + loopCount)
+            return true;
+        if (loopCount == fewNames)
+            return false;
+        loop[loopCount++] = name;
+        loopBits |= bit;
+        return true;
+    };
+    first.ForEach(
+        [&](uint32_t p)
+        {
+            if (!settled || p == GetEndPosition())
+                return;
+            const TokenFacts& token = FactsAt(p);
+            if (token.passed)
+                return;
+            ++work;
+            if (token.wildcard)
+            {
+                settled = false;
+                return;
+            }
+            if (!addLoopName({token.ns, token.localName}))
+            {
+                settled = false;
+                return;
+            }
+            const QoXMLVal_SchemaDFAMembers* group = token.members;
+            if (!group)
+                return;
+            work += group->members.size();
+            expanded += group->members.size();
+            for (const QoXMLVal_SchemaDFAMembers::Member& member : group->members)
+                if (!addLoopName({member.ns, member.localName}))
+                {
+                    settled = false;
+                    return;
+                }
+        });
+    if (!settled)
+        return false;
+    // The names after the part: none may be one of the part's, no wildcard may take one of them.
+    // Only whether they come to fewer distinct names than the part's is asked of them.
+    Name seen[fewNames];
+    size_t seenCount = 0;
+    uint64_t seenBits = 0;
+    size_t exitWildcards = 0;
+    bool endReachable = false;
+    const auto exitName = [&](const Name& name)
+    {
+        const uint64_t bit = bitOf(name);
+        if ((loopBits & bit) && std::find(loop, loop + loopCount, name) != loop + loopCount)
+            return false;
+        if (seenCount < loopCount &&
+            (!(seenBits & bit) || std::find(seen, seen + seenCount, name) == seen + seenCount))
+        {
+            seen[seenCount++] = name;
+            seenBits |= bit;
+        }
+        return true;
+    };
+    if (some < follow.size())
+        follow[some].ForEach(
+            [&](uint32_t p)
+            {
+                if (!settled || (p >= lo && p <= hi))
+                    return;
+                if (p == GetEndPosition())
+                {
+                    endReachable = true;
+                    return;
+                }
+                const TokenFacts& token = FactsAt(p);
+                if (token.passed)
+                    return;
+                ++work;
+                if (token.wildcard)
+                {
+                    ++exitWildcards;
+                    for (size_t i = 0; i < loopCount && settled; ++i)
+                        settled = !token.impl->Matches(loop[i].localName, loop[i].ns);
+                    return;
+                }
+                if (!exitName({token.ns, token.localName}))
+                {
+                    settled = false;
+                    return;
+                }
+                const QoXMLVal_SchemaDFAMembers* group = token.members;
+                if (!group)
+                    return;
+                work += group->members.size();
+                expanded += group->members.size();
+                for (const QoXMLVal_SchemaDFAMembers::Member& member : group->members)
+                    if (!exitName({member.ns, member.localName}))
+                    {
+                        settled = false;
+                        return;
+                    }
+            });
+    if (!settled)
+        return false;
+    // What comparing the two sets would have charged: the smaller side of names against names, else
+    // the part's names against the names and wildcards after it.
+    if (loopCount > 0)
+    {
+        if (exitWildcards == 0 && seenCount < loopCount)
+            work += seenCount;
+        else if (seenCount > 0 || exitWildcards > 0)
+            work += loopCount * (1 + exitWildcards);
+    }
+    if (substitutions + expanded > limits.substitutionExpansions || checkWork + work > limits.checkWork)
+        return false;
+    substitutions += expanded;
+    checkWork += work;
+    if (endReachable)
+        boundary.UnionWith(first);
+    return true;
 }
 
 void QoXMLVal_SchemaDFA::CheckTree(QoDFANode* root, const std::vector<QoDFABits>& follow)
@@ -802,9 +977,9 @@ void QoXMLVal_SchemaDFA::CheckFirstSet(const QoDFABits& set, uint32_t skip)
         {
             if (p == skip)
                 return;
-            const QoDFAToken& t = GetTokenAt(p);
-            if (t.IsNull() || IsImpossible(t))
+            if (FactsAt(p).passed)
                 return;
+            const QoDFAToken& t = GetTokenAt(p);
             ChargeCheckWork(1 + wildcards.size());
             if (t.GetKind() == 4)
             {
@@ -928,6 +1103,8 @@ bool QoXMLVal_SchemaDFA::CheckSuccessor(QoXMLVal_SchemaDFA* next)
         chain.push_back(b);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         CheckTokenGroups((*it)->names, (*it)->wildcards, nextNames, nextWildcards);
+    std::vector<TokenFacts>().swap(tokenFacts);
+    std::vector<TokenFacts>().swap(next->tokenFacts);
     // A later successor of next must not compete with these either.
     if (next->IsNullable())
         next->precedingTokens = boundaryTokens;

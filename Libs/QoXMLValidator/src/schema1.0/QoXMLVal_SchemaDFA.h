@@ -310,6 +310,24 @@ private:
 
     void CheckLoops(const std::vector<QoDFABits>& follow);
     void CheckLoop(const QoDFABits& first, const QoDFABits& last, const std::vector<QoDFABits>& follow);
+    // What the checks ask of the token at a position, found once per position: whether they pass
+    // it by (none, or the token of an empty choice), whether it is a wildcard, and for a name its
+    // name and substitution group.
+    struct TokenFacts
+    {
+        const QoDFATokenImpl* impl = nullptr;
+        QoXMLVal_SchemaDFATokenBase* schema = nullptr;
+        bool passed = true;
+        bool wildcard = false;
+        std::u16string_view ns;
+        std::u16string_view localName;
+        const QoXMLVal_SchemaDFAMembers* members = nullptr;
+    };
+    const TokenFacts& FactsAt(uint32_t position);
+    // The loop check for the usual case, with no name sets made: true when it settled that the loop
+    // is not ambiguous, false (nothing charged or changed) when the full check must run.
+    bool CheckLoopWithoutSets(const QoDFABits& first, uint32_t lo, uint32_t hi, uint32_t some,
+                              const std::vector<QoDFABits>& follow);
     void CheckTree(QoDFANode* root, const std::vector<QoDFABits>& follow);
     void CheckFirstSet(const QoDFABits& set, uint32_t skip);
     void CheckTokenGroups(const NameSet& aNames, const std::vector<QoDFAToken>& aWildcards,
@@ -347,4 +365,5 @@ private:
     size_t checkWork = 0;
     size_t counterEntries = 0;
     std::unordered_map<const void*, std::shared_ptr<const QoXMLVal_SchemaDFAMembers>> memberIndex;
+    std::vector<TokenFacts> tokenFacts; // by position
 };

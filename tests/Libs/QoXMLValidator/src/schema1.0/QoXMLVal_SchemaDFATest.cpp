@@ -250,6 +250,114 @@ TEST_F(SchemaDFA, AmbiguityNamesTheFirstParticle)
     facade.GetPendingRecords().clear();
 }
 
+// Loops of few names are checked against what follows them without name sets, and loops of many
+// names, or with wildcards, by the sets: both give the verdict, the particles named by a clash, and
+// charge the same check work and substitutions (the least limits that let each model pass).
+TEST_F(SchemaDFA, LoopChecksNameTheirParticlesAndChargeTheirWork)
+{
+    std::string many = "<xs:choice minOccurs='0' maxOccurs='2'>";
+    for (int i = 0; i < 40; ++i)
+        many += "<xs:element name='e" + std::to_string(i) + "'/>";
+    many += "</xs:choice>";
+    struct Case
+    {
+        std::string content;
+        // For a clash: the names of the value's and the detail's declarations (or "*" for a
+        // wildcard); else the least check work and substitution limits that let it pass.
+        const char* value;
+        const char* detail;
+        size_t work;
+        size_t substitutions;
+    };
+    const Case cases[] = {
+        {"<xs:sequence><xs:element ref='t:a' minOccurs='0' maxOccurs='3'/><xs:element ref='t:b'/>"
+         "<xs:element ref='t:c' maxOccurs='2'/><xs:element ref='t:a' minOccurs='0'/></xs:sequence>",
+         nullptr, nullptr, 13, 1},
+        // Fewer names after the loop than in it; one name after it several times.
+        {"<xs:sequence><xs:choice minOccurs='0' maxOccurs='3'><xs:element ref='t:a'/><xs:element ref='t:b'/>"
+         "<xs:element ref='t:c'/></xs:choice><xs:element name='d'/><xs:element name='d' minOccurs='0'/>"
+         "</xs:sequence>",
+         nullptr, nullptr, 14, 1},
+        {"<xs:sequence><xs:element ref='t:a' maxOccurs='unbounded'/><xs:any namespace='##other'/>"
+         "<xs:element ref='t:h' minOccurs='0'/></xs:sequence>",
+         nullptr, nullptr, 11, 4},
+        {"<xs:sequence><xs:element ref='t:h' minOccurs='0' maxOccurs='2'/><xs:element ref='t:a'/>"
+         "<xs:element ref='t:k'/></xs:sequence>",
+         nullptr, nullptr, 7, 5},
+        {"<xs:sequence>" + many + "<xs:element ref='t:a'/><xs:element ref='t:b'/></xs:sequence>", nullptr,
+         nullptr, 85, 1},
+        {"<xs:sequence><xs:any namespace='##other' maxOccurs='2'/><xs:element ref='t:a'/></xs:sequence>",
+         nullptr, nullptr, 5, 1},
+        // Clashes: a name, a member of a head after the loop, a member in the loop, a wildcard after
+        // it, and a loop of many names.
+        {"<xs:sequence><xs:element ref='t:a' maxOccurs='2'/><xs:element ref='t:b' minOccurs='0'/>"
+         "<xs:element ref='t:a'/></xs:sequence>",
+         "a", "a", 0, 0},
+        {"<xs:sequence><xs:element ref='t:m' minOccurs='0' maxOccurs='2'/><xs:element ref='t:h'/>"
+         "</xs:sequence>",
+         "m", "h", 0, 0},
+        {"<xs:sequence><xs:element ref='t:h' minOccurs='0' maxOccurs='2'/><xs:element ref='t:n'/>"
+         "</xs:sequence>",
+         "h", "n", 0, 0},
+        {"<xs:sequence><xs:element ref='t:a' maxOccurs='2'/><xs:any namespace='##any'/></xs:sequence>", "a",
+         "*", 0, 0},
+        {"<xs:sequence>" + many + "<xs:element name='e39'/></xs:sequence>", "e39", "e39", 0, 0},
+    };
+    const auto nameOf = [](const QoSymbol& particle)
+    {
+        const QoXMLVal_ParticleImpl* p = AsParticle(particle);
+        if (!p)
+            return std::string("?");
+        if (AsWildcard(p->term))
+            return std::string("*");
+        const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term);
+        return d ? SchemaU8(d->name.c_str()) : std::string("?");
+    };
+    for (const Case& c : cases)
+    {
+        const QoSymbol particle = Content(c.content);
+        if (c.value)
+        {
+            QoXMLVal_SchemaDFA dfa(validator, particle);
+            try
+            {
+                dfa.Build();
+                ADD_FAILURE() << c.content << ": no clash";
+            }
+            catch (const QoXMLValidatorException& e)
+            {
+                EXPECT_EQ(e.kind, k_Schema_cos_nonambig) << c.content;
+                EXPECT_EQ(nameOf(e.value), c.value) << c.content;
+                EXPECT_EQ(nameOf(e.detail), c.detail) << c.content;
+            }
+        }
+        else
+        {
+            // The least limit that lets the model pass, found by halving.
+            const auto least = [&](size_t QoXMLVal_SchemaDFALimits::*field)
+            {
+                size_t low = 0;
+                size_t high = 1 << 20;
+                while (low + 1 < high)
+                {
+                    const size_t middle = (low + high) / 2;
+                    QoXMLVal_SchemaDFALimits limits;
+                    limits.*field = middle;
+                    QoXMLVal_SchemaDFA dfa(validator, particle, limits);
+                    (Build(dfa, false).built ? high : low) = middle;
+                }
+                return high;
+            };
+            const size_t work = least(&QoXMLVal_SchemaDFALimits::checkWork);
+            const size_t substitutions = least(&QoXMLVal_SchemaDFALimits::substitutionExpansions);
+            EXPECT_EQ(work, c.work) << c.content;
+            EXPECT_EQ(substitutions, c.substitutions) << c.content;
+        }
+        validator->Reset();
+        facade.GetPendingRecords().clear();
+    }
+}
+
 TEST_F(SchemaDFA, TreeCountersAndTheCounterFlag)
 {
     struct Case
