@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
@@ -563,6 +564,16 @@ void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
                 c->CheckRepresentationConstraints();
         }
     ForEachIdentityConstraint(&QoXMLVal_SchemaComponentImpl::CheckRepresentationConstraints);
+    // A taxonomy's items and tuples need types fit for them.
+    if (validator && validator->GetOwner() && validator->GetOwner()->IsXBRLMode())
+        if (const QoXMLVal_ComplexTypeDefinition type(typeDefinition); type.GetComplexType())
+        {
+            const QoSymbol self = HoldSymbol(this);
+            if (HasItemHead())
+                type.CheckXBRLItemType(self, true);
+            if (HasTupleHead())
+                type.CheckXBRLTupleType(self, true);
+        }
 }
 
 void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()
