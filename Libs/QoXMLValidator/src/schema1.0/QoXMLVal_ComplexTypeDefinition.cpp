@@ -1375,6 +1375,17 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::CompleteOwnContent()
             throw;
         QoXMLValidatorException copy = e;
         copy.component = HoldSymbol(this);
+        // The report names the two competing terms; a particle has no name to show.
+        auto nameTerms = [](QoXMLValidatorException& record)
+        {
+            for (QoSymbol* part : {&record.value, &record.detail})
+                if (AsParticle(*part) && AsElementDeclaration(QoXMLVal_Particle(*part).GetTerm()))
+                    *part = QoXMLVal_Particle(*part).GetTerm();
+        };
+        nameTerms(copy);
+        for (QoXMLValidatorException& nested : copy.nested)
+            if (nested.kind == k_Schema_cos_nonambig)
+                nameTerms(nested);
         throw copy;
     }
     return true;

@@ -14,6 +14,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 
@@ -374,7 +375,12 @@ void QoXMLVal_ElementDeclarationImpl::ReadAttributes()
         if (QoXMLData* stated = node->FindAttribute(attribute))
         {
             if (!ParseDerivationSet(AttributeValueText(stated), substitution, bits))
-                Raise(k_Schema_e_props_correct, u"1.attribute-value", AttributeValueText(stated), __LINE__);
+            {
+                // The value names the attribute item, whose text and name the message shows.
+                QoSymbol wrapped;
+                QoInfoset_WrapperSymbolImpl::Create(wrapped, QoInfoset_InformationItem::FromAttributeNode(stated));
+                Raise(k_Schema_e_props_correct, u"1.attribute-value", wrapped, __LINE__);
+            }
         }
         else if (!ParseDerivationSet(SchemaText(schema, fallback), substitution, bits))
             bits = 0; // a bad token of the schema's default is passed over
