@@ -567,6 +567,14 @@ TEST_F(ComplexTypes, CompletionBuildsContentAutomataAndChecksAttributionAcrossEx
     ASSERT_EQ(failure.kind, k_Schema_cos_nonambig);
     ASSERT_NE(AsComplexType(failure.component), nullptr);
     EXPECT_EQ(SchemaU8(AsComplexType(failure.component)->name.c_str()), "T");
+    // It names the two competing elements, itself and the copy of it nested for the report alike.
+    for (const QoXMLValidatorException* record : {&failure, failure.nested.empty() ? &failure : &failure.nested.back()})
+        for (const QoSymbol* part : {&record->value, &record->detail})
+        {
+            const QoXMLVal_ElementDeclarationImpl* competing = AsElementDeclaration(*part);
+            ASSERT_NE(competing, nullptr);
+            EXPECT_EQ(SchemaU8(competing->name.c_str()), "a");
+        }
     validator->Reset();
     facade.GetPendingRecords().clear();
 
