@@ -882,7 +882,6 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         const bool hasContent = out.summary.elementCount > 0 || out.summary.hasCharacterData;
         const char16_t* clause =
             (!d->valueConstraint.GetPointer() || hasContent || nilled) ? u"5.2.1" : u"5.1.2";
-        // The declaration and the actual type beside it, which the line names.
         x.nested.push_back(
             QoXMLValidatorException(k_Schema_cvc_elt, elementUnit, __LINE__, clause,
                                     QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
