@@ -73,13 +73,6 @@ QoString QoXMLValidatorException::GetKindKey() const
     return QoString(key.c_str());
 }
 
-// The XBRL family has no analysers yet: its records end with the general line of AnalyzeOther.
-
-bool QoXMLValidatorException::AnalyzeXBRL(QoXMLValidatorAnalysisContext& /*context*/) const
-{
-    return true;
-}
-
 void CollectValidatorMessageLines(QoXMLValidator* validator, QoXMLAppOutputMsgLineVector& lines,
                                   uint32_t which)
 {

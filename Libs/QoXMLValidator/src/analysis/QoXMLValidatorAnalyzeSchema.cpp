@@ -565,7 +565,16 @@ bool QoXMLValidatorException::Analyze_Schema_ct_props_correct(QoXMLValidatorAnal
 bool QoXMLValidatorException::Analyze_Schema_e_props_correct(QoXMLValidatorAnalysisContext& context) const
 {
     const QoSymbol& c1 = qs::C1(*this);
-    if (qs::Is(*this, u"3"))
+    if (qs::Is(*this, u"1.attribute-value"))
+    {
+        // As for a complex type: the value wraps the offending "block" or "final" attribute.
+        QoInfoset_InformationItem wrapped;
+        QoInfoset_WrapperSymbolImpl::GetItem(value, wrapped);
+        const QoInfoset_InformationItem attribute = QoInfoset_InformationItem::ToAttributeItem(wrapped);
+        context.line = new QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value(
+            context, *this, c1, qs::ItemValue(attribute), attribute.IsNull() ? QoSymbol() : qs::Wrap(attribute));
+    }
+    else if (qs::Is(*this, u"3"))
         qs::Build<QO_SCHEMA_MSG(e_props_correct_3)>(context, *this, c1);
     else if (qs::Is(*this, u"4"))
         qs::Build<QO_SCHEMA_MSG(e_props_correct_4)>(

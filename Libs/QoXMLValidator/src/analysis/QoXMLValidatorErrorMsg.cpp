@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorErrorMsg.h"
 
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
+#include "Libs/xmldata/src/QoXMLSpecBaseURLs.h"
 #include "resources/resource.h"
 
 namespace QoXMLValidatorErrorMsgDetail
@@ -190,4 +191,40 @@ QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached::
 uint32_t QoXMLValidatorErrorMsgOther_Hint_RecursionLimitReached::GetMessageId(int /*level*/) const
 {
     return IDS_MSG_Other_Hint_RecursionLimitReached;
+}
+
+QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value::
+    QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value(const QoXMLValidatorAnalysisContext& holder,
+                                                                   const QoXMLValidatorException& record,
+                                                                   const QoSymbol& declaration,
+                                                                   const QoSymbol& value,
+                                                                   const QoSymbol& attribute)
+    : QoXMLValidatorOwnTextMsg(holder, record), stored{declaration, value, attribute}
+{
+}
+
+uint32_t QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value::GetMessageId(int /*level*/) const
+{
+    return IDS_MSG_Schema_e_props_correct_1_attribute_value;
+}
+
+std::pair<QoString, QoString>
+QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value::GetSpecReference(const QoXMLSpecBaseURLs& urls) const
+{
+    QoString link = urls.urls[QoXMLSpecBaseURLs::SchemaStructures];
+    link.Append(u"#e-props-correct");
+    return {QoString(u"e-props-correct.1"), link};
+}
+
+void QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value::CollectArguments(
+    int /*level*/, QoXMLDataLocationList* list, QoXMLAppOutputMsgTextParts& parts) const
+{
+    for (const QoSymbol& argument : stored)
+        MakeArgumentPart(parts.emplace_back(), list, argument);
+}
+
+const QoSymbol& QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value::GetStoredArgument(size_t k) const
+{
+    static const QoSymbol empty;
+    return k >= 1 && k <= 3 ? stored[k - 1] : empty;
 }

@@ -137,3 +137,27 @@ public:
                                                            const QoXMLValidatorException& record);
     uint32_t GetMessageId(int level) const override;
 };
+
+// The line for a bad token in the "block" or "final" attribute of an element declaration: the
+// declaration, the attribute's value and the attribute. The catalogue has no text class for it, so
+// the line carries its text, citation and arguments itself.
+class QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value
+    : public QoXMLValidatorOwnTextMsg<QoXMLAppOutputValidationErrorMsgLine>
+{
+public:
+    static constexpr size_t StoredArguments = 3;
+    QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value(const QoXMLValidatorAnalysisContext& holder,
+                                                                   const QoXMLValidatorException& record,
+                                                                   const QoSymbol& declaration,
+                                                                   const QoSymbol& value,
+                                                                   const QoSymbol& attribute);
+    uint32_t GetMessageId(int level) const override;
+    std::pair<QoString, QoString> GetSpecReference(const QoXMLSpecBaseURLs& urls) const override;
+    void CollectArguments(int level, QoXMLDataLocationList* list,
+                          QoXMLAppOutputMsgTextParts& parts) const override;
+    // Stored argument k (1 to 3); the empty symbol outside them.
+    const QoSymbol& GetStoredArgument(size_t k) const;
+
+private:
+    QoSymbol stored[3];
+};

@@ -884,7 +884,8 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
             (!d->valueConstraint.GetPointer() || hasContent || nilled) ? u"5.2.1" : u"5.1.2";
         x.nested.push_back(
             QoXMLValidatorException(k_Schema_cvc_elt, elementUnit, __LINE__, clause,
-                                    QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e));
+                                    QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                                    declaration, actual));
         x.component = declaration;
         throw;
     }

@@ -401,7 +401,14 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
             else if (local == u"include")
                 s->AddIncludeElement(element);
             else
+            {
+                // A taxonomy must not redefine anything.
+                if (GetOwner() && GetOwner()->IsXBRLMode())
+                    RaiseValidationError(k_XBRL_prohibit_redefine, sourceUnit, __LINE__, nullptr,
+                                         QoXMLValidatorExceptionValue(), this,
+                                         QoInfoset_InformationItem::FromElementNode(element), element);
                 s->AddRedefineElement(element);
+            }
         }
         return QoSymbol();
     }

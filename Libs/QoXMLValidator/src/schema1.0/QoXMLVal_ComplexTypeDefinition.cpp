@@ -11,6 +11,7 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ContentQueries.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
@@ -352,6 +353,14 @@ namespace
 {
 const char16_t* const XBRLInstanceNamespaceText = u"http://www.xbrl.org/2003/instance";
 
+// The namespaces whose attributes a tuple's type must not use.
+const char16_t* const XBRLTupleProhibitedNamespaces[] = {
+    XBRLInstanceNamespaceText,
+    u"http://www.xbrl.org/2003/linkbase",
+    u"http://www.xbrl.org/2003/XLink",
+    u"http://www.w3.org/1999/xlink",
+};
+
 const QoSymbol& XSDNamespace()
 {
     static const QoSymbol ns(XMLSchemaNamespace);
@@ -404,6 +413,16 @@ QoSymbol EffectiveValueConstraint(const QoXMLVal_AttributeUseImpl* use)
 {
     RaiseValidationError(kind, sourceUnit, line, clause, QoXMLValidatorExceptionValue::Make(value, detail),
                          validator, node, context, second);
+}
+
+// An XBRL record about a declaration: at its schema element, which is also the record's item, so that
+// the line leads there.
+[[noreturn]] void RaiseXBRL(int32_t kind, const QoSymbol& value, const QoSymbol& detail,
+                            QoXMLVal_SchemaValidator* validator, QoXMLData* at, const QoSymbol& declaration,
+                            int line)
+{
+    RaiseValidationError(kind, sourceUnit, line, nullptr, QoXMLValidatorExceptionValue::Make(value, detail),
+                         validator, QoInfoset_InformationItem::FromElementNode(at), at, declaration);
 }
 } // namespace
 
@@ -1203,10 +1222,54 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::CheckXBRLItemType(const QoSymbol& decla
     {
         if (!raise)
             return false;
-        RaiseAbout(k_XBRL_Item_complex_content, nullptr, HoldSymbol(this), QoSymbol(), validator,
-                   NodeOf(declaration) ? NodeOf(declaration) : node, declaration, QoSymbol(), __LINE__);
+        RaiseXBRL(k_XBRL_Item_complex_content, HoldSymbol(this), QoSymbol(), validator,
+                  NodeOf(declaration) ? NodeOf(declaration) : node, declaration, __LINE__);
     }
     flags |= FlagXBRLItemTypeValid;
+    return true;
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::CheckXBRLTupleType(const QoSymbol& declaration, bool raise)
+{
+    if (!raise && (flags & FlagXBRLTupleTypeChecked))
+        return (flags & FlagXBRLTupleTypeValid) != 0;
+    flags = static_cast<uint8_t>((flags | FlagXBRLTupleTypeChecked) & ~FlagXBRLTupleTypeValid);
+    QoXMLData* at = NodeOf(declaration) ? NodeOf(declaration) : node;
+    for (const QoSymbol& u : SetMembers(attributeUses))
+    {
+        const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
+        if (!use)
+            continue;
+        const QoSymbol& ns = use->GetTargetNamespace();
+        for (const char16_t* prohibited : XBRLTupleProhibitedNamespaces)
+            if (SameText(ns, prohibited))
+            {
+                if (!raise)
+                    return false;
+                RaiseXBRL(k_XBRL_Tuple_prohibited_attribute_reference, u, ns, validator, at, declaration,
+                          __LINE__);
+            }
+    }
+    const bool isMixed = (flags & FlagMixed) != 0;
+    if (isMixed || AsSimpleType(contentType))
+    {
+        if (!raise)
+            return false;
+        RaiseXBRL(isMixed ? k_XBRL_Tuple_mixed_content : k_XBRL_Tuple_simple_content, HoldSymbol(this),
+                  contentType, validator, at, declaration, __LINE__);
+    }
+    for (const QoSymbol& p : CollectElementParticles(*this, true, false, false))
+    {
+        const QoSymbol& term = QoXMLVal_Particle(p).GetTerm();
+        const QoXMLVal_ElementDeclarationImpl* element = AsElementDeclaration(term);
+        if (!element || element->HasItemHead() || element->HasTupleHead())
+            continue;
+        if (!raise)
+            return false;
+        // The line names the particle's element: a particle shows no name of its own.
+        RaiseXBRL(k_XBRL_Tuple_no_item_or_tuple, term, QoSymbol(), validator, at, declaration, __LINE__);
+    }
+    flags |= FlagXBRLTupleTypeValid;
     return true;
 }
 
@@ -1312,6 +1375,17 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::CompleteOwnContent()
             throw;
         QoXMLValidatorException copy = e;
         copy.component = HoldSymbol(this);
+        // The report names the two competing terms; a particle has no name to show.
+        auto nameTerms = [](QoXMLValidatorException& record)
+        {
+            for (QoSymbol* part : {&record.value, &record.detail})
+                if (AsParticle(*part) && AsElementDeclaration(QoXMLVal_Particle(*part).GetTerm()))
+                    *part = QoXMLVal_Particle(*part).GetTerm();
+        };
+        nameTerms(copy);
+        for (QoXMLValidatorException& nested : copy.nested)
+            if (nested.kind == k_Schema_cos_nonambig)
+                nameTerms(nested);
         throw copy;
     }
     return true;
@@ -1681,6 +1755,12 @@ bool QoXMLVal_ComplexTypeDefinition::CheckXBRLItemType(const QoSymbol& declarati
 {
     QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
     return c && c->CheckXBRLItemType(declaration, raise);
+}
+
+bool QoXMLVal_ComplexTypeDefinition::CheckXBRLTupleType(const QoSymbol& declaration, bool raise) const
+{
+    QoXMLVal_ComplexTypeDefinitionImpl* c = GetComplexType();
+    return c && c->CheckXBRLTupleType(declaration, raise);
 }
 
 QoSymbol QoXMLVal_ComplexTypeDefinition::GetAutomatonTokens() const

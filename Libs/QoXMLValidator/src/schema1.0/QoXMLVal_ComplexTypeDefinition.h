@@ -73,6 +73,9 @@ public:
     // An XBRL item declaration's type must have simple content, or restrict fractionItemType; the
     // answer is kept for later calls without raise.
     bool CheckXBRLItemType(const QoSymbol& declaration, bool raise);
+    // An XBRL tuple declaration's type: no attribute from the XBRL or XLink namespaces, neither mixed
+    // nor simple content, and only items and tuples as elements; kept like the item check.
+    bool CheckXBRLTupleType(const QoSymbol& declaration, bool raise);
 
     // --- content queries ---
     bool IsRepeatableChild(const QoSymbol& localName, const QoSymbol& ns) const;
@@ -108,7 +111,9 @@ public:
         FlagAbstract = 1,
         FlagMixed = 2,
         FlagComplexContent = 4,
+        FlagXBRLTupleTypeValid = 0x08,
         FlagXBRLItemTypeValid = 0x10,
+        FlagXBRLTupleTypeChecked = 0x20,
         FlagXBRLItemTypeChecked = 0x40,
     };
 
@@ -228,6 +233,7 @@ public:
     std::vector<QoSymbol> GetProhibitedAttributeUses() const;
     std::vector<QoSymbol> GetLocalAttributeUses() const;
     bool CheckXBRLItemType(const QoSymbol& declaration, bool raise) const;
+    bool CheckXBRLTupleType(const QoSymbol& declaration, bool raise) const;
     QoSymbol GetAutomatonTokens() const;
     bool IsRepeatableChild(const QoSymbol& localName, const QoSymbol& ns) const;
     bool FindElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration) const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
@@ -13,6 +14,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 
@@ -373,7 +375,12 @@ void QoXMLVal_ElementDeclarationImpl::ReadAttributes()
         if (QoXMLData* stated = node->FindAttribute(attribute))
         {
             if (!ParseDerivationSet(AttributeValueText(stated), substitution, bits))
-                Raise(k_Schema_e_props_correct, u"1.attribute-value", AttributeValueText(stated), __LINE__);
+            {
+                // The value names the attribute item, whose text and name the message shows.
+                QoSymbol wrapped;
+                QoInfoset_WrapperSymbolImpl::Create(wrapped, QoInfoset_InformationItem::FromAttributeNode(stated));
+                Raise(k_Schema_e_props_correct, u"1.attribute-value", wrapped, __LINE__);
+            }
         }
         else if (!ParseDerivationSet(SchemaText(schema, fallback), substitution, bits))
             bits = 0; // a bad token of the schema's default is passed over
@@ -563,6 +570,16 @@ void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
                 c->CheckRepresentationConstraints();
         }
     ForEachIdentityConstraint(&QoXMLVal_SchemaComponentImpl::CheckRepresentationConstraints);
+    // A taxonomy's items and tuples need types fit for them.
+    if (validator && validator->GetOwner() && validator->GetOwner()->IsXBRLMode())
+        if (const QoXMLVal_ComplexTypeDefinition type(typeDefinition); type.GetComplexType())
+        {
+            const QoSymbol self = HoldSymbol(this);
+            if (HasItemHead())
+                type.CheckXBRLItemType(self, true);
+            if (HasTupleHead())
+                type.CheckXBRLTupleType(self, true);
+        }
 }
 
 void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()

@@ -17,6 +17,7 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorErrorMsg.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorXBRLMsg.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
@@ -166,7 +167,9 @@ TEST(ValidatorAnalysis, ClassOfEachRecord)
         {k_Content_UnexpectedParentElement, nullptr, 0, QO_CLASS(Content_UnexpectedParentElement)},
         {k_Other_InternalError, u"x", 0, QO_CLASS(Other_InternalError_Unhandled_kind_of_XML_data)},
         {k_Other_RecursionLimitReached, nullptr, 0, QO_CLASS(Other_RecursionLimitReached)},
-        {k_TotalNumber, nullptr, 0, QO_CLASS(META_NoAnalyzerForException)},
+        // The XBRL records begin at the table's end marker and stop after six kinds.
+        {k_TotalNumber, nullptr, 0, QO_CLASS(XBRL_prohibit_redefine)},
+        {239, nullptr, 0, QO_CLASS(META_NoAnalyzerForException)},
         {300, nullptr, 0, QO_CLASS(META_NoAnalyzerForException)},
     };
 #undef QO_CLASS

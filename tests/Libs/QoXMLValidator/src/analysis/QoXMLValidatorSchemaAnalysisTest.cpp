@@ -139,6 +139,7 @@ TEST(SchemaAnalysis, ClassArgumentsAndSubjectOfEachClause)
         QO_S(ct_props_correct, u"3", ct_props_correct_3, "c1", "d"),
         QO_S(ct_props_correct, u"4", ct_props_correct_4, "c1 v", "d"),
         QO_S(ct_props_correct, u"5", ct_props_correct_5, "c1 v", "d"),
+        QO_S(e_props_correct, u"1.attribute-value", e_props_correct_1_attribute_value, "c1 VS(W) -", "d"),
         QO_S(e_props_correct, u"3", e_props_correct_3, "c1", "d"),
         QO_S(e_props_correct, u"4", e_props_correct_4, "c1 U(c2,c1)", "d"),
         QO_S(e_props_correct, u"5", e_props_correct_5, "c1", "d"),

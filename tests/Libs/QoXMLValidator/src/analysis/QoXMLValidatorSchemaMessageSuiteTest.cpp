@@ -261,6 +261,14 @@ bool NamesNothing(const QoSymbol& s)
 std::string ArgumentsNamingNothing(QoXMLAppOutputMsgLine* line)
 {
     std::string out;
+    // The line that carries its own text.
+    if (auto* m = dynamic_cast<QoXMLValidatorErrorMsgSchema_e_props_correct_1_attribute_value*>(line))
+    {
+        for (size_t k = 1; k <= m->StoredArguments; ++k)
+            if (NamesNothing(m->GetStoredArgument(k)))
+                out += (out.empty() ? "%" : " %") + std::to_string(k);
+        return out;
+    }
 #define QO_VALIDATOR_MSG(Group, Kind, Node, Stored, ...)                                                     \
     if (auto* m = dynamic_cast<QoXMLValidatorErrorMsg##Group##_##Kind*>(line))                               \
     {                                                                                                        \

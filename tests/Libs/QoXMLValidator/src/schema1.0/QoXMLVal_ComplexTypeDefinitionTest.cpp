@@ -567,6 +567,14 @@ TEST_F(ComplexTypes, CompletionBuildsContentAutomataAndChecksAttributionAcrossEx
     ASSERT_EQ(failure.kind, k_Schema_cos_nonambig);
     ASSERT_NE(AsComplexType(failure.component), nullptr);
     EXPECT_EQ(SchemaU8(AsComplexType(failure.component)->name.c_str()), "T");
+    // It names the two competing elements, itself and the copy of it nested for the report alike.
+    for (const QoXMLValidatorException* record : {&failure, failure.nested.empty() ? &failure : &failure.nested.back()})
+        for (const QoSymbol* part : {&record->value, &record->detail})
+        {
+            const QoXMLVal_ElementDeclarationImpl* competing = AsElementDeclaration(*part);
+            ASSERT_NE(competing, nullptr);
+            EXPECT_EQ(SchemaU8(competing->name.c_str()), "a");
+        }
     validator->Reset();
     facade.GetPendingRecords().clear();
 
@@ -700,6 +708,52 @@ TEST_F(ComplexTypes, LocalAnonymousTypesAreCompletedWhereverTheyStand)
                  *AsComplexType(failure.component)->name.c_str());
     validator->Reset();
     facade.GetPendingRecords().clear();
+}
+
+TEST_F(ComplexTypes, XBRLTupleTypeCheckRaisesTheFirstFaultAndKeepsItsAnswer)
+{
+    const QoSymbol schema = LoadSchema(
+        "<xs:complexType name='empty'/>"
+        "<xs:complexType name='plain'><xs:sequence><xs:element name='a'/></xs:sequence></xs:complexType>"
+        "<xs:complexType name='mixed' mixed='true'><xs:sequence><xs:element name='a'/></xs:sequence>"
+        "</xs:complexType>"
+        "<xs:complexType name='text'><xs:simpleContent><xs:extension base='xs:int'/></xs:simpleContent>"
+        "</xs:complexType>");
+    ASSERT_TRUE(schema.GetPointer());
+    EXPECT_TRUE(Type(schema, u"empty")->CheckXBRLTupleType(QoSymbol(), true));
+    EXPECT_FALSE(QoXMLVal_ComplexTypeDefinition(QoSymbol()).CheckXBRLTupleType(QoSymbol(), true));
+    auto raised = [](QoXMLVal_ComplexTypeDefinitionImpl* type)
+    {
+        try
+        {
+            type->CheckXBRLTupleType(QoSymbol(), true);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            return e;
+        }
+        return QoXMLValidatorException(0);
+    };
+    // Mixed content is reported as such though the type has elements that are no items as well.
+    QoXMLVal_ComplexTypeDefinitionImpl* mixed = Type(schema, u"mixed");
+    EXPECT_EQ(raised(mixed).kind, k_XBRL_Tuple_mixed_content);
+    const QoXMLValidatorException text = raised(Type(schema, u"text"));
+    EXPECT_EQ(text.kind, k_XBRL_Tuple_simple_content);
+    EXPECT_EQ(text.detail.GetPointer(), Type(schema, u"text")->contentType.GetPointer());
+    // A plain element: the record names its declaration.
+    QoXMLVal_ComplexTypeDefinitionImpl* plain = Type(schema, u"plain");
+    const QoXMLValidatorException element = raised(plain);
+    EXPECT_EQ(element.kind, k_XBRL_Tuple_no_item_or_tuple);
+    ASSERT_NE(AsElementDeclaration(element.value), nullptr);
+    EXPECT_EQ(SchemaU8(AsElementDeclaration(element.value)->name.c_str()), "a");
+    // The query keeps its answer until a raising call tests again.
+    EXPECT_FALSE(plain->CheckXBRLTupleType(QoSymbol(), false));
+    const QoSymbol content = plain->contentType;
+    plain->contentType = QoSymbol();
+    EXPECT_FALSE(plain->CheckXBRLTupleType(QoSymbol(), false));
+    EXPECT_TRUE(plain->CheckXBRLTupleType(QoSymbol(), true));
+    EXPECT_TRUE(plain->CheckXBRLTupleType(QoSymbol(), false));
+    plain->contentType = content;
 }
 
 TEST_F(ComplexTypes, XBRLItemTypeCheckIsKeptUntilAskedToRaise)
