@@ -32,7 +32,9 @@ if [[ -f "$build/CMakeCache.txt" ]]; then
 else
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_BENCH=ON -DQO_BUILD_TESTS=OFF >/dev/null
 fi
-ninja -C "$build" -t targets all | grep -q '^qo_rdfview_peer: ' ||
+# The whole list first: grep -q ends at the first match, and under pipefail ninja's broken pipe fails the test.
+targets="$(ninja -C "$build" -t targets all)"
+grep -q '^qo_rdfview_peer: ' <<<"$targets" ||
     { echo "no qo_rdfview_peer: install libraptor2-dev and run again" >&2; exit 1; }
 cmake --build "$build" -j 3 --target ontoforge qo_rdfview_peer >"$work/build.log" 2>&1 ||
     { tail -30 "$work/build.log" >&2; exit 1; }

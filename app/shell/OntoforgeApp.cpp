@@ -556,6 +556,8 @@ QoDocument* OntoforgeApp::OpenLocation(const QoString& given, int kind, int view
         QoDocument* document = nullptr;
         {
             const Offer offer(parsed, source);
+            // The offer holds the text now: the document that takes it lets it go.
+            source.Release();
             document = ShowDocument(element, view);
         }
         if (document != nullptr)

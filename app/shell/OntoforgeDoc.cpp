@@ -67,6 +67,30 @@ std::u16string ReadAllText(QoTextFrameBuffer& buffer)
 
 namespace
 {
+// The borrowed text stays alive while the buffer does.
+class QoSharedTextBufferImpl final : public QoFrameBufferMemoryImpl<char16_t>
+{
+public:
+    explicit QoSharedTextBufferImpl(std::shared_ptr<const std::u16string> shared)
+        : QoFrameBufferMemoryImpl<char16_t>(shared->data(), shared->size(), false), text(std::move(shared))
+    {
+    }
+
+private:
+    std::shared_ptr<const std::u16string> text;
+};
+} // namespace
+
+QoTextFrameBuffer QoSharedTextBuffer(const QoSharedText& text)
+{
+    std::shared_ptr<const std::u16string> shared = text.Share();
+    if (!shared)
+        shared = std::make_shared<const std::u16string>();
+    return QoTextFrameBuffer(new QoSharedTextBufferImpl(std::move(shared)));
+}
+
+namespace
+{
 const QoXMLData* g_offeredTree = nullptr;
 QoTextFrameBuffer g_offeredSource;
 
@@ -117,12 +141,23 @@ bool QoXMLDocument::LoadData(QoString* failure)
         QoTextFrameBuffer buffer;
         record->GetTextBuffer(buffer);
         text = ReadAllText(buffer);
-        if (g_offeredTree != nullptr && record->PeekDocument() == g_offeredTree &&
-            buffer.IsSame(g_offeredSource))
+        const bool offered =
+            g_offeredTree != nullptr && record->PeekDocument() == g_offeredTree && buffer.IsSame(g_offeredSource);
+        // A text the record keeps in memory is kept once: the record's buffer becomes one over the
+        // document's string, and the buffer it held goes.
+        if (buffer && buffer->GetSourceKind() == QoFrameBufferImpl<char16_t>::SourceInMemory)
+        {
+            buffer = QoSharedTextBuffer(text);
+            record->SetTextBuffer(buffer);
+        }
+        if (offered)
         {
             parsedTree = g_offeredTree;
             parsedTreeStamp = record->GetChangeStamp();
             parsedTreeSource = buffer;
+            // Taken: the offer no longer holds the text it came from.
+            g_offeredTree = nullptr;
+            g_offeredSource.Release();
         }
         return true;
     }
@@ -212,6 +247,8 @@ bool OntoforgeDoc::Reload(QoXMLFileError&)
         QoTextFrameBuffer buffer;
         record->LoadText(buffer, true, nullptr, nullptr);
         text = ReadAllText(buffer);
+        if (buffer && buffer->GetSourceKind() == QoFrameBufferImpl<char16_t>::SourceInMemory)
+            record->SetTextBuffer(QoSharedTextBuffer(text));
     }
     catch (const QoIOError&)
     {

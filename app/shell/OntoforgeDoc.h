@@ -5,6 +5,7 @@
 // when it opens and reloads.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Libs/xmldata/src/QoFrameBufferImpl.h"
@@ -50,6 +51,35 @@ unsigned QoFilterIndexForExtension(const std::u16string& filter, const std::u16s
 // Whether a path's extension names N-Triples: "nt" in any letter case.
 bool QoIsNTriplesPath(const std::u16string& path);
 
+// A document's text: one immutable string, which the file record's text buffer may hold as well, so
+// that an opened file's text is in memory once. Assigning puts a new string in its place; whoever
+// holds the old one keeps it unchanged.
+class QoSharedText
+{
+public:
+    QoSharedText() = default;
+    QoSharedText& operator=(std::u16string replacement)
+    {
+        text = std::make_shared<const std::u16string>(std::move(replacement));
+        return *this;
+    }
+    const std::u16string& Get() const
+    {
+        static const std::u16string empty;
+        return text ? *text : empty;
+    }
+    operator const std::u16string&() const { return Get(); }
+    const std::shared_ptr<const std::u16string>& Share() const { return text; }
+    size_t size() const { return Get().size(); }
+    const char16_t* data() const { return Get().data(); }
+
+private:
+    std::shared_ptr<const std::u16string> text;
+};
+
+// A text buffer over a shared text, which it keeps alive.
+QoTextFrameBuffer QoSharedTextBuffer(const QoSharedText& text);
+
 class QoXMLDocument : public QoDocument
 {
 public:
@@ -61,7 +91,9 @@ public:
     virtual bool OnOpened(bool flag, bool show, int view) = 0;
     virtual void RefreshFromFile() {}
     virtual void ShowTextView() {}
-    const std::u16string& GetText() const { return text; }
+    const std::u16string& GetText() const { return text.Get(); }
+    // A buffer over the text that keeps it as it is now, whatever the document holds later.
+    QoTextFrameBuffer GetSharedTextBuffer() const { return QoSharedTextBuffer(text); }
     // The text a view commits to the document.
     void SetText(const std::u16string& committed) { text = committed; }
     // The tree that the opening of a record has just parsed, with its blank text, from the text
@@ -85,7 +117,7 @@ public:
     virtual QoRDFProblemList* GetProblemList() { return nullptr; }
 
 protected:
-    std::u16string text;
+    QoSharedText text;
     QoUndoManager undoManager;
 
 private:

@@ -178,8 +178,7 @@ bool OntoforgeDoc::WriteTextTo(const QoString& location, bool takeLocation, QoSt
         return false;
     }
     // The record writes what the document holds, with the line ends the text already uses.
-    record->SetTextBuffer(QoTextFrameBuffer(
-        new QoFrameBufferMemoryImpl<char16_t>(text.data(), static_cast<long long>(text.size()), true)));
+    record->SetTextBuffer(QoSharedTextBuffer(text));
     record->SetLineEnd(QoTextLineEnd(text));
     QoResourceIdentifier target(location.c_str());
     QoIOError failure(QoIOError::KindNone, target, 0, nullptr);
@@ -413,12 +412,12 @@ bool OntoforgeDoc::Export(int kind)
             Ask(application, ResourceText(IDS_EXPORT_FAILED), MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
-        const std::u16string own = std::exchange(text, converted);
+        const QoSharedText own = std::exchange(text, QoSharedText());
+        text = std::move(converted);
         written = WriteTextTo(chosen, false, error);
         text = own;
         if (QoXMLFileStorageRecord* record = GetFileRecord())
-            record->SetTextBuffer(QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(
-                text.data(), static_cast<long long>(text.size()), true)));
+            record->SetTextBuffer(QoSharedTextBuffer(text));
     }
     // A failed export says why, as a failed save does.
     if (!written)

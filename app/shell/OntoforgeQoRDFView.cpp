@@ -40,9 +40,7 @@ QoTextFrameBuffer OntoforgeRDFViewXMLDataMaintainer::GetTextBuffer()
     auto* xml = dynamic_cast<QoXMLDocument*>(view->GetViewDocument());
     if (xml == nullptr)
         return QoTextFrameBuffer();
-    const std::u16string& text = xml->GetText();
-    return QoTextFrameBuffer(
-        new QoFrameBufferMemoryImpl<char16_t>(text.data(), static_cast<long long>(text.size()), true));
+    return xml->GetSharedTextBuffer();
 }
 
 bool OntoforgeRDFViewXMLDataMaintainer::UpdateText()

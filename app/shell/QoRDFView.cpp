@@ -255,12 +255,10 @@ QoString QoRDFView::PrepareRecord()
     // The tree that the opening parsed from this very text is read as it is.
     if (xml->TakeParsedTreeFor(record))
         return record->GetIdentifierText();
-    const std::u16string& text = xml->GetText();
     // The store's tree and text are replaced by the document's text: the readers take what the
-    // user sees, not what the file held when it was opened.
+    // user sees, not what the file held when it was opened. The record shares the document's string.
     record->SetDocument(nullptr);
-    record->SetTextBuffer(QoTextFrameBuffer(
-        new QoFrameBufferMemoryImpl<char16_t>(text.data(), static_cast<long long>(text.size()), true)));
+    record->SetTextBuffer(xml->GetSharedTextBuffer());
     return record->GetIdentifierText();
 }
 

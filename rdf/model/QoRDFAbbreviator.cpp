@@ -178,10 +178,15 @@ QoSymbol QoRDFAbbreviator::SplitNamespace(const QoSymbol& uri) const
     const char16_t first = text[i];
     if (!chars->IsNameStartChar(first))
         return QoSymbol();
-    const QoSymbol namespacePart(text, i);
-    QoResourceIdentifier identifier = MakeURIFromSymbol(QoSymbol());
-    ParseURIFromSymbolLenient(identifier, namespacePart);
-    return IsRootedURI(identifier) ? namespacePart : QoSymbol();
+    const std::u16string_view namespaceText(text, i);
+    if (namespaceText != lastNamespace)
+    {
+        QoResourceIdentifier identifier = MakeURIFromSymbol(QoSymbol());
+        ParseURIFromSymbolLenient(identifier, QoSymbol(text, i));
+        lastNamespace = namespaceText;
+        lastNamespaceRooted = IsRootedURI(identifier);
+    }
+    return lastNamespaceRooted ? QoSymbol(text, i) : QoSymbol();
 }
 
 QoSymbol QoRDFAbbreviator::Abbreviate(const QoSymbol& uri, bool createPrefix)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "Libs/qocore/QoSymbol.h"
 
@@ -82,4 +83,8 @@ private:
     bool prefixesChanged = false;
     bool rdfPrefixTouched = false;
     uint64_t nextOrder = 1;
+    // The namespace part SplitNamespace judged last and whether it is a rooted URI: the names of
+    // a document share a few namespaces, and a grid asks for every row's name.
+    mutable std::u16string lastNamespace;
+    mutable bool lastNamespaceRooted = false;
 };

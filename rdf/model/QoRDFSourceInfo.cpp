@@ -11,11 +11,38 @@
 namespace
 {
 
-// The adopted trees by root; an entry lives exactly as long as its tree.
-std::unordered_map<const QoXMLData*, QoRDFSourceTree*>& SourceTreesByRoot()
+// The adopted trees by root and by serial number; an entry lives exactly as long as its tree.
+struct SourceTrees
 {
-    static std::unordered_map<const QoXMLData*, QoRDFSourceTree*> trees;
+    std::unordered_map<const QoXMLData*, QoRDFSourceTree*> byRoot;
+    std::unordered_map<uint32_t, QoRDFSourceTree*> bySerial;
+    uint32_t lastSerial = 0;
+    // The tree a reader records nodes of, node after node.
+    const QoXMLData* recentRoot = nullptr;
+    QoRDFSourceTree* recentTree = nullptr;
+};
+
+SourceTrees& AdoptedTrees()
+{
+    static SourceTrees trees;
     return trees;
+}
+
+QoRDFSourceTree* FindTree(const QoXMLData* node)
+{
+    if (!node)
+        return nullptr;
+    while (node->GetParent())
+        node = node->GetParent();
+    SourceTrees& trees = AdoptedTrees();
+    if (node == trees.recentRoot)
+        return trees.recentTree;
+    const auto found = trees.byRoot.find(node);
+    if (found == trees.byRoot.end())
+        return nullptr;
+    trees.recentRoot = node;
+    trees.recentTree = found->second;
+    return found->second;
 }
 
 } // namespace
@@ -25,35 +52,55 @@ std::shared_ptr<QoRDFSourceTree> QoRDFSourceTree::Adopt(QoXMLData* root)
     if (!root)
         return nullptr;
     // A tree has one owner group: adopting it again shares it rather than deleting it twice.
-    auto& trees = SourceTreesByRoot();
-    if (auto found = trees.find(root); found != trees.end())
+    SourceTrees& trees = AdoptedTrees();
+    if (auto found = trees.byRoot.find(root); found != trees.byRoot.end())
         return found->second->shared_from_this();
-    std::shared_ptr<QoRDFSourceTree> tree(new QoRDFSourceTree(root));
-    trees[root] = tree.get();
+    // Serial numbers are not used again; 0 stands for no tree.
+    uint32_t serial = ++trees.lastSerial;
+    while (serial == 0 || trees.bySerial.count(serial) != 0)
+        serial = ++trees.lastSerial;
+    std::shared_ptr<QoRDFSourceTree> tree(new QoRDFSourceTree(root, serial));
+    trees.byRoot[root] = tree.get();
+    trees.bySerial[serial] = tree.get();
     return tree;
 }
 
 std::weak_ptr<QoRDFSourceTree> QoRDFSourceTree::Find(const QoXMLData* node)
 {
-    if (!node)
-        return {};
-    while (node->GetParent())
-        node = node->GetParent();
-    auto& trees = SourceTreesByRoot();
-    auto found = trees.find(node);
-    return found == trees.end() ? std::weak_ptr<QoRDFSourceTree>() : found->second->weak_from_this();
+    QoRDFSourceTree* tree = FindTree(node);
+    return tree ? tree->weak_from_this() : std::weak_ptr<QoRDFSourceTree>();
+}
+
+uint32_t QoRDFSourceTree::FindSerial(const QoXMLData* node)
+{
+    const QoRDFSourceTree* tree = FindTree(node);
+    return tree ? tree->serial : 0;
+}
+
+bool QoRDFSourceTree::IsLive(uint32_t serial)
+{
+    SourceTrees& trees = AdoptedTrees();
+    if (trees.recentTree && trees.recentTree->serial == serial)
+        return true;
+    return serial != 0 && trees.bySerial.count(serial) != 0;
 }
 
 QoRDFSourceTree::~QoRDFSourceTree()
 {
-    auto& trees = SourceTreesByRoot();
-    auto found = trees.find(root);
-    if (found != trees.end() && found->second == this)
-        trees.erase(found);
+    SourceTrees& trees = AdoptedTrees();
+    if (auto found = trees.byRoot.find(root); found != trees.byRoot.end() && found->second == this)
+        trees.byRoot.erase(found);
+    if (auto found = trees.bySerial.find(serial); found != trees.bySerial.end() && found->second == this)
+        trees.bySerial.erase(found);
+    if (trees.recentTree == this)
+    {
+        trees.recentRoot = nullptr;
+        trees.recentTree = nullptr;
+    }
     root->DeleteSelf();
 }
 
-QoRDFSourceNode::QoRDFSourceNode(QoXMLData* node_) : tree(QoRDFSourceTree::Find(node_)), node(node_) {}
+QoRDFSourceNode::QoRDFSourceNode(QoXMLData* node_) : QoRDFSourceNode(node_, QoRDFSourceTree::FindSerial(node_)) {}
 
 // --- classes ---
 
@@ -75,9 +122,11 @@ QO_SOURCE_INFO_CLASS(QoRDFNTRepositoryInfoImpl, u"RDF repository N-triples infor
 void QoRDFXMLStatementInfoImpl::CopyFrom(const QoSymbolImpl& source)
 {
     const auto& from = static_cast<const QoRDFXMLStatementInfoImpl&>(source);
-    subjectNode = from.subjectNode;
-    predicateNode = from.predicateNode;
-    objectNode = from.objectNode;
+    for (int side = 0; side < 3; ++side)
+    {
+        nodes[side] = from.nodes[side];
+        trees[side] = from.trees[side];
+    }
     forms = from.forms;
 }
 
@@ -105,19 +154,18 @@ template <class Impl> const Impl* SourceInfoOf(const QoSymbol& info)
 // code of a construct that lies in an entity's content.
 struct SourceInfoSide
 {
-    QoRDFSourceNode QoRDFXMLStatementInfoImpl::*node;
+    int node;
     int shift;
     unsigned notOwn;
 };
-constexpr SourceInfoSide SourceInfoSubject{&QoRDFXMLStatementInfoImpl::subjectNode, 0, SUBJECT_FORM_NOT_OWN};
-constexpr SourceInfoSide SourceInfoPredicate{&QoRDFXMLStatementInfoImpl::predicateNode, 4,
-                                             PREDICATE_FORM_NOT_OWN};
-constexpr SourceInfoSide SourceInfoObject{&QoRDFXMLStatementInfoImpl::objectNode, 8, OBJECT_FORM_NOT_OWN};
+constexpr SourceInfoSide SourceInfoSubject{0, 0, SUBJECT_FORM_NOT_OWN};
+constexpr SourceInfoSide SourceInfoPredicate{1, 4, PREDICATE_FORM_NOT_OWN};
+constexpr SourceInfoSide SourceInfoObject{2, 8, OBJECT_FORM_NOT_OWN};
 
 void SourceInfoSetNode(QoSymbol& info, const SourceInfoSide& side, const QoRDFSourceNode& node, bool unshare)
 {
     if (auto* impl = SourceInfoWritable<QoRDFXMLStatementInfoImpl>(info, unshare))
-        impl->*side.node = node;
+        impl->SetNode(side.node, node);
 }
 
 void SourceInfoSetForm(QoSymbol& info, const SourceInfoSide& side, unsigned code, bool unshare)
@@ -135,7 +183,7 @@ unsigned SourceInfoGetForm(const QoSymbol& info, const SourceInfoSide& side)
 QoXMLData* SourceInfoGetNode(const QoSymbol& info, const SourceInfoSide& side)
 {
     const auto* impl = SourceInfoOf<QoRDFXMLStatementInfoImpl>(info);
-    return impl ? (impl->*side.node).Get() : nullptr;
+    return impl ? impl->GetNode(side.node).Get() : nullptr;
 }
 
 // The form (the not-own code for an item in an entity's content) and, with withNode, the item's
@@ -164,7 +212,7 @@ void SourceInfoFromOther(QoSymbol& info, const SourceInfoSide& side, const QoSym
     }
     // The node reference itself is copied: it keeps the tree it was recorded in.
     const auto* from = SourceInfoOf<QoRDFXMLStatementInfoImpl>(other);
-    const QoRDFSourceNode node = from ? from->*otherSide.node : QoRDFSourceNode();
+    const QoRDFSourceNode node = from ? from->GetNode(otherSide.node) : QoRDFSourceNode();
     SourceInfoSetForm(info, side, code, unshare);
     SourceInfoSetNode(info, side, node, false);
 }

@@ -22,24 +22,32 @@ class QoSymbolImplClass;
 
 // A data tree that source-form records may point into. Adopting takes the tree over (adopting it
 // again shares it): it is deleted when the last owner lets go. Only nodes of an adopted tree can be
-// recorded.
+// recorded. Each adopted tree has a serial number of its own, never given to another tree of the
+// process; a record keeps its node with that number and reaches the node only while the number
+// names a live tree.
 class QoRDFSourceTree : public std::enable_shared_from_this<QoRDFSourceTree>
 {
 public:
     static std::shared_ptr<QoRDFSourceTree> Adopt(QoXMLData* root);
     // The adopted tree that holds the node (walking up to its root); empty for any other node.
     static std::weak_ptr<QoRDFSourceTree> Find(const QoXMLData* node);
+    // The serial number of the adopted tree that holds the node; 0 for any other node.
+    static uint32_t FindSerial(const QoXMLData* node);
+    // Whether an adopted tree with this serial number lives.
+    static bool IsLive(uint32_t serial);
 
     QoRDFSourceTree(const QoRDFSourceTree&) = delete;
     QoRDFSourceTree& operator=(const QoRDFSourceTree&) = delete;
     ~QoRDFSourceTree();
 
     QoXMLData* GetRoot() const { return root; }
+    uint32_t GetSerial() const { return serial; }
 
 private:
-    explicit QoRDFSourceTree(QoXMLData* root_) : root(root_) {}
+    QoRDFSourceTree(QoXMLData* root_, uint32_t serial_) : root(root_), serial(serial_) {}
 
     QoXMLData* root;
+    uint32_t serial;
 };
 
 // A node of an adopted tree, or none; null once its tree is gone.
@@ -48,12 +56,16 @@ class QoRDFSourceNode
 public:
     QoRDFSourceNode() = default;
     explicit QoRDFSourceNode(QoXMLData* node);
+    // A node taken apart before: its pointer and its tree's serial number.
+    QoRDFSourceNode(QoXMLData* node_, uint32_t tree_) : node(tree_ ? node_ : nullptr), tree(tree_) {}
 
-    QoXMLData* Get() const { return tree.expired() ? nullptr : node; }
+    QoXMLData* Get() const { return tree != 0 && QoRDFSourceTree::IsLive(tree) ? node : nullptr; }
+    QoXMLData* GetRecorded() const { return node; }
+    uint32_t GetTree() const { return tree; }
 
 private:
-    std::weak_ptr<QoRDFSourceTree> tree;
     QoXMLData* node = nullptr;
+    uint32_t tree = 0;
 };
 
 // Identity values: none of the information classes compares by content.
@@ -86,9 +98,18 @@ public:
     const QoSymbolImplClass* GetClass() const override { return GetClassRecord(); }
     void CopyFrom(const QoSymbolImpl& source) override;
 
-    QoRDFSourceNode subjectNode;
-    QoRDFSourceNode predicateNode;
-    QoRDFSourceNode objectNode;
+    // Sides: 0 the subject, 1 the predicate, 2 the object.
+    QoRDFSourceNode GetNode(int side) const { return QoRDFSourceNode(nodes[side], trees[side]); }
+    void SetNode(int side, const QoRDFSourceNode& node)
+    {
+        nodes[side] = node.GetRecorded();
+        trees[side] = node.GetTree();
+    }
+
+    // A model holds one a statement: the sides' nodes are kept apart from their trees' serial
+    // numbers, so that the record takes 56 bytes.
+    QoXMLData* nodes[3] = {};
+    uint32_t trees[3] = {};
     uint32_t forms = 0;
 };
 

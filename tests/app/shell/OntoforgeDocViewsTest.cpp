@@ -249,6 +249,70 @@ TEST_F(DocViewsTest, TheFirstModelReadsTheTreeOfTheOpeningOnlyForTheSameText)
     }
 }
 
+// An opened file's text is in memory once: the record's buffer and the document hold one string.
+// An edit puts a new string in the document's place while a buffer taken before keeps reading the
+// old one; an edit undone in the text tab gives the model the file's text again; a save and a
+// reload leave record and document sharing the text they hold.
+TEST_F(DocViewsTest, TheRecordAndTheDocumentShareOneTextAcrossEditsAndSaves)
+{
+    auto recordBuffer = [](OntoforgeDoc* doc)
+    {
+        QoTextFrameBuffer buffer;
+        doc->GetFileRecord()->GetTextBuffer(buffer);
+        return buffer;
+    };
+    auto read = [](QoTextFrameBuffer buffer)
+    {
+        std::u16string all;
+        for (const char16_t* window = buffer->First(); window != nullptr; window = buffer->Next())
+            all.append(window, size_t(buffer->windowEnd - buffer->windowStart));
+        return Utf8(all);
+    };
+    OntoforgeDoc* doc = OpenParsed("people.rdf", PeopleOntology);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(opened);
+    EXPECT_NE(QoRDFSourceTree::Find(parsedTree).lock(), nullptr) << "the tree of the opening is read";
+    QoTextFrameBuffer opening = recordBuffer(doc);
+    ASSERT_TRUE(opening);
+    EXPECT_EQ(opening->First(), doc->GetText().data()) << "one string for record and document";
+    EXPECT_EQ(read(opening), PeopleOntology);
+
+    std::string typed = PeopleOntology;
+    typed.insert(typed.find("</rdf:RDF>"), "  <owl:Class rdf:about=\"http://example.org/Plant\"/>\n");
+    ASSERT_TRUE(doc->ShowTextOnly());
+    Type(doc, typed);
+    ASSERT_TRUE(TextView(doc)->CanUndo());
+    TextView(doc)->Undo();
+    ASSERT_TRUE(doc->ShowModelOnly());
+    EXPECT_EQ(Utf8(doc->GetText()), PeopleOntology);
+    EXPECT_FALSE(HasResource(doc, u"http://example.org/Plant"));
+
+    ASSERT_TRUE(doc->ShowTextOnly());
+    Type(doc, typed);
+    ASSERT_TRUE(doc->ShowModelOnly());
+    EXPECT_TRUE(HasResource(doc, u"http://example.org/Plant"));
+    EXPECT_EQ(Utf8(doc->GetText()), typed);
+    EXPECT_EQ(read(opening), PeopleOntology) << "a buffer taken before reads the text it had";
+
+    ASSERT_TRUE(doc->DoFileSave());
+    std::stringstream saved;
+    saved << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_EQ(saved.str(), typed);
+    QoTextFrameBuffer written = recordBuffer(doc);
+    EXPECT_EQ(written->First(), doc->GetText().data());
+    EXPECT_EQ(read(written), typed);
+    EXPECT_EQ(read(opening), PeopleOntology);
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << PeopleOntology;
+    QoXMLFileError error;
+    ASSERT_TRUE(doc->Reload(error));
+    EXPECT_EQ(Utf8(doc->GetText()), PeopleOntology);
+    EXPECT_EQ(recordBuffer(doc)->First(), doc->GetText().data());
+    EXPECT_EQ(read(written), typed) << "the saved text lives on in the buffer taken after the save";
+    doc->SetModifiedFlag(FALSE);
+    doc->OnCloseDocument();
+}
+
 TEST_F(DocViewsTest, EverySwitchEmptiesBothHistories)
 {
     OntoforgeDoc* doc = Open("people.rdf", PeopleOntology);

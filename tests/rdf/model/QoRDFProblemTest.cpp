@@ -205,6 +205,52 @@ TEST(RDFSourceInfoTest, RecordsOfAReplacedTreeAnswerNoPosition)
     EXPECT_EQ(GetProblemSourcePosition(MakeLoaderProblemPosition(loose.get())).first, nullptr);
 }
 
+// Each side of a statement's record keeps the tree it was recorded in: a side of a freed tree
+// answers no node while the sides of a live tree, in the record and in a copy made on write, keep
+// theirs; a side taken over from another record keeps that record's tree.
+TEST(RDFSourceInfoTest, SidesOfOneRecordFollowTheirOwnTrees)
+{
+    auto kept = std::make_unique<SourceTreeFixture>();
+    auto dropped = std::make_unique<SourceTreeFixture>();
+    EXPECT_NE(kept->tree->GetSerial(), dropped->tree->GetSerial());
+    EXPECT_EQ(QoRDFSourceTree::FindSerial(kept->nested), kept->tree->GetSerial());
+    EXPECT_EQ(QoRDFSourceTree::FindSerial(dropped->about), dropped->tree->GetSerial());
+
+    QoSymbol info;
+    SetStatementSubjectNode(info, kept->about, false);
+    SetStatementPredicateNode(info, dropped->property, false);
+    SetStatementObjectNode(info, kept->nested, false);
+    SetStatementObjectForm(info, 5, false);
+    QoSymbol other;
+    SetStatementSubjectNode(other, dropped->description, false);
+    SetStatementSubjectForm(other, 4, false);
+    QoSymbol shared = info;
+    SetObjectFromSubjectOf(shared, other, nullptr, true);
+    EXPECT_EQ(GetStatementObjectNode(shared), dropped->description);
+    EXPECT_EQ(GetStatementObjectForm(shared), ObjectFormOfSubjectForm(4));
+    EXPECT_EQ(GetStatementSubjectNode(shared), kept->about);
+    // The copy made on write left the first record as it was.
+    EXPECT_EQ(GetStatementObjectNode(info), kept->nested);
+    EXPECT_EQ(GetStatementObjectForm(info), 5u);
+
+    dropped.reset();
+    EXPECT_EQ(GetStatementSubjectNode(info), kept->about);
+    EXPECT_EQ(GetStatementPredicateNode(info), nullptr);
+    EXPECT_EQ(GetStatementObjectNode(info), kept->nested);
+    EXPECT_EQ(GetStatementInnermostNode(info), kept->nested);
+    EXPECT_EQ(GetStatementObjectNode(shared), nullptr);
+    EXPECT_EQ(GetStatementInnermostNode(shared), kept->about);
+    EXPECT_EQ(GetStatementSubjectNode(other), nullptr);
+    // Nodes of the live tree are still found after the other tree went.
+    EXPECT_EQ(GetProblemSourcePosition(MakeLoaderProblemPosition(kept->property)).first, kept->property);
+    const uint32_t serial = kept->tree->GetSerial();
+    kept.reset();
+    EXPECT_FALSE(QoRDFSourceTree::IsLive(serial));
+    EXPECT_FALSE(QoRDFSourceTree::IsLive(0));
+    EXPECT_EQ(GetStatementSubjectNode(info), nullptr);
+    EXPECT_EQ(GetStatementInnermostNode(info), nullptr);
+}
+
 TEST(RDFProblemTest, FillMessageTemplate)
 {
     const QoSymbol a(u"A"), b(u"B");
