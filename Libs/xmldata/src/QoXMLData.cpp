@@ -67,6 +67,8 @@ QoXMLData::DestroyHook QoXMLData::destroyHook = nullptr;
 
 QoXMLData::~QoXMLData()
 {
+    // A node made later at this address is another node.
+    NoteEdit();
     if (destroyHook)
         destroyHook(this);
     ReleaseLink();

@@ -5,6 +5,7 @@
 // have no side data), its parent, and the source range of its markup; the subclasses add text, name
 // and a child list. Names and texts are pooled strings of the store and are never freed by a node.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -85,6 +86,12 @@ public:
     // hook it replaces.
     using DestroyHook = void (*)(QoXMLData* node);
     static DestroyHook SetDestroyHook(DestroyHook hook) noexcept;
+
+    // A count that moves on with every change to any data tree: a name or a text set, a child linked,
+    // unlinked or moved, a node destroyed. What is worked out from a tree and kept holds while the
+    // count stays where it was.
+    static uint64_t GetEditCount() noexcept { return editCount.load(std::memory_order_relaxed); }
+    static void NoteEdit() noexcept { editCount.fetch_add(1, std::memory_order_relaxed); }
 
     // ---- virtual operations, in slot order ----
     ~QoXMLData() override;
@@ -339,6 +346,7 @@ protected:
     QoXMLDataStore* StoreForInterning();
     void ReleaseLink() noexcept;
     static DestroyHook destroyHook;
+    inline static std::atomic<uint64_t> editCount{1};
     // Copies the information-set children of this node (CloneWithMap of each, into copy's store) and
     // appends them to copy. Defaulted children only with includeDefaulted; DOCTYPEs unless skipped.
     void CloneInfosetChildrenWithMap(QoXMLData* copy, bool recordOrigin, QoXMLDataCopyMap* map,
@@ -374,7 +382,11 @@ public:
     void ReinternText() override;
     const char16_t* GetText() const override { return text; }
     void SetTextN(const char16_t* value, long long length) override;
-    void SetTextPointer(const char16_t* value) override { text = value ? value : EmptyText(); }
+    void SetTextPointer(const char16_t* value) override
+    {
+        NoteEdit();
+        text = value ? value : EmptyText();
+    }
     bool HasText() const override { return true; }
 
     virtual void SetValue(const char16_t* value) { SetValuePointer(value); }
@@ -399,7 +411,11 @@ public:
     void ReinternName() override;
     const char16_t* GetName() const override { return name; }
     void SetNameN(const char16_t* value, long long length) override;
-    void SetNamePointer(const char16_t* value) override { name = value ? value : EmptyText(); }
+    void SetNamePointer(const char16_t* value) override
+    {
+        NoteEdit();
+        name = value ? value : EmptyText();
+    }
     bool IsNameEditable() const override;
 
 protected:

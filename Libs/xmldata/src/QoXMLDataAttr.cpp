@@ -67,6 +67,7 @@ bool QoXMLDataAttr::IsListedInParent() const
 
 void QoXMLDataAttr::SetNamePointer(const char16_t* value)
 {
+    NoteEdit();
     if (value == nullptr)
         value = EmptyText();
     // Only an attribute that stands in an element's list takes part in its scope: an erased one kept
@@ -91,6 +92,7 @@ void QoXMLDataAttr::SetNamePointer(const char16_t* value)
 
 void QoXMLDataAttr::SetTextN(const char16_t* value, long long length)
 {
+    NoteEdit();
     // Values repeat like names.
     text = InternAsName(value, length);
     expandedValue = nullptr;

@@ -139,6 +139,7 @@ bool QoXMLDataBaseStruct::HasContent() const
 
 void QoXMLDataBaseStruct::SetTextN(const char16_t* value, long long length)
 {
+    NoteEdit();
     text = InternAsText(value, length);
 }
 

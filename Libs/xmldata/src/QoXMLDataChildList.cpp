@@ -34,6 +34,7 @@ void QoXMLDataChildList::FreeEntry(QoXMLDataChildPos entry) noexcept
 
 void QoXMLDataChildList::LinkBefore(QoXMLDataChildPos before, QoXMLDataChildPos entry) noexcept
 {
+    QoXMLData::NoteEdit();
     entry->next = before;
     entry->prev = before->prev;
     before->prev->next = entry;
@@ -43,6 +44,7 @@ void QoXMLDataChildList::LinkBefore(QoXMLDataChildPos before, QoXMLDataChildPos 
 
 void QoXMLDataChildList::Unlink(QoXMLDataChildPos entry) noexcept
 {
+    QoXMLData::NoteEdit();
     entry->prev->next = entry->next;
     entry->next->prev = entry->prev;
     entry->prev = nullptr;
@@ -55,6 +57,7 @@ void QoXMLDataChildList::SpliceBefore(QoXMLDataChildPos before, QoXMLDataChildLi
 {
     if (first == end || before == first)
         return;
+    QoXMLData::NoteEdit();
     QoXMLDataChildPos last = end->prev;
     // Out of the source.
     first->prev->next = end;
@@ -73,6 +76,7 @@ void QoXMLDataChildList::SpliceBefore(QoXMLDataChildPos before, QoXMLDataChildLi
 
 void QoXMLDataChildList::Swap(QoXMLDataChildList& other) noexcept
 {
+    QoXMLData::NoteEdit();
     QoXMLDataChildPos mine = IsEmpty() ? nullptr : sentinel.next;
     QoXMLDataChildPos mineLast = sentinel.prev;
     QoXMLDataChildPos theirs = other.IsEmpty() ? nullptr : other.sentinel.next;
@@ -100,6 +104,8 @@ void QoXMLDataChildList::Swap(QoXMLDataChildList& other) noexcept
 
 void QoXMLDataChildList::FreeEntries() noexcept
 {
+    if (count != 0)
+        QoXMLData::NoteEdit();
     QoXMLDataChildPos pos = sentinel.next;
     while (pos != &sentinel)
     {

@@ -28,6 +28,7 @@ void QoXMLDataVarText::ReinternText()
 
 void QoXMLDataVarText::SetTextN(const char16_t* value, long long length)
 {
+    NoteEdit();
     text = InternAsText(value, length);
 }
 

@@ -739,20 +739,66 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::ChildDeclaration(QoXMLValidatorTy
     return global.As<QoXMLValidatorDeclarationInterface>() ? global : QoXMLValidatorMetaData();
 }
 
+void QoXMLValidatorInfoImpl::RefreshKeptDeclarations()
+{
+    const QoXMLVal_entityImpl* e = Entity();
+    KeptState now;
+    now.edits = QoXMLData::GetEditCount();
+    now.grammar = QoXMLVal_GrammarGeneration();
+    now.validator = validator;
+    now.entity = e;
+    if (e)
+    {
+        now.kind = e->kind;
+        now.doctype = e->doctype.GetPointer();
+        now.schema = e->schema.GetPointer();
+        for (const QoSymbol& g : Members(e->referencedEntities))
+            now.guests.push_back(g.GetPointer());
+    }
+    if (now == keptState)
+        return;
+    keptDeclarations.clear();
+    keptState = std::move(now);
+}
+
+void QoXMLValidatorInfoImpl::KeepDeclaration(const QoXMLData* node, const QoXMLValidatorMetaData& declaration)
+{
+    KeptDeclaration& kept = keptDeclarations[node];
+    if (auto* e = declaration.As<QoXMLValidatorElementImpl>())
+        kept = KeptDeclaration{e->CopyComponent(), e->GetTypeOverride(), e->GetValidator()};
+    else
+        kept = KeptDeclaration{};
+}
+
 QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationFromRoot(QoXMLData* element)
 {
     if (!Entity() || !element)
         return QoXMLValidatorMetaData();
-    // Iteratively: the chain of element ancestors, outermost first.
+    RefreshKeptDeclarations();
+    // The chain of element ancestors up to the nearest one whose declaration is kept, outermost first;
+    // each declaration found on the way down is kept.
     std::vector<QoXMLData*> chain;
-    for (QoXMLData* n = element; n && n->IsElement(); n = n->GetParent())
-        chain.push_back(n);
-    std::reverse(chain.begin(), chain.end());
     QoXMLValidatorMetaData current;
+    for (QoXMLData* n = element; n && n->IsElement(); n = n->GetParent())
+    {
+        const auto at = keptDeclarations.find(n);
+        if (at == keptDeclarations.end())
+        {
+            chain.push_back(n);
+            continue;
+        }
+        if (!at->second.component.GetPointer())
+            return QoXMLValidatorMetaData();
+        auto* kept = new QoXMLValidatorElementImpl(at->second.component, at->second.owner);
+        kept->SetTypeOverride(at->second.typeOverride);
+        current = kept;
+        break;
+    }
+    std::reverse(chain.begin(), chain.end());
     for (size_t i = 0; i < chain.size(); ++i)
     {
         QoXMLData* node = chain[i];
-        if (i == 0)
+        if (current.IsNull())
         {
             QoXSQNameParts name = ResolveQNameAtNode(node, node->GetName());
             // A DTD names elements as written.
@@ -760,23 +806,24 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationFromRoot(QoXMLData
             if (viaDTD)
                 name = QoXSQNameParts{QoSymbol(), Sym(InfoView(node->GetName())), QoSymbol()};
             current = FindDeclaration({name}, MetaElement);
-            if (!current.As<QoXMLValidatorElementImpl>())
-                return QoXMLValidatorMetaData();
         }
         else
         {
             auto* parent = current.As<QoXMLValidatorElementImpl>();
             const QoXMLValidatorMetaData type = parent->GetTypeDefinition();
             auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
-            if (!t)
-                return QoXMLValidatorMetaData();
-            current = parent->IsDTDDeclaration()
-                          ? t->FindChildDeclaration(Sym(InfoView(node->GetName())), QoSymbol(), MetaElement)
-                          : ChildDeclaration(*t, node);
-            if (!current.As<QoXMLValidatorElementImpl>())
-                return QoXMLValidatorMetaData();
+            current = !t ? QoXMLValidatorMetaData()
+                  : parent->IsDTDDeclaration()
+                      ? t->FindChildDeclaration(Sym(InfoView(node->GetName())), QoSymbol(), MetaElement)
+                      : ChildDeclaration(*t, node);
+        }
+        if (!current.As<QoXMLValidatorElementImpl>())
+        {
+            KeepDeclaration(node, QoXMLValidatorMetaData());
+            return QoXMLValidatorMetaData();
         }
         ApplyXsiType(node, current);
+        KeepDeclaration(node, current);
     }
     return current;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
@@ -207,6 +208,30 @@ private:
     void ListNamesSorted(const QoXMLValidatorMetaDataVector& declarations, std::vector<QoString>& names,
                          std::vector<QoString>* annotations);
     QoXMLValidatorMetaData FindDeclarationFromRoot(QoXMLData* element);
+    // The declaration found for an element node, kept while the data trees, the grammar and the
+    // entity's grammar links stay as they were; a null component: the node has none.
+    struct KeptDeclaration
+    {
+        QoSymbol component;
+        QoSymbol typeOverride;
+        QoXMLValidator* owner = nullptr;
+    };
+    // What the kept declarations were found under.
+    struct KeptState
+    {
+        uint64_t edits = 0;
+        uint64_t grammar = 0;
+        const void* validator = nullptr;
+        const void* entity = nullptr;
+        int32_t kind = 0;
+        const void* doctype = nullptr;
+        const void* schema = nullptr;
+        std::vector<const void*> guests;
+        bool operator==(const KeptState&) const = default;
+    };
+    // Forgets the kept declarations when anything they were found under moved.
+    void RefreshKeptDeclarations();
+    void KeepDeclaration(const QoXMLData* node, const QoXMLValidatorMetaData& declaration);
     // The declaration of a child element or attribute node in the type: its own, else the global one
     // that a wildcard of the type lets in.
     QoXMLValidatorMetaData ChildDeclaration(QoXMLValidatorTypeDefinitionImpl& type, QoXMLData* node);
@@ -238,6 +263,8 @@ private:
     TPrefixMap attributePrefixes;
     uint8_t namespaceAware = 0;
     mutable uint32_t bindDepth = 0;
+    std::unordered_map<const QoXMLData*, KeptDeclaration> keptDeclarations;
+    KeptState keptState;
 };
 
 // The process-wide object a facade holds until a document gives it grammar information of its own.

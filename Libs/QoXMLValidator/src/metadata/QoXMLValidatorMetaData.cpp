@@ -668,9 +668,10 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAllowedChildElementNames(
         std::vector<uint8_t> required;
         d->ListAllowedElements(node->BeginChildren(), position ? position : end, end, mode, &required,
                                &allowed, d->GetDTDValidator());
+        names.reserve(names.size() + allowed.size());
         for (size_t i = 0; i < allowed.size(); ++i)
         {
-            names.push_back(QoString(allowed[i].c_str()));
+            names.emplace_back(allowed[i].data(), static_cast<long long>(allowed[i].size()));
             if (flags)
                 flags->push_back(i < required.size() ? required[i] : 0);
             if (annotations)
@@ -690,6 +691,8 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAllowedChildElementNames(
         std::u16string_view lastNamespace;
         const char16_t* lastPrefix = nullptr;
         bool looked = false;
+        names.reserve(names.size() + elements.size());
+        std::u16string qualified;
         for (size_t i = 0; i < elements.size(); ++i)
         {
             const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(elements[i]);
@@ -708,13 +711,13 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAllowedChildElementNames(
             }
             if (prefix && *prefix)
             {
-                std::u16string qualified(prefix);
+                qualified.assign(prefix);
                 qualified += u':';
                 qualified += local;
-                names.push_back(QoString(qualified.c_str()));
+                names.emplace_back(qualified.data(), static_cast<long long>(qualified.size()));
             }
             else
-                names.push_back(QoString(std::u16string(local).c_str()));
+                names.emplace_back(local.data(), static_cast<long long>(local.size()));
             if (flags)
                 flags->push_back(i < required.size() ? required[i] : 0);
         }

@@ -420,7 +420,7 @@ void QoXMLValidatorTypeDefinitionImpl::AppendQualifiedDeclarationNames(
                 name = u"???:" + local;
         }
         if (names)
-            names->push_back(QoString(name.c_str()));
+            names->emplace_back(name.data(), static_cast<long long>(name.size()));
         if (documentation)
             documentation->push_back(AnnotationTextOf(d));
     }
@@ -715,6 +715,12 @@ QoXMLValidatorTypeDefinitionImpl::GetAvailableAttributes(QoXMLData* node, QoXMLD
                 carried.insert(
                     {std::u16string(a->GetLocalName() ? a->GetLocalName() : u""), NodeNamespace(a)});
         }
+    // An element that carries no attribute leaves them all free.
+    if (carried.empty())
+    {
+        out = std::move(attributes);
+        return out.size();
+    }
     for (const QoXMLValidatorMetaData& a : attributes)
         if (!carried.count({a->GetNameText(), a->GetNamespaceText()}))
             out.push_back(a);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaComponent.h"
@@ -18,6 +20,7 @@
 
 class QoDFA;
 class QoXMLVal_WildcardImpl;
+class QoXMLVal_ElementDeclarationImpl;
 struct QoXMLDataChildEntry;
 
 class QoXMLVal_ComplexTypeDefinitionImpl final : public QoXMLVal_TypeDefinitionImpl
@@ -175,6 +178,22 @@ private:
     mutable std::map<std::pair<std::u16string, std::u16string>, DeclarationAnswer, NameKeyLess> declarationAnswers;
     mutable uint64_t declarationAnswersGeneration = 0;
     mutable const void* declarationAnswersContent = nullptr;
+    // GetAllowedChildElements's answers by the place that the children before the position lead to
+    // (the chain's automata, the cursor's automaton and state, the counters, the mode and, past mode
+    // 0, the names that follow): the declarations offered, in order (not held, as above), with their
+    // required flags, and those an empty list takes of them. They stand while the content, the
+    // grammar the validator runs with and the grammar's generation stay those they were found under;
+    // past AllowedAnswerLimit places they start again.
+    struct AllowedAnswer
+    {
+        std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>> offered;
+        std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>> listed;
+    };
+    static constexpr size_t AllowedAnswerLimit = 4096;
+    mutable std::unordered_map<std::u16string, AllowedAnswer> allowedAnswers;
+    mutable uint64_t allowedAnswersGeneration = 0;
+    mutable const void* allowedAnswersContent = nullptr;
+    mutable const void* allowedAnswersGrammar = nullptr;
 
     QoXMLVal_ComplexTypeDefinitionImpl() = default;
     friend QoSymbol CopyComplexTypeDefinition(const QoSymbol& type, QoXMLVal_SchemaComponentImpl* newSchema);

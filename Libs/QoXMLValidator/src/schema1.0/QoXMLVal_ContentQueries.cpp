@@ -253,13 +253,54 @@ public:
         if (elements)
             for (const QoSymbol& e : *elements)
                 if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(e))
-                    listed.insert(Key(d));
+                    listed.insert(NameOf(d));
+    }
+
+    // The expanded name of a declaration, as views of its own texts.
+    struct Name
+    {
+        std::u16string_view local;
+        std::u16string_view ns;
+        bool operator==(const Name&) const = default;
+    };
+    struct NameHash
+    {
+        size_t operator()(const Name& n) const
+        {
+            const std::hash<std::u16string_view> hash;
+            return hash(n.local) * 31u + hash(n.ns);
+        }
+    };
+    static Name NameOf(const QoXMLVal_ElementDeclarationImpl* d)
+    {
+        const auto view = [](const QoSymbol& t)
+        { return t.GetPointer() && t.c_str() ? std::u16string_view(t.c_str()) : std::u16string_view(); };
+        return Name{view(d->GetComponentName()), view(d->GetTargetNamespace())};
+    }
+
+    // Whether the list starts out empty, elements wanted.
+    bool IsFresh() const { return elements && elements->empty() && listed.empty(); }
+    // Takes answers known to be new, in order.
+    void Take(const std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>>& answers)
+    {
+        elements->reserve(elements->size() + answers.size());
+        for (const auto& [d, isRequired] : answers)
+        {
+            elements->push_back(HoldSymbol(d));
+            if (required)
+                required->push_back(isRequired);
+        }
     }
 
     // False when the name was listed before.
     bool Add(QoXMLVal_ElementDeclarationImpl* d, bool isRequired)
     {
-        if (!d || d->IsAbstract() || !listed.insert(Key(d)).second)
+        if (!d || d->IsAbstract())
+            return false;
+        // Recorded whether listed or not: a replay may start from other names.
+        if (record)
+            record->emplace_back(d, isRequired ? 1 : 0);
+        if (!listed.insert(NameOf(d)).second)
             return false;
         if (elements)
             elements->push_back(HoldSymbol(d));
@@ -267,6 +308,9 @@ public:
             required->push_back(isRequired ? 1 : 0);
         return true;
     }
+
+    // Each declaration offered to the list from now on goes to the record too, with its flag.
+    void Record(std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>>* to) { record = to; }
 
     // The declaration and the members of its substitution group that may stand in its place.
     bool AddWithSubstitutes(QoXMLVal_ElementDeclarationImpl* head, bool isRequired)
@@ -298,8 +342,51 @@ private:
 
     std::vector<QoSymbol>* elements;
     std::vector<uint8_t>* required;
-    std::unordered_set<std::u16string> listed;
+    std::unordered_set<Name, NameHash> listed;
+    std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>>* record = nullptr;
 };
+
+// The place a query stands at, as the key of the type's kept answers: the chain's automata, the
+// cursor's automaton and state, every counter of the chain, the mode, and the names that follow
+// when the mode looks at them.
+std::u16string PlaceKey(const QoDFACursor& cursor, int32_t mode,
+                        const std::vector<std::pair<std::u16string, std::u16string>>& following)
+{
+    std::u16string key;
+    const auto put = [&](uint64_t v)
+    {
+        for (int i = 0; i < 4; ++i, v >>= 16)
+            key.push_back(static_cast<char16_t>(v & 0xFFFFu));
+    };
+    put(static_cast<uint32_t>(mode));
+    put(cursor.GetIndex());
+    put(static_cast<uint32_t>(cursor.GetState()));
+    put(static_cast<uint32_t>(cursor.GetFailedState()));
+    for (QoDFA* automaton : cursor.GetAutomata())
+    {
+        put(reinterpret_cast<uintptr_t>(automaton));
+        const std::vector<QoDFACounter>* counters = automaton->GetCounters();
+        put(counters ? counters->size() : 0);
+        if (counters)
+            for (const QoDFACounter& c : *counters)
+            {
+                put(c.count);
+                put(c.minimum);
+                put(c.maximum);
+                put(static_cast<uint32_t>(c.effectiveMinimum));
+                put(static_cast<uint32_t>(c.effectiveMaximum));
+            }
+    }
+    if (mode != 0)
+        for (const auto& [local, ns] : following)
+        {
+            key += local;
+            key.push_back(u'\0');
+            key += ns;
+            key.push_back(u'\0');
+        }
+    return key;
+}
 
 // Whether a token must be taken at the cursor: never inside a choice; else unless the innermost
 // occurrence around it has had its minimum.
@@ -460,6 +547,29 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
         if (pos->node->IsElement() && !IsXIncludeElement(pos->node))
             following.emplace_back(std::u16string(View(pos->node->GetLocalName())),
                                    std::u16string(View(pos->node->GetNamespaceURI())));
+    // The answer at a place is kept: many elements of one type stand at the same places.
+    const void* grammar = validator ? validator->GetGrammar().GetPointer() : nullptr;
+    if (allowedAnswersGeneration != QoXMLVal_GrammarGeneration() ||
+        allowedAnswersContent != contentType.GetPointer() || allowedAnswersGrammar != grammar ||
+        allowedAnswers.size() >= AllowedAnswerLimit)
+    {
+        allowedAnswers.clear();
+        allowedAnswersGeneration = QoXMLVal_GrammarGeneration();
+        allowedAnswersContent = contentType.GetPointer();
+        allowedAnswersGrammar = grammar;
+    }
+    std::u16string place = PlaceKey(cursor, mode, following);
+    if (const auto kept = allowedAnswers.find(place); kept != allowedAnswers.end())
+    {
+        if (list.IsFresh())
+            list.Take(kept->second.listed);
+        else
+            for (const auto& [d, isRequired] : kept->second.offered)
+                list.Add(d, isRequired != 0);
+        return list.Size();
+    }
+    AllowedAnswer answer;
+    list.Record(&answer.offered);
     std::vector<QoDFAToken> tokens;
     cursor.GetInsertableTokens(following, mode, tokens);
     for (const QoDFAToken& token : tokens)
@@ -488,6 +598,12 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
             continue;
         list.AddWithSubstitutes(AsElementDeclaration(component), isRequired);
     }
+    list.Record(nullptr);
+    std::unordered_set<AllowedList::Name, AllowedList::NameHash> taken;
+    for (const auto& offered : answer.offered)
+        if (taken.insert(AllowedList::NameOf(offered.first)).second)
+            answer.listed.push_back(offered);
+    allowedAnswers.emplace(std::move(place), std::move(answer));
     return list.Size();
 }
 

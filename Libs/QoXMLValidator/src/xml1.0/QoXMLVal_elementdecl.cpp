@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
@@ -591,29 +593,35 @@ int32_t QoXMLVal_children::ListAllowedElements(QoXMLDataChildEntry* first, QoXML
         QoXMLData* child = pos->node;
         if (child->IsElement())
         {
-            const std::u16string name = qved::Text(child->GetName());
+            const std::u16string_view name(child->GetName() ? child->GetName() : u"");
             if (!run.StepName(name, u""))
                 qved::Raise(nullptr, qved::ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element",
-                            QoSymbol(name), child, declaration->GetSelf());
+                            QoSymbol(std::u16string(name)), child, declaration->GetSelf());
         }
         // White space between elements is what an editor's indentation leaves; it fits element content.
         else if (child->GetKind() == QoXMLDataKind::Text && !qved::IsBlank(qved::Text(child->GetText())))
             qved::Raise(nullptr, qved::ChildrenSource, k_XMLVC_ElementValid, __LINE__, u"element_text",
                         QoSymbol(qved::Text(child->GetText())), child, declaration->GetSelf());
     }
+    // Whatever is expected here (mode 0) does not depend on the names that follow.
     std::vector<std::pair<std::u16string, std::u16string>> following;
-    for (pos = cursor; pos != last && pos != nullptr && pos->node != nullptr; pos = pos->next)
+    for (pos = cursor; mode != 0 && pos != last && pos != nullptr && pos->node != nullptr; pos = pos->next)
         if (pos->node->IsElement())
             following.emplace_back(qved::Text(pos->node->GetName()), std::u16string());
     std::vector<QoDFAToken> tokens;
     run.GetInsertableTokens(following, mode, tokens);
     const std::vector<QoDFACounter>* counters = automaton->GetCounters();
+    // The names listed, as views of the tokens' own names (a list given with names in it is searched).
+    const bool searchList = !names->empty();
+    std::unordered_set<std::u16string_view> listed;
     for (const QoDFAToken& token : tokens)
     {
-        const std::u16string name(token.GetLocalName());
-        if (name.empty() || std::find(names->begin(), names->end(), name) != names->end())
+        const std::u16string_view name = token.GetLocalName();
+        if (name.empty() ||
+            (searchList && std::find(names->begin(), names->end(), name) != names->end()) ||
+            !listed.insert(name).second)
             continue;
-        names->push_back(name);
+        names->emplace_back(name);
         if (flags == nullptr)
             continue;
         // Required unless the innermost occurrence around the name lets it be left out.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLUndoStep.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/xml1.0/QoXMLValDTDTestSupport.h"
 #include "tests/support/NodeHolder.h"
@@ -276,6 +278,133 @@ TEST_F(EntryObject, DeclarationsFollowTheTreeAndXsiTypeAtTheNode)
     EXPECT_EQ(info.GetAttributeValueCandidates(elements[0], u"xsi:nil", 64, nullptr, &values), 2u);
     EXPECT_EQ(Join(values), "true false");
     EXPECT_EQ(info.GetAttributeValueCandidates(elements[0], u"nope:nil", 64, nullptr, &values), 0u);
+}
+
+// Each element's and attribute's declaration as "name/type" lines, in document order; "-" for none.
+std::string DeclarationsOf(QoXMLValidatorInfoImpl& info, QoXMLData* root)
+{
+    std::vector<QoXMLData*> nodes{root};
+    Elements(root, nodes);
+    std::string out;
+    for (QoXMLData* e : nodes)
+        for (QoXMLData* n : {e, static_cast<QoXMLData*>(nullptr)})
+        {
+            std::vector<QoXMLData*> asked;
+            if (n)
+                asked.push_back(n);
+            else
+                for (QoXMLDataChildPos pos = e->BeginChildren(); pos && !e->IsEnd(pos); pos = pos->next)
+                    if (pos->node->IsAttribute() && !QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
+                        asked.push_back(pos->node);
+            for (QoXMLData* a : asked)
+            {
+                const QoXMLValidatorMetaData d = info.GetDeclarationOfNode(a, QoXMLValidatorMetaData(), false);
+                auto* m = d.As<QoXMLValidatorDeclarationInterface>();
+                const QoXMLValidatorMetaData type = m ? m->GetTypeDefinition() : QoXMLValidatorMetaData();
+                out += U8(std::u16string(a->GetName())) + "=" + (m ? U8(m->GetNameText()) : "-") + "/" +
+                       (type.IsNull() ? "" : U8(type->GetNameText())) + "\n";
+            }
+        }
+    return out;
+}
+
+// Takes an undo step back: texts set again, insertions erased, erased entries linked in again.
+void TakeBack(QoXMLUndoStep& step)
+{
+    for (size_t i = step.GetPartCount(); i-- > 0;)
+    {
+        QoXMLUndoPart& part = *step.GetPart(i);
+        if (part.changeKind == QoXMLUndoPart::ChangeText)
+            part.position->node->SetTextUndoable(part.oldText.c_str(), nullptr);
+        else if (part.changeKind == QoXMLUndoPart::ChangeInsert)
+            part.parent->EraseChild(part.position, nullptr);
+        else if (part.changeKind == QoXMLUndoPart::ChangeErase)
+        {
+            QoXMLDataChildPos entry = part.keptEntries.Begin();
+            part.ReleaseEntry(entry);
+            part.parent->GetChildList()->LinkBefore(part.nextPosition, entry);
+        }
+    }
+}
+
+// The declarations an entry object keeps for the nodes it was asked about follow every kind of edit
+// and its undo: after each, they equal what a fresh entry object finds from the root.
+TEST_F(EntryObject, KeptDeclarationsFollowEveryEdit)
+{
+    const QoSymbol schema = SchemaEntity(kTypedSchema);
+    const std::string text = "<t:root xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>"
+                             "<t:item><t:a/></t:item>"
+                             "<t:item xsi:type='t:derived' size='small'><t:a>x</t:a><t:b/></t:item></t:root>";
+    const auto item = [](QoXMLData* root, int n)
+    {
+        std::vector<QoXMLData*> items;
+        for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+            if (std::u16string_view(pos->node->GetName()) == u"t:item")
+                items.push_back(pos->node);
+        return items.at(static_cast<size_t>(n));
+    };
+    struct Case
+    {
+        const char* edit;
+        std::function<void(QoXMLData* root, QoXMLUndoStep* undo)> apply;
+        bool changes; // whether some declaration differs afterwards
+    };
+    const Case cases[] = {
+        {"insert an xsi:type", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         { item(root, 0)->AppendNewAttribute(u"xsi:type", u"t:derived", undo); }, true},
+        {"insert an element", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         { item(root, 0)->AppendNewElement(u"t:b", nullptr, undo); }, true},
+        {"delete an xsi:type", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         {
+             QoXMLData* type = item(root, 1)->FindAttribute(u"xsi:type");
+             item(root, 1)->EraseChild(type->GetPositionInParent(), undo);
+         }, true},
+        {"delete an element", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         { root->EraseChild(item(root, 0)->GetPositionInParent(), undo); }, true},
+        {"change an xsi:type", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         { item(root, 1)->FindAttribute(u"xsi:type")->SetTextUndoable(u"t:base", undo); }, true},
+        {"change a namespace", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         { root->FindAttribute(u"xmlns:t")->SetTextUndoable(u"urn:other", undo); }, true},
+        {"change a text", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         {
+             // The text child, or the element's own text when the tree keeps it there.
+             QoXMLData* a = ElementNamed(item(root, 1), u"t:a");
+             const QoXMLDataChildPos text = a->FirstNonAttributeChild();
+             (text && !a->IsEnd(text) ? text->node : a)->SetTextUndoable(u"y", undo);
+         }, false},
+        {"rename an element", [&](QoXMLData* root, QoXMLUndoStep*) { item(root, 1)->SetName(u"t:other"); },
+         true},
+        {"rename an attribute", [&](QoXMLData* root, QoXMLUndoStep*)
+         { item(root, 1)->FindAttribute(u"size")->SetName(u"width"); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        QoXMLData* root = nullptr;
+        const QoSymbol entity = InstanceEntity(text, schema, &root);
+        ASSERT_NE(root, nullptr);
+        QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+        QoXMLValidatorInfoImpl& info = *Info(handle);
+        const auto fresh = [&]
+        {
+            QoXMLValidatorMetaData other(new QoXMLValidatorInfoImpl(entity, &facade));
+            return DeclarationsOf(*Info(other), root);
+        };
+        // Asked twice before the edit: the second answers come from what was kept.
+        const std::string before = DeclarationsOf(info, root);
+        EXPECT_EQ(DeclarationsOf(info, root), before);
+        EXPECT_NE(before.find("t:b=b/"), std::string::npos) << before;
+        QoXMLUndoStep step;
+        c.apply(root, &step);
+        const std::string after = DeclarationsOf(info, root);
+        EXPECT_EQ(after, fresh());
+        EXPECT_EQ(after != before, c.changes) << after;
+        if (step.GetPartCount() == 0)
+            continue;
+        TakeBack(step);
+        EXPECT_EQ(DeclarationsOf(info, root), before);
+        EXPECT_EQ(before, fresh());
+    }
 }
 
 // ---- lifetime of the objects a query makes ----

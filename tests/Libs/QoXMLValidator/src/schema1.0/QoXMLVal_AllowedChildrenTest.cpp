@@ -157,6 +157,51 @@ TEST_F(AllowedChildren, OffersWhatTheModelTakesAtThePositionWithRequiredFlags)
     }
 }
 
+// A type keeps its answer at each place of its model: asked again, at places of one state that
+// differ only in their counts, in any order and in every mode, it answers as a type asked once; a
+// list that already holds names keeps them and takes the rest.
+TEST_F(AllowedChildren, KeptAnswersStandForTheirPlaceOnly)
+{
+    const std::string body = "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='a'/>"
+                             "<xs:element name='b' minOccurs='2' maxOccurs='3'/>"
+                             "<xs:element name='c' minOccurs='0'/></xs:sequence></xs:complexType></xs:element>";
+    const std::string children = Instance("<a/><b/><b/><b/><c/>");
+    struct Place
+    {
+        int position;
+        int32_t mode;
+        const char* expected; // mode 0 only; the others are judged against a type asked once
+    } const places[] = {{3, 0, "b c"}, {2, 0, "b!"}, {1, 0, "b!"}, {4, 0, "c"}, {0, 0, "a!"}, {5, 0, ""},
+                        {2, 1, nullptr},  {3, 1, nullptr},  {4, 2, nullptr}, {1, 2, nullptr}};
+    std::vector<std::string> once;
+    for (const Place& p : places)
+    {
+        ASSERT_TRUE(Prepare(body, children));
+        once.push_back(Allowed(p.position, p.mode));
+        if (p.expected)
+            EXPECT_EQ(once.back(), p.expected) << p.position;
+    }
+    ASSERT_TRUE(Prepare(body, children));
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(places); ++i)
+            EXPECT_EQ(Allowed(places[i].position, places[i].mode), once[i])
+                << round << " " << places[i].position << " " << places[i].mode;
+
+    // A list that holds c already: c stays first, b follows once.
+    std::vector<QoSymbol> elements;
+    std::vector<uint8_t> required;
+    type->GetAllowedChildElements(root->BeginChildren(), ElementPosition(4), ElementPosition(1 << 20), 0,
+                                  &elements, &required);
+    ASSERT_EQ(elements.size(), 1u);
+    type->GetAllowedChildElements(root->BeginChildren(), ElementPosition(3), ElementPosition(1 << 20), 0,
+                                  &elements, &required);
+    std::string names;
+    for (const QoSymbol& e : elements)
+        names += SchemaU8(AsElementDeclaration(e)->GetComponentName().c_str()) + " ";
+    EXPECT_EQ(names, "c b ");
+    EXPECT_EQ(required, (std::vector<uint8_t>{0, 0}));
+}
+
 TEST_F(AllowedChildren, ExtensionChainsStepThroughTheBaseContentFirst)
 {
     ASSERT_TRUE(Prepare("<xs:complexType name='B'><xs:sequence><xs:element name='a'/></xs:sequence>"
