@@ -49,11 +49,8 @@ struct KnownDifference
     const char* cause;
 };
 
-// The cause:
-// "xpath axis names" - the group's schema writes "child::" or "attribute::" in a selector or field,
-//   which the selector and field grammar here refuses, so the schema does not load (the schema sets
-//   list the same documents).
-const KnownDifference knownDifferences[] = {
+// Each entry names its cause; none is left today, and a new difference must come with one.
+const std::vector<KnownDifference> knownDifferences = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintSuiteKnown.inc"
 };
 

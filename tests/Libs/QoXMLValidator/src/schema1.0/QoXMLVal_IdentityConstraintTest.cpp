@@ -156,6 +156,72 @@ TEST_F(IdentityConstraints, SchemasReadSelectorsFieldsAndRefers)
     }
 }
 
+// The selector and field grammar of XML Schema 1.0: each text goes into a key on r's items (as its
+// selector, or as its field beside the selector "t:item"); a text outside the grammar fails the load
+// at its own element.
+TEST_F(IdentityConstraints, SelectorsAndFieldsTakeTheRecommendationsGrammar)
+{
+    struct XPathCase
+    {
+        bool isSelector;
+        const char* xpath;
+        bool accepted;
+    };
+    const XPathCase cases[] = {
+        {true, "t:item", true},
+        {true, "child::t:item", true},
+        {true, "child :: t:item", true},
+        {true, "child::*", true},
+        {true, "child::t:*", true},
+        {true, ".//t:item", true},
+        {true, ". //t:item", true},
+        {true, " . // child::t:item | t:ref ", true},
+        {true, "./child::t:item", true},
+        {true, "child::", false},
+        {true, "child::.", false},
+        {true, "attribute::id", false},
+        {true, "@id", false},
+        {true, "./ /t:item", false},
+        {true, "t:item//t:v", false},
+        {true, "self::t:item", false},
+        {true, "descendant::t:item", false},
+        {true, "t:item[1]", false},
+        {false, "@id", true},
+        {false, "attribute::id", true},
+        {false, "attribute :: id", true},
+        {false, "attribute::*", true},
+        {false, "child::t:v", true},
+        {false, ". // t:v", true},
+        {false, "./attribute::id | child::t:v", true},
+        {false, "attribute::", false},
+        {false, "attribute::id/t:v", false},
+        {false, "@attribute::id", false},
+        {false, "child::@id", false},
+        {false, "attribute::q:id", false},
+        {false, "self::node()", false},
+        {false, "descendant-or-self::t:v", false},
+    };
+    for (const XPathCase& c : cases)
+    {
+        const std::string selector = c.isSelector ? c.xpath : "t:item";
+        const std::string field = c.isSelector ? "@id" : c.xpath;
+        const std::string body = ItemSchema("<xs:unique name='u'><xs:selector xpath='" + selector +
+                                            "'/><xs:field xpath='" + field + "'/></xs:unique>");
+        QoXMLValidatorException failure;
+        const QoSymbol s = LoadSchema(body, &failure, "elementFormDefault='qualified'");
+        SCOPED_TRACE(std::string(c.isSelector ? "selector '" : "field '") + c.xpath + "'");
+        EXPECT_EQ(s.GetPointer() != nullptr, c.accepted) << failure.kind << " " << SchemaU8(failure.clause);
+        if (!c.accepted && !s.GetPointer())
+        {
+            EXPECT_EQ(failure.kind, c.isSelector ? k_Schema_c_selector_xpath : k_Schema_c_fields_xpaths);
+            EXPECT_EQ(SchemaU8(failure.clause), "2.1");
+            EXPECT_EQ(failure.node ? SchemaU8(failure.node->GetName()) : "",
+                      c.isSelector ? "xs:selector" : "xs:field");
+        }
+        validator->Reset();
+    }
+}
+
 // A document without a target namespace, included into urn:t, names its own key without a prefix.
 TEST_F(IdentityConstraints, AChameleonsReferFindsItsKeyInTheIncludersNamespace)
 {
@@ -291,6 +357,10 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
     const std::string mixedTypes = ItemSchema(
         "<xs:unique name='u'><xs:selector xpath='t:item'/><xs:field xpath='@id|t:v'/></xs:unique>",
         "xs:decimal", "xs:unsignedByte");
+    const std::string axisKey = ItemSchema(
+        "<xs:key name='k'><xs:selector xpath='. // child::t:item'/><xs:field xpath='attribute::id'/></xs:key>");
+    const std::string childAxisKey =
+        ItemSchema("<xs:key name='k'><xs:selector xpath='child::t:item'/><xs:field xpath='child::t:v'/></xs:key>");
     const Case cases[] = {
         {"distinct keys", key, "<item id='a'/><item id='b'/>", 0, "", ""},
         {"duplicate key", key, "<item id='a'/><item id='a'/>", k_Schema_cvc_identity_constraint, "4.2.2",
@@ -320,6 +390,10 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
          k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"defaulted and stated values meet", fieldOnDefault, "<item d='x'/><item/><item d='dflt'/>",
          k_Schema_cvc_identity_constraint, "4.1", "d"},
+        {"the axes spelt out select as their abbreviations", axisKey, "<item id='a'/><item id='a'/>",
+         k_Schema_cvc_identity_constraint, "4.2.2", "id"},
+        {"child axis in a field", childAxisKey, "<item id='a'><v>1</v></item><item id='b'><v>1</v></item>",
+         k_Schema_cvc_identity_constraint, "4.2.2", "v"},
         // decimal 1 and unsignedByte 1 are one value of their common base type.
         {"equal values of different types", mixedTypes, "<item id='1.0'/><item><v>1</v></item>",
          k_Schema_cvc_identity_constraint, "4.1", "v"},
