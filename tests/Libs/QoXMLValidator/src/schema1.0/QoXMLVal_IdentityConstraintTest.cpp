@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -459,7 +460,8 @@ TEST_F(IdentityConstraints, KeyrefsSeeKeysOfDescendantsNotOfAncestors)
 }
 
 // Each n declares the key and the keyref; a key value at the innermost n reaches the outermost one
-// through every scope between.
+// through every scope between, as deep as the walk goes (500 scopes); a thousand scopes end at the
+// walk's depth limit with its record.
 TEST_F(IdentityConstraints, KeysPropagateThroughManyNestedScopes)
 {
     const std::string schema =
@@ -475,8 +477,7 @@ TEST_F(IdentityConstraints, KeysPropagateThroughManyNestedScopes)
         "<xs:key name='k'><xs:selector xpath='.//t:leaf'/><xs:field xpath='@id'/></xs:key>"
         "<xs:keyref name='kr' refer='t:k'><xs:selector xpath='t:ref'/><xs:field xpath='@to'/></xs:keyref>"
         "</xs:element>";
-    constexpr int depth = 300;
-    auto nested = [](const std::string& to)
+    auto nested = [](const std::string& to, int depth = 500)
     {
         std::string open, close;
         for (int i = 0; i < depth; ++i)
@@ -492,6 +493,28 @@ TEST_F(IdentityConstraints, KeysPropagateThroughManyNestedScopes)
     v = Run(schema, Instance(nested("y")));
     EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
     EXPECT_EQ(v.clause, "4.3-key-sequence-not-found");
+    validator->Reset();
+    v = Run(schema, Instance(nested("x", 1000)));
+    EXPECT_EQ(v.kind, k_Other_RecursionLimitReached);
+    EXPECT_EQ(v.node, "n");
+}
+
+// A thousand sections, each the scope of its own key, pass their keys up to the group, whose keyref
+// finds the first section's and the last one's; a value that two sections hold is a conflict there.
+TEST_F(IdentityConstraints, KeyrefsSeeKeysFromAThousandScopes)
+{
+    constexpr int sections = 1000;
+    std::string body = "<g n='1'>";
+    for (int i = 0; i < sections; ++i)
+        body += "<s><item id='a" + std::to_string(i) + "'/>" +
+                (i == 0 || i == sections - 1 ? "<item id='both'/>" : "") + "</s>";
+    Verdict v = Run(nested, Instance(body + "<ref to='a0'/><ref to='a999'/><ref to='a500'/></g>"));
+    EXPECT_EQ(v.kind, 0) << v.clause << " at " << v.node;
+    validator->Reset();
+    v = Run(nested, Instance(body + "<ref to='a1'/><ref to='both'/></g>"));
+    EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
+    EXPECT_EQ(v.clause, "4.3-key-sequence-not-found");
+    EXPECT_EQ(v.node, "to");
 }
 
 TEST_F(IdentityConstraints, TheScopeElementsRecordHoldsItsTables)
@@ -532,6 +555,41 @@ TEST_F(IdentityConstraints, ManyKeysEndAtTheDuplicate)
     EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
     EXPECT_EQ(v.clause, "4.2.2");
     EXPECT_EQ(v.node, "item") << "located at the first field's node: the element that holds the default";
+}
+
+// Untyped key values (an attribute declared without a type) each take a bucket of their own text: all
+// in one bucket, every insertion would compare with every key before it.
+TEST_F(IdentityConstraints, UntypedKeysSpreadOverTheTable)
+{
+    const std::string schema =
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='item' maxOccurs='unbounded'><xs:complexType><xs:attribute name='id'/>"
+        "</xs:complexType></xs:element></xs:sequence></xs:complexType>" +
+        keyOnId + "</xs:element>";
+    constexpr int count = 2000;
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += "<item id='v" + std::to_string(i) + "'/>";
+    Verdict v = Run(schema, Instance(body));
+    ASSERT_EQ(v.kind, 0) << v.clause << " at " << v.node;
+    QoSymbol record;
+    GetElementPSVI(record, QoInfoset_InformationItem::FromElementNode(document->GetFirstChildElement()));
+    auto* impl = dynamic_cast<QoXMLValInfoset_PSVIImpl*>(record.GetPointer());
+    ASSERT_TRUE(impl);
+    const QoSymbol& tables = impl->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyIdentityConstraintTable);
+    ASSERT_EQ(tables.GetCount(), 1u);
+    const auto* binding = static_cast<const QoXMLVal_IdentityConstraintBindingImpl*>(
+        static_cast<const QoSymbolSetImpl*>(tables.GetPointer())->begin()->GetPointer());
+    std::set<uint64_t> hashes;
+    for (const QoSymbol& k : *static_cast<const QoSymbolSetImpl*>(binding->ownEntries.GetPointer()))
+        hashes.insert(k.GetHash());
+    EXPECT_EQ(hashes.size(), static_cast<size_t>(count));
+    validator->Reset();
+    // A duplicate among them is still found, at its attribute.
+    v = Run(schema, Instance(body + "<item id='v17'/>"));
+    EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
+    EXPECT_EQ(v.clause, "4.2.2");
+    EXPECT_EQ(v.node, "id");
 }
 
 } // namespace identityconstraints
