@@ -484,6 +484,7 @@ void QoXMLVal_XPathStack::StartSelection(const QoSymbol& definition, QoXMLData* 
 {
     const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(definition);
     auto* key = new QoXMLVal_KeySequenceImpl(d->GetFields().size());
+    key->selected = selected;
     for (size_t i = 0; i < d->GetFields().size(); ++i)
         key->fields[i].path = &QoXMLVal_XPathComponentImpl::PathOf(d->GetFields()[i], false);
     QoSymbol handle;
@@ -617,10 +618,10 @@ void QoXMLVal_XPathStack::EndElement(QoXMLData* element)
             QoSymbol text;
             selection.keySequence.GetValueText(text);
             const bool unique = d->GetCategory() == QoXMLVal_IdentityConstraintDefinitionImpl::CategoryUnique;
-            QoXMLData* at = FirstFieldNode(selection.keySequence);
+            // Reported at the element whose key repeats one before it.
             RaiseValidationError(k_Schema_cvc_identity_constraint, tableUnit, __LINE__, unique ? u"4.1" : u"4.2.2",
                                  QoXMLValidatorExceptionValue::Make(text, ItemSymbolOf(selection.scope)), owner,
-                                 at ? at : selection.scope, selection.definition);
+                                 selection.selected ? selection.selected : selection.scope, selection.definition);
         }
     }
 
@@ -681,7 +682,9 @@ void QoXMLVal_XPathStack::EndElement(QoXMLData* element)
             if (const QoXMLVal_IdentityConstraintBindingPropagatedImpl* p = PropagatedOf(conflict))
                 nodes = QoSymbol::MakePair(ItemSymbolOf(FirstFieldNode(p->keySequence)),
                                            ItemSymbolOf(FirstFieldNode(p->conflict)));
-            QoXMLData* at = FirstFieldNode(k);
+            // Reported at the element whose fields found no key.
+            const QoXMLVal_KeySequenceImpl* sequence = KeySequenceOf(k);
+            QoXMLData* at = sequence && sequence->selected ? sequence->selected : FirstFieldNode(k);
             RaiseValidationError(k_Schema_cvc_identity_constraint, tableUnit, __LINE__, u"4.3-key-sequence-not-found",
                                  QoXMLValidatorExceptionValue::Make(nodes, text), owner, at ? at : element,
                                  b->definition, referenced);

@@ -52,6 +52,9 @@ public:
     static bool FieldsEqual(const Field& a, const Field& b);
 
     std::vector<Field> fields;
+    // The element the selector picked, whose fields these are: where a failure of the sequence is
+    // reported.
+    QoXMLData* selected = nullptr;
 };
 
 // The table of one definition at one element: the key sequences the element's own selector picked,

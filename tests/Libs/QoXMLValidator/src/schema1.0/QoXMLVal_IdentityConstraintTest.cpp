@@ -365,22 +365,22 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
     const Case cases[] = {
         {"distinct keys", key, "<item id='a'/><item id='b'/>", 0, "", ""},
         {"duplicate key", key, "<item id='a'/><item id='a'/>", k_Schema_cvc_identity_constraint, "4.2.2",
-         "id"},
+         "item"},
         {"duplicate unique", unique, "<item id='a'/><item id='a'/>", k_Schema_cvc_identity_constraint,
-         "4.1", "id"},
+         "4.1", "item"},
         {"key field missing", key, "<item id='a'/><item/>", k_Schema_cvc_identity_constraint, "4.2.1",
          "item"},
         {"unique passes over a missing field", unique, "<item/><item/><item id='a'/>", 0, "", ""},
         {"keyref found", keyKeyref, "<item id='a'/><ref to='a'/><ref to='a'/>", 0, "", ""},
         {"keyref not found", keyKeyref, "<item id='a'/><ref to='b'/>", k_Schema_cvc_identity_constraint,
-         "4.3-key-sequence-not-found", "to"},
+         "4.3-key-sequence-not-found", "ref"},
         {"equal decimals differ in lexical form", decimalUnique, "<item id='1.0'/><item id='1.00'/>",
-         k_Schema_cvc_identity_constraint, "4.1", "id"},
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"equal strings only as texts", stringUnique, "<item id='1.0'/><item id='1.00'/>", 0, "", ""},
         {"two fields, one differs", twoFields, "<item id='a'><v>1</v></item><item id='a'><v>2</v></item>",
          0, "", ""},
         {"two fields, both equal", twoFields,
-         "<item id='a'><v>1</v></item><item id='a'><v>1</v></item>", k_Schema_cvc_identity_constraint, "4.1", "id"},
+         "<item id='a'><v>1</v></item><item id='a'><v>1</v></item>", k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"a field selects two nodes", fieldOnV, "<item><v>1</v><v>2</v></item>",
          k_Schema_cvc_identity_constraint, "3.more_than_one", "v"},
         {"a field on element content", complexField, "<item><w><x/></w></item>",
@@ -390,14 +390,14 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
         {"defaulted attributes take part", fieldOnDefault, "<item/><item/>",
          k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"defaulted and stated values meet", fieldOnDefault, "<item d='x'/><item/><item d='dflt'/>",
-         k_Schema_cvc_identity_constraint, "4.1", "d"},
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"the axes spelt out select as their abbreviations", axisKey, "<item id='a'/><item id='a'/>",
-         k_Schema_cvc_identity_constraint, "4.2.2", "id"},
+         k_Schema_cvc_identity_constraint, "4.2.2", "item"},
         {"child axis in a field", childAxisKey, "<item id='a'><v>1</v></item><item id='b'><v>1</v></item>",
-         k_Schema_cvc_identity_constraint, "4.2.2", "v"},
+         k_Schema_cvc_identity_constraint, "4.2.2", "item"},
         // decimal 1 and unsignedByte 1 are one value of their common base type.
         {"equal values of different types", mixedTypes, "<item id='1.0'/><item><v>1</v></item>",
-         k_Schema_cvc_identity_constraint, "4.1", "v"},
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
     };
     for (const Case& c : cases)
     {
@@ -438,10 +438,10 @@ TEST_F(IdentityConstraints, KeyrefsSeeKeysOfDescendantsNotOfAncestors)
         {"a key of a section is seen from its group", nested, "<g><s><item id='a'/></s><ref to='a'/></g>", 0, "",
          ""},
         {"a value of no section", nested, "<g><s><item id='a'/></s><ref to='b'/></g>",
-         k_Schema_cvc_identity_constraint, "4.3-key-sequence-not-found", "to"},
+         k_Schema_cvc_identity_constraint, "4.3-key-sequence-not-found", "ref"},
         {"a value two sections hold is a conflict", nested,
          "<g><s><item id='a'/></s><s><item id='a'/></s><ref to='a'/></g>", k_Schema_cvc_identity_constraint,
-         "4.3-key-sequence-not-found", "to"},
+         "4.3-key-sequence-not-found", "ref"},
         {"beside a conflict another value stands", nested,
          "<g><s><item id='a'/></s><s><item id='a'/><item id='b'/></s><ref to='b'/></g>", 0, "", ""},
         {"the ancestor's key is out of a section's scope", nested, "<g><s><item id='a'/><ref to='a'/></s></g>",
@@ -514,7 +514,7 @@ TEST_F(IdentityConstraints, KeyrefsSeeKeysFromAThousandScopes)
     v = Run(nested, Instance(body + "<ref to='a1'/><ref to='both'/></g>"));
     EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
     EXPECT_EQ(v.clause, "4.3-key-sequence-not-found");
-    EXPECT_EQ(v.node, "to");
+    EXPECT_EQ(v.node, "ref");
 }
 
 TEST_F(IdentityConstraints, TheScopeElementsRecordHoldsItsTables)
@@ -554,7 +554,7 @@ TEST_F(IdentityConstraints, ManyKeysEndAtTheDuplicate)
     const Verdict v = Run(ItemSchema(key, "xs:int"), Instance(body));
     EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
     EXPECT_EQ(v.clause, "4.2.2");
-    EXPECT_EQ(v.node, "item") << "located at the first field's node: the element that holds the default";
+    EXPECT_EQ(v.node, "item") << "at the element whose key repeats";
 }
 
 // Untyped key values (an attribute declared without a type) each take a bucket of their own text: all
@@ -589,7 +589,7 @@ TEST_F(IdentityConstraints, UntypedKeysSpreadOverTheTable)
     v = Run(schema, Instance(body + "<item id='v17'/>"));
     EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
     EXPECT_EQ(v.clause, "4.2.2");
-    EXPECT_EQ(v.node, "id");
+    EXPECT_EQ(v.node, "item");
 }
 
 } // namespace identityconstraints
