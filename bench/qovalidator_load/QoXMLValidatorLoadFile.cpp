@@ -4,7 +4,11 @@
 // document is checked against its DTD (validity on; system catalogs used to find the DTD), timed by
 // bench/docbook_compare.sh against xmllint --valid and DOMCount -v=always.
 //
-// Usage: qovalidator_load [--valid] FILE
+// With --schema the document is validated against the XML Schemas its xsi hints name (schemas loaded,
+// every element assessed, identity constraints checked), timed by bench/identity_compare.sh against
+// xmllint --noout --schema and SAX2Count -v=always -f.
+//
+// Usage: qovalidator_load [--valid | --schema] FILE
 // Exit status 1 when loading or validation fails, 2 on wrong use.
 
 #include <cstdio>
@@ -12,21 +16,32 @@
 
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
+#include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
 
 int main(int argc, char** argv)
 {
     const bool valid = argc == 3 && std::strcmp(argv[1], "--valid") == 0;
-    if (argc != 2 && !valid)
+    const bool schema = argc == 3 && std::strcmp(argv[1], "--schema") == 0;
+    if (argc != 2 && !valid && !schema)
     {
-        std::fprintf(stderr, "usage: qovalidator_load [--valid] FILE\n");
+        std::fprintf(stderr, "usage: qovalidator_load [--valid | --schema] FILE\n");
         return 2;
     }
     const char* file = argv[argc - 1];
+    if (schema)
+    {
+        QoXMLValStartup::Start();
+        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
+    }
     QoXMLCatalog catalog{nullptr, true};
     QoXMLFileStorage storage(valid ? &catalog : nullptr, nullptr, nullptr,
                              &QoIODefaultEventHandler::Instance());
@@ -57,10 +72,14 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    facade.Validate(node, false, false, false);
+    // Loading built the plain information set; the schema run makes its own.
+    if (schema && node->GetStore())
+        node->GetStore()->SetInfosetBuilt(false);
+    facade.Validate(node, false, schema, false);
     if (const QoXMLValidatorException* record = facade.GetCurrentException(); record && record->kind != 0)
     {
-        std::fprintf(stderr, "%s: record of kind %d\n", file, static_cast<int>(record->kind));
+        std::fprintf(stderr, "%s: record of kind %d %s\n", file, static_cast<int>(record->kind),
+                     record->clause ? QoString(record->clause).ToUTF8String().c_str() : "");
         return 1;
     }
     return 0;

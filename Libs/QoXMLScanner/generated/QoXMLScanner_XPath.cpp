@@ -90,6 +90,23 @@ uint64_t XPathSkipSpace(uint64_t p, QoXMLScannerState* state)
     return QoXMLScanner_S(&s, state) ? s + 1 : p;
 }
 
+// An axis name, white space and "::" at p: the position after "::", or p when they are not there. The
+// name must not run on into a longer NCName ("children::" is no child axis); "child:" followed by
+// anything but ':' is a prefix and is left to the name test.
+uint64_t XPathAxis(uint64_t p, QoXMLScannerState* state, const char16_t* axisName)
+{
+    uint64_t q = p;
+    for (const char16_t* c = axisName; *c != 0; ++c, ++q)
+    {
+        if (state->CharAt(q) != *c)
+            return p;
+    }
+    q = XPathSkipSpace(q, state);
+    if (state->CharAt(q) != u':' || state->CharAt(q + 1) != u':')
+        return p;
+    return q + 2;
+}
+
 // NCName keeps the furthest failure: the NCName production replaces the record whatever it held, which
 // would lose a failure further on that an alternative tried before left.
 bool XPathNCName(uint64_t* position, QoXMLScannerState* state)
@@ -220,17 +237,24 @@ bool QoXMLScanner_XPath_Desc(uint64_t* position, QoXMLScannerState* state)
     const uint64_t entry = *position;
     const size_t depth = state->scopes.Size();
     state->PushExpectedTokens(entry, descScope);
-    const char16_t expected[3] = {u'.', u'/', u'/'};
-    for (uint64_t i = 0; i < 3; ++i)
+    // '.' and '//' are two tokens, with white space allowed between them; '//' itself is one.
+    if (state->CharAt(entry) != u'.')
     {
-        if (state->CharAt(entry + i) != expected[i])
+        state->OfferFailure(entry, Desc, descFirstTokens, unit, __LINE__);
+        state->scopes.Truncate(depth);
+        return false;
+    }
+    const uint64_t slash = XPathSkipSpace(entry + 1, state);
+    for (uint64_t i = 0; i < 2; ++i)
+    {
+        if (state->CharAt(slash + i) != u'/')
         {
-            state->OfferFailure(entry + i, Desc, i == 0 ? descFirstTokens : slashTokens, unit, __LINE__);
+            state->OfferFailure(slash + i, Desc, slashTokens, unit, __LINE__);
             state->scopes.Truncate(depth);
             return false;
         }
     }
-    *position = entry + 2;
+    *position = slash + 1;
     state->SetLastMatch(Desc, entry, *position);
     if (state->EventsOn())
         state->builder->OnXPathDescendant(state, position);
@@ -315,12 +339,26 @@ bool QoXMLScanner_XPath_Step(uint64_t* position, QoXMLScannerState* state)
     state->PushExpectedTokens(entry, stepScope);
     const uint64_t start = XPathSkipSpace(entry, state);
     uint64_t end = start;
-    if (state->CharAt(start) != u'.' && !QoXMLScanner_XPath_NameTest(&end, state))
+    if (state->CharAt(start) != u'.')
     {
-        state->OfferFailure(start, Step, start == entry ? stepStartTokens : stepAfterSpaceTokens, unit,
-                            __LINE__);
-        state->scopes.Truncate(depth);
-        return false;
+        // "child::" names the axis that a bare name test takes anyway; a name test must follow it.
+        const uint64_t afterAxis = XPathAxis(start, state, u"child");
+        if (afterAxis != start)
+        {
+            end = XPathSkipSpace(afterAxis, state);
+            if (!QoXMLScanner_XPath_NameTest(&end, state))
+            {
+                state->scopes.Truncate(depth);
+                return false;
+            }
+        }
+        else if (!QoXMLScanner_XPath_NameTest(&end, state))
+        {
+            state->OfferFailure(start, Step, start == entry ? stepStartTokens : stepAfterSpaceTokens, unit,
+                                __LINE__);
+            state->scopes.Truncate(depth);
+            return false;
+        }
     }
     end = XPathSkipSpace(end + 1, state) - 1;
     *position = end;
@@ -377,8 +415,27 @@ bool QoXMLScanner_XPath_FieldPath(uint64_t* position, QoXMLScannerState* state)
     for (;;)
     {
         const uint64_t start = XPathSkipSpace(next, state);
-        // The attribute form ends the path.
+        // The attribute form ends the path; "attribute::" is the long form of '@'.
         uint64_t at = start;
+        const uint64_t afterAxis = XPathAxis(start, state, u"attribute");
+        if (afterAxis != start)
+        {
+            uint64_t axisEnd = afterAxis - 1;
+            state->SetLastMatch(Attribute, start, axisEnd);
+            if (state->EventsOn())
+                state->builder->OnXPathAttribute(state, &axisEnd);
+            uint64_t nameEnd = XPathSkipSpace(afterAxis, state);
+            if (!QoXMLScanner_XPath_NameTest(&nameEnd, state))
+            {
+                if (!firstStep)
+                    break;
+                state->scopes.Truncate(depth);
+                return false;
+            }
+            end = XPathSkipSpace(nameEnd + 1, state) - 1;
+            attributeStep = true;
+            break;
+        }
         if (QoXMLScanner_XPath_Attribute(&at, state))
         {
             const uint64_t name = XPathSkipSpace(at + 1, state);

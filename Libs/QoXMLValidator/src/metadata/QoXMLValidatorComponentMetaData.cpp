@@ -5,6 +5,7 @@
 #include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ContentQueries.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
@@ -92,42 +93,66 @@ int32_t ContentModelCodeOf(const QoXMLVal_ModelGroupImpl* group)
 }
 
 // ---- identity constraints ----
-// The schema library keeps no unique, key or keyref components yet: an element declaration's set of
-// them stays empty, and every component here answers as one of another class.
 
 QoXMLValidatorMetaData QoXMLValidatorIdentityConstraintImpl::GetAnnotation() const
 {
+    // An object over the constraint's annotation, also when it has none.
+    if (const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(component))
+        return new QoXMLValidatorAnnotationImpl(d->GetAnnotation(), GetValidator());
     return QoXMLValidatorMetaData();
 }
 
 QoSymbol QoXMLValidatorIdentityConstraintImpl::GetName() const
 {
+    if (const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(component))
+        return d->GetComponentName();
     return QoSymbol();
 }
 
 QoSymbol QoXMLValidatorIdentityConstraintImpl::GetNamespace() const
 {
+    if (const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(component))
+        return d->GetTargetNamespace();
     return QoSymbol();
 }
 
 int32_t QoXMLValidatorIdentityConstraintImpl::GetCategory() const
 {
-    return 0;
+    switch (GetIdentityConstraintCategory(component))
+    {
+    case QoXMLVal_IdentityConstraintDefinitionImpl::CategoryKey: return 1;
+    case QoXMLVal_IdentityConstraintDefinitionImpl::CategoryKeyref: return 2;
+    case QoXMLVal_IdentityConstraintDefinitionImpl::CategoryUnique: return 3;
+    default: return 0;
+    }
 }
 
 QoString QoXMLValidatorIdentityConstraintImpl::GetSelector() const
 {
-    return QoString();
+    const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(component);
+    if (!d || !d->GetSelector().IsClass(QoXMLVal_selectorImpl::GetSelectorClass()))
+        return QoString();
+    const QoSymbol& text = static_cast<const QoXMLVal_selectorImpl*>(d->GetSelector().GetPointer())->GetXPathText();
+    return QoString(text.c_str());
 }
 
-size_t QoXMLValidatorIdentityConstraintImpl::GetFields(std::vector<QoString>* /*out*/) const
+size_t QoXMLValidatorIdentityConstraintImpl::GetFields(std::vector<QoString>* out) const
 {
-    return 0;
+    const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(component);
+    if (!d || !out)
+        return 0;
+    for (const QoSymbol& f : d->GetFields())
+        if (f.IsClass(QoXMLVal_fieldImpl::GetFieldClass()))
+            out->push_back(QoString(static_cast<const QoXMLVal_fieldImpl*>(f.GetPointer())->GetXPathText().c_str()));
+    return out->size();
 }
 
 QoXMLValidatorMetaData QoXMLValidatorIdentityConstraintImpl::GetReferencedKey() const
 {
-    return QoXMLValidatorMetaData();
+    // A key or unique answers with an object over nothing; only a keyref has a key to name.
+    if (!AsIdentityConstraint(component))
+        return QoXMLValidatorMetaData();
+    return new QoXMLValidatorIdentityConstraintImpl(GetIdentityConstraintReferencedKey(component), GetValidator());
 }
 
 // ---- model groups ----

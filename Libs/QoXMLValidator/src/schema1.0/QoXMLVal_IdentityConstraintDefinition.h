@@ -109,6 +109,7 @@ public:
 
     const QoSymbol& GetSelector() const { return selector; }
     const std::vector<QoSymbol>& GetFields() const { return fields; }
+    const QoSymbol& GetAnnotation() const { return annotation; }
 
     static const QoSymbolImplClass* GetIdentityConstraintClass();
 

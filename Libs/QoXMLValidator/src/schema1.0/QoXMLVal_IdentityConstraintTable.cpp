@@ -74,23 +74,41 @@ QoXSDatatype* AtomicDatatype(const QoSymbol& type)
     return simple && simple->GetVariety() == VarietyAtomic ? simple->GetDatatype() : nullptr;
 }
 
+// Whether normalising white space could change the text: collapse and replace touch only these.
+bool HasWhiteSpace(const QoSymbol& text)
+{
+    for (const char16_t* p = text.c_str(); p && *p; ++p)
+        if (*p == u' ' || *p == u'\t' || *p == u'\n' || *p == u'\r')
+            return true;
+    return false;
+}
+
+// Values whose reading depends on where they stand (prefixes, declared names) are read by a copy of
+// their own datatype each time; the others by one shared value object per built-in type.
+bool ReadsInContext(int code)
+{
+    return code == QoXSQName || code == QoXSNOTATION || code == QoXSENTITY || code == QoXSENTITIES;
+}
+
 // A value written the way its primitive type writes it: values of two built-in types that compare
-// equal in their common base type share it.
-uint64_t ValueHash(const QoSymbol& type, const QoSymbol& value)
+// equal in their common base type share it. canonical reads a text as a value of a built-in type.
+template <typename Canonical>
+uint64_t ValueHash(const QoSymbol& type, const QoSymbol& value, Canonical canonical)
 {
     QoXSDatatype* datatype = AtomicDatatype(type);
+    // A list, an untyped value or a type without a datatype compares as text with its own kind: it
+    // takes the bucket of its text, as a string does. (One bucket for all of them would make every
+    // insertion compare with every key of the table.)
     if (!datatype)
-        return 0; // compared as text with any type, or as the other side's value: no bucket of its own
+        return TextHash(value);
     const int code = datatype->GetTypeCode();
     if (ComparesAsText(code))
         return TextHash(value);
     const int primitive = GetPrimitiveBuiltinType(code);
     if (ComparesAsText(primitive) || primitive == code)
         return Combine(primitive, TextHash(value));
-    std::unique_ptr<QoXSDatatype> base(CreateDatatypeByCode(primitive));
-    if (!base || !base->AssignLexical(value))
-        return Combine(primitive, TextHash(value));
-    return Combine(primitive, TextHash(base->CachedValueText()));
+    const QoSymbol text = canonical(primitive, value);
+    return Combine(primitive, TextHash(text.GetPointer() ? text : value));
 }
 
 QoSymbol NewSet()
@@ -147,7 +165,7 @@ QoSymbol FieldList(const QoXMLVal_IdentityConstraintDefinitionImpl* d)
 
 // A field path's alternatives that end on an attribute of the element with that name.
 bool MatchesAttributeOf(const QoXMLVal_XPathExpression& path, const QoXMLData* context, QoXMLData* element,
-                        const char16_t* localName, const char16_t* ns)
+                        const char16_t* localName, const char16_t* ns, QoXMLVal_XPathNamespaceMemo* memo)
 {
     const std::u16string_view local(localName ? localName : u"");
     const std::u16string_view uri(ns ? ns : u"");
@@ -169,7 +187,7 @@ bool MatchesAttributeOf(const QoXMLVal_XPathExpression& path, const QoXMLData* c
         bool ok = true;
         for (size_t i = steps.size() - 1; i-- > 0;)
         {
-            if (current == nullptr || current == context || !steps[i].Matches(current))
+            if (current == nullptr || current == context || !steps[i].Matches(current, memo))
             {
                 ok = false;
                 break;
@@ -254,6 +272,11 @@ bool QoXMLVal_KeySequenceImpl::Equals(const QoSymbol& other) const
         return true;
     if (o->fields.size() != fields.size())
         return false;
+    // Equal sequences hash alike; sequences that meet in a bucket by chance differ here without
+    // their values being read again.
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].valueHash != o->fields[i].valueHash)
+            return false;
     for (size_t i = 0; i < fields.size(); ++i)
         if (!FieldsEqual(fields[i], o->fields[i]))
             return false;
@@ -410,12 +433,34 @@ QoSymbol FindOrInsert(QoSymbol& tables, const QoSymbol& definition)
 
 // ---- the path stack ----
 
+QoXMLVal_XPathStack::QoXMLVal_XPathStack(QoXMLVal_SchemaValidator_1_0* validator) : owner(validator) {}
+
+QoXMLVal_XPathStack::~QoXMLVal_XPathStack() = default;
+
 void QoXMLVal_XPathStack::Clear()
 {
     scopes.clear();
     selections.clear();
     tables.clear();
     finished.clear();
+    valueReaders.clear();
+}
+
+QoSymbol QoXMLVal_XPathStack::CanonicalValue(const QoXSDatatype& datatype, int code, const QoSymbol& text)
+{
+    const QoSymbol& lexical = text.GetPointer() ? text : QoSymbol::GetEmpty();
+    if (ReadsInContext(code) && code == datatype.GetTypeCode())
+    {
+        std::unique_ptr<QoXSDatatype> copy(datatype.Clone());
+        return copy->AssignLexical(lexical) ? copy->CachedValueText() : QoSymbol();
+    }
+    std::unique_ptr<QoXSDatatype>& reader = valueReaders[code];
+    if (!reader)
+        reader.reset(CreateDatatypeByCode(code));
+    if (!reader)
+        return QoSymbol();
+    reader->SetXMLVersion(datatype.GetXMLVersion());
+    return reader->AssignLexical(lexical) ? reader->CachedValueText() : QoSymbol();
 }
 
 void QoXMLVal_XPathStack::PushScope(const QoSymbol& definition, QoXMLData* element)
@@ -429,8 +474,9 @@ void QoXMLVal_XPathStack::PushScope(const QoSymbol& definition, QoXMLData* eleme
 
 void QoXMLVal_XPathStack::StartElement(QoXMLData* element)
 {
+    namespaces.Clear();
     for (size_t i = 0; i < scopes.size(); ++i)
-        if (scopes[i].selector->Matches(scopes[i].element, element))
+        if (scopes[i].selector->Matches(scopes[i].element, element, &namespaces))
             StartSelection(scopes[i].definition, scopes[i].element, element);
 }
 
@@ -438,6 +484,7 @@ void QoXMLVal_XPathStack::StartSelection(const QoSymbol& definition, QoXMLData* 
 {
     const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(definition);
     auto* key = new QoXMLVal_KeySequenceImpl(d->GetFields().size());
+    key->selected = selected;
     for (size_t i = 0; i < d->GetFields().size(); ++i)
         key->fields[i].path = &QoXMLVal_XPathComponentImpl::PathOf(d->GetFields()[i], false);
     QoSymbol handle;
@@ -450,12 +497,13 @@ void QoXMLVal_XPathStack::OfferNode(QoXMLData* node, const QoSymbol& type, const
 {
     if (selections.empty() || !node)
         return;
+    namespaces.Clear();
     std::vector<std::pair<size_t, size_t>> matches;
     for (size_t s = 0; s < selections.size(); ++s)
     {
         const QoXMLVal_KeySequenceImpl* key = KeySequenceOf(selections[s].keySequence);
         for (size_t i = 0; i < key->fields.size(); ++i)
-            if (key->fields[i].path->Matches(selections[s].selected, node))
+            if (key->fields[i].path->Matches(selections[s].selected, node, &namespaces))
                 matches.emplace_back(s, i);
     }
     if (!matches.empty())
@@ -467,12 +515,14 @@ void QoXMLVal_XPathStack::OfferDefaultedAttribute(QoXMLData* element, const char
 {
     if (selections.empty() || !element)
         return;
+    namespaces.Clear();
     std::vector<std::pair<size_t, size_t>> matches;
     for (size_t s = 0; s < selections.size(); ++s)
     {
         const QoXMLVal_KeySequenceImpl* key = KeySequenceOf(selections[s].keySequence);
         for (size_t i = 0; i < key->fields.size(); ++i)
-            if (MatchesAttributeOf(*key->fields[i].path, selections[s].selected, element, localName, ns))
+            if (MatchesAttributeOf(*key->fields[i].path, selections[s].selected, element, localName, ns,
+                                   &namespaces))
                 matches.emplace_back(s, i);
     }
     if (!matches.empty())
@@ -521,15 +571,16 @@ void QoXMLVal_XPathStack::OfferMatched(const std::vector<std::pair<size_t, size_
                 simple && simple->GetVariety() == VarietyUnion && SimpleTypeOf(memberType))
                 valueType = memberType;
             QoXMLVal_SimpleTypeDefinitionImpl* simple = SimpleTypeOf(valueType);
-            value = simple ? simple->NormalizeValue(text.GetPointer() ? text : QoSymbol(u""), true) : text;
-            if (QoXSDatatype* datatype = AtomicDatatype(valueType))
-            {
-                std::unique_ptr<QoXSDatatype> copy(datatype->Clone());
-                if (copy->AssignLexical(value.GetPointer() ? value : QoSymbol(u"")) &&
-                    copy->CachedValueText().GetPointer())
-                    value = copy->CachedValueText();
-            }
-            valueHash = ValueHash(valueType, value);
+            value = text.GetPointer() ? text : QoSymbol(u"");
+            if (simple && HasWhiteSpace(value))
+                value = simple->NormalizeValue(value, true);
+            QoXSDatatype* datatype = AtomicDatatype(valueType);
+            if (datatype)
+                if (const QoSymbol canonical = CanonicalValue(*datatype, datatype->GetTypeCode(), value);
+                    canonical.GetPointer())
+                    value = canonical;
+            valueHash = ValueHash(valueType, value, [this, datatype](int code, const QoSymbol& t)
+                                  { return CanonicalValue(*datatype, code, t); });
         }
         field.type = valueType;
         field.value = value;
@@ -567,10 +618,10 @@ void QoXMLVal_XPathStack::EndElement(QoXMLData* element)
             QoSymbol text;
             selection.keySequence.GetValueText(text);
             const bool unique = d->GetCategory() == QoXMLVal_IdentityConstraintDefinitionImpl::CategoryUnique;
-            QoXMLData* at = FirstFieldNode(selection.keySequence);
+            // Reported at the element whose key repeats one before it.
             RaiseValidationError(k_Schema_cvc_identity_constraint, tableUnit, __LINE__, unique ? u"4.1" : u"4.2.2",
                                  QoXMLValidatorExceptionValue::Make(text, ItemSymbolOf(selection.scope)), owner,
-                                 at ? at : selection.scope, selection.definition);
+                                 selection.selected ? selection.selected : selection.scope, selection.definition);
         }
     }
 
@@ -631,7 +682,9 @@ void QoXMLVal_XPathStack::EndElement(QoXMLData* element)
             if (const QoXMLVal_IdentityConstraintBindingPropagatedImpl* p = PropagatedOf(conflict))
                 nodes = QoSymbol::MakePair(ItemSymbolOf(FirstFieldNode(p->keySequence)),
                                            ItemSymbolOf(FirstFieldNode(p->conflict)));
-            QoXMLData* at = FirstFieldNode(k);
+            // Reported at the element whose fields found no key.
+            const QoXMLVal_KeySequenceImpl* sequence = KeySequenceOf(k);
+            QoXMLData* at = sequence && sequence->selected ? sequence->selected : FirstFieldNode(k);
             RaiseValidationError(k_Schema_cvc_identity_constraint, tableUnit, __LINE__, u"4.3-key-sequence-not-found",
                                  QoXMLValidatorExceptionValue::Make(nodes, text), owner, at ? at : element,
                                  b->definition, referenced);

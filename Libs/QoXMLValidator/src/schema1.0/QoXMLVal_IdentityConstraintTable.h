@@ -5,6 +5,7 @@
 // stack that the instance walk drives element by element (scopes, selections, field values).
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Libs/qocore/QoSymbolImpl.h"
 
 class QoXMLData;
+class QoXSDatatype;
 class QoXMLVal_SchemaValidator_1_0;
 class QoXMLVal_SimpleTypeDefinitionImpl;
 
@@ -50,6 +52,9 @@ public:
     static bool FieldsEqual(const Field& a, const Field& b);
 
     std::vector<Field> fields;
+    // The element the selector picked, whose fields these are: where a failure of the sequence is
+    // reported.
+    QoXMLData* selected = nullptr;
 };
 
 // The table of one definition at one element: the key sequences the element's own selector picked,
@@ -127,7 +132,10 @@ QoSymbol FindOrInsert(QoSymbol& tables, const QoSymbol& definition);
 class QoXMLVal_XPathStack
 {
 public:
-    explicit QoXMLVal_XPathStack(QoXMLVal_SchemaValidator_1_0* validator) : owner(validator) {}
+    explicit QoXMLVal_XPathStack(QoXMLVal_SchemaValidator_1_0* validator);
+    ~QoXMLVal_XPathStack();
+    QoXMLVal_XPathStack(const QoXMLVal_XPathStack&) = delete;
+    QoXMLVal_XPathStack& operator=(const QoXMLVal_XPathStack&) = delete;
 
     void Clear();
     bool IsEmpty() const { return scopes.empty() && selections.empty(); }
@@ -164,10 +172,17 @@ private:
                       const QoSymbol& type, const QoSymbol& declaration, const QoSymbol& text,
                       const QoSymbol& memberType);
     QoSymbol& TableOf(QoXMLData* element) { return tables[element]; }
+    // The canonical text of the text as a value of the built-in type code (the datatype's own or a
+    // base of it), read by one value object per built-in type for the whole walk; the empty symbol
+    // when the text is no such value.
+    QoSymbol CanonicalValue(const QoXSDatatype& datatype, int code, const QoSymbol& text);
 
     std::vector<Scope> scopes;
     std::vector<Selection> selections;
     std::unordered_map<const QoXMLData*, QoSymbol> tables;
     std::unordered_map<const QoXMLData*, QoSymbol> finished;
+    std::unordered_map<int, std::unique_ptr<QoXSDatatype>> valueReaders;
+    // Emptied at the start of each call that matches paths.
+    QoXMLVal_XPathNamespaceMemo namespaces;
     QoXMLVal_SchemaValidator_1_0* owner;
 };

@@ -7,19 +7,33 @@
 
 #include <string>
 
-bool QoXMLVal_XPathStep::Matches(const QoXMLData* node) const
+const char16_t* QoXMLVal_XPathNamespaceMemo::Of(const QoXMLData* node)
+{
+    for (const auto& [known, uri] : entries)
+        if (known == node)
+            return uri;
+    const char16_t* uri = node->GetNamespaceURI();
+    // A few nodes per run are asked about (the node and the ancestors a path's steps reach).
+    if (entries.size() < 64)
+        entries.emplace_back(node, uri);
+    return uri;
+}
+
+bool QoXMLVal_XPathStep::Matches(const QoXMLData* node, QoXMLVal_XPathNamespaceMemo* memo) const
 {
     // Element steps select elements only: text, comments and the document are never named.
     if (IsAttribute() ? !node->IsAttribute() : !node->IsElement())
         return false;
     if (IsAnyName())
         return true;
-    if (!namespaceURI.EqualsText(node->GetNamespaceURI()))
+    // The local name is read at once; the namespace name may take a walk to its declaration.
+    if (localName.GetPointer() != nullptr && !localName.EqualsText(node->GetLocalName()))
         return false;
-    return localName.GetPointer() == nullptr || localName.EqualsText(node->GetLocalName());
+    return namespaceURI.EqualsText(memo ? memo->Of(node) : node->GetNamespaceURI());
 }
 
-bool QoXMLVal_XPathLocationPath::Matches(const QoXMLData* context, const QoXMLData* node) const
+bool QoXMLVal_XPathLocationPath::Matches(const QoXMLData* context, const QoXMLData* node,
+                                         QoXMLVal_XPathNamespaceMemo* memo) const
 {
     // "." and ".//." select elements: the self and descendant axes hold no attributes.
     if (steps.empty() && !node->IsElement())
@@ -30,7 +44,7 @@ bool QoXMLVal_XPathLocationPath::Matches(const QoXMLData* context, const QoXMLDa
         // The walk never leaves the context's subtree.
         if (current == nullptr || current == context)
             return false;
-        if (!step->Matches(current))
+        if (!step->Matches(current, memo))
             return false;
         current = current->GetParent();
     }
@@ -92,11 +106,12 @@ void QoXMLVal_XPathExpression::Clear()
     paths.clear();
 }
 
-bool QoXMLVal_XPathExpression::Matches(const QoXMLData* context, const QoXMLData* node) const
+bool QoXMLVal_XPathExpression::Matches(const QoXMLData* context, const QoXMLData* node,
+                                       QoXMLVal_XPathNamespaceMemo* memo) const
 {
     for (const QoXMLVal_XPathLocationPath* path : paths)
     {
-        if (path->Matches(context, node))
+        if (path->Matches(context, node, memo))
             return true;
     }
     return false;

@@ -6,12 +6,25 @@
 // node is one the expression selects from that context.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Libs/QoXMLScanner/src/QoXMLScannerXPathBuilder.h"
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLData;
+
+// The namespace names of the nodes a run of matches asks about, each looked up once (the look-up
+// walks up to the nearest declaration). Valid while the tree does not change; the owner clears it.
+class QoXMLVal_XPathNamespaceMemo
+{
+public:
+    const char16_t* Of(const QoXMLData* node);
+    void Clear() { entries.clear(); }
+
+private:
+    std::vector<std::pair<const QoXMLData*, const char16_t*>> entries;
+};
 
 struct QoXMLVal_XPathStep
 {
@@ -29,7 +42,7 @@ struct QoXMLVal_XPathStep
 
     bool IsAttribute() const { return (flags & FlagIsAttribute) != 0; }
     bool IsAnyName() const { return (flags & FlagAnyName) != 0; }
-    bool Matches(const QoXMLData* node) const;
+    bool Matches(const QoXMLData* node, QoXMLVal_XPathNamespaceMemo* memo = nullptr) const;
 };
 
 class QoXMLVal_XPathLocationPath
@@ -40,7 +53,7 @@ public:
         FlagAnchored = 0x01, // cleared by a leading ".//"
     };
 
-    bool Matches(const QoXMLData* context, const QoXMLData* node) const;
+    bool Matches(const QoXMLData* context, const QoXMLData* node, QoXMLVal_XPathNamespaceMemo* memo = nullptr) const;
     // A null or empty text gives the null symbol.
     void AddNamedStep(bool isAttribute, const char16_t* namespaceURI, const char16_t* localName);
     void AddAnyNameStep(bool isAttribute);
@@ -77,7 +90,7 @@ public:
     bool Compile(const char16_t* text, const QoXMLData* scopeNode);
     void Clear();
     // Whether any path selects node from context; node must be context or lie in its subtree.
-    bool Matches(const QoXMLData* context, const QoXMLData* node) const;
+    bool Matches(const QoXMLData* context, const QoXMLData* node, QoXMLVal_XPathNamespaceMemo* memo = nullptr) const;
     bool IsValid() const { return (flags & FlagIsValid) != 0; }
     bool IsSelector() const { return (flags & FlagIsSelector) != 0; }
     // A new empty anchored path at the end of the list.

@@ -31,8 +31,8 @@ const WholeTextCase wholeTextCases[] = {
     {88, u"a | b", true},  {88, u".//a/b | .//c", true},
     {88, u"a ", true},     {88, u" .// a / b ", true},
     {88, u"./a", true},    {88, u"a |", false},
-    {88, u"@x", false},    {88, u"child::a", false},
-    {88, u". //a", false}, {88, u"./ /a", false},
+    {88, u"@x", false},    {88, u"child::a", true},
+    {88, u". //a", true},  {88, u"./ /a", false},
     {88, u"a//b", false},  {88, u"p :a", false},
     {88, u"p: a", false},  {88, u"", false},
     {88, u"|", false},     {88, u"/", false},
@@ -41,9 +41,22 @@ const WholeTextCase wholeTextCases[] = {
     {91, u"@*", true},     {91, u"@p:*", true},
     {91, u"a | @b", true}, {91, u"a/b", true},
     {91, u" @ a ", true},  {91, u".//@a", true},
-    {91, u"@a/b", false},  {91, u"attribute::a", false},
+    {91, u"@a/b", false},  {91, u"attribute::a", true},
     {91, u"@", false},     {91, u"a/@", false},
     {91, u"@a|", false},
+    // The axes spelt out, with white space between any two tokens but never inside "::" or "//".
+    {88, u"child::p:*", true},           {88, u" child :: a / child:: * ", true},
+    {88, u".  //  child::a", true},      {88, u"a/child::b|child::c", true},
+    {88, u"child", true},                {88, u"child:a", true},
+    {88, u"child::", false},             {88, u"child::.", false},
+    {88, u"child: :a", false},           {88, u"children::a", false},
+    {88, u"attribute::a", false},        {88, u"a/. //b", false},
+    {88, u". / /a", false},              {88, u"child::child::a", false},
+    {91, u"a/attribute::p:b", true},     {91, u"attribute :: *", true},
+    {91, u"child::a/@b", true},          {91, u"attribute/b", true},
+    {91, u". //attribute::a", true},     {91, u"attribute::a/b", false},
+    {91, u"attribute::", false},         {91, u"@attribute::a", false},
+    {91, u"attribute::@a", false},       {91, u"a/attribute::", false},
 };
 
 TEST(QoXMLScanner_XPath, SelectorsAndFieldsAsWholeTexts)
@@ -62,6 +75,10 @@ const ProductionCase productionCases[] = {
     {"wildcard", QoXMLScanner_XPath_Wildcard, u"*", true, 0, "1 0: ", "XPathWildcard@0 84:0-0"},
     {"wildcard on a name", QoXMLScanner_XPath_Wildcard, u"a", false, 0, "0 0: \"*\"", ""},
     {"descendant", QoXMLScanner_XPath_Desc, u".//", true, 2, "none", "XPathDescendant@2 3:0-2"},
+    {"descendant after white space", QoXMLScanner_XPath_Desc, u". //", true, 3, "none", "XPathDescendant@3 3:0-3"},
+    {"attribute axis", QoXMLScanner_XPath_Field, u"attribute :: p:a", true, 15, "16 XPath_Field: \"|\"",
+     "XPathFieldPathStart@0 0:0-0|XPathAttribute@11 65:0-11|XPathNCName@13 49:13-13|XPathNCName@15 49:15-15|"
+     "XPathStepEnd@15 8:13-15"},
     {"attribute", QoXMLScanner_XPath_Attribute, u"@", true, 0, "none", "XPathAttribute@0 65:0-0"},
     {"prefixed name", QoXMLScanner_XPath_NameTest, u"p:q", true, 2, "0 0: \"*\"",
      "XPathNCName@0 49:0-0|XPathNCName@2 49:2-2|XPathStepEnd@2 8:0-2"},
@@ -103,6 +120,7 @@ const FailureCase failureCases[] = {
     {3, u"x", "0 XPath_Desc: \".//\""},
     {3, u".x", "1 XPath_Desc: \"/\""},
     {3, u"./x", "2 XPath_Desc: \"/\""},
+    {3, u". /x", "3 XPath_Desc: \"/\""},
     {65, u"x", "0 0: \"@\""},
     {72, u"1", "0 XPath_NameTest_part2: NCName"},
     {72, u"p:1", "2 XPath_NameTest_part2: NCName XPath_Wildcard"},
@@ -130,12 +148,12 @@ const FailureCase failureCases[] = {
     {88, u"a|", "2 XPath_Selector: S XPath_Path"},
     {88, u"a| ", "3 XPath_Selector: XPath_Path"},
     {88, u"a b", "2 XPath_Selector: \"|\""},
-    {88, u"child::a", "6 XPath_NameTest_part2: NCName XPath_Wildcard"},
+    {88, u"child::", "7 XPath_NameTest: XPath_NameTest_part2 XPath_Wildcard"},
     {91, u"", "0 XPath_Field: XPath_FieldPath"},
     {91, u"a|", "2 XPath_Field: S XPath_FieldPath"},
     {91, u"a| ", "3 XPath_Field: XPath_FieldPath"},
     {91, u"@a/b", "2 XPath_Field: \"|\""},
-    {91, u"attribute::a", "10 XPath_NameTest_part2: NCName XPath_Wildcard"},
+    {91, u"attribute::", "11 XPath_NameTest: XPath_NameTest_part2 XPath_Wildcard"},
 };
 
 TEST(QoXMLScanner_XPath, FailurePointsThroughTheDriver)

@@ -190,6 +190,81 @@ TEST_F(DeclarationMetaData, ElementPropertiesFollowTheDeclaration)
     }
 }
 
+// An element's unique, key and keyref as editors read them: names in the target namespace, categories,
+// the selector's and fields' texts, the annotation, and the key a keyref refers to.
+TEST_F(DeclarationMetaData, IdentityConstraintsAnswerTheirDefinitions)
+{
+    validator->Reset();
+    const QoSymbol own = LoadSchema(
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='item' maxOccurs='unbounded'><xs:complexType>"
+        "<xs:attribute name='id'/><xs:attribute name='n'/></xs:complexType></xs:element>"
+        "<xs:element name='ref' minOccurs='0' maxOccurs='unbounded'><xs:complexType>"
+        "<xs:attribute name='to'/><xs:attribute name='n'/></xs:complexType></xs:element>"
+        "</xs:sequence></xs:complexType>"
+        "<xs:key name='k'><xs:annotation><xs:documentation>Items by id.</xs:documentation></xs:annotation>"
+        "<xs:selector xpath='t:item'/><xs:field xpath='@id'/><xs:field xpath='attribute::n'/></xs:key>"
+        "<xs:unique name='u'><xs:selector xpath='.//t:ref'/><xs:field xpath='@to'/></xs:unique>"
+        "<xs:keyref name='kr' refer='t:k'><xs:selector xpath='child::t:ref'/><xs:field xpath='@to'/>"
+        "<xs:field xpath='@n'/></xs:keyref>"
+        "</xs:element>",
+        nullptr, "elementFormDefault='qualified'");
+    ASSERT_TRUE(own.GetPointer());
+    const QoSymbol r = static_cast<QoXMLVal_SchemaImpl*>(own.GetPointer())->Find(SymbolSpaceElements, u"r");
+    QoXMLValidatorMetaData element(new QoXMLValidatorElementImpl(r, nullptr));
+    auto* e = As<QoXMLValidatorElementImpl>(element);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->HasIdentityConstraints());
+    std::vector<QoXMLValidatorMetaData> constraints;
+    EXPECT_EQ(e->GetIdentityConstraints(&constraints), 0u);
+    ASSERT_EQ(constraints.size(), 3u);
+    std::vector<std::string> seen;
+    for (const QoXMLValidatorMetaData& m : constraints)
+    {
+        auto* c = As<QoXMLValidatorIdentityConstraintImpl>(m);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->GetKind(), MetaIdentityConstraint);
+        EXPECT_EQ(SchemaU8(c->GetNamespace().c_str()), "urn:t");
+        std::vector<QoString> fields;
+        const size_t count = c->GetFields(&fields);
+        EXPECT_EQ(count, fields.size());
+        std::string row = SchemaU8(c->GetName().c_str()) + " " + std::to_string(c->GetCategory()) + " " +
+                          U8(c->GetSelector()) + " [" + Join(fields) + "]";
+        const QoXMLValidatorMetaData key = c->GetReferencedKey();
+        ASSERT_FALSE(key.IsNull()) << row;
+        auto* k = As<QoXMLValidatorIdentityConstraintImpl>(key);
+        const std::string keyName = SchemaU8(k->GetName().c_str());
+        row += " -> " + (keyName.empty() ? std::string("none") : keyName);
+        const QoXMLValidatorMetaData annotation = c->GetAnnotation();
+        ASSERT_FALSE(annotation.IsNull()) << row;
+        row += " '" + U8(As<QoXMLValidatorAnnotationImpl>(annotation)->GetText()) + "'";
+        seen.push_back(row);
+    }
+    std::sort(seen.begin(), seen.end());
+    const std::vector<std::string> expected = {
+        "k 1 t:item [@id attribute::n] -> none 'Items by id.'",
+        "kr 2 child::t:ref [@to @n] -> k ''",
+        "u 3 .//t:ref [@to] -> none ''",
+    };
+    EXPECT_EQ(seen, expected);
+    // The object over nothing that a key's referenced key gives answers with the defaults.
+    for (const QoXMLValidatorMetaData& m : constraints)
+    {
+        auto* c = As<QoXMLValidatorIdentityConstraintImpl>(m);
+        if (c->GetCategory() != 1)
+            continue;
+        const QoXMLValidatorMetaData none = c->GetReferencedKey();
+        auto* nothing = As<QoXMLValidatorIdentityConstraintImpl>(none);
+        std::vector<QoString> fields;
+        EXPECT_EQ(nothing->GetCategory(), 0);
+        EXPECT_EQ(nothing->GetFields(&fields), 0u);
+        EXPECT_TRUE(nothing->GetSelector().IsEmpty());
+        EXPECT_EQ(nothing->GetName().GetPointer(), nullptr);
+        EXPECT_TRUE(nothing->GetReferencedKey().IsNull());
+        EXPECT_TRUE(nothing->GetAnnotation().IsNull());
+    }
+}
+
 TEST_F(DeclarationMetaData, AbstractHeadListsItsMembersButNotItself)
 {
     auto* head = As<QoXMLValidatorElementImpl>(Element(u"head"));

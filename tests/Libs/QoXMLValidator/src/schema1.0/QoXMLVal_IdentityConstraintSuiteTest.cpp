@@ -19,6 +19,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "io/store/QoXMLFileStorageRecord.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/PythonPeer.h"
@@ -49,11 +50,8 @@ struct KnownDifference
     const char* cause;
 };
 
-// The cause:
-// "xpath axis names" - the group's schema writes "child::" or "attribute::" in a selector or field,
-//   which the selector and field grammar here refuses, so the schema does not load (the schema sets
-//   list the same documents).
-const KnownDifference knownDifferences[] = {
+// Each entry names its cause; none is left today, and a new difference must come with one.
+const std::vector<KnownDifference> knownDifferences = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintSuiteKnown.inc"
 };
 
@@ -126,7 +124,21 @@ std::vector<InstanceCase> ReadInstanceCases(const std::string& metadata)
     return cases;
 }
 
-bool Libxml2Validates(const std::string& schemaPath, const std::string& instance)
+// libxml2's first validity error: its line and its message.
+struct PeerError
+{
+    int line = 0;
+    std::string message;
+};
+
+void KeepFirstError(void* out, xmlErrorPtr error)
+{
+    auto* first = static_cast<PeerError*>(out);
+    if (first->line == 0 && error != nullptr)
+        *first = {error->line, error->message ? error->message : ""};
+}
+
+bool Libxml2Validates(const std::string& schemaPath, const std::string& instance, PeerError* firstError = nullptr)
 {
     xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
     xmlSetGenericErrorFunc(nullptr, QoSchemaSuite::Quiet);
@@ -141,6 +153,8 @@ bool Libxml2Validates(const std::string& schemaPath, const std::string& instance
     {
         xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);
         xmlSchemaSetValidErrors(context, QoSchemaSuite::Quiet, QoSchemaSuite::Quiet, nullptr);
+        if (firstError)
+            xmlSchemaSetValidStructuredErrors(context, KeepFirstError, firstError);
         valid = xmlSchemaValidateFile(context, instance.c_str(), 0) == 0;
         xmlSchemaFreeValidCtxt(context);
     }
@@ -179,6 +193,39 @@ std::vector<int> XmlschemaValidates(const std::vector<InstanceCase>& cases)
     return verdicts;
 }
 
+// The line of a node's start (or end) in the text of its file (0 when unknown).
+int LineOf(QoXMLFileStorage& storage, QoXMLData* node, bool end = false)
+{
+    if (node == nullptr || node->GetSourceStart() < 0 || (end && node->GetSourceEnd() < 0))
+        return 0;
+    const int32_t offset = end ? node->GetSourceEnd() : node->GetSourceStart();
+    QoXMLData* top = node;
+    while (top->GetParent() != nullptr)
+        top = top->GetParent();
+    QoXMLFileStorageRecord* record = storage.FindRecordByTree(top);
+    QoTextFrameBuffer text;
+    if (record != nullptr)
+        record->GetTextBuffer(text);
+    if (!text)
+        return 0;
+    int line = 1;
+    for (uint64_t at = 0; at < static_cast<uint64_t>(offset); ++at)
+    {
+        const char16_t c = text->CharAt(at);
+        if (c == 0)
+            break;
+        line += c == u'\n';
+    }
+    return line;
+}
+
+// Whether libxml2's message is about an identity constraint.
+bool PeerIdentityError(const std::string& message)
+{
+    return message.find("identity-constraint") != std::string::npos ||
+           message.find("key-sequence") != std::string::npos || message.find("keyref") != std::string::npos;
+}
+
 class IdentityConstraintSuite : public SchemaFixture, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -207,6 +254,8 @@ TEST_P(IdentityConstraintSuite, InstanceTestsAgainstTheExpectedAnswers)
     QoSymbol schema;
     std::string schemaRecord;
     std::vector<int> project;
+    // The lines of the start and the end of our identity-constraint record's element, per case (0: none).
+    std::vector<std::pair<int, int>> recordLines;
     std::set<std::string> differing;
     for (const InstanceCase& c : cases)
     {
@@ -231,6 +280,7 @@ TEST_P(IdentityConstraintSuite, InstanceTestsAgainstTheExpectedAnswers)
             facade.GetPendingRecords().clear();
         }
         bool valid = false;
+        std::pair<int, int> recordLine{0, 0};
         std::string record = schemaRecord;
         if (schema.GetPointer())
         {
@@ -246,12 +296,15 @@ TEST_P(IdentityConstraintSuite, InstanceTestsAgainstTheExpectedAnswers)
                 {
                     record = std::to_string(e.kind) + " " + SchemaU8(e.clause) + " at " +
                              (e.node ? SchemaU8(e.node->GetName()) : "");
+                    if (e.kind == k_Schema_cvc_identity_constraint)
+                        recordLine = {LineOf(storage, e.node), LineOf(storage, e.node, true)};
                 }
                 facade.GetPendingRecords().clear();
                 validator->SetGrammar(QoSymbol());
             }
         }
         project.push_back(valid ? 1 : 0);
+        recordLines.push_back(recordLine);
         if (valid != c.expectedValid)
         {
             differing.insert(c.name);
@@ -264,8 +317,28 @@ TEST_P(IdentityConstraintSuite, InstanceTestsAgainstTheExpectedAnswers)
 
     // The peers' columns.
     std::vector<int> libxml2;
-    for (const InstanceCase& c : cases)
-        libxml2.push_back(Libxml2Validates(c.schema, c.instance) ? 1 : 0);
+    // Where both report an identity constraint first, the record stands on xmllint's line, but where
+    // xmllint, streaming, reports when the element ends (the line of its end tag), or names another
+    // keyref value first (we check a scope's keyref values in table order, it in document order).
+    size_t sameLine = 0;
+    std::map<std::string, size_t> otherLine;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        PeerError first;
+        libxml2.push_back(Libxml2Validates(cases[i].schema, cases[i].instance, &first) ? 1 : 0);
+        const auto [start, end] = recordLines[i];
+        if (start == 0 || first.line == 0 || !PeerIdentityError(first.message))
+            continue;
+        if (start == first.line)
+            ++sameLine;
+        else if (end == first.line)
+            ++otherLine["xmllint at the element's end tag"];
+        else if (first.message.find("keyref") != std::string::npos)
+            ++otherLine["xmllint names another keyref value first"];
+        else
+            ADD_FAILURE() << cases[i].name << ": our identity-constraint record at line " << start << "-" << end
+                          << ", xmllint at " << first.line << " (" << first.message << ")";
+    }
     const std::vector<int> xmlschema = PythonPeer::Available() ? XmlschemaValidates(cases) : std::vector<int>();
     size_t expectedValid = 0, projectRight = 0, libxml2Right = 0, xmlschemaRight = 0;
     for (size_t i = 0; i < cases.size(); ++i)
@@ -285,6 +358,9 @@ TEST_P(IdentityConstraintSuite, InstanceTestsAgainstTheExpectedAnswers)
               << " | " << xmlschemaRight << " |\n";
     for (const auto& [cause, count] : byCause)
         std::cout << "  " << cause << ": " << count << "\n";
+    std::cout << "  identity-constraint records on xmllint's line: " << sameLine << "\n";
+    for (const auto& [cause, count] : otherLine)
+        std::cout << "  elsewhere, " << cause << ": " << count << "\n";
     for (size_t i = 0; i < cases.size(); ++i)
         if (differing.count(cases[i].name))
             std::cout << "  differs: " << cases[i].name << " (" << known[cases[i].name] << "), libxml2 "

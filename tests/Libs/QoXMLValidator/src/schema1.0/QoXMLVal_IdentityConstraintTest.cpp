@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -156,6 +157,72 @@ TEST_F(IdentityConstraints, SchemasReadSelectorsFieldsAndRefers)
     }
 }
 
+// The selector and field grammar of XML Schema 1.0: each text goes into a key on r's items (as its
+// selector, or as its field beside the selector "t:item"); a text outside the grammar fails the load
+// at its own element.
+TEST_F(IdentityConstraints, SelectorsAndFieldsTakeTheRecommendationsGrammar)
+{
+    struct XPathCase
+    {
+        bool isSelector;
+        const char* xpath;
+        bool accepted;
+    };
+    const XPathCase cases[] = {
+        {true, "t:item", true},
+        {true, "child::t:item", true},
+        {true, "child :: t:item", true},
+        {true, "child::*", true},
+        {true, "child::t:*", true},
+        {true, ".//t:item", true},
+        {true, ". //t:item", true},
+        {true, " . // child::t:item | t:ref ", true},
+        {true, "./child::t:item", true},
+        {true, "child::", false},
+        {true, "child::.", false},
+        {true, "attribute::id", false},
+        {true, "@id", false},
+        {true, "./ /t:item", false},
+        {true, "t:item//t:v", false},
+        {true, "self::t:item", false},
+        {true, "descendant::t:item", false},
+        {true, "t:item[1]", false},
+        {false, "@id", true},
+        {false, "attribute::id", true},
+        {false, "attribute :: id", true},
+        {false, "attribute::*", true},
+        {false, "child::t:v", true},
+        {false, ". // t:v", true},
+        {false, "./attribute::id | child::t:v", true},
+        {false, "attribute::", false},
+        {false, "attribute::id/t:v", false},
+        {false, "@attribute::id", false},
+        {false, "child::@id", false},
+        {false, "attribute::q:id", false},
+        {false, "self::node()", false},
+        {false, "descendant-or-self::t:v", false},
+    };
+    for (const XPathCase& c : cases)
+    {
+        const std::string selector = c.isSelector ? c.xpath : "t:item";
+        const std::string field = c.isSelector ? "@id" : c.xpath;
+        const std::string body = ItemSchema("<xs:unique name='u'><xs:selector xpath='" + selector +
+                                            "'/><xs:field xpath='" + field + "'/></xs:unique>");
+        QoXMLValidatorException failure;
+        const QoSymbol s = LoadSchema(body, &failure, "elementFormDefault='qualified'");
+        SCOPED_TRACE(std::string(c.isSelector ? "selector '" : "field '") + c.xpath + "'");
+        EXPECT_EQ(s.GetPointer() != nullptr, c.accepted) << failure.kind << " " << SchemaU8(failure.clause);
+        if (!c.accepted && !s.GetPointer())
+        {
+            EXPECT_EQ(failure.kind, c.isSelector ? k_Schema_c_selector_xpath : k_Schema_c_fields_xpaths);
+            EXPECT_EQ(SchemaU8(failure.clause), "2.1");
+            EXPECT_EQ(failure.node ? SchemaU8(failure.node->GetName()) : "",
+                      c.isSelector ? "xs:selector" : "xs:field");
+        }
+        validator->Reset();
+    }
+}
+
 // A document without a target namespace, included into urn:t, names its own key without a prefix.
 TEST_F(IdentityConstraints, AChameleonsReferFindsItsKeyInTheIncludersNamespace)
 {
@@ -291,25 +358,29 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
     const std::string mixedTypes = ItemSchema(
         "<xs:unique name='u'><xs:selector xpath='t:item'/><xs:field xpath='@id|t:v'/></xs:unique>",
         "xs:decimal", "xs:unsignedByte");
+    const std::string axisKey = ItemSchema(
+        "<xs:key name='k'><xs:selector xpath='. // child::t:item'/><xs:field xpath='attribute::id'/></xs:key>");
+    const std::string childAxisKey =
+        ItemSchema("<xs:key name='k'><xs:selector xpath='child::t:item'/><xs:field xpath='child::t:v'/></xs:key>");
     const Case cases[] = {
         {"distinct keys", key, "<item id='a'/><item id='b'/>", 0, "", ""},
         {"duplicate key", key, "<item id='a'/><item id='a'/>", k_Schema_cvc_identity_constraint, "4.2.2",
-         "id"},
+         "item"},
         {"duplicate unique", unique, "<item id='a'/><item id='a'/>", k_Schema_cvc_identity_constraint,
-         "4.1", "id"},
+         "4.1", "item"},
         {"key field missing", key, "<item id='a'/><item/>", k_Schema_cvc_identity_constraint, "4.2.1",
          "item"},
         {"unique passes over a missing field", unique, "<item/><item/><item id='a'/>", 0, "", ""},
         {"keyref found", keyKeyref, "<item id='a'/><ref to='a'/><ref to='a'/>", 0, "", ""},
         {"keyref not found", keyKeyref, "<item id='a'/><ref to='b'/>", k_Schema_cvc_identity_constraint,
-         "4.3-key-sequence-not-found", "to"},
+         "4.3-key-sequence-not-found", "ref"},
         {"equal decimals differ in lexical form", decimalUnique, "<item id='1.0'/><item id='1.00'/>",
-         k_Schema_cvc_identity_constraint, "4.1", "id"},
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"equal strings only as texts", stringUnique, "<item id='1.0'/><item id='1.00'/>", 0, "", ""},
         {"two fields, one differs", twoFields, "<item id='a'><v>1</v></item><item id='a'><v>2</v></item>",
          0, "", ""},
         {"two fields, both equal", twoFields,
-         "<item id='a'><v>1</v></item><item id='a'><v>1</v></item>", k_Schema_cvc_identity_constraint, "4.1", "id"},
+         "<item id='a'><v>1</v></item><item id='a'><v>1</v></item>", k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"a field selects two nodes", fieldOnV, "<item><v>1</v><v>2</v></item>",
          k_Schema_cvc_identity_constraint, "3.more_than_one", "v"},
         {"a field on element content", complexField, "<item><w><x/></w></item>",
@@ -319,10 +390,14 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
         {"defaulted attributes take part", fieldOnDefault, "<item/><item/>",
          k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"defaulted and stated values meet", fieldOnDefault, "<item d='x'/><item/><item d='dflt'/>",
-         k_Schema_cvc_identity_constraint, "4.1", "d"},
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
+        {"the axes spelt out select as their abbreviations", axisKey, "<item id='a'/><item id='a'/>",
+         k_Schema_cvc_identity_constraint, "4.2.2", "item"},
+        {"child axis in a field", childAxisKey, "<item id='a'><v>1</v></item><item id='b'><v>1</v></item>",
+         k_Schema_cvc_identity_constraint, "4.2.2", "item"},
         // decimal 1 and unsignedByte 1 are one value of their common base type.
         {"equal values of different types", mixedTypes, "<item id='1.0'/><item><v>1</v></item>",
-         k_Schema_cvc_identity_constraint, "4.1", "v"},
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
     };
     for (const Case& c : cases)
     {
@@ -363,10 +438,10 @@ TEST_F(IdentityConstraints, KeyrefsSeeKeysOfDescendantsNotOfAncestors)
         {"a key of a section is seen from its group", nested, "<g><s><item id='a'/></s><ref to='a'/></g>", 0, "",
          ""},
         {"a value of no section", nested, "<g><s><item id='a'/></s><ref to='b'/></g>",
-         k_Schema_cvc_identity_constraint, "4.3-key-sequence-not-found", "to"},
+         k_Schema_cvc_identity_constraint, "4.3-key-sequence-not-found", "ref"},
         {"a value two sections hold is a conflict", nested,
          "<g><s><item id='a'/></s><s><item id='a'/></s><ref to='a'/></g>", k_Schema_cvc_identity_constraint,
-         "4.3-key-sequence-not-found", "to"},
+         "4.3-key-sequence-not-found", "ref"},
         {"beside a conflict another value stands", nested,
          "<g><s><item id='a'/></s><s><item id='a'/><item id='b'/></s><ref to='b'/></g>", 0, "", ""},
         {"the ancestor's key is out of a section's scope", nested, "<g><s><item id='a'/><ref to='a'/></s></g>",
@@ -385,7 +460,8 @@ TEST_F(IdentityConstraints, KeyrefsSeeKeysOfDescendantsNotOfAncestors)
 }
 
 // Each n declares the key and the keyref; a key value at the innermost n reaches the outermost one
-// through every scope between.
+// through every scope between, as deep as the walk goes (500 scopes); a thousand scopes end at the
+// walk's depth limit with its record.
 TEST_F(IdentityConstraints, KeysPropagateThroughManyNestedScopes)
 {
     const std::string schema =
@@ -401,8 +477,7 @@ TEST_F(IdentityConstraints, KeysPropagateThroughManyNestedScopes)
         "<xs:key name='k'><xs:selector xpath='.//t:leaf'/><xs:field xpath='@id'/></xs:key>"
         "<xs:keyref name='kr' refer='t:k'><xs:selector xpath='t:ref'/><xs:field xpath='@to'/></xs:keyref>"
         "</xs:element>";
-    constexpr int depth = 300;
-    auto nested = [](const std::string& to)
+    auto nested = [](const std::string& to, int depth = 500)
     {
         std::string open, close;
         for (int i = 0; i < depth; ++i)
@@ -418,6 +493,28 @@ TEST_F(IdentityConstraints, KeysPropagateThroughManyNestedScopes)
     v = Run(schema, Instance(nested("y")));
     EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
     EXPECT_EQ(v.clause, "4.3-key-sequence-not-found");
+    validator->Reset();
+    v = Run(schema, Instance(nested("x", 1000)));
+    EXPECT_EQ(v.kind, k_Other_RecursionLimitReached);
+    EXPECT_EQ(v.node, "n");
+}
+
+// A thousand sections, each the scope of its own key, pass their keys up to the group, whose keyref
+// finds the first section's and the last one's; a value that two sections hold is a conflict there.
+TEST_F(IdentityConstraints, KeyrefsSeeKeysFromAThousandScopes)
+{
+    constexpr int sections = 1000;
+    std::string body = "<g n='1'>";
+    for (int i = 0; i < sections; ++i)
+        body += "<s><item id='a" + std::to_string(i) + "'/>" +
+                (i == 0 || i == sections - 1 ? "<item id='both'/>" : "") + "</s>";
+    Verdict v = Run(nested, Instance(body + "<ref to='a0'/><ref to='a999'/><ref to='a500'/></g>"));
+    EXPECT_EQ(v.kind, 0) << v.clause << " at " << v.node;
+    validator->Reset();
+    v = Run(nested, Instance(body + "<ref to='a1'/><ref to='both'/></g>"));
+    EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
+    EXPECT_EQ(v.clause, "4.3-key-sequence-not-found");
+    EXPECT_EQ(v.node, "ref");
 }
 
 TEST_F(IdentityConstraints, TheScopeElementsRecordHoldsItsTables)
@@ -457,7 +554,42 @@ TEST_F(IdentityConstraints, ManyKeysEndAtTheDuplicate)
     const Verdict v = Run(ItemSchema(key, "xs:int"), Instance(body));
     EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
     EXPECT_EQ(v.clause, "4.2.2");
-    EXPECT_EQ(v.node, "item") << "located at the first field's node: the element that holds the default";
+    EXPECT_EQ(v.node, "item") << "at the element whose key repeats";
+}
+
+// Untyped key values (an attribute declared without a type) each take a bucket of their own text: all
+// in one bucket, every insertion would compare with every key before it.
+TEST_F(IdentityConstraints, UntypedKeysSpreadOverTheTable)
+{
+    const std::string schema =
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='item' maxOccurs='unbounded'><xs:complexType><xs:attribute name='id'/>"
+        "</xs:complexType></xs:element></xs:sequence></xs:complexType>" +
+        keyOnId + "</xs:element>";
+    constexpr int count = 2000;
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += "<item id='v" + std::to_string(i) + "'/>";
+    Verdict v = Run(schema, Instance(body));
+    ASSERT_EQ(v.kind, 0) << v.clause << " at " << v.node;
+    QoSymbol record;
+    GetElementPSVI(record, QoInfoset_InformationItem::FromElementNode(document->GetFirstChildElement()));
+    auto* impl = dynamic_cast<QoXMLValInfoset_PSVIImpl*>(record.GetPointer());
+    ASSERT_TRUE(impl);
+    const QoSymbol& tables = impl->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyIdentityConstraintTable);
+    ASSERT_EQ(tables.GetCount(), 1u);
+    const auto* binding = static_cast<const QoXMLVal_IdentityConstraintBindingImpl*>(
+        static_cast<const QoSymbolSetImpl*>(tables.GetPointer())->begin()->GetPointer());
+    std::set<uint64_t> hashes;
+    for (const QoSymbol& k : *static_cast<const QoSymbolSetImpl*>(binding->ownEntries.GetPointer()))
+        hashes.insert(k.GetHash());
+    EXPECT_EQ(hashes.size(), static_cast<size_t>(count));
+    validator->Reset();
+    // A duplicate among them is still found, at its attribute.
+    v = Run(schema, Instance(body + "<item id='v17'/>"));
+    EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
+    EXPECT_EQ(v.clause, "4.2.2");
+    EXPECT_EQ(v.node, "item");
 }
 
 } // namespace identityconstraints

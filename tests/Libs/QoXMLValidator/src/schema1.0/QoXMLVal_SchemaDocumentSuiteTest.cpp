@@ -18,9 +18,6 @@ using QoSchemaSuite::KnownDifference;
 // "schema for schemas" - what validating the schema document against XMLSchema.xsd finds
 //   (misplaced children, bad attribute values, duplicate IDs, an identity constraint without a
 //   name, selector or field), which is not done yet;
-// "xpath axis names" - the selector and field grammar has no axis names ("child::", "attribute::")
-//   and reads ".//" as one token without white space inside: such an xpath is refused
-//   (c-selector-xpath or c-fields-xpaths "2.1") where the set takes it;
 // "empty namespace name" - an empty targetNamespace or import namespace is read as no namespace;
 //   the set expects it refused;
 // "unresolved import" (an xs:import whose location does not load, or one without a location for a

@@ -80,6 +80,13 @@ const CompileCase compileCases[] = {
     // XPath makes an undeclared prefix an error: a mistyped prefix must not silently match nothing.
     {true, u"q:a", false, "."},
     {false, u"a/@q:*", false, "./a"},
+    // The axes spelt out compile to the steps of their abbreviations.
+    {true, u"child::p:a | . // child::*", true, "./{urn:p}a | .//*"},
+    {false, u"child::a/attribute::p:b", true, "./a/@{urn:p}b"},
+    {false, u"attribute :: *", true, "./@*"},
+    {false, u"attribute::p:*", true, "./@{urn:p}*"},
+    {true, u"attribute::a", false, "."},
+    {true, u"child::q:a", false, "."},
 };
 
 TEST(QoXMLVal_XPathExpression, CompilesToPathsAndSteps)

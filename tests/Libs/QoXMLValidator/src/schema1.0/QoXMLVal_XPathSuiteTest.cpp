@@ -88,10 +88,8 @@ std::vector<SuiteGroup> IdentityConstraintGroups()
     return groups;
 }
 
-// Why we reject an expression that the suite's second edition or libxml2 accepts: the grammar here has
-// no axis names ("child::", "attribute::") and reads ".//" as one token, without white space inside;
-// libxml2 also lets a '|' without a path after it pass, and steps after a field's attribute step.
-// Empty for any other expression.
+// Why we reject an expression that libxml2 accepts: libxml2 lets a '|' without a path after it pass,
+// and steps after a field's attribute step. Empty for any other expression.
 std::string RejectionCause(const std::u16string& text)
 {
     const size_t last = text.find_last_not_of(u" \t\r\n");
@@ -100,20 +98,6 @@ std::string RejectionCause(const std::u16string& text)
     const size_t at = text.find(u'@');
     if (at != std::u16string::npos && text.find(u'/', at) < text.find(u'|', at))
         return "a step after the attribute step (libxml2 lets it pass)";
-    if (text.find(u"::") != std::u16string::npos)
-        return "axis name, outside the grammar";
-    for (size_t i = 0; i + 1 < text.size(); ++i)
-    {
-        if (text[i] != u'.' && text[i] != u'/')
-            continue;
-        size_t j = i + 1;
-        while (j < text.size() &&
-               (text[j] == u' ' || text[j] == u'\t' || text[j] == u'\r' || text[j] == u'\n'))
-            ++j;
-        if (j > i + 1 && j < text.size() && text[j] == u'/' &&
-            (text[i] == u'.' || (i > 0 && text[i - 1] == u'.')))
-            return "white space inside './/'";
-    }
     return "";
 }
 
@@ -177,14 +161,12 @@ TEST(QoXMLVal_XPathSuite, IdentityConstraintSetsCompileAsLibxml2AndTheSuiteJudge
             std::vector<SchemaXPath> xpaths;
             CollectXPaths(doc.get(), xpaths);
             bool allCompile = true;
-            bool rejectedWithCause = true;
             for (const SchemaXPath& x : xpaths)
             {
                 ++expressions;
                 const bool ours = Compiles(x);
                 const bool peer = PeerCompiles(x);
                 allCompile = allCompile && ours;
-                rejectedWithCause = rejectedWithCause && (ours || !RejectionCause(x.text).empty());
                 rejected += ours ? 0 : 1;
                 if (ours == peer)
                     continue;
@@ -206,9 +188,8 @@ TEST(QoXMLVal_XPathSuite, IdentityConstraintSetsCompileAsLibxml2AndTheSuiteJudge
                                     ", libxml2 " + (PeerSchemaValid(schema) ? "valid" : "invalid") +
                                     ", suite " + (group.schemaExpected.empty() ? "-" : group.schemaExpected);
             ++verdicts[key];
-            // An expression we reject makes the schema invalid: the suite must say so, unless the
-            // expression is one of the forms the grammar here leaves out.
-            if (!allCompile && !rejectedWithCause)
+            // An expression we reject makes the schema invalid: the suite must say so.
+            if (!allCompile)
             {
                 EXPECT_EQ(group.schemaExpected, "invalid") << schema;
             }
@@ -378,7 +359,7 @@ TEST(QoXMLVal_XPathSuite, MatchesFromEveryElementAsLibxml2Evaluates)
     EXPECT_GT(matchedNodes, 100u);
 }
 // Every text of up to four characters over the grammar's alphabet, compiled both ways as selector and
-// as field: the verdicts agree but for the forms the grammar here leaves out.
+// as field: the verdicts agree but where libxml2 lets a text outside the grammar pass.
 TEST(QoXMLVal_XPathSuite, ShortTextsAsLibxml2Judges)
 {
     NodeHolder doc = NewDocument();
