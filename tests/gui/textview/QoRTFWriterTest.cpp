@@ -445,10 +445,14 @@ TEST(QoRTFWriterTest, TextPastedFromAnotherProgramKeepsItsLines)
         window.accessor.SetText(u"x\r\ny");
         window.accessor.SetNormaliseLineEnds(true);
         window.accessor.SetCaret(1);
-        // xclip stays in the background serving the text until another program takes the clipboard.
+        // xclip stays in the background serving the text until another program takes the clipboard;
+        // it owns the clipboard once another reader gets the text back from it.
         ASSERT_EQ(ReadClipboardWith("printf '" + std::string(text) +
                                     "' | xclip -selection clipboard -t UTF8_STRING -i >/dev/null 2>&1; echo done"),
                   "done\n");
+        const std::string bytes = ReadClipboardWith("printf '" + std::string(text) + "'");
+        for (int i = 0; i < 100 && ReadClipboardWith("xclip -selection clipboard -o") != bytes; ++i)
+            ReadClipboardWith("sleep 0.05");
         window.Editor()->SendMessage(SCI_PASTE, 0, 0);
         EXPECT_EQ(std::u16string(window.accessor.GetText().View()), u"xp\r\nq\r\n\r\nr\r\ny") << text;
     }
