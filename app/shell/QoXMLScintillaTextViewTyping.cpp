@@ -328,32 +328,52 @@ void QoXMLScintillaTextView::StartCompletion(char16_t ch)
     const std::u16string name = NameAfter(tag, 0);
     if (name.empty())
         return;
-    // No end tag when the element's own end tag already follows.
-    EnsureStyledTo(0, -1);
+    // No end tag when the element's own end tag already follows. The walk over the tags after the
+    // start tag needs the text styled only as far as it goes: a stretch after the caret, four times
+    // longer each time the walk runs past the tags it has (in the middle of a large text, styling it
+    // to its end took most of a second at every ">").
     bool endFollows = false;
-    const std::deque<TagEntry>& tags = documentLists->Tags();
-    const long long index = documentLists->LastTagBefore(caret);
-    if (index >= 0)
+    for (Sci_Position stretch = 64 * 1024;; stretch *= 4)
     {
-        const TagEntry& start = tags[static_cast<size_t>(index)];
-        if (start.kind == 0 && !start.selfClosing)
+        const Sci_Position length = GetTextLength();
+        const Sci_Position styledTo = caret + stretch < length ? caret + stretch : length;
+        EnsureStyledTo(0, styledTo);
+        const bool whole = styledTo >= length;
+        bool decided = true;
+        const std::deque<TagEntry>& tags = documentLists->Tags();
+        const long long index = documentLists->LastTagBefore(caret);
+        if (index >= 0)
         {
-            for (size_t i = static_cast<size_t>(index) + 1; i < tags.size(); ++i)
+            const TagEntry& start = tags[static_cast<size_t>(index)];
+            if (start.kind == 0 && !start.selfClosing)
             {
-                if ((i & 255) == 0 && overBudget())
-                    return;
-                const TagEntry& next = tags[i];
-                if (next.depth < start.depth || (next.depth == start.depth && next.kind == 0))
-                    break;
-                if (next.kind == 1 && next.depth == start.depth)
+                decided = whole;
+                for (size_t i = static_cast<size_t>(index) + 1; i < tags.size(); ++i)
                 {
-                    const QoString text = GetTextRange(static_cast<Sci_Position>(next.start),
-                                                       static_cast<Sci_Position>(next.end) + 1);
-                    endFollows = text.View().size() > 3 && NameAfter(text.View(), 1) == name;
-                    break;
+                    // Short of the text's end, the last tag may be cut off where the styling stopped.
+                    if (!whole && i + 1 == tags.size())
+                        break;
+                    if ((i & 255) == 0 && overBudget())
+                        return;
+                    const TagEntry& next = tags[i];
+                    if (next.depth < start.depth || (next.depth == start.depth && next.kind == 0))
+                    {
+                        decided = true;
+                        break;
+                    }
+                    if (next.kind == 1 && next.depth == start.depth)
+                    {
+                        const QoString text = GetTextRange(static_cast<Sci_Position>(next.start),
+                                                           static_cast<Sci_Position>(next.end) + 1);
+                        endFollows = text.View().size() > 3 && NameAfter(text.View(), 1) == name;
+                        decided = true;
+                        break;
+                    }
                 }
             }
         }
+        if (decided)
+            break;
     }
     // Where the end tag follows, the element is there already: nothing is added to it.
     if (endFollows)

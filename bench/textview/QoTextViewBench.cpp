@@ -7,6 +7,9 @@
 //
 // Usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB [nowrap]]
 // ("nowrap": the view setting of word wrap off, to see what wrapping costs the page-downs).
+//        qo_textview_bench FILE typing [KEYS [nowrap]]
+// (the typing latency of bench/TextViewTyping.h with the typing help on: KEYS keys, 1,000 unless
+// given, at the end and in the middle of the text; lines "place median p99" in microseconds).
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +29,8 @@
 #include "platform/mfc/DocView.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/WinApp.h"
+
+#include "bench/TextViewTyping.h"
 
 namespace
 {
@@ -47,8 +52,9 @@ double ThreadMilliseconds()
 class BenchApp : public CWinApp
 {
 public:
-    BenchApp(std::string file, int pages, int limit, bool noWrap)
-        : CWinApp(u"TextViewBench"), m_file(std::move(file)), m_pages(pages), m_limit(limit), m_noWrap(noWrap)
+    BenchApp(std::string file, int pages, int limit, bool noWrap, int typedKeys)
+        : CWinApp(u"TextViewBench"), m_file(std::move(file)), m_pages(pages), m_limit(limit), m_noWrap(noWrap),
+          m_typedKeys(typedKeys)
     {
     }
 
@@ -97,6 +103,16 @@ public:
                       });
         PaintNow(control);
         const double first = Milliseconds(start);
+        if (m_typedKeys > 0)
+        {
+            if (!textview_typing::RunTyping(control, m_typedKeys))
+                m_exitCode = 1;
+            // Closed without the question whether to save the typed text.
+            control->SetSavePoint();
+            doc->SetModifiedFlag(FALSE);
+            main->PostMessage(WM_CLOSE);
+            return TRUE;
+        }
 
         Clock::time_point step = Clock::now();
         double cpu = ThreadMilliseconds();
@@ -138,7 +154,11 @@ private:
     int m_pages;
     int m_limit;
     bool m_noWrap;
+    int m_typedKeys;
     int m_paints = 0;
+
+public:
+    int m_exitCode = 0;
 };
 } // namespace
 
@@ -146,11 +166,22 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB [nowrap]]\n");
+        std::fprintf(stderr, "usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB [nowrap]]\n"
+                             "       qo_textview_bench FILE typing [KEYS [nowrap]]\n");
         return 2;
     }
+    const bool typing = std::string(argv[2]) == "typing";
+    if (typing)
+    {
+        const int keys = argc > 3 ? std::atoi(argv[3]) : 1000;
+        // The typing help on whatever the file's size.
+        BenchApp app(argv[1], 0, 200, argc > 4 && std::string(argv[4]) == "nowrap", keys > 0 ? keys : 1000);
+        char* programOnly[] = {argv[0], nullptr};
+        const int status = QoRunWinApp(app, 1, programOnly);
+        return status != 0 ? status : app.m_exitCode;
+    }
     BenchApp app(argv[1], std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 0,
-                 argc > 4 && std::string(argv[4]) == "nowrap");
+                 argc > 4 && std::string(argv[4]) == "nowrap", 0);
     char* programOnly[] = {argv[0], nullptr};
     return QoRunWinApp(app, 1, programOnly);
 }

@@ -5,6 +5,9 @@
 // "first colour pages" in milliseconds goes to standard output.
 //
 // Usage: qo_textview_peer FILE PAGES
+//        qo_textview_peer FILE typing [KEYS]
+// (the typing latency of bench/TextViewTyping.h, the same keys at the same places as
+// qo_textview_bench's).
 
 #include <chrono>
 #include <cstdio>
@@ -17,9 +20,13 @@
 #include <wx/frame.h>
 #include <wx/stc/stc.h>
 
+#include "../TextViewTyping.h"
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+bool typingFailed = false;
 
 double Milliseconds(Clock::time_point from)
 {
@@ -37,7 +44,9 @@ public:
             return false;
         }
         const std::string file = argv[1].ToStdString();
-        const int pageCount = std::atoi(argv[2].c_str());
+        const bool typing = argv[2] == "typing";
+        const int pageCount = typing ? 0 : std::atoi(argv[2].c_str());
+        const int typedKeys = !typing ? 0 : argc > 3 && std::atoi(argv[3].c_str()) > 0 ? std::atoi(argv[3].c_str()) : 1000;
         auto* frame = new wxFrame(nullptr, wxID_ANY, "peer", wxPoint(0, 0), wxSize(1000, 800));
         frame->Show();
         frame->Update();
@@ -66,6 +75,13 @@ public:
                       });
         PaintNow(control);
         const double first = Milliseconds(start);
+        if (typedKeys > 0)
+        {
+            if (!textview_typing::RunTyping(control, typedKeys))
+                typingFailed = true;
+            frame->Close(true);
+            return true;
+        }
 
         Clock::time_point step = Clock::now();
         control->Colourise(0, -1);
@@ -105,5 +121,6 @@ wxIMPLEMENT_APP_NO_MAIN(PeerApp);
 
 int main(int argc, char** argv)
 {
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    return status != 0 ? status : typingFailed ? 1 : 0;
 }

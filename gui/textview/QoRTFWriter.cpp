@@ -156,6 +156,31 @@ QoString WriteStyledRangeAsRTF(ScintillaAccessor& accessor, long long start, lon
     return QoWriteStyledTextAsRTF(QoReadRTFStyleTable(accessor), text, styles.data());
 }
 
+QoString WriteStyledPiecesAsRTF(ScintillaAccessor& accessor,
+                                const std::vector<std::pair<long long, long long>>& pieces)
+{
+    std::u16string text;
+    std::vector<unsigned char> styles;
+    long long last = 0;
+    for (const auto& piece : pieces)
+        last = std::max(last, piece.second);
+    accessor.EnsureStyledTo(0, std::min<long long>(last, accessor.GetTextLength()));
+    for (auto [start, end] : pieces)
+    {
+        start = std::max(0LL, start);
+        end = std::min<long long>(end, accessor.GetTextLength());
+        if (end > start)
+            for (const ScintillaAccessor::Cell& cell : accessor.GetStyledCells(start, end))
+            {
+                text += cell.ch;
+                styles.push_back(cell.style);
+            }
+        text += u'\n';
+        styles.push_back(0);
+    }
+    return QoWriteStyledTextAsRTF(QoReadRTFStyleTable(accessor), text, styles.data());
+}
+
 std::string QoRTFBytes(const QoString& rtf)
 {
     std::string out;
@@ -176,4 +201,13 @@ void QoInstallRichCopy(ScintillaAccessor& accessor)
                                      return QoRTFBytes(WriteStyledRangeAsRTF(
                                          *target, target->FromComponent(start), target->FromComponent(end)));
                                  });
+    QoScintillaSetRichRectangleSource(
+        accessor.GetWindow(),
+        [target](const std::vector<std::pair<Sci_Position, Sci_Position>>& pieces)
+        {
+            std::vector<std::pair<long long, long long>> units;
+            for (const auto& [start, end] : pieces)
+                units.emplace_back(target->FromComponent(start), target->FromComponent(end));
+            return QoRTFBytes(WriteStyledPiecesAsRTF(*target, units));
+        });
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Libs/qocore/QoString.h"
 #include "platform/mfc/GdiTypes.h"
@@ -42,7 +44,11 @@ QoRTFStyleTable QoReadRTFStyleTable(ScintillaAccessor& accessor);
 // first where styling lags behind.
 QoString WriteStyledRangeAsRTF(ScintillaAccessor& accessor, long long start, long long end);
 
-// Copy and Cut in the accessor's window put the RTF of the copied range beside the text.
+// The RTF of a rectangle's pieces (units, top to bottom), each followed by a line end in style 0.
+QoString WriteStyledPiecesAsRTF(ScintillaAccessor& accessor,
+                                const std::vector<std::pair<long long, long long>>& pieces);
+
+// Copy and Cut in the accessor's window put the RTF of the copied range, or rectangle, beside the text.
 void QoInstallRichCopy(ScintillaAccessor& accessor);
 
 // The RTF narrowed to bytes, a unit's low byte each, as the clipboard takes it.

@@ -530,15 +530,30 @@ void ScintillaAccessor::RestyleRange(Sci_Position start, Sci_Position end)
     control->Refresh(false);
 }
 
-void ScintillaAccessor::EnsureStyledTo(Sci_Position start, Sci_Position end)
+void ScintillaAccessor::EnsureStyledTo(Sci_Position, Sci_Position end)
 {
     wxStyledTextCtrl* control = Control();
     if (control == nullptr)
         return;
     Sci_Position to = end < 0 ? control->GetLength() : ToComponent(end);
-    if (control->GetEndStyled() >= to)
+    const Sci_Position endStyled = control->GetEndStyled();
+    if (endStyled >= to)
         return;
-    control->Colourise(int(ToComponent(start)), int(to));
+    // What lies before the styled part's end keeps its styles: the pass goes on from the start of the
+    // line that end is in, as the component's own styling does, not from the caller's start (after an
+    // edit near the end of a large text, styling from its beginning at every key took the whole text).
+    if (control->GetLexer() == wxSTC_LEX_CONTAINER)
+    {
+        // The program's lexer styles on the component's request, and the styles it changes redraw
+        // their own range; the component's colourise call would redraw the whole window at every key.
+        wxStyledTextEvent needed(wxEVT_STC_STYLENEEDED, control->GetId());
+        needed.SetEventObject(control);
+        needed.SetPosition(int(to));
+        control->ProcessWindowEvent(needed);
+        return;
+    }
+    const Sci_Position from = control->PositionFromLine(control->LineFromPosition(int(endStyled)));
+    control->Colourise(int(from), int(to));
     control->Refresh(false);
 }
 

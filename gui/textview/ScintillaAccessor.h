@@ -139,7 +139,8 @@ public:
     void EndQuietLoad();
     // Styles the range, leaves the end-styled position one before its end, and redraws.
     void RestyleRange(Sci_Position start, Sci_Position end);
-    // Styles from start to end (-1: the text end) when the styled part ends before end.
+    // Styles up to end (-1: the text end) when the styled part ends before end, from the start of the
+    // line the styled part ends in (start is already styled when it lies before that end).
     void EnsureStyledTo(Sci_Position start, Sci_Position end);
     // Deletes [start, end) and inserts the text at start as one undo step; nothing when end < start.
     void ReplaceRangeAsOneStep(const QoString& text, Sci_Position start, Sci_Position end);

@@ -11,6 +11,21 @@
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
+namespace
+{
+// Text on a page image or the layout's surface measures as on the PDF page, a vector surface
+// without hinted metrics: hinted, every line's height rounded up, and the preview's pages held
+// fewer lines than the printed ones and broke elsewhere.
+void MeasureAsPrinted(cairo_t* cairo)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cairo, options);
+    cairo_font_options_destroy(options);
+}
+} // namespace
+
 QoPdfPrintDC::QoPdfPrintDC(const std::string& path, CSize pageSize) : m_pageSize(pageSize)
 {
     if (pageSize.cx <= 0 || pageSize.cy <= 0)
@@ -116,6 +131,7 @@ QoImagePrintDC::QoImagePrintDC(CSize pageSize) : m_pageSize(pageSize)
     }
     m_surface = surface;
     m_cairo = cairo_create(surface);
+    MeasureAsPrinted(m_cairo);
     QoPageCommand(1);
     QoSetPrintSurface(SurfaceDC(m_cairo), pageSize);
 }
@@ -181,6 +197,7 @@ BOOL QoCreatePrinterInfoDC(CDC& dc)
     }
     cairo_t* cairo = cairo_create(surface);
     cairo_surface_destroy(surface);
+    MeasureAsPrinted(cairo);
     wxDC* surfaceDc = SurfaceDC(cairo);
     cairo_destroy(cairo);
     QoDcAccess::SetPrintSurface(dc, surfaceDc, page);

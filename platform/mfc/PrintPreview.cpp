@@ -219,21 +219,16 @@ void CPreviewView::OnDraw(CDC* dc)
         return;
     // The page drawn as the printer draws it, then scaled into the window with a margin.
     const CSize page = QoPrintPageSize();
-    QoImagePrintDC printed(page);
-    if (!printed.IsOpen())
+    const wxImage image = DrawPage(page);
+    if (!image.IsOk())
         return;
-    m_pPreviewInfo->m_bContinuePrinting = TRUE;
-    m_pPrintView->OnPrepareDC(&printed, m_pPreviewInfo);
-    m_pPreviewInfo->m_rectDraw = CRect(0, 0, page.cx, page.cy);
-    if (m_pPreviewInfo->m_bContinuePrinting)
-        m_pPrintView->OnPrint(&printed, m_pPreviewInfo);
     CDC memory;
     memory.CreateCompatibleDC(dc);
     CBitmap bitmap;
     if (!bitmap.CreateCompatibleBitmap(dc, page.cx, page.cy))
         return;
     CBitmap* old = memory.SelectObject(&bitmap);
-    memory.QoWritePixels(printed.GetImage(), 0, 0);
+    memory.QoWritePixels(image, 0, 0);
     const int available = client.Height() - 16;
     int height = available;
     int width = int((long long)page.cx * height / page.cy);
@@ -246,6 +241,35 @@ void CPreviewView::OnDraw(CDC* dc)
     const int y = (client.Height() - height) / 2;
     dc->StretchBlt(x, y, width, height, &memory, 0, 0, page.cx, page.cy, SRCCOPY);
     memory.SelectObject(old);
+}
+
+wxImage CPreviewView::DrawPage(CSize page)
+{
+    QoImagePrintDC printed(page);
+    if (!printed.IsOpen())
+        return wxImage();
+    m_pPreviewInfo->m_bContinuePrinting = TRUE;
+    m_pPrintView->OnPrepareDC(&printed, m_pPreviewInfo);
+    m_pPreviewInfo->m_rectDraw = CRect(0, 0, page.cx, page.cy);
+    if (m_pPreviewInfo->m_bContinuePrinting)
+        m_pPrintView->OnPrint(&printed, m_pPreviewInfo);
+    return printed.GetImage();
+}
+
+wxImage CPreviewView::QoPageImage(UINT page)
+{
+    if (m_pPrintView == nullptr)
+        return wxImage();
+    const UINT current = m_pPreviewInfo->m_nCurPage;
+    m_pPreviewInfo->m_nCurPage = page;
+    m_pPreviewInfo->m_bContinuePrinting = TRUE;
+    QoImagePrintDC probe(QoPrintPageSize());
+    m_pPrintView->OnPrepareDC(&probe, m_pPreviewInfo);
+    const bool exists = m_pPreviewInfo->m_bContinuePrinting;
+    const wxImage image = exists ? DrawPage(QoPrintPageSize()) : wxImage();
+    m_pPreviewInfo->m_nCurPage = current;
+    m_pPreviewInfo->m_bContinuePrinting = TRUE;
+    return image;
 }
 
 void CPreviewView::OnPreviewClose()

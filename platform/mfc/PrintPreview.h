@@ -61,6 +61,7 @@ void QoSetPrintOutputPath(const std::string& path);
 CSize QoPrintPageSize();
 
 class CButton;
+class wxImage;
 
 class CPreviewView : public CView
 {
@@ -73,6 +74,9 @@ public:
     virtual BOOL SetPrintView(CView* printView);
     void OnDraw(CDC* dc) override;
     CView* QoGetPrintView() const { return m_pPrintView; }
+    // Layer: a page drawn as the printer draws it, at the printed page's size, as the preview shows
+    // it scaled; an empty image when the print view has no such page.
+    wxImage QoPageImage(UINT page);
 
     CPrintPreviewState* m_pPreviewState = nullptr;
     // The bar made for the preview; destroyed when the preview closes.
@@ -84,6 +88,8 @@ protected:
     virtual void OnPreviewPrint();
     void OnNextPage();
     void OnPrevPage();
+    // The current page drawn on an image of the page's size.
+    wxImage DrawPage(CSize page);
     // Layer: the view printed and the last one active in the frame before the preview.
     CView* m_pPrintView = nullptr;
     CView* m_pOrigView = nullptr;

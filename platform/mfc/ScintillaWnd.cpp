@@ -120,6 +120,7 @@ struct ScintillaState
     Sci_Position removedAt = -1;
     // The RTF that copy puts beside the text, when the window's owner gives one.
     QoScintillaRichTextSource richText;
+    QoScintillaRichRectangleSource richRectangle;
 };
 
 std::map<const CWnd*, std::weak_ptr<ScintillaState>>& States()
@@ -154,19 +155,35 @@ std::string ToLf(const char* bytes, size_t length)
     return out;
 }
 
-// The lines of a rectangular selection, top to bottom, each with a line end.
-std::string ScintillaRectangleText(wxStyledTextCtrl* control)
+// The pieces of a rectangular selection, top to bottom.
+std::vector<std::pair<Sci_Position, Sci_Position>> ScintillaRectanglePieces(wxStyledTextCtrl* control)
 {
-    std::vector<std::pair<int, int>> ranges;
+    std::vector<std::pair<Sci_Position, Sci_Position>> ranges;
     for (int n = 0; n < control->GetSelections(); ++n)
         ranges.emplace_back(control->GetSelectionNStart(n), control->GetSelectionNEnd(n));
     std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
+// The RTF of a rectangular selection when the window's owner gives one.
+std::string ScintillaRectangleRtf(wxStyledTextCtrl* control)
+{
+    for (const auto& [window, weak] : States())
+        if (auto state = weak.lock(); state != nullptr && state->control == control && state->richRectangle)
+            return state->richRectangle(ScintillaRectanglePieces(control));
+    return std::string();
+}
+
+// The lines of a rectangular selection, top to bottom, each with a line end.
+std::string ScintillaRectangleText(wxStyledTextCtrl* control)
+{
+    const std::vector<std::pair<Sci_Position, Sci_Position>> ranges = ScintillaRectanglePieces(control);
     std::string text;
     for (const auto& [start, end] : ranges)
     {
         if (end > start)
         {
-            wxCharBuffer bytes = control->GetTextRangeRaw(start, end);
+            wxCharBuffer bytes = control->GetTextRangeRaw(int(start), int(end));
             text.append(bytes.data(), bytes.length());
         }
         text.push_back('\n');
@@ -247,7 +264,7 @@ intptr_t ComponentMessage(wxStyledTextCtrl* control, unsigned message, uintptr_t
         if (control->SelectionIsRectangle() && !control->GetSelectionEmpty())
         {
             const std::string text = ScintillaRectangleText(control);
-            QoScintillaCopyToClipboard(text.data(), text.size(), std::string(), true);
+            QoScintillaCopyToClipboard(text.data(), text.size(), ScintillaRectangleRtf(control), true);
             if (message == SCI_CUT && !control->GetReadOnly())
                 control->Clear();
             return 0;
@@ -793,6 +810,12 @@ void QoScintillaSetRichTextSource(const CWnd* window, QoScintillaRichTextSource 
         state->richText = std::move(source);
 }
 
+void QoScintillaSetRichRectangleSource(const CWnd* window, QoScintillaRichRectangleSource source)
+{
+    if (auto state = StateOf(window); state != nullptr)
+        state->richRectangle = std::move(source);
+}
+
 std::unique_ptr<QoClassProcedure> QoMakeScintillaProcedure(const std::u16string& className)
 {
     if (className.size() != 9)
@@ -859,6 +882,8 @@ QoScintillaDrag::QoScintillaDrag(const CWnd* window)
             taken->ranges.emplace_back(control->GetSelectionNStart(n), control->GetSelectionNEnd(n));
         std::sort(taken->ranges.begin(), taken->ranges.end());
         text = ScintillaRectangleText(control);
+        if (state->richRectangle)
+            rtf = state->richRectangle(ScintillaRectanglePieces(control));
     }
     else
     {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/dnd.h>
 
@@ -332,6 +334,11 @@ private:
 // The RTF bytes of a range (the component's positions) that Copy and Cut put beside the text.
 using QoScintillaRichTextSource = std::function<std::string(Sci_Position start, Sci_Position end)>;
 void QoScintillaSetRichTextSource(const CWnd* window, QoScintillaRichTextSource source);
+// The RTF bytes of a rectangle: its pieces (the component's positions, top to bottom), each followed
+// by a line end, as Copy, Cut and drags of a rectangular selection put them beside the text.
+using QoScintillaRichRectangleSource =
+    std::function<std::string(const std::vector<std::pair<Sci_Position, Sci_Position>>& pieces)>;
+void QoScintillaSetRichRectangleSource(const CWnd* window, QoScintillaRichRectangleSource source);
 // True when the number is one of a changed component's own messages, which this window refuses.
 bool QoScintillaIsRefusedMessage(UINT message);
 

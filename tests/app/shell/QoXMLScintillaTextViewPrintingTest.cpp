@@ -172,3 +172,112 @@ TEST_F(PrintingTest, PageRanges)
     EXPECT_TRUE(PdfLines(beyond).empty());
     EXPECT_LE(QoPdfPageCount(beyond), 1) << "no page of text";
 }
+
+#include <wx/image.h>
+
+namespace
+{
+// The pages of a PDF file as poppler's pdftoppm rasterises them in grey at 96 pixels to the inch,
+// one byte a pixel.
+struct GreyPage
+{
+    int width = 0, height = 0;
+    std::string pixels;
+};
+
+GreyPage ReadPgm(const std::filesystem::path& path)
+{
+    GreyPage page;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> page.width >> page.height >> maximum;
+    in.get();
+    if (magic != "P5" || maximum != 255 || page.width <= 0 || page.height <= 0)
+        return GreyPage();
+    page.pixels.resize(size_t(page.width) * size_t(page.height));
+    in.read(page.pixels.data(), std::streamsize(page.pixels.size()));
+    return page;
+}
+
+// The share of 8 x 8 blocks, over the area both images cover, whose mean grey differs by more than
+// a sixth of the scale: the two renderers place and smooth glyph edges a little apart (hinting), a
+// line of text that is missing or moved shows.
+double InkDifference(const wxImage& image, const GreyPage& page)
+{
+    constexpr int block = 8;
+    const int columns = std::min(image.GetWidth(), page.width) / block;
+    const int rows = std::min(image.GetHeight(), page.height) / block;
+    long long differing = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            int ours = 0, theirs = 0;
+            for (int y = row * block; y < (row + 1) * block; ++y)
+                for (int x = column * block; x < (column + 1) * block; ++x)
+                {
+                    ours += (299 * image.GetRed(x, y) + 587 * image.GetGreen(x, y) + 114 * image.GetBlue(x, y)) / 1000;
+                    theirs += static_cast<unsigned char>(page.pixels[size_t(y) * size_t(page.width) + size_t(x)]);
+                }
+            if (std::abs(ours - theirs) > 42 * block * block)
+                ++differing;
+        }
+    return columns > 0 && rows > 0 ? double(differing) / (double(columns) * double(rows)) : 1.0;
+}
+
+// Both pages as pictures for a look when they differ.
+void KeepPages(const wxImage& shown, const GreyPage& printed, int number)
+{
+    const std::string base = ::testing::TempDir() + "preview-page-" + std::to_string(number);
+    shown.SaveFile(base + "-preview.png", wxBITMAP_TYPE_PNG);
+    std::ofstream out(base + "-printed.pgm", std::ios::binary);
+    out << "P5\n" << printed.width << " " << printed.height << "\n255\n" << printed.pixels;
+}
+
+// The share of dark pixels of a page: a page with text has some.
+double Ink(const GreyPage& page)
+{
+    long long dark = 0;
+    for (char c : page.pixels)
+        if (static_cast<unsigned char>(c) < 128)
+            ++dark;
+    return page.pixels.empty() ? 0.0 : double(dark) / double(page.pixels.size());
+}
+} // namespace
+
+// The preview's pages, drawn as the preview draws each page before it scales it into its window,
+// are the printed ones: as many, and each with the ink of the PDF page that pdftoppm rasterises.
+TEST_F(PrintingTest, PreviewPagesEqualThePrintedOnes)
+{
+    if (std::system("command -v pdftoppm >/dev/null") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "pdftoppm (poppler-utils) is not installed";
+    const std::string pdf = Print("preview.pdf", false, 0, 0);
+    const int pages = QoPdfPageCount(pdf);
+    ASSERT_GE(pages, 2);
+    QoRunPeer("pdftoppm -r 96 -gray '" + pdf + "' '" + (folder / "page").string() + "' 2>/dev/null");
+
+    CPreviewView preview;
+    ASSERT_TRUE(preview.SetPrintView(view));
+    for (int number = 1; number <= pages; ++number)
+    {
+        std::filesystem::path file;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("page-", 0) == 0 && std::atoi(name.c_str() + 5) == number)
+                file = entry.path();
+        }
+        const GreyPage printed = ReadPgm(file);
+        ASSERT_GT(printed.width, 0) << "page " << number << " rasterised";
+        const wxImage shown = preview.QoPageImage(UINT(number));
+        ASSERT_TRUE(shown.IsOk()) << "the preview has page " << number;
+        EXPECT_NEAR(shown.GetWidth(), printed.width, 1);
+        EXPECT_NEAR(shown.GetHeight(), printed.height, 1);
+        EXPECT_GT(Ink(printed), 0.001) << "page " << number << " holds text";
+        const double difference = InkDifference(shown, printed);
+        EXPECT_LT(difference, 0.002) << "page " << number;
+        if (difference >= 0.002)
+            KeepPages(shown, printed, number);
+    }
+    EXPECT_FALSE(preview.QoPageImage(UINT(pages + 1)).IsOk()) << "no page after the printed ones";
+}

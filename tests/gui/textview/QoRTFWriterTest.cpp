@@ -248,3 +248,213 @@ TEST(QoRTFWriterTest, CopyPutsTheRtfBesideTheText)
     EXPECT_EQ(ReadClipboardWith("xclip -selection clipboard -o"), "<a>\u4e2d\u6587\nb</a>");
 }
 } // namespace rtf_writer_test
+
+#include <cstdlib>
+#include <regex>
+
+#include <unistd.h>
+
+namespace rtf_writer_test
+{
+// What unrtf --html shows of RTF: each character with the colour and boldness it is shown with, and
+// "\n" for each line break.
+struct HtmlCharacter
+{
+    char32_t ch;
+    std::string colour; // "#rrggbb", empty outside any coloured font
+    bool bold;
+    bool operator==(const HtmlCharacter&) const = default;
+};
+
+std::vector<HtmlCharacter> ReadUnrtfHtml(const std::string& html)
+{
+    std::vector<HtmlCharacter> out;
+    const size_t body = html.find("<body>");
+    if (body == std::string::npos)
+        return out;
+    std::vector<std::string> open; // the tags open at each point: "b", "font:#colour", "font", "span"
+    const auto shown = [&](char32_t ch)
+    {
+        HtmlCharacter c{ch, "", false};
+        for (const std::string& tag : open)
+        {
+            if (tag == "b")
+                c.bold = true;
+            else if (tag.rfind("font:", 0) == 0)
+                c.colour = tag.substr(5);
+        }
+        out.push_back(c);
+    };
+    static const std::regex colour("color=\"(#[0-9a-f]{6})\"");
+    for (size_t i = body + 6; i < html.size();)
+    {
+        if (html.compare(i, 7, "</body>") == 0)
+            break;
+        const char c = html[i];
+        if (c == '<')
+        {
+            const size_t end = html.find('>', i);
+            const std::string tag = html.substr(i + 1, end - i - 1);
+            i = end + 1;
+            if (tag == "br")
+                shown(U'\n');
+            else if (tag[0] == '/')
+            {
+                const std::string name = tag.substr(1);
+                for (size_t k = open.size(); k-- > 0;)
+                    if (open[k] == name || open[k].rfind(name + ":", 0) == 0)
+                    {
+                        open.erase(open.begin() + std::ptrdiff_t(k));
+                        break;
+                    }
+            }
+            else
+            {
+                const std::string name = tag.substr(0, tag.find(' '));
+                std::smatch m;
+                open.push_back(name == "font" && std::regex_search(tag, m, colour) ? "font:" + m[1].str() : name);
+            }
+            continue;
+        }
+        if (c == '&')
+        {
+            const size_t end = html.find(';', i);
+            const std::string entity = html.substr(i + 1, end - i - 1);
+            i = end + 1;
+            if (entity[0] == '#')
+                shown(char32_t(std::stoul(entity.substr(1))));
+            else
+                shown(entity == "lt" ? U'<' : entity == "gt" ? U'>' : entity == "amp" ? U'&' : U'?');
+            continue;
+        }
+        ++i;
+        if (c != '\n')
+            shown(char32_t(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// Another program's view of the RTF through unrtf --html; empty when unrtf fails.
+std::string UnrtfHtml(const std::string& rtf)
+{
+    char path[] = "/tmp/qo_rtf_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return std::string();
+    const bool written = write(fd, rtf.data(), rtf.size()) == ssize_t(rtf.size());
+    close(fd);
+    std::string out;
+    if (written)
+        if (FILE* pipe = popen(("unrtf --html " + std::string(path) + " 2>/dev/null").c_str(), "r"))
+        {
+            char buffer[4096];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                out.append(buffer, n);
+            pclose(pipe);
+        }
+    unlink(path);
+    return out;
+}
+
+// A view window with two styles over CJK text and a rectangle over its middle columns: tag names in a
+// bold colour, the CJK text in a plain one, the rest in style 0.
+struct RectangleWindow
+{
+    RectangleWindow()
+    {
+        wxStyledTextCtrl* control = window.Control();
+        QoInstallRichCopy(window.accessor);
+        control->StyleSetFaceName(wxSTC_STYLE_DEFAULT, "Monospace");
+        control->StyleClearAll();
+        window.accessor.SetText(u"<a>\u4e2d\u6587x\r\n<b>\u6587\u4e2dy\r\n");
+        control->StyleSetForeground(1, wxColour(0xAA, 0xBB, 0xCC));
+        control->StyleSetBold(1, true);
+        control->StyleSetForeground(2, wxColour(0x11, 0x22, 0x33));
+        control->StartStyling(0);
+        for (int line = 0; line < 2; ++line)
+        {
+            control->SetStyling(3, 1);
+            control->SetStyling(6, 2); // two CJK characters of three bytes
+            control->SetStyling(3, 0);
+        }
+        // From after the first "<" to after the second CJK character of the second line.
+        control->SetRectangularSelectionAnchor(control->FindColumn(0, 1));
+        control->SetRectangularSelectionCaret(control->PositionFromLine(1) + 9);
+    }
+    ScintillaTestWindow window;
+};
+
+// A rectangle copied gives, beside its text and column marker, the RTF of its columns only, line by
+// line: the pieces' colours and bold from the style table and each line's end, read back by our reader
+// and, from the clipboard through xclip, by unrtf.
+TEST(QoRTFWriterTest, ACopiedRectangleCarriesTheRtfOfItsColumns)
+{
+    if (access("/usr/bin/xclip", X_OK) != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xclip is missing";
+    RectangleWindow w;
+    wxStyledTextCtrl* control = w.window.Control();
+    ASSERT_TRUE(control->SelectionIsRectangle());
+    ASSERT_EQ(control->GetSelections(), 2);
+    w.window.Editor()->SendMessage(SCI_COPY, 0, 0);
+
+    EXPECT_EQ(ReadClipboardWith("xclip -selection clipboard -o"), "a>\u4e2d\u6587\nb>\u6587\u4e2d\n");
+    const std::string rtf = ReadClipboardWith("xclip -selection clipboard -t text/rtf -o");
+    const std::u16string columns = u"a>\u4e2d\u6587\nb>\u6587\u4e2d\n";
+    const int colour[] = {1, 1, 2, 2, 0, 1, 1, 2, 2, 0};
+    std::vector<ShownCharacter> expected;
+    for (size_t i = 0; i < columns.size(); ++i)
+        expected.push_back({columns[i], colour[i], colour[i] == 1, false});
+    EXPECT_EQ(Read(rtf), expected) << rtf;
+
+    if (access("/usr/bin/unrtf", X_OK) != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "unrtf is missing";
+    // unrtf drops the rest of a word after a \u escape's stand-in "?": here each CJK run ends at a
+    // style change or a line end, where the RTF goes on with a control word.
+    const std::vector<HtmlCharacter> html = ReadUnrtfHtml(UnrtfHtml(rtf));
+    const std::u32string shownText = U"a>\u4e2d\u6587\nb>\u6587\u4e2d\n";
+    std::vector<HtmlCharacter> shownExpected;
+    for (size_t i = 0; i < shownText.size(); ++i)
+        shownExpected.push_back({shownText[i],
+                                 colour[i] == 1   ? std::string("#aabbcc")
+                                 : colour[i] == 2 ? std::string("#112233")
+                                                  : std::string("#000000"),
+                                 colour[i] == 1});
+    // Line breaks take the colour of the run they end; only their place is compared.
+    ASSERT_EQ(html.size(), shownExpected.size()) << UnrtfHtml(rtf);
+    for (size_t i = 0; i < html.size(); ++i)
+    {
+        EXPECT_EQ(html[i].ch, shownExpected[i].ch) << i;
+        if (shownExpected[i].ch != U'\n')
+        {
+            EXPECT_EQ(html[i].colour, shownExpected[i].colour) << i;
+            EXPECT_EQ(html[i].bold, shownExpected[i].bold) << i;
+        }
+    }
+}
+
+// Text that another program put on the clipboard with LF, CR LF or CR line ends is pasted with every
+// line kept, in the document's line end.
+TEST(QoRTFWriterTest, TextPastedFromAnotherProgramKeepsItsLines)
+{
+    if (access("/usr/bin/xclip", X_OK) != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xclip is missing";
+    const char* texts[] = {"p\\nq\\n\\nr", "p\\r\\nq\\r\\n\\r\\nr", "p\\rq\\r\\rr"};
+    for (const char* text : texts)
+    {
+        ScintillaTestWindow window;
+        window.accessor.SetText(u"x\r\ny");
+        window.accessor.SetNormaliseLineEnds(true);
+        window.accessor.SetCaret(1);
+        // xclip stays in the background serving the text until another program takes the clipboard;
+        // it owns the clipboard once another reader gets the text back from it.
+        ASSERT_EQ(ReadClipboardWith("printf '" + std::string(text) +
+                                    "' | xclip -selection clipboard -t UTF8_STRING -i >/dev/null 2>&1; echo done"),
+                  "done\n");
+        const std::string bytes = ReadClipboardWith("printf '" + std::string(text) + "'");
+        for (int i = 0; i < 100 && ReadClipboardWith("xclip -selection clipboard -o") != bytes; ++i)
+            ReadClipboardWith("sleep 0.05");
+        window.Editor()->SendMessage(SCI_PASTE, 0, 0);
+        EXPECT_EQ(std::u16string(window.accessor.GetText().View()), u"xp\r\nq\r\n\r\nr\r\ny") << text;
+    }
+}
+} // namespace rtf_writer_test

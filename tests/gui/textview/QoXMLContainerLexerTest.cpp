@@ -122,6 +122,42 @@ TEST(QoXMLContainerLexerTest, EditsRestyleFromTheirLine)
     }
 }
 
+// Asking for the styles up to a place goes on from the line where the styled part ends, whatever
+// start the caller names: after an edit only the edit's line onwards is styled again (a caret near
+// the end of a large text does not restyle it from its beginning at every key), and the result equals
+// a pass over the whole new text.
+TEST(QoXMLContainerLexerTest, EnsureStyledGoesOnFromTheStyledEnd)
+{
+    Component c;
+    c.window.accessor.SetText(sample.c_str());
+    QoXMLContainerLexer lexer(c.window.accessor, QoXMLLexerFolding, &c.lists);
+    c.window.accessor.Colourise(0, -1);
+    std::vector<std::pair<long long, long long>> passes;
+    lexer.onPassEnded = [&](long long start, long long end) { passes.emplace_back(start, end); };
+    c.window.accessor.EnsureStyledTo(0, -1);
+    EXPECT_TRUE(passes.empty()) << "the text was styled already";
+
+    std::u16string text = sample;
+    const std::u16string inserted = u"<e f='\u4e2d'>";
+    const size_t at = text.find(u"<d>") + 3;
+    text.insert(at, inserted);
+    c.window.accessor.InsertText(static_cast<long long>(at), QoString(inserted.c_str()));
+    const long long to = static_cast<long long>(at + inserted.size() + 1);
+    c.window.accessor.EnsureStyledTo(0, to);
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].first, static_cast<long long>(text.rfind(u'\n', at) + 1));
+    EXPECT_GE(passes[0].second, to);
+
+    c.window.accessor.EnsureStyledTo(0, -1);
+    MemoryLexerTarget memory(text);
+    memory.LexAll(QoXMLLexerFolding);
+    EXPECT_EQ(ComponentUnitStyles(lexer, c.window.Control()), memory.StyleString()) << Utf8(text);
+    EXPECT_EQ(DescribeTagList(c.lists.Tags()), DescribeTagList(memory.lists.Tags()));
+    for (size_t line = 0; line < memory.folds.size(); ++line)
+        EXPECT_EQ(c.window.Control()->GetFoldLevel(int(line)), memory.folds[line]) << "line " << line;
+    EXPECT_EQ(c.window.accessor.GetEndStyled(), static_cast<long long>(text.size()));
+}
+
 // A text of more than a megabyte is styled in pieces that start at line starts; wherever the pieces
 // meet (here a line that starts inside a start tag, a comment or a CDATA section, as the padding of
 // the first line moves them), the component ends up as after one pass over the whole text in memory.

@@ -209,12 +209,23 @@ TEST(ScintillaDrag, ADragOffersTheTextWithTheRtfOfItsRange)
         EXPECT_EQ(std::make_pair(Sci_Position(1), Sci_Position(7)), asked[0]);
         drag.Finish(wxDragCopy);
     }
+    // A rectangle offers the RTF of its pieces, top to bottom.
+    std::vector<std::pair<Sci_Position, Sci_Position>> pieces;
+    QoScintillaSetRichRectangleSource(window.Editor(),
+                                      [&](const std::vector<std::pair<Sci_Position, Sci_Position>>& asked)
+                                      {
+                                          pieces = asked;
+                                          return std::string("{\\rtf1 y}");
+                                      });
     SelectRectangle(control, 0, 1, 2, 2);
     {
         QoScintillaDrag drag(window.Editor());
         ASSERT_NE(nullptr, drag.Data());
         EXPECT_EQ("b\nd\nf\n", DataText(*drag.Data(), wxDataFormat(wxDF_UNICODETEXT)));
         EXPECT_NE("<none>", DataText(*drag.Data(), wxDataFormat(QoScintillaColumnFormat)));
+        EXPECT_EQ("{\\rtf1 y}", DataText(*drag.Data(), wxDataFormat(QoScintillaRtfFormat)));
+        const std::vector<std::pair<Sci_Position, Sci_Position>> expected = {{1, 2}, {5, 6}, {9, 10}};
+        EXPECT_EQ(expected, pieces);
         drag.Finish(wxDragCopy);
     }
     EXPECT_EQ("ab\r\ncd\r\nef", window.Bytes()) << "a copy leaves the source";
@@ -297,6 +308,70 @@ TEST(ScintillaDrag, AMoveIntoAnotherWindowTakesTheSourceTextAway)
         drag.Finish(toolkitInserted ? wxDragMove : wxDragNone);
         EXPECT_EQ(Escaped(c.targetAfter), Escaped(target.Bytes()));
         EXPECT_EQ(Escaped(c.sourceAfter), Escaped(source.Bytes()));
+    }
+}
+} // namespace scintilla_columns_test
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
+
+namespace scintilla_columns_test
+{
+// A selection dragged with the pointer (the X server's own press, moves and release, given by
+// xdotool while the drag loop runs) moves to where it is dropped; with Ctrl held at the drop it is
+// copied there and stays where it was. Each is one undo step.
+TEST(ScintillaDrag, APointerDragMovesTheSelectionAndCtrlCopiesIt)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+    const struct
+    {
+        bool ctrl;
+        const char* after;
+    } cases[] = {
+        {false, "ab  ef\ngh cdij kl\n"},
+        {true, "ab cd ef\ngh cdij kl\n"},
+    };
+    for (const auto& c : cases)
+    {
+        ScintillaTestWindow window;
+        wxStyledTextCtrl* control = window.Control();
+        SetText(control, "ab cd ef\ngh ij kl\n", wxSTC_EOL_LF);
+        control->SetSelection(3, 5);
+        QoPumpFor(100);
+        const int height = control->TextHeight(0);
+        const auto screen = [&](int pos)
+        {
+            const wxPoint at = control->ClientToScreen(control->PointFromPosition(pos));
+            return std::to_string(at.x) + " " + std::to_string(at.y + height / 2) + " ";
+        };
+        const wxPoint grab = control->ClientToScreen(control->PointFromPosition(4));
+        const std::string nudge = std::to_string(grab.x + 10) + " " + std::to_string(grab.y + height / 2 + 6) + " ";
+        const std::string marker = ::testing::TempDir() + "scintilla_drag_done";
+        std::remove(marker.c_str());
+        // Ctrl goes down over the drop point; a last move carries it to the drag.
+        const std::string script = "mousemove " + screen(4) + "mousedown 1 sleep 0.2 mousemove " + nudge +
+                                   "sleep 0.2 mousemove " + screen(12) + "sleep 0.2 " +
+                                   (c.ctrl ? "keydown ctrl sleep 0.2 " : "") + "mousemove " + screen(12) +
+                                   "sleep 0.1 mousemove " + screen(13) + "sleep 0.1 mousemove " + screen(12) +
+                                   "sleep 0.3 mouseup 1" + (c.ctrl ? " keyup ctrl" : "");
+        ASSERT_EQ(std::system(("(xdotool " + script + " >/dev/null 2>&1; touch '" + marker + "') &").c_str()), 0);
+        ASSERT_TRUE(QoPumpUntil(
+            [&]
+            {
+                FILE* f = std::fopen(marker.c_str(), "r");
+                if (f != nullptr)
+                    std::fclose(f);
+                return f != nullptr;
+            },
+            10000));
+        QoPumpFor(200);
+        EXPECT_EQ(Escaped(c.after), Escaped(window.Bytes())) << (c.ctrl ? "Ctrl" : "plain");
+        control->Undo();
+        EXPECT_EQ(Escaped("ab cd ef\ngh ij kl\n"), Escaped(window.Bytes())) << "one undo step";
     }
 }
 } // namespace scintilla_columns_test
