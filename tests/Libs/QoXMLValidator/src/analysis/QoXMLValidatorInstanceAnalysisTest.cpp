@@ -435,6 +435,17 @@ TEST_F(InstanceMessages, UnexpectedElementWording)
     const QoXMLAppOutputMsgLineHandle other = FirstLine(schema, "<t:r xmlns:t='urn:t'><z/></t:r>");
     ASSERT_TRUE(other);
     EXPECT_NE(dynamic_cast<QoXMLValidatorErrorMsgMAIN_element_unexpected*>(other.GetPointer()), nullptr);
+    // The built-in anyType admits every element; no type admits an element for an empty handle.
+    auto* builtIn = static_cast<QoXMLVal_SchemaImpl*>(validator->GetBuiltInSchema().GetPointer());
+    ASSERT_NE(builtIn, nullptr);
+    const QoSymbol& anyType = builtIn->Find(SymbolSpaceTypes, u"anyType");
+    // The line points at the unexpected element.
+    QoXMLData* zNode = dynamic_cast<QoXMLValidatorCommonMessageInfo*>(other.GetPointer())->ContextNode;
+    ASSERT_NE(zNode, nullptr);
+    const QoInfoset_InformationItem z = QoInfoset_InformationItem::FromElementNode(zNode);
+    ASSERT_FALSE(z.IsNull());
+    EXPECT_TRUE(TypeAdmitsElement(anyType, z));
+    EXPECT_FALSE(TypeAdmitsElement(QoSymbol(), z));
 }
 
 // An attribute of a namespace the attribute wildcard does not admit: the unexpected-attribute line and
