@@ -12,6 +12,7 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorComponentConstraints.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorErrorMsg.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorInstanceAnalysis.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -547,48 +548,17 @@ QoSymbol ItemValue(const QoXMLValidatorException& r, const QoSymbol& type)
     return MakeItemValueSymbol(ItemOf(r), type, QoSymbol(), QoSymbol());
 }
 
-// How a wildcard processes what it admits: its own processContents attribute as a link, else the
-// keyword of its flags.
+// How a wildcard processes what it admits.
 QoSymbol ProcessContents(const QoSymbol& component)
 {
-    const QoXMLVal_WildcardImpl* w = AsWildcard(component);
-    if (w == nullptr)
-        return QoSymbol(u"???");
-    const QoInfoset_InformationItem element = DefiningItem(w);
-    if (!element.IsNull())
-    {
-        const QoInfoset_InformationItem attribute = element.FindAttribute(u"processContents", u"");
-        if (!attribute.IsNull())
-            return MakeGotoDefSymbol(MakeItemValueSymbol(attribute, QoSymbol(), QoSymbol(), QoSymbol()), QoSymbol());
-    }
-    return QoXMLValidatorCommonMessageInfo::ProcessContentsText(w->processContents);
+    return GetProcessContentsSymbol(component);
 }
 
-// The element or attribute item paired with the global declaration of its name in the component's
+// The record's element or attribute paired with the global declaration of its name in the component's
 // schema; the item alone when there is none.
 QoSymbol PairWithGlobalDeclaration(const QoSymbol& component, const QoXMLValidatorException& r)
 {
-    const QoSymbol wrapped = I(r);
-    const QoInfoset_InformationItem item = ItemOf(r);
-    const QoXMLVal_SchemaComponentImpl* c = AsComponent(component);
-    auto* schema = c ? dynamic_cast<QoXMLVal_SchemaImpl*>(c->GetSchema()) : nullptr;
-    if (schema == nullptr || item.IsNull())
-        return wrapped;
-    int space = 0;
-    if (item.IsOfType(QoInfoset_InformationItem::GetElementItemType()))
-        space = SymbolSpaceElements;
-    else if (item.IsOfType(QoInfoset_InformationItem::GetAttributeItemType()))
-        space = SymbolSpaceAttributes;
-    if (space == 0)
-        return wrapped;
-    const QoSymbol& found = schema->Find(space, item.GetLocalName());
-    const QoXMLVal_SchemaComponentImpl* declaration = AsComponent(found);
-    if (declaration == nullptr)
-        return wrapped;
-    const QoSymbol& ns = declaration->GetTargetNamespace();
-    const std::u16string_view itemNs(item.GetNamespaceName() ? item.GetNamespaceName() : u"");
-    const std::u16string_view declNs(ns.c_str() ? ns.c_str() : u"");
-    return itemNs == declNs ? QoSymbol::MakePair(wrapped, found) : wrapped;
+    return ::PairWithGlobalDeclaration(component, I(r));
 }
 
 // The text that may not stand in an element-only content: the character data or the entity reference
@@ -605,6 +575,9 @@ QoSymbol OffendingText(const QoSymbol& value)
         else if (item.IsOfType(QoInfoset_InformationItem::GetUnexpandedEntityRefItemType()))
             text = QoSymbol(item.GetNodeName());
     }
+    else if (QoXMLData* data = value.IsNull() ? nullptr : value.GetXMLData();
+             data != nullptr && !data->IsElement() && !data->IsAttribute() && data->GetText() != nullptr)
+        text = QoSymbol(data->GetText()); // a text node the record names by its node
     else if (value.c_str() != nullptr)
         text = value;
     return text.IsNull() ? text : NormalizeWhiteSpace(text, WhiteSpaceReplace);

@@ -1076,6 +1076,15 @@ const std::array<SchemaAnalyser, kLastSchemaKind - kFirstSchemaKind + 1>& Schema
         set(k_Schema_ag_props_correct, &E::Analyze_Schema_ag_props_correct);
         set(k_Schema_cos_all_limited, &E::Analyze_Schema_cos_all_limited);
         set(k_Schema_cos_element_consistent, &E::Analyze_Schema_cos_element_consistent);
+        set(k_Schema_cvc_attribute, &E::Analyze_Schema_cvc_attribute);
+        set(k_Schema_cvc_au, &E::Analyze_Schema_cvc_au);
+        set(k_Schema_cvc_complex_type, &E::Analyze_Schema_cvc_complex_type);
+        set(k_Schema_cvc_elt, &E::Analyze_Schema_cvc_elt);
+        set(k_Schema_cvc_identity_constraint, &E::Analyze_Schema_cvc_identity_constraint);
+        set(k_Schema_cvc_model_group, &E::Analyze_Schema_cvc_model_group);
+        set(k_Schema_cvc_type, &E::Analyze_Schema_cvc_type);
+        set(k_Schema_cvc_wildcard_namespace, &E::Analyze_Schema_cvc_wildcard_namespace);
+        set(k_Schema_cos_valid_default, &E::Analyze_Schema_cos_valid_default);
         return t;
     }();
     return table;

@@ -204,6 +204,21 @@ public:
     bool Analyze_Schema_ag_props_correct(QoXMLValidatorAnalysisContext& context) const;
     bool Analyze_Schema_cos_all_limited(QoXMLValidatorAnalysisContext& context) const;
     bool Analyze_Schema_cos_element_consistent(QoXMLValidatorAnalysisContext& context) const;
+    // The analysers of the instance-document kinds.
+    bool Analyze_Schema_cvc_attribute(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cvc_au(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cvc_complex_type(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cvc_elt(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cvc_identity_constraint(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cvc_model_group(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cvc_type(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cvc_wildcard_namespace(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cos_valid_default(QoXMLValidatorAnalysisContext& context) const;
+    // Below the bad-value line in the context: the patterns or enumerations the value fails, else the
+    // facet it violates (shownValue as its value), else an example value of type; nothing for a
+    // record kept below another.
+    void AddValueCauseLines(QoXMLValidatorAnalysisContext& context, const QoSymbol& shownValue,
+                            const QoSymbol& type) const;
     bool AnalyzeSchemaComponentConstraints(QoXMLValidatorAnalysisContext& context) const;
     // The analysers of the component-constraint family, one per kind (AnalyzeSchemaComponentConstraints
     // dispatches).

@@ -686,9 +686,9 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
             RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"no_more",
                                  QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, failed,
                                  self);
+        // The record's node is the unexpected child; its value is the element whose content failed.
         RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"unexpected",
-                             QoXMLValidatorExceptionValue::Make(ItemSymbol(failed), tokens), &v, failed,
-                             self);
+                             QoXMLValidatorExceptionValue::Make(elementItem, tokens), &v, failed, self);
     }
     if (!cursor.GetAutomata().empty() && cursor.IsIncomplete())
     {
@@ -785,7 +785,7 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
         text = QoSymbol(u"");
     if (!simple->ValidateSimpleValue(text, true, nullptr))
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.3",
-                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), &v, e, type);
+                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), &v, e, declaration, type);
     out.normalized = NormalizedValue(simple, text, &out.memberType);
 }
 
@@ -817,21 +817,23 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
 {
     const QoSymbol declaration = HoldSymbol(d);
     const QoSymbol elementItem = ItemSymbol(e);
+    // The element checks name the element together with its declaration.
+    const QoSymbol elementPair = QoSymbol::MakePair(elementItem, declaration);
     d->CompleteDefinition();
     if (d->IsAbstract())
         RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"2",
-                             QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, e, declaration);
+                             QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e, declaration);
     bool nilled = false;
     if (QoXMLData* nil = FindXSIAttribute(e, u"nil"))
     {
         if (!d->IsNillable())
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.1",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, nil,
+                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, nil,
                                  declaration);
         nilled = IsTrueText(AttributeValueText(nil));
         if (nilled && IsFixedConstraint(d->valueConstraint))
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.2.2",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, e,
+                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
                                  declaration);
     }
     QoSymbol actual = d->typeDefinition;
@@ -856,8 +858,8 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         {
             v.GetOwner()->GetPendingRecords().clear();
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"4.3",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, xsiType,
-                                 declaration);
+                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, xsiType,
+                                 declaration, found);
         }
         actual = found;
         localTypeUsed = true;
@@ -884,7 +886,7 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
             (!d->valueConstraint.GetPointer() || hasContent || nilled) ? u"5.2.1" : u"5.1.2";
         x.nested.push_back(
             QoXMLValidatorException(k_Schema_cvc_elt, elementUnit, __LINE__, clause,
-                                    QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                                    QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
                                     declaration, actual));
         x.component = declaration;
         throw;
@@ -900,23 +902,23 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         QoXMLVal_SimpleTypeDefinitionImpl* simple = ct ? AsSimpleType(ct->contentType) : AsSimpleType(actual);
         if (out.summary.elementCount > 0)
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
                                  declaration);
         if (simple)
         {
             if (!SameValue(simple, ElementText(e), fixed))
                 RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2.2.2",
-                                     QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                                     QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
                                      declaration);
         }
         else if (ct && ct->IsMixed() && !SameText(ElementText(e).c_str(), fixed.c_str()))
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2.2.1",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
                                  declaration);
     }
     if (nilled && hasContent)
         RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.2.1",
-                             QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, e,
+                             QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
                              declaration);
     EndIdentityConstraints(e, declaration, actual, nilled, out);
     if (!withRecords)

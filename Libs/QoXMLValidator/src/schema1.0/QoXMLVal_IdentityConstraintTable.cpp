@@ -163,6 +163,12 @@ QoSymbol FieldList(const QoXMLVal_IdentityConstraintDefinitionImpl* d)
     return list;
 }
 
+// The field of the definition at the index; the empty symbol past its fields.
+QoSymbol FieldAt(const QoXMLVal_IdentityConstraintDefinitionImpl* d, size_t index)
+{
+    return d && index < d->GetFields().size() ? d->GetFields()[index] : QoSymbol();
+}
+
 // A field path's alternatives that end on an attribute of the element with that name.
 bool MatchesAttributeOf(const QoXMLVal_XPathExpression& path, const QoXMLData* context, QoXMLData* element,
                         const char16_t* localName, const char16_t* ns, QoXMLVal_XPathNamespaceMemo* memo)
@@ -546,7 +552,7 @@ void QoXMLVal_XPathStack::OfferMatched(const std::vector<std::pair<size_t, size_
         if (field.type.GetPointer())
             RaiseValidationError(k_Schema_cvc_identity_constraint, tableUnit, __LINE__, u"3.more_than_one",
                                  QoXMLValidatorExceptionValue::Make(QoSymbol(), FieldList(d)), owner, at,
-                                 selection.definition);
+                                 selection.definition, FieldAt(d, i));
         QoSymbol fieldType = type;
         if (!SimpleTypeOf(fieldType))
         {
@@ -555,7 +561,7 @@ void QoXMLVal_XPathStack::OfferMatched(const std::vector<std::pair<size_t, size_
             if (!fieldType.GetPointer())
                 RaiseValidationError(k_Schema_cvc_identity_constraint, tableUnit, __LINE__, u"3.simple_type",
                                      QoXMLValidatorExceptionValue::Make(type, FieldList(d)), owner, at,
-                                     selection.definition);
+                                     selection.definition, FieldAt(d, i));
         }
         if (d->GetCategory() == QoXMLVal_IdentityConstraintDefinitionImpl::CategoryKey)
             if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(declaration); e && e->IsNillable())

@@ -330,7 +330,7 @@ TEST(SchemaAnalysis, PassedOnAndClaimedWithoutALine)
         {k_Schema_cvc_id, u"1 "},
         // Kinds of the range whose analysers are elsewhere, or that have none.
         {k_Schema_cvc_assess_elt, u""},
-        {k_Schema_cvc_attribute, u"3"},
+        {k_Schema_cvc_attribute, u"2"},
         {k_Schema_src_resolve, u"4.1"}, // number 0: no kind of component
         {k_Schema_cvc_pattern_valid, u""},
         {k_Schema_whiteSpace_valid_restriction, u""},

@@ -115,6 +115,16 @@ const std::set<int32_t>& FirstGroupKinds()
         k_Schema_ag_props_correct,
         k_Schema_cos_all_limited,
         k_Schema_cos_element_consistent,
+        // Instance documents.
+        k_Schema_cvc_attribute,
+        k_Schema_cvc_au,
+        k_Schema_cvc_complex_type,
+        k_Schema_cvc_elt,
+        k_Schema_cvc_identity_constraint,
+        k_Schema_cvc_model_group,
+        k_Schema_cvc_type,
+        k_Schema_cvc_wildcard_namespace,
+        k_Schema_cos_valid_default,
     };
     return kinds;
 }
