@@ -179,7 +179,9 @@ TEST_F(AllowedChildren, KeptAnswersStandForTheirPlaceOnly)
         ASSERT_TRUE(Prepare(body, children));
         once.push_back(Allowed(p.position, p.mode));
         if (p.expected)
+        {
             EXPECT_EQ(once.back(), p.expected) << p.position;
+        }
     }
     ASSERT_TRUE(Prepare(body, children));
     for (int round = 0; round < 2; ++round)
