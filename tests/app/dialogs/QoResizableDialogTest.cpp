@@ -239,6 +239,8 @@ Move URLRule(int id, int dx, int dy)
     case 15500:
     case 15518:
         return {dx, dy, 0, 0};
+    case 18219: // the SharePoint check box stays at the left of the folder buttons' row
+        return {0, dy, 0, 0};
     case 18215:
         return {0, dy, first, 0};
     case 18214:
