@@ -815,6 +815,22 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
     size_t work = 0;
     size_t expanded = 0;
     bool settled = true;
+    // A token's name, then its substitution group's members (each charged), through take; false as
+    // soon as take refuses one.
+    const auto eachName = [&](const TokenFacts& token, const auto& take)
+    {
+        if (!take(Name{token.ns, token.localName}))
+            return false;
+        const QoXMLVal_SchemaDFAMembers* group = token.members;
+        if (!group)
+            return true;
+        work += group->members.size();
+        expanded += group->members.size();
+        for (const QoXMLVal_SchemaDFAMembers::Member& member : group->members)
+            if (!take(Name{member.ns, member.localName}))
+                return false;
+        return true;
+    };
     const auto addLoopName = [&](const Name& name)
     {
         const uint64_t bit = bitOf(name);
@@ -840,22 +856,7 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
                 settled = false;
                 return;
             }
-            if (!addLoopName({token.ns, token.localName}))
-            {
-                settled = false;
-                return;
-            }
-            const QoXMLVal_SchemaDFAMembers* group = token.members;
-            if (!group)
-                return;
-            work += group->members.size();
-            expanded += group->members.size();
-            for (const QoXMLVal_SchemaDFAMembers::Member& member : group->members)
-                if (!addLoopName({member.ns, member.localName}))
-                {
-                    settled = false;
-                    return;
-                }
+            settled = eachName(token, addLoopName);
         });
     if (!settled)
         return false;
@@ -901,22 +902,7 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
                         settled = !token.impl->Matches(loop[i].localName, loop[i].ns);
                     return;
                 }
-                if (!exitName({token.ns, token.localName}))
-                {
-                    settled = false;
-                    return;
-                }
-                const QoXMLVal_SchemaDFAMembers* group = token.members;
-                if (!group)
-                    return;
-                work += group->members.size();
-                expanded += group->members.size();
-                for (const QoXMLVal_SchemaDFAMembers::Member& member : group->members)
-                    if (!exitName({member.ns, member.localName}))
-                    {
-                        settled = false;
-                        return;
-                    }
+                settled = eachName(token, exitName);
             });
     if (!settled)
         return false;
