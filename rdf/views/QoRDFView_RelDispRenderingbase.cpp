@@ -628,8 +628,8 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
         RECT r = data->frame;
         Offset(r, -offset.x, -offset.y);
         if (scaled && scale > 0.0f)
-            r = RECT{LONG(r.left * scale), LONG(r.top * scale), LONG(r.right * scale),
-                     LONG(r.bottom * scale)};
+            r = RECT{LONG(float(r.left) / scale), LONG(float(r.top) / scale), LONG(float(r.right) / scale),
+                     LONG(float(r.bottom) / scale)};
         dc->Rectangle(&r);
     }
     dc->SelectObject(oldPen);

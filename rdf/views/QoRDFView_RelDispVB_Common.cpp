@@ -246,6 +246,12 @@ float QoRDFView_RelDispVB_Common::Zoom() const
     return gdi != nullptr ? gdi->GetZoom() : 1.0f;
 }
 
+float QoRDFView_RelDispVB_Common::OverviewDivisor() const
+{
+    const float scale = dataSource != nullptr ? dataSource->GetOverviewScale() : 1.0f;
+    return scale > 0.0f ? scale : 1.0f;
+}
+
 CFont* QoRDFView_RelDispVB_Common::EntryFont(int32_t entry) const
 {
     return gdi != nullptr ? gdi->GetFont(entry) : nullptr;

@@ -256,6 +256,8 @@ public:
     // The lengths that the symbols of the kinds need, for an item (multiple or not).
     QoRDFViewVBLengths GetSymbolLengths(const ItemData* data) const;
     float Zoom() const;
+    // What the overview miniature divides every coordinate by while it is painted.
+    float OverviewDivisor() const;
 
 protected:
     // The font and colour of an entry of the view font list, silver for an inactive node.

@@ -141,7 +141,7 @@ void QoRDFView_RelDispVB_Common::DrawItemShadow(CDC* dc, ItemData* data, POINT o
     if (!visible && !VbdMeets(data->rect, clip) && !VbdMeets(data->outer, clip))
         return;
     const bool scaled = dataSource != nullptr && dataSource->IsPaintingOverview();
-    const float z = Zoom();
+    const float z = scaled ? OverviewDivisor() : Zoom();
     const LONG S = gdi->shadowWidth;
     const LONG E = data->multiple ? gdi->extraShadowWidth : 0;
     const LONG e = S + E;
@@ -179,7 +179,7 @@ void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT o
     if (dc == nullptr || data == nullptr || gdi == nullptr)
         return;
     const bool scaled = dataSource != nullptr && dataSource->IsPaintingOverview();
-    const float z = scaled ? Zoom() : 1.0f;
+    const float z = scaled ? OverviewDivisor() : 1.0f;
     auto at = [&](POINT p) { return VbdUnscaled(POINT{p.x - origin.x, p.y - origin.y}, z); };
     auto line = [&](POINT a, POINT b)
     {
@@ -344,7 +344,7 @@ void QoRDFView_RelDispVB_Common::DrawItemShape(CDC* dc, ItemData* data, POINT or
     if (!visible && !VbdMeets(data->rect, clip))
         return;
     const bool scaled = dataSource != nullptr && dataSource->IsPaintingOverview();
-    const float z = Zoom();
+    const float z = scaled ? OverviewDivisor() : Zoom();
     const LONG S = gdi->shadowWidth;
     const LONG E = data->multiple ? gdi->extraShadowWidth : 0;
     const RECT R = VbdOffset(data->rect, origin);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "rdf/views/QoRDFView_GlobalsGrid.h"
 #include "rdf/views/QoRDFView_RelDisp.h"
 #include "tests/app/shell/OntologyFrameFixture.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 
 namespace overview_bar_test
@@ -144,6 +146,63 @@ TEST_F(OverviewBarTest, FollowsTheActiveDocumentsDiagramAndLetsGoOfAClosedOne)
     // The miniature still paints, empty.
     bar.GetOverview()->Invalidate(TRUE);
     bar.GetOverview()->UpdateWindow();
+}
+
+// The box of the dark pixels (outlines, shadows, connectors), past the pale backgrounds.
+wxRect DrawnBox(const wxImage& image)
+{
+    int left = image.GetWidth(), top = image.GetHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 190)
+            {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? wxRect() : wxRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+// The miniature draws every item of the RDF diagram at its place divided by the overview's scale:
+// the shapes, their shadows, connectors and reference frames kept their full size (and so fell
+// outside the miniature but for a piece of one shape) until the divisor was the overview's.
+TEST_F(OverviewBarTest, TheMiniatureIsTheDiagramMadeSmaller)
+{
+    OntoforgeDoc* doc = Open("few.rdf", ManySuperClasses("D", 3));
+    ASSERT_NE(nullptr, doc);
+    ShowFirstClass(doc);
+    QoRelDisp* diagram = Diagram(doc);
+    ASSERT_EQ(diagram, Shown());
+    QoPumpFor(100);
+    ASSERT_NE(nullptr, diagram->GetRenderingBase());
+    const RECT content = diagram->GetRenderingBase()->GetDisplayExtent();
+    const int width = content.right - content.left, height = content.bottom - content.top;
+    ASSERT_GT(width, 40);
+    ASSERT_GT(height, 40);
+    const float previous = diagram->GetOverviewScale();
+    auto miniature = [&](float scale)
+    {
+        QoMemorySurface surface(int(float(width) / scale) + 1, int(float(height) / scale) + 1);
+        diagram->SetPaintWholeExtent(true);
+        diagram->SetPrintRect(content);
+        diagram->SetOverviewScale(scale);
+        diagram->DrawAll(&surface.dc, 0, 0);
+        diagram->SetPaintWholeExtent(false);
+        diagram->SetOverviewScale(previous);
+        return surface.Image();
+    };
+    const wxRect whole = DrawnBox(miniature(1.0f));
+    ASSERT_FALSE(whole.IsEmpty());
+    for (float scale : {2.0f, 4.0f})
+    {
+        const wxRect small = DrawnBox(miniature(scale));
+        ASSERT_FALSE(small.IsEmpty()) << scale;
+        EXPECT_NEAR(small.x, whole.x / scale, 3) << scale;
+        EXPECT_NEAR(small.y, whole.y / scale, 3) << scale;
+        EXPECT_NEAR(small.width, whole.width / scale, 4) << scale;
+        EXPECT_NEAR(small.height, whole.height / scale, 4) << scale;
+    }
 }
 
 TEST_F(OverviewBarTest, AClickInTheMiniatureMovesTheDiagram)
