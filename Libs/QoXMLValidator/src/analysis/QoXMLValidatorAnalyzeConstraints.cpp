@@ -100,26 +100,6 @@ QoSymbol Owner(const QoSymbol& facet)
     return f && f->ownerType ? HoldSymbol(f->ownerType) : QoSymbol();
 }
 
-// What a component refers to: the term of a particle, the declaration of an attribute use, the type
-// of a declaration, the value of a facet.
-QoSymbol Ref(const QoSymbol& component)
-{
-    if (const QoXMLVal_ParticleImpl* p = AsParticle(component))
-        return p->term;
-    if (const QoXMLVal_AttributeUseImpl* u = AsAttributeUse(component))
-        return u->attributeDeclaration;
-    if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(component))
-        return e->typeDefinition;
-    if (const QoXMLVal_AttributeDeclarationImpl* a = AsAttributeDeclaration(component))
-        return a->typeDefinition;
-    if (const QoXMLVal_FacetImpl* f = AsFacet(component))
-        return f->value;
-    if (component.IsNull() ||
-        !component.IsKindOf(QoXMLVal_ValidationComponentImpl::GetValidationComponentClass()))
-        return QoSymbol();
-    return static_cast<QoXMLVal_ValidationComponentImpl*>(component.GetPointer())->GetReferencedComponent();
-}
-
 // The first type on the base-type chain, the type included, that is built in or the simple ur-type.
 QoSymbol BuiltInBase(const QoSymbol& type)
 {
@@ -176,7 +156,7 @@ const QoSymbol& ValueConstraintOf(const QoSymbol& declaration)
 template <class M> bool FacetBound(QoXMLValidatorAnalysisContext& context, const QoXMLValidatorException& r)
 {
     const QoSymbol& f = C(r);
-    Build<M>(context, r, Owner(f), r.value, f, Ref(f));
+    Build<M>(context, r, Owner(f), r.value, f, ReferencedComponentOf(f));
     return false;
 }
 
@@ -192,7 +172,7 @@ template <class M> bool FacetLength(QoXMLValidatorAnalysisContext& context, cons
 template <class M> bool FacetDigits(QoXMLValidatorAnalysisContext& context, const QoXMLValidatorException& r)
 {
     const QoSymbol& f = C(r);
-    Build<M>(context, r, Owner(f), r.value, Ref(f), f);
+    Build<M>(context, r, Owner(f), r.value, ReferencedComponentOf(f), f);
     return false;
 }
 
@@ -411,8 +391,8 @@ bool QoXMLValidatorException::AnalyzeConstraint_Schema_rcase_NameAndTypeOK(
 {
     const QoSymbol& p1 = qc::C(*this);
     const QoSymbol& p2 = qc::C2(*this);
-    const QoSymbol e1 = qc::Ref(p1);
-    const QoSymbol e2 = qc::Ref(p2);
+    const QoSymbol e1 = ReferencedComponentOf(p1);
+    const QoSymbol e2 = ReferencedComponentOf(p2);
     if (qc::Is(*this, u"1"))
     {
         if (qc::IsRepetition(*this))
@@ -445,8 +425,8 @@ bool QoXMLValidatorException::AnalyzeConstraint_Schema_rcase_NameAndTypeOK(
     else if (qc::Is(*this, u"3.2.5"))
     {
         // The restriction's element type is not derived from the base element's type.
-        const QoSymbol t1 = qc::Ref(e1);
-        const QoSymbol t2 = qc::Ref(e2);
+        const QoSymbol t1 = ReferencedComponentOf(e1);
+        const QoSymbol t2 = ReferencedComponentOf(e2);
         auto* message = new QO_CONSTRAINT_MSG(rcase_NameAndTypeOK_3_2_5)(context, *this);
         context.line = message;
         message->Subject = MakeUsageLinkRefSymbol(t1, e1, {u"@type"});
@@ -634,12 +614,12 @@ bool QoXMLValidatorException::AnalyzeConstraint_Schema_derivation_ok_restriction
     else if (qc::Is(*this, u"2.1.1"))
         qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_2_1_1)>(context, *this, value, detail);
     else if (qc::Is(*this, u"2.1.2"))
-        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_2_1_2)>(context, *this, qc::Ref(qc::Ref(value)), value,
-                                                                      qc::Ref(qc::Ref(detail)));
+        qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_2_1_2)>(context, *this, ReferencedComponentOf(ReferencedComponentOf(value)), value,
+                                                                      ReferencedComponentOf(ReferencedComponentOf(detail)));
     else if (qc::Is(*this, u"2.1.3"))
         // This class's setter takes the base use first.
         qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_2_1_3)>(context, *this, detail, value,
-                                                                      qc::ValueOf(detail, qc::Ref(qc::Ref(detail))));
+                                                                      qc::ValueOf(detail, ReferencedComponentOf(ReferencedComponentOf(detail))));
     else if (qc::Is(*this, u"2.2"))
         qc::Build<QO_CONSTRAINT_MSG(derivation_ok_restriction_2_2)>(context, *this, value, l);
     else if (qc::Is(*this, u"3"))
@@ -732,7 +712,7 @@ bool QoXMLValidatorException::AnalyzeConstraint_Schema_cos_valid_default(
     QoXMLValidatorAnalysisContext& context) const
 {
     const QoSymbol& e = qc::C(*this);
-    const QoSymbol t = qc::Ref(e);
+    const QoSymbol t = ReferencedComponentOf(e);
     if (qc::Is(*this, u"1"))
         qc::Build<QO_CONSTRAINT_MSG(cos_valid_default_1)>(context, *this, qc::ValueOf(e, t), t);
     else if (qc::Is(*this, u"2.1"))
@@ -750,11 +730,11 @@ bool QoXMLValidatorException::AnalyzeConstraint_Schema_cos_element_consistent(
     QoXMLValidatorAnalysisContext& context) const
 {
     if (qc::Is(*this, u"1"))
-        qc::Build<QO_CONSTRAINT_MSG(cos_element_consistent_1)>(context, *this, qc::Ref(value), qc::Ref(detail));
+        qc::Build<QO_CONSTRAINT_MSG(cos_element_consistent_1)>(context, *this, ReferencedComponentOf(value), ReferencedComponentOf(detail));
     else if (qc::Is(*this, u"2"))
-        qc::Build<QO_CONSTRAINT_MSG(cos_element_consistent_2)>(context, *this, qc::Ref(value), qc::Ref(detail));
+        qc::Build<QO_CONSTRAINT_MSG(cos_element_consistent_2)>(context, *this, ReferencedComponentOf(value), ReferencedComponentOf(detail));
     else if (qc::Is(*this, u"3"))
-        qc::Build<QO_CONSTRAINT_MSG(cos_element_consistent_3)>(context, *this, qc::Ref(value), qc::Ref(detail));
+        qc::Build<QO_CONSTRAINT_MSG(cos_element_consistent_3)>(context, *this, ReferencedComponentOf(value), ReferencedComponentOf(detail));
     else
         return true;
     return false;
@@ -836,7 +816,7 @@ bool QoXMLValidatorException::AnalyzeConstraint_Schema_cvc_attribute(QoXMLValida
             .MarkSubjectAsValue();
     }
     else if (qc::Is(*this, u"4"))
-        qc::Build<QO_CONSTRAINT_MSG(cvc_attribute_4)>(context, *this, qc::ItemValue(*this, qc::Ref(c)),
+        qc::Build<QO_CONSTRAINT_MSG(cvc_attribute_4)>(context, *this, qc::ItemValue(*this, ReferencedComponentOf(c)),
                                                       QoSymbol::MakePair(a, c),
                                                       ValueConstraintValue(qc::ValueConstraintOf(c)))
             .MarkSubjectAsValue();
@@ -893,7 +873,7 @@ bool QoXMLValidatorException::AnalyzeConstraint_Schema_cvc_elt(QoXMLValidatorAna
                                                   value)
             .MarkSubjectAsValue();
     else if (qc::Is(*this, u"4.3"))
-        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_4_3)>(context, *this, qc::C2(*this), qc::Ref(x), value);
+        qc::Build<QO_CONSTRAINT_MSG(cvc_elt_4_3)>(context, *this, qc::C2(*this), ReferencedComponentOf(x), value);
     else if (qc::Is(*this, u"5.1"))
         qc::Build<QO_CONSTRAINT_MSG(cvc_elt_5_1)>(context, *this, ValueConstraintValue(vc), value, qc::C(*this));
     else if (qc::Is(*this, u"5.2.2"))

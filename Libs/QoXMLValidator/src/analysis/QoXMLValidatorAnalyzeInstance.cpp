@@ -81,21 +81,6 @@ QoInfoset_InformationItem ItemOfSymbol(const QoSymbol& s)
     return item;
 }
 
-// What a component refers to: the declaration of an attribute use, the type of a declaration.
-QoSymbol Referenced(const QoSymbol& component)
-{
-    if (const QoXMLVal_AttributeUseImpl* u = AsAttributeUse(component))
-        return u->attributeDeclaration;
-    if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(component))
-        return e->typeDefinition;
-    if (const QoXMLVal_AttributeDeclarationImpl* a = AsAttributeDeclaration(component))
-        return a->typeDefinition;
-    if (component.IsNull() ||
-        !component.IsKindOf(QoXMLVal_ValidationComponentImpl::GetValidationComponentClass()))
-        return QoSymbol();
-    return static_cast<QoXMLVal_ValidationComponentImpl*>(component.GetPointer())->GetReferencedComponent();
-}
-
 // The value constraint of an attribute use, else of its declaration.
 QoSymbol UseValueConstraint(const QoSymbol& use)
 {
@@ -181,6 +166,25 @@ std::vector<QoSymbol> AnnotationsOf(const QoSymbol& component)
 } // namespace qoinstanceanalysis
 
 namespace qi = qoinstanceanalysis;
+
+QoSymbol ReferencedComponentOf(const QoSymbol& component)
+{
+    if (const QoXMLVal_ParticleImpl* p = AsParticle(component))
+        return p->term;
+    if (const QoXMLVal_AttributeUseImpl* u = AsAttributeUse(component))
+        return u->attributeDeclaration;
+    if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(component))
+        return e->typeDefinition;
+    if (const QoXMLVal_AttributeDeclarationImpl* a = AsAttributeDeclaration(component))
+        return a->typeDefinition;
+    if (const QoXMLVal_FacetImpl* f = AsFacet(component))
+        return f->value;
+    if (component.IsNull() ||
+        !component.IsKindOf(QoXMLVal_ValidationComponentImpl::GetValidationComponentClass()))
+        return QoSymbol();
+    return static_cast<QoXMLVal_ValidationComponentImpl*>(component.GetPointer())->GetReferencedComponent();
+}
+
 
 // ---- shared helpers ----
 
@@ -491,7 +495,7 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_attribute(QoXMLValidatorAnalysi
     if (!qi::Is(*this, u"3") && !qi::Is(*this, u"4"))
         return true;
     const QoSymbol& c = qoanalysis::ComponentOf(*this);
-    const QoSymbol t = qi::Referenced(c);
+    const QoSymbol t = ReferencedComponentOf(c);
     const QoInfoset_InformationItem i = qoanalysis::ItemOf(*this);
     const QoSymbol w = qi::WrapItem(i);
     auto& info = qi::Build<QoXMLValidatorErrorMsgMAIN_attribute_badvalue>(context, *this, qi::ValueOf(w, t),
@@ -532,7 +536,7 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_complex_type(QoXMLValidatorAnal
     }
     else if (qi::Is(*this, u"3.1"))
     {
-        const QoSymbol t = qi::Referenced(qi::Referenced(c2));
+        const QoSymbol t = ReferencedComponentOf(ReferencedComponentOf(c2));
         const QoSymbol v = qi::ValueOf(detail, t);
         info = &qi::Build<QoXMLValidatorErrorMsgMAIN_attribute_badvalue>(context, *this, v,
                                                                          QoSymbol::MakePair(detail, c2));
@@ -598,7 +602,7 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_elt(QoXMLValidatorAnalysisConte
     else if (qi::Is(*this, u"4.3"))
     {
         info = &qi::Build<QoXMLValidatorErrorMsgSchema_cvc_elt_4_3>(context, *this, secondComponent,
-                                                                    qi::Referenced(d), value);
+                                                                    ReferencedComponentOf(d), value);
     }
     else if (qi::Is(*this, u"5.1"))
         info = &qi::Build<QoXMLValidatorErrorMsgSchema_cvc_elt_5_1>(context, *this, qi::ConstraintValueShown(d),
@@ -835,7 +839,7 @@ bool QoXMLValidatorException::Analyze_Schema_cos_valid_default(QoXMLValidatorAna
 {
     // Every clause: the declaration whose default its type does not accept.
     const QoSymbol& c = qoanalysis::ComponentOf(*this);
-    const QoSymbol referenced = qi::Referenced(c);
+    const QoSymbol referenced = ReferencedComponentOf(c);
     const QoSymbol t = AsSimpleType(referenced) ? referenced : QoSymbol();
     auto& info = qi::Build<QoXMLValidatorErrorMsgMAIN_element_no_valid_default_value>(context, *this,
                                                                                        qi::ValueOf(c, t), c);

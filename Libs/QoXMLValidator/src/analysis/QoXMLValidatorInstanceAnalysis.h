@@ -13,6 +13,10 @@
 
 class QoXMLValidatorException;
 
+// What a component refers to: the term of a particle, the declaration of an attribute use, the type
+// of a declaration, the value of a facet; the empty symbol for other components.
+QoSymbol ReferencedComponentOf(const QoSymbol& component);
+
 // The processContents of a wildcard: the attribute of its schema element as a link to its value when
 // written, else the keyword of its flags; "???" for a component that is no wildcard.
 QoSymbol GetProcessContentsSymbol(const QoSymbol& wildcard);
