@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <gtk/gtk.h>
+
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/panel.h>
@@ -63,7 +65,6 @@ wxWindow* CreateSwitchButtons(wxWindow* parent)
         auto* button = new wxButton(panel, int(entry.id), QoWxString(entry.text));
         button->Enable(available);
         // Side by side both show; the single button is the available one alone.
-        // Side by side both show; the single button is the available one alone.
         button->Show(available || !dialog->IsSingleButton());
         const int kind = entry.kind;
         button->Bind(wxEVT_BUTTON,
@@ -76,7 +77,8 @@ wxWindow* CreateSwitchButtons(wxWindow* parent)
                      });
         row->Add(button, 1, wxEXPAND | wxRIGHT, 2);
     }
-    panel->SetSizer(row);
+    // The chooser gives the row the room the buttons ask for.
+    panel->SetSizerAndFit(row);
     return panel;
 }
 } // namespace
@@ -382,6 +384,17 @@ RECT QoFileDialog::GetCommonDialogRect() const
 {
     if (m_pChooser == nullptr)
         return RECT{0, 0, 0, 0};
+    // The toolkit keeps the chooser at least at its minimum size whatever it was asked: its own
+    // frame is the place an extension dialog takes.
+    GtkWidget* widget = m_pChooser->GetHandle();
+    GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (window != nullptr && gtk_widget_get_visible(widget))
+    {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(window, &frame);
+        if (frame.width > 0 && frame.height > 0)
+            return RECT{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
+    }
     const wxRect rect = m_pChooser->GetScreenRect();
     return RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
 }
@@ -394,8 +407,10 @@ void QoFileDialog::MoveCommonDialog(const RECT& rect)
 
 void QoFileDialog::ShowCommonDialog(bool show)
 {
-    if (m_pChooser != nullptr)
-        m_pChooser->Show(show);
+    // The chooser's own Show(false) would end its modal run: it only hides and shows here, and its
+    // run goes on while an extension dialog stands in for it.
+    if (m_pChooser != nullptr && m_pChooser->IsShown() != show)
+        m_pChooser->wxTopLevelWindow::Show(show);
 }
 
 void QoFileDialog::EndCommonDialog(bool ok)

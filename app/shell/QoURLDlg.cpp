@@ -4,6 +4,7 @@
 
 #include <wx/image.h>
 
+#include "Libs/qocore/QoLocationText.h"
 #include "app/QoSettingsGroupInstance.h"
 #include "app/shell/QoApplication.h"
 #include "app/shell/QoURLVersioning.h"
@@ -155,8 +156,8 @@ ON_NOTIFY(TVN_SELCHANGED, kTreePlaceholder, OnTreeSelChanged)
 END_MESSAGE_MAP()
 
 QoURLDlg::QoURLDlg(int mode, const QoString& initialLocation, bool browseAtStart, CWnd* parent)
-    : QoFileDialogExt(15509u, &QoURLDlgLayout(), parent), m_nMode(mode),
-      m_bBrowseAtStart(browseAtStart), m_strInitialLocation(initialLocation)
+    : QoFileDialogExt(15509u, &QoURLDlgLayout(), parent), m_nMode(mode), m_bBrowseAtStart(browseAtStart),
+      m_strInitialLocation(initialLocation)
 {
     const QoURLParams* params = Params();
     m_nDocType = params->docType + 1;
@@ -267,12 +268,22 @@ BOOL QoURLDlg::OnInitDialog()
     m_pOKButton = dynamic_cast<CButton*>(GetDlgItem(IDOK));
     m_pBrowseButton = dynamic_cast<CButton*>(GetDlgItem(kBrowse));
 
-    // Without an owning file dialog there is nothing to switch to.
+    // The switch buttons: none without an owning file dialog; the one wide button when the owner
+    // offers a single switch; else the pair, each enabled when the owner offers its kind.
+    const bool single = HasOwner() && GetOwner()->IsSingleButton();
     if (m_pLayout != nullptr)
-        m_pLayout->SelectPage(kLayoutSwitch, 0, true);
+        m_pLayout->SelectPage(kLayoutSwitch, single ? 1 : 0, true);
+    const int offered = GetAvailableKinds() < 0 ? 0 : GetAvailableKinds();
     for (int id : {kSwitchFile, kSwitchGlobal, kSwitchWide})
         if (CWnd* button = GetDlgItem(id))
-            button->ShowWindow(SW_HIDE);
+        {
+            const bool shown = HasOwner() && (single ? id == kSwitchWide : id != kSwitchWide);
+            button->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+            if (id == kSwitchFile)
+                button->EnableWindow((offered & QoFileDialog::kKindFile) != 0 ? TRUE : FALSE);
+            else if (id == kSwitchGlobal)
+                button->EnableWindow((offered & QoFileDialog::kKindGlobalResources) != 0 ? TRUE : FALSE);
+        }
 
     // The mode.
     static const unsigned captions[] = {8644, 8646, 8645, 8647, 8644, 8643};
@@ -310,9 +321,13 @@ BOOL QoURLDlg::OnInitDialog()
             button->ShowWindow(SW_SHOW);
         }
     }
+    // The owner's title, shown already, stays unless the dialog has a caption of its own.
     QoString caption;
     caption.LoadString(captions[mode]);
-    SetWindowText(m_strCaption.IsEmpty() ? caption.c_str() : m_strCaption.c_str());
+    if (!m_strCaption.IsEmpty())
+        SetWindowText(m_strCaption.c_str());
+    else if (!HasOwner() || GetOwner()->GetTitle().IsEmpty())
+        SetWindowText(caption.c_str());
 
     // The histories.
     QoURLParams* params = Params();
@@ -328,6 +343,24 @@ BOOL QoURLDlg::OnInitDialog()
 
     CreateTreeAndImages();
 
+    // Opened from the file dialog: its folder when that is on a server (which also becomes the
+    // server URL), followed by its file name.
+    if (HasOwner())
+    {
+        QoString start;
+        const unsigned kind = GetURLKind(m_strInitialFolder.c_str(), false);
+        if ((kind & (QoURLKindHttp | QoURLKindHttps | QoURLKindFtp)) != 0)
+        {
+            start = m_strInitialFolder;
+            QoAddToURLHistory(params->serverURLs, m_strInitialFolder);
+            FillCombo(m_pServerCombo, params->serverURLs);
+            if (m_pServerCombo != nullptr)
+                m_pServerCombo->SetCurSel(0);
+            SetComboText(m_pServerCombo, m_strInitialFolder);
+        }
+        start.Append(m_strInitialFile);
+        m_strInitialLocation = start;
+    }
     const QoString initial = Trimmed(m_strInitialLocation);
     if (!initial.IsEmpty())
     {

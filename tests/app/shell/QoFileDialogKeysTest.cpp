@@ -1,19 +1,26 @@
 // The file dialog with the toolkit's chooser, driven by keys (xdotool): ten files chosen come back
-// in the chooser's order, a 300-character name goes through.
+// in the chooser's order, a 300-character name goes through, and with the URL dialog attached the
+// switch buttons lead from one to the other and back, keeping the name and the place.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/QoSettingsGroupInstance.h"
 #include "app/shell/QoFileDialog.h"
+#include "app/shell/QoURLDlg.h"
+#include "settings/QoSettingsGroups.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
+#include "tests/support/Watchdog.h"
 
 namespace
 {
@@ -25,6 +32,28 @@ void KeysForChooser(const std::string& title, const std::string& keys)
                                 "' windowfocus --sync %1 sleep 0.5 " + keys +
                                 " >/dev/null 2>&1; sleep 15; xdotool search --name '" + title +
                                 "' key --window %1 Escape >/dev/null 2>&1) &";
+    ASSERT_EQ(0, std::system(command.c_str()));
+}
+
+// Runs a script of xdotool lines in the background. "shown NAME" waits, logs the place of the one
+// window with the title that shows, gives it the focus and saves the screen as NAME.png in the
+// folder (or in the folder QO_SCREENSHOTS names). A final Escape to every window with the title
+// ends what is still up, so that a test never hangs.
+void ScriptInBackground(const TempFolder& folder, const std::string& title, const std::string& lines)
+{
+    const std::string script = (folder / "keys.sh");
+    const char* keep = std::getenv("QO_SCREENSHOTS");
+    const std::string shots = keep != nullptr ? keep : folder.Path().string();
+    TempFolder::Write(
+        script, "set -u\nshot() { import -window root \"" + shots +
+                    "/$1.png\"; }\nshown() { sleep 1.5; w=$(xdotool search --onlyvisible --name '" + title +
+                    "'); echo $1 $(for x in $w; do xdotool getwindowgeometry --shell $x | grep -v WINDOW; "
+                    "done | tr '\\n' ' '); xdotool windowfocus --sync $w; shot $1; }\nseen() { xdotool "
+                    "search --sync --onlyvisible --name '" +
+                    title + "' | head -1; }\n" + lines + "\n");
+    const std::string command = "(bash '" + script + "' >'" + (folder / "keys.log") + "' 2>&1; sleep 20; " +
+                                "for w in $(xdotool search --name '" + title +
+                                "'); do xdotool key --window $w Escape; done >/dev/null 2>&1) &";
     ASSERT_EQ(0, std::system(command.c_str()));
 }
 
@@ -76,5 +105,46 @@ TEST(QoFileDialogKeys, ALongNameIsSavedAsTyped)
     KeysForChooser("Save Long", "key Return");
     ASSERT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(name, Utf8(dialog.GetPathName()));
+}
+
+// The URL dialog attached to a save dialog: a URL name starts in it, its switch button leads to the
+// chooser at its own place with the URL's file name, the chooser's leads back with the name typed
+// there under the URL's folder, and OK there is the dialog's answer.
+TEST(QoFileDialogKeys, TheSwitchButtonsLeadBetweenTheChooserAndTheURLDialog)
+{
+    if (!HaveXdotool())
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+    *QoGetSettingsGroupInstance<QoURLParams>() = QoURLParams();
+    TempFolder temp;
+    QoURLDlg url(1, u"", false);
+    QoFileDialog dialog(false, u"owl", u"http://127.0.0.1:9/dav/onto%20one.owl",
+                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, u"OWL|*.owl||");
+    dialog.m_title = u"Save Switch";
+    dialog.SetExtension(QoFileDialog::kKindURL, &url);
+    dialog.SetAvailableKinds(QoFileDialog::kKindFile | QoFileDialog::kKindURL);
+    QoTestWatchdog watchdog(std::chrono::seconds(60), "the switch between the chooser and the URL dialog");
+    ScriptInBackground(temp, "Save Switch",
+                       "seen >/dev/null; shown url\n"
+                       "xdotool key alt+f; shown chooser\n"
+                       "xdotool key ctrl+a type 'second.owl'; sleep 0.5\n"
+                       "xdotool key alt+u; shown url-again\n"
+                       "xdotool key Return\n");
+    ASSERT_EQ(IDOK, dialog.DoModal()) << TempFolder::Read(temp / "keys.log");
+    EXPECT_EQ("http://127.0.0.1:9/dav/second.owl", Utf8(dialog.GetPathName()))
+        << TempFolder::Read(temp / "keys.log");
+    // Each took the other's place: the chooser the URL dialog's (grown to its own minimum size), the
+    // URL dialog the chooser's.
+    std::map<std::string, std::string> places;
+    std::istringstream log(TempFolder::Read(temp / "keys.log"));
+    for (std::string line; std::getline(log, line);)
+        places[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+    EXPECT_EQ(places["chooser"], places["url"]) << TempFolder::Read(temp / "keys.log");
+    EXPECT_EQ(places["url-again"], places["url"]) << TempFolder::Read(temp / "keys.log");
+    EXPECT_NE(places["url"].find("WIDTH"), std::string::npos) << TempFolder::Read(temp / "keys.log");
+    // The URL dialog took the server's folder and the file; OK kept the location.
+    EXPECT_EQ("http://127.0.0.1:9/dav/",
+              QoGetSettingsGroupInstance<QoURLParams>()->serverURLs.front().ToUTF8String());
+    EXPECT_EQ("http://127.0.0.1:9/dav/second.owl",
+              QoGetSettingsGroupInstance<QoURLParams>()->lastURL.ToUTF8String());
 }
 } // namespace

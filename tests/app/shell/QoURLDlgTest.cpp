@@ -31,6 +31,11 @@ QoString Loc(const std::string& utf8)
     return QoString::FromUTF8(utf8);
 }
 
+std::string Utf8Of(const char16_t* text)
+{
+    return QoString(text).ToUTF8String();
+}
+
 // The dialog that holds the focus, once it is up.
 template <class Dialog> Dialog* FocusedDialog()
 {
@@ -211,6 +216,57 @@ TEST_F(QoURLDlgTest, TheSwitchButtonsHandTheFileDialogTheKindAndTheName)
     dialog->SwitchToFileDialog();
     EXPECT_EQ(owner.GetRequestedKind(), QoFileDialog::kKindFile);
     dialog->DestroyWindow();
+}
+
+// Opened by the file dialog, the URL dialog shows the switches the owner offers, keeps the owner's
+// title and starts at the owner's folder when that is on a server (which becomes the server URL).
+TEST_F(QoURLDlgTest, AnOwnersSwitchesTitleAndFolderShowInTheDialog)
+{
+    struct Case
+    {
+        int kinds;
+        bool single;
+        const char16_t* folder;
+        const char* shown;    // the switch buttons shown, enabled ones in capitals
+        const char* location; // and the location it starts with
+        const char* server;
+    };
+    const Case cases[] = {
+        {3, false, u"http://u:pw@h:8443/dav/", "F g ", "http://u:pw@h:8443/dav/a%20b.owl",
+         "http://u:pw@h:8443/dav/"},
+        {7, false, u"/home/me/", "F G ", "a%20b.owl", ""},
+        {6, false, u"ftp://h/pub/", "f G ", "ftp://h/pub/a%20b.owl", "ftp://h/pub/"},
+        {3, true, u"", "W ", "a%20b.owl", ""},
+    };
+    for (const Case& c : cases)
+    {
+        *QoGetSettingsGroupInstance<QoURLParams>() = QoURLParams();
+        QoFileDialog owner(false, u"owl", nullptr);
+        owner.m_title = u"Keep This Title";
+        owner.SetAvailableKinds(c.kinds, c.single);
+        QoURLDlg dialog(1, u"", false);
+        dialog.SetOwner(&owner);
+        dialog.SetAvailableKinds(c.kinds);
+        dialog.SetInitialLocation(QoString(c.folder), QoString(u"a b.owl"));
+        ASSERT_TRUE(dialog.Create(15509u));
+        std::string shown;
+        for (const auto& [id, letter] : {std::pair{18215, 'f'}, std::pair{18214, 'g'}, std::pair{18216, 'w'}})
+            if ((dialog.GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0)
+                shown +=
+                    std::string(1, dialog.GetDlgItem(id)->IsWindowEnabled() ? char(letter - 32) : letter) +
+                    " ";
+        const std::string name = "kinds " + std::to_string(c.kinds) + " " + Utf8Of(c.folder);
+        EXPECT_EQ(shown, c.shown) << name;
+        EXPECT_EQ(dialog.QoGetWindowText(), u"Keep This Title") << name;
+        EXPECT_EQ(QoString(dialog.m_pLocationCombo->QoGetWindowText().c_str()).ToUTF8String(), c.location)
+            << name;
+        EXPECT_EQ(QoString(dialog.m_pServerCombo->QoGetWindowText().c_str()).ToUTF8String(), c.server)
+            << name;
+        // The server history keeps no login.
+        for (const QoString& entry : QoGetSettingsGroupInstance<QoURLParams>()->serverURLs)
+            EXPECT_EQ(entry.ToUTF8String().find("pw"), std::string::npos) << name;
+        dialog.DestroyWindow();
+    }
 }
 
 TEST_F(QoURLDlgTest, TheVersioningMenuFollowsTheStateAndItsCommandsChangeIt)
@@ -510,7 +566,8 @@ TEST_F(QoURLDlgTest, ModesShowTheirCaptionsAndControls)
     ASSERT_TRUE(first.Create(15509u));
     // The check box is in the dialog and is what OK reads.
     ASSERT_NE(first.GetDlgItem(18219), nullptr);
-    EXPECT_EQ(first.GetDlgItem(18219)->QoGetWindowText(), u"This is a Microsoft\u00AE SharePoint\u00AE Server");
+    EXPECT_EQ(first.GetDlgItem(18219)->QoGetWindowText(),
+              u"This is a Microsoft\u00AE SharePoint\u00AE Server");
     first.CheckDlgButton(18219, BST_CHECKED);
     first.OnOK();
     first.DestroyWindow();
