@@ -13,6 +13,7 @@
 #include "gui/uimanager/QoUIManagerBCG.h"
 #include "io/url/QoURLUtil.h"
 #include "platform/mfc/IconHandle.h"
+#include "platform/mfc/Menu.h"
 #include "platform/mfc/MessageBox.h"
 #include "platform/mfc/Wnd.h"
 #include "settings/QoSettingsGroups.h"
@@ -42,6 +43,7 @@ constexpr int kSwitchFile = 18215;
 constexpr int kSwitchGlobal = 18214;
 constexpr int kSwitchWide = 18216;
 constexpr int kLayoutSwitch = -1;
+constexpr UINT kVersioningMenu = 32950;
 constexpr UINT kCheckIn = 32951;
 constexpr UINT kCheckOut = 32952;
 constexpr UINT kUndoCheckOut = 32953;
@@ -268,22 +270,9 @@ BOOL QoURLDlg::OnInitDialog()
     m_pOKButton = dynamic_cast<CButton*>(GetDlgItem(IDOK));
     m_pBrowseButton = dynamic_cast<CButton*>(GetDlgItem(kBrowse));
 
-    // The switch buttons: none without an owning file dialog; the one wide button when the owner
-    // offers a single switch; else the pair, each enabled when the owner offers its kind.
     const bool single = HasOwner() && GetOwner()->IsSingleButton();
     if (m_pLayout != nullptr)
         m_pLayout->SelectPage(kLayoutSwitch, single ? 1 : 0, true);
-    const int offered = GetAvailableKinds() < 0 ? 0 : GetAvailableKinds();
-    for (int id : {kSwitchFile, kSwitchGlobal, kSwitchWide})
-        if (CWnd* button = GetDlgItem(id))
-        {
-            const bool shown = HasOwner() && (single ? id == kSwitchWide : id != kSwitchWide);
-            button->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-            if (id == kSwitchFile)
-                button->EnableWindow((offered & QoFileDialog::kKindFile) != 0 ? TRUE : FALSE);
-            else if (id == kSwitchGlobal)
-                button->EnableWindow((offered & QoFileDialog::kKindGlobalResources) != 0 ? TRUE : FALSE);
-        }
 
     // The mode.
     static const unsigned captions[] = {8644, 8646, 8645, 8647, 8644, 8643};
@@ -311,16 +300,13 @@ BOOL QoURLDlg::OnInitDialog()
         m_pOKButton->SetWindowText(save.c_str());
     }
     if (mode == 5)
-    {
         if (CWnd* button = GetDlgItem(kSwitchFile))
         {
             QoString text;
             text.LoadString(8642);
             button->SetWindowText(text.c_str());
-            button->EnableWindow(TRUE);
-            button->ShowWindow(SW_SHOW);
         }
-    }
+    ShowSwitchButtons();
     // The owner's title, shown already, stays unless the dialog has a caption of its own.
     QoString caption;
     caption.LoadString(captions[mode]);
@@ -379,6 +365,40 @@ BOOL QoURLDlg::OnInitDialog()
         Browse();
     m_bInitialisedOnce = true;
     return FALSE;
+}
+
+void QoURLDlg::ShowSwitchButtons()
+{
+    // None without an owning file dialog (but "Switch to Folder" when browsing for a folder); the
+    // one wide button when the owner offers a single switch; else the pair, each enabled when the
+    // owner offers its kind.
+    const bool single = HasOwner() && GetOwner()->IsSingleButton();
+    const int offered = GetAvailableKinds() < 0 ? 0 : GetAvailableKinds();
+    const bool folderSwitch = m_nMode == 5;
+    for (int id : {kSwitchFile, kSwitchGlobal, kSwitchWide})
+        if (CWnd* button = GetDlgItem(id))
+        {
+            bool shown = HasOwner() && (single ? id == kSwitchWide : id != kSwitchWide);
+            bool enabled = id == kSwitchWide;
+            if (id == kSwitchFile)
+            {
+                shown = shown || folderSwitch;
+                enabled = folderSwitch || (offered & QoFileDialog::kKindFile) != 0;
+            }
+            else if (id == kSwitchGlobal)
+                enabled = (offered & QoFileDialog::kKindGlobalResources) != 0;
+            button->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+            button->EnableWindow(enabled ? TRUE : FALSE);
+        }
+}
+
+void QoURLDlg::OnShowWindow(BOOL show, UINT status)
+{
+    // Shown, the layout shows every control of the switch element's page: the buttons that do not
+    // apply hide again.
+    QoFileDialogExt::OnShowWindow(show, status);
+    if (show)
+        ShowSwitchButtons();
 }
 
 void QoURLDlg::UpdateControls()
@@ -770,8 +790,20 @@ void QoURLDlg::OnTreeRightClick(CPoint point)
         QueryVersionState();
     }
     QoApplication* application = QoApplication::Instance();
-    if (QoUIManagerBCG* manager = application != nullptr ? application->GetUIManager() : nullptr)
-        manager->ShowContextMenuResource(32950, screen.x, screen.y, this, FALSE);
+    QoUIManagerBCG* manager = application != nullptr ? application->GetUIManager() : nullptr;
+    if (manager != nullptr &&
+        manager->ShowContextMenuResource(kVersioningMenu, screen.x, screen.y, this, FALSE))
+        return;
+    // Without the UI manager, or with one that does not keep this menu, the plain menu shows, its
+    // commands enabled by the state just queried.
+    CMenu menu;
+    if (!menu.LoadMenu(kVersioningMenu))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0))
+    {
+        QoUpdateMenuCommandUI(popup->m_hMenu, this, FALSE);
+        popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
+    }
 }
 
 bool QoURLDlg::IsVersionCommandEnabled(UINT id) const

@@ -57,6 +57,7 @@ public:
     static QoString NormalizeLocation(const QoString& text) { return QoNormalizeURLLocation(text); }
 
     void UpdateControls();
+    void OnShowWindow(BOOL show, UINT status) override;
     void Browse();
     void NewFolder();
     void DeleteSelected();
@@ -120,6 +121,8 @@ protected:
     void OnServerChosen();
     bool ChoosesFolders() const { return m_nMode == 3 || m_nMode == 5; }
     void CreateTreeAndImages();
+    // The switch buttons that apply, shown and enabled.
+    void ShowSwitchButtons();
     void FillCombo(CComboBox* combo, const qovector<QoString>& history);
     QoString ComboText(CComboBox* combo) const;
     void SetComboText(CComboBox* combo, const QoString& text);

@@ -110,10 +110,15 @@ protected:
                 return item;
         return nullptr;
     }
-    static void RightClick(QoURLDlg& dialog, HTREEITEM item)
+    // A right press on the item; the versioning menu it may show is closed by an Escape.
+    static void RightClick(QoURLDlg& dialog, HTREEITEM item, bool menu = true)
     {
         CRect rect;
         ASSERT_TRUE(dialog.m_wndTree.GetItemRect(item, &rect, TRUE));
+        if (menu)
+        {
+            ASSERT_EQ(0, std::system("(sleep 0.7; xdotool key Escape >/dev/null 2>&1) &"));
+        }
         dialog.m_wndTree.SendMessage(WM_RBUTTONDOWN, 0,
                                      MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
     }
@@ -249,6 +254,7 @@ TEST_F(QoURLDlgTest, AnOwnersSwitchesTitleAndFolderShowInTheDialog)
         dialog.SetAvailableKinds(c.kinds);
         dialog.SetInitialLocation(QoString(c.folder), QoString(u"a b.owl"));
         ASSERT_TRUE(dialog.Create(15509u));
+        dialog.ShowWindow(SW_SHOW);
         std::string shown;
         for (const auto& [id, letter] : {std::pair{18215, 'f'}, std::pair{18214, 'g'}, std::pair{18216, 'w'}})
             if ((dialog.GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0)
@@ -295,7 +301,7 @@ TEST_F(QoURLDlgTest, TheVersioningMenuFollowsTheStateAndItsCommandsChangeIt)
     // An unversioned file offers nothing; a folder clears the state.
     RightClick(*dialog, Child(*dialog, root, u"plain.owl"));
     EXPECT_EQ(enabled(), "");
-    RightClick(*dialog, root);
+    RightClick(*dialog, root, false);
     EXPECT_EQ(dialog->m_nVersionState, 0);
     // A double click on the selected file chooses it.
     const HTREEITEM plain = Child(*dialog, root, u"plain.owl");
@@ -311,6 +317,53 @@ TEST_F(QoURLDlgTest, TheVersioningMenuFollowsTheStateAndItsCommandsChangeIt)
     dialog->OnCheckOut();
     EXPECT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(Children(*dialog, root), "in.owl:1 out.owl:2 plain.owl:0 ");
+    dialog->DestroyWindow();
+}
+
+// A real right click on a file shows the versioning menu though no UI manager is there; only the
+// commands its state allows can be chosen, and the one chosen by keys reaches the server.
+TEST_F(QoURLDlgTest, ARightClickShowsTheVersioningMenuWithoutTheUIManager)
+{
+    QO_REQUIRE_SERVER(davReady, davReason);
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+    auto dialog = Browsed(0, Dav("/w/"));
+    dialog->SetWindowPos(nullptr, 0, 0, 700, 700, SWP_NOZORDER);
+    QoPumpFor(300);
+    // Shown and resized without an owning file dialog, it offers no switch.
+    for (int id : {18214, 18215, 18216})
+        EXPECT_EQ(dialog->GetDlgItem(id)->GetStyle() & WS_VISIBLE, 0u) << id;
+    const HTREEITEM root = dialog->m_wndTree.GetRootItem();
+    ASSERT_EQ(Children(*dialog, root), "a.owl:2 b.owl:2 c.owl:1 ");
+    auto clickAndChoose = [&](const char16_t* name, const std::string& keys)
+    {
+        CRect rect;
+        EXPECT_TRUE(dialog->m_wndTree.GetItemRect(Child(*dialog, root, name), &rect, TRUE));
+        CPoint point = rect.CenterPoint();
+        dialog->m_wndTree.ClientToScreen(&point);
+        const std::string command = "(xdotool mousemove " + std::to_string(point.x) + " " +
+                                    std::to_string(point.y) + " sleep 0.3 click 3 sleep 1 key " + keys +
+                                    " >/dev/null 2>&1) &";
+        ASSERT_EQ(0, std::system(command.c_str()));
+    };
+    // c.owl is checked in: Check Out is the only command; Down and Return choose it.
+    size_t mark = dav.Requests().size();
+    clickAndChoose(u"c.owl", "Down Return");
+    EXPECT_TRUE(QoPumpUntil(
+        [&] { return Lines(Since(mark)).find("PROPFIND /w/c.owl\nCHECKOUT") != std::string::npos; }, 8000))
+        << Lines(Since(mark));
+    QoPumpUntil([&] { return Lines(Since(mark)).ends_with("CHECKOUT /w/c.owl\nPROPFIND /w/c.owl\n"); }, 3000);
+    // The state query, the check-out and the state it left.
+    EXPECT_EQ(Lines(Since(mark)), "PROPFIND /w/c.owl\nCHECKOUT /w/c.owl\nPROPFIND /w/c.owl\n");
+    EXPECT_EQ(dialog->m_wndTree.GetItemText(dialog->m_wndTree.GetSelectedItem()), u"c.owl");
+    EXPECT_EQ(Children(*dialog, root), "a.owl:2 b.owl:2 c.owl:2 ");
+    // Checked out now, with its undo: the first command offered is Check In, the second the undo.
+    mark = dav.Requests().size();
+    clickAndChoose(u"c.owl", "Down Down Return");
+    QoPumpUntil([&] { return Lines(Since(mark)).ends_with("UNCHECKOUT /w/c.owl\nPROPFIND /w/c.owl\n"); },
+                8000);
+    EXPECT_EQ(Lines(Since(mark)), "PROPFIND /w/c.owl\nUNCHECKOUT /w/c.owl\nPROPFIND /w/c.owl\n");
+    EXPECT_EQ(Children(*dialog, root), "a.owl:2 b.owl:2 c.owl:1 ");
     dialog->DestroyWindow();
 }
 
