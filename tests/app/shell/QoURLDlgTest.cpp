@@ -19,6 +19,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ModalTestSupport.h"
 #include "tests/support/RemoteServers.h"
+#include "tests/support/SharePointResponder.h"
 #include "tests/support/URLTestPrompts.h"
 #include "app/shell/QoURLRemoteFolder.h"
 
@@ -364,6 +365,57 @@ TEST_F(QoURLDlgTest, ARightClickShowsTheVersioningMenuWithoutTheUIManager)
                 8000);
     EXPECT_EQ(Lines(Since(mark)), "PROPFIND /w/c.owl\nUNCHECKOUT /w/c.owl\nPROPFIND /w/c.owl\n");
     EXPECT_EQ(Children(*dialog, root), "a.owl:2 b.owl:2 c.owl:1 ");
+    dialog->DestroyWindow();
+}
+
+// A document library's folder listed with the SharePoint check box: its files take the library's
+// check-out states (overlays 1, 2 and 3, SharePoint versioning); without the box they have none. A file
+// checked out by another user offers no command.
+TEST_F(QoURLDlgTest, SharePointFoldersListTheLibrarysStates)
+{
+    SoapResponder responder;
+    std::string reason;
+    if (!responder.Start(reason))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "SOAP responder not available: " << reason;
+    const std::string sub = "/sites/team/Shared%20Documents/sub/";
+    responder.SetScenario(R"({
+  "sites": {"/": [], "/sites/team/": [
+      {"title": "Shared Documents", "internal": "{DOCS}", "view": "/sites/team/Shared Documents/Views/All"}]},
+  "items": {"{DOCS}": {
+      "Eq": [{"ows_FileRef": "11;#sites/team/Shared Documents/sub/mine.xml", "ows_CheckoutUser": "1;#Me"}],
+      "IsNull": [{"ows_FileRef": "12;#sites/team/Shared Documents/sub/free.xml"}],
+      "Neq": [{"ows_FileRef": "14;#sites/team/Shared Documents/sub/theirs.xml", "ows_CheckoutUser": "7;#Bob"}]}},
+  "folders": {")" + sub + R"(": [[")" +
+                          sub + R"(free.xml", false], [")" + sub + R"(mine.xml", false], [")" + sub +
+                          R"(theirs.xml", false], [")" + sub +
+                          R"(inner/", true]]}
+})");
+    const std::string server = responder.Base() + sub;
+    auto plain = Browsed(0, server);
+    EXPECT_EQ(Children(*plain, plain->m_wndTree.GetRootItem()),
+              "inner:0 free.xml:0 mine.xml:0 theirs.xml:0 ");
+    plain->DestroyWindow();
+
+    QoURLDlg::s_bSharePoint = true;
+    auto dialog = Browsed(0, server);
+    const HTREEITEM root = dialog->m_wndTree.GetRootItem();
+    EXPECT_EQ(Children(*dialog, root), "inner:0 free.xml:1 mine.xml:2 theirs.xml:3 ");
+    for (const char16_t* name : {u"free.xml", u"mine.xml", u"theirs.xml"})
+        EXPECT_EQ(dialog->GetEntry(Child(*dialog, root, name))->versioning, 2);
+    EXPECT_TRUE(dialog->GetEntry(Child(*dialog, root, u"theirs.xml"))->checkedOutByOther);
+    EXPECT_TRUE(dialog->GetEntry(Child(*dialog, root, u"mine.xml"))->checkedOut);
+    dialog->SetWindowPos(nullptr, 0, 0, 700, 700, SWP_NOZORDER);
+    QoPumpFor(200);
+    RightClick(*dialog, Child(*dialog, root, u"theirs.xml"));
+    EXPECT_EQ(dialog->m_nVersionState, VS_SHAREPOINT | VS_OTHER_USER);
+    for (UINT id : {32951u, 32952u, 32953u})
+        EXPECT_FALSE(dialog->IsVersionCommandEnabled(id)) << id;
+    // The check box starts over: the tree is empty until the server is browsed again.
+    dialog->CheckDlgButton(18219, BST_UNCHECKED);
+    dialog->OnSharePointClicked();
+    EXPECT_EQ(dialog->m_wndTree.GetRootItem(), nullptr);
+    EXPECT_TRUE(dialog->m_entries.empty());
+    EXPECT_TRUE(prompts.boxes.empty()) << prompts.boxes.front();
     dialog->DestroyWindow();
 }
 
