@@ -240,7 +240,10 @@ public:
     void ChangeEncoding(const QoString& name, int byteOrder);
     // The declaration (while the text is shown), the model and the record take the encoding; with a
     // step, the encoding replaced is recorded there for the view's undo (the model view when null).
-    void ApplyEncoding(const QoString& name, QoRDFUndoStep* step, QoRDFView* view = nullptr);
+    // syncMark: the file record's synchronisation mark to give back (an undo or redo); null for a new
+    // change, which sets the mark to the undo depth when it has a step.
+    void ApplyEncoding(const QoString& name, QoRDFUndoStep* step, QoRDFView* view = nullptr,
+                       const int32_t* syncMark = nullptr);
 
     // --- notation and title ---
     bool IsNTriplesName() const;

@@ -87,7 +87,8 @@ void OntoforgeDoc::ChangeEncoding(const QoString& name, int byteOrder)
     ApplyEncoding(name, begin.GetStep());
 }
 
-void OntoforgeDoc::ApplyEncoding(const QoString& name, QoRDFUndoStep* step, QoRDFView* view)
+void OntoforgeDoc::ApplyEncoding(const QoString& name, QoRDFUndoStep* step, QoRDFView* view,
+                                 const int32_t* syncMark)
 {
     if (view == nullptr)
         view = modelView;
@@ -109,7 +110,20 @@ void OntoforgeDoc::ApplyEncoding(const QoString& name, QoRDFUndoStep* step, QoRD
         view->GetDocumentContext()->SetEncoding(QoSymbol(name.c_str()));
     if (fileRecord != nullptr)
         fileRecord->SetEncodingId(GetEncodingIdFromName(name.c_str()));
-    if (step != nullptr)
-        QoRDFUndoStep::AddAction(new QoRDFRepositoryChangeEncoding(view, previous), step);
+    // The file record's synchronisation mark: the undo depth at which its encoding was last set. A
+    // change records the mark it replaces and then takes the depth the new step gives; undo and redo
+    // give back the mark they recorded.
+    if (fileRecord != nullptr)
+    {
+        const int32_t mark = fileRecord->GetFlagB();
+        if (step != nullptr)
+            QoRDFUndoStep::AddAction(new QoRDFRepositoryChangeEncoding(view, previous, mark), step);
+        if (syncMark != nullptr)
+            fileRecord->SetFlagB(*syncMark);
+        else if (step != nullptr)
+            fileRecord->SetFlagB(undoManager.GetUndoDepth());
+    }
+    else if (step != nullptr)
+        QoRDFUndoStep::AddAction(new QoRDFRepositoryChangeEncoding(view, previous, 0), step);
     MarkOtherViewStale();
 }

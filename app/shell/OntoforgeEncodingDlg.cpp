@@ -48,5 +48,5 @@ void QoRDFRepositoryChangeEncoding::Perform(QoRDFUndoStep* step)
     auto* doc = dynamic_cast<OntoforgeDoc*>(view->GetDocument());
     if (doc == nullptr)
         return;
-    doc->ApplyEncoding(name, step, view);
+    doc->ApplyEncoding(name, step, view, &syncMark);
 }

@@ -31,14 +31,19 @@ protected:
     void OnSelChange();
 };
 
-// Gives the view's document the recorded encoding (context and file record) and records the
-// encoding it replaces, so that the step can be redone after it was undone.
+// Gives the view's document the recorded encoding (context and file record) and the file record's
+// synchronisation mark as it was before the change, and records the encoding and mark it replaces,
+// so that the step can be redone after it was undone.
 class QoRDFRepositoryChangeEncoding : public QoRDFUndoAction
 {
 public:
-    QoRDFRepositoryChangeEncoding(QoRDFView* view, const QoString& name) : view(view), name(name) {}
+    QoRDFRepositoryChangeEncoding(QoRDFView* view, const QoString& name, int32_t syncMark)
+        : view(view), name(name), syncMark(syncMark)
+    {
+    }
     void Perform(QoRDFUndoStep* step) override;
 
     QoRDFView* view;
     QoString name;
+    int32_t syncMark;
 };

@@ -466,6 +466,8 @@ QoRDFView_SettingsDlg::QoRDFView_SettingsDlg(std::vector<QoRDFView*> rdfViews,
     }
     // The grids show the settings the sheet opens on.
     gridsShown = CurrentGridSettings();
+    diagramsShown = CurrentDiagramSettings();
+    distancesShown = {Live().ParentChildDist, Live().ChildChildDist};
 }
 
 QoRDFView_SettingsDlg::~QoRDFView_SettingsDlg()
@@ -486,16 +488,50 @@ QoRDFView_SettingsDlg::GridSettings QoRDFView_SettingsDlg::CurrentGridSettings()
                         fontsConfirmed};
 }
 
+QoRDFView_SettingsDlg::DiagramSettings QoRDFView_SettingsDlg::CurrentDiagramSettings() const
+{
+    const QoRDFView_SettingsDetails& live = Live();
+    return DiagramSettings{live.ShowComments,
+                           live.CommentMinWidth,
+                           live.ShowLabelsAsName,
+                           live.ShowLabelAsNameLangTag,
+                           live.MinWidth,
+                           live.MaxWidth,
+                           live.vertical,
+                           live.BGSolidColor,
+                           live.BGColor1,
+                           live.BGColor2,
+                           live.BGOrientation,
+                           live.ShowReferenceName,
+                           live.ShowReferenceClass,
+                           live.ShowReferenceProperty,
+                           live.ShowReferenceIndividuals,
+                           live.ShowConsistencyWarnings,
+                           live.namespaceColors,
+                           fontsConfirmed};
+}
+
 void QoRDFView_SettingsDlg::ApplyToViews()
 {
     ++applyCount;
     const GridSettings grids = CurrentGridSettings();
     const bool refillGrids = !(grids == gridsShown);
     gridsShown = grids;
+    const DiagramSettings drawn = CurrentDiagramSettings();
+    const std::array<int32_t, 2> distances{Live().ParentChildDist, Live().ChildChildDist};
+    const bool distancesOnly = drawn == diagramsShown && distances != distancesShown;
+    diagramsShown = drawn;
+    distancesShown = distances;
     for (QoRDFView* view : rdfViews)
     {
         if (QoRDFView_RelDisp* diagram = view->GetDetailsDiagram();
-            diagram != nullptr && diagram->GetSafeHwnd() != nullptr)
+            diagram != nullptr && diagram->GetSafeHwnd() != nullptr && distancesOnly)
+        {
+            // Every item keeps its size: the diagram moves them once, at its next paint.
+            diagram->RefreshDistances();
+            diagram->Invalidate(TRUE);
+        }
+        else if (diagram != nullptr && diagram->GetSafeHwnd() != nullptr)
         {
             // Widths, distances, direction and colours change the drawing resources and the layout.
             diagram->RefreshSettings();

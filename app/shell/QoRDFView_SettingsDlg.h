@@ -174,11 +174,38 @@ private:
         bool operator==(const GridSettings& other) const = default;
     };
     GridSettings CurrentGridSettings() const;
+    // What the detail diagrams draw with, the two distances apart: when only those changed, the
+    // diagrams move their items instead of measuring them again.
+    struct DiagramSettings
+    {
+        bool showComments = false;
+        int32_t commentMinWidth = 0;
+        bool labelsAsName = false;
+        QoString labelLanguage;
+        int32_t minWidth = 0;
+        int32_t maxWidth = 0;
+        bool vertical = false;
+        bool solid = false;
+        uint32_t color1 = 0;
+        uint32_t color2 = 0;
+        int32_t orientation = 0;
+        bool referenceName = false;
+        bool referenceClass = false;
+        bool referenceProperty = false;
+        bool referenceIndividuals = false;
+        bool consistencyWarnings = false;
+        QoRDFView_SettingsDetails::NamespaceColors namespaceColors;
+        int fontsConfirmed = 0;
+        bool operator==(const DiagramSettings& other) const = default;
+    };
+    DiagramSettings CurrentDiagramSettings() const;
 
     std::vector<QoRDFView*> rdfViews;
     std::vector<QoRDFView_TextView*> textViews;
     int fontsConfirmed = 0;
     GridSettings gridsShown;
+    DiagramSettings diagramsShown;
+    std::array<int32_t, 2> distancesShown{};
 };
 
 // Tools > Options: the sheet on every open RDF/OWL view and text tab, run modally.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include <wx/window.h>
+
 #include "app/shell/QoApplication.h"
 #include "platform/mfc/FontEnumeration.h"
 #include "platform/mfc/MessageBox.h"
@@ -244,17 +246,25 @@ BOOL QoRDFView_SettingsDlgPage_Fonts::OnInitDialog()
         grid.SetDoubleBuffer(true);
         grid.SetShowFocusRect(false);
     }
-    // The style buttons, left to right in the place holder's rectangle.
+    // The style buttons in the place holder's stead, from its top-left corner: each of the size its
+    // text asks of the toolkit (a push button at least a dialog line of 14 units high), left to
+    // right with the dialog's spacing, a row ending where the place holder ends; the colour
+    // buttons start a row of their own.
     if (CWnd* holder = GetDlgItem(15521))
     {
         CRect rect;
         holder->GetWindowRect(&rect);
         ScreenToClient(&rect);
         holder->DestroyWindow();
-        std::vector<UINT> ids = StyleButtons();
+        CRect units(0, 0, 4, 14);
+        MapDialogRect(&units);
+        const int gap = std::max(1, int(units.right));
+        const int pushHeight = units.bottom;
         int x = rect.left;
         int y = rect.top;
-        for (UINT id : ids)
+        int rowHeight = 0;
+        bool toggles = true;
+        for (UINT id : StyleButtons())
         {
             const char16_t* text = id == kBold        ? u"B"
                                    : id == kItalic    ? u"I"
@@ -262,17 +272,25 @@ BOOL QoRDFView_SettingsDlgPage_Fonts::OnInitDialog()
                                    : id == kStrikeOut ? u"S"
                                    : id == kTextColor ? u"Text color..."
                                                       : u"Background...";
-            bool toggle = id == kBold || id == kItalic || id == kUnderline || id == kStrikeOut;
-            int width = toggle ? 40 : 90;
-            if (!toggle && x != rect.left)
-            {
-                x = rect.left;
-                y += 26;
-            }
+            const bool toggle = id == kBold || id == kItalic || id == kUnderline || id == kStrikeOut;
             auto button = std::make_unique<CButton>();
             button->Create(text, (toggle ? BS_CHECKBOX : BS_PUSHBUTTON) | WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                           CRect(x, y, x + width, y + 24), this, id);
-            x += width + 4;
+                           CRect(x, y, x + 1, y + 1), this, id);
+            wxSize best(1, 1);
+            if (wxWindow* native = button->QoGetNative())
+                best = native->GetBestSize();
+            const int width = best.x;
+            const int height = toggle ? best.y : std::max(best.y, pushHeight);
+            if (x != rect.left && (x + width > rect.right || toggle != toggles))
+            {
+                x = rect.left;
+                y += rowHeight + gap;
+                rowHeight = 0;
+            }
+            toggles = toggle;
+            button->MoveWindow(x, y, width, height);
+            x += width + gap;
+            rowHeight = std::max(rowHeight, height);
             styleButtons.push_back(std::move(button));
         }
     }

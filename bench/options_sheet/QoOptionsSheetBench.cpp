@@ -6,7 +6,7 @@
 // ratio ours / wx go to standard output, and the program closes as its user would close it.
 //
 // With "drag", it instead writes a class that is the rdfs:domain of 10,000 properties with labels and
-// comments to two files, opens both, shows the class in both detail diagrams and moves the sheet's
+// comments to two files, opens both side by side, shows the class in both detail diagrams and moves the sheet's
 // Parent/Child slider 50 steps, each step followed by painting both diagrams at once; beside it, one
 // relayout and paint of one diagram (its settings read again, then painted), the two alternating.
 // It prints the median milliseconds of a step and of one relayout and paint, and their ratio.
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/aui/auibook.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -49,6 +50,7 @@
 #include "rdf/views/QoRDFView_RelDisp.h"
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -282,6 +284,25 @@ public:
             std::filesystem::remove_all(folder);
             return;
         }
+        // Both documents side by side, as a user shows them by dragging a tab: both diagrams on
+        // screen, so that each step paints both.
+        if (auto* frame = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd))
+            if (wxAuiNotebook* book = frame->QoGetNotebook(); book != nullptr && book->GetPageCount() == 2)
+            {
+                book->Split(1, wxRIGHT);
+                for (int i = 0; i < 50; ++i)
+                    wxTheApp->Yield(true);
+            }
+        // Paints counted per diagram (the count outlives this run: the windows paint until exit).
+        auto counts = std::make_shared<std::vector<int>>(diagrams.size(), 0);
+        const std::vector<int>& paints = *counts;
+        for (size_t k = 0; k < diagrams.size(); ++k)
+            diagrams[k]->QoGetWxWindow()->Bind(wxEVT_PAINT,
+                                               [counts, k](wxPaintEvent& event)
+                                               {
+                                                   event.Skip();
+                                                   ++(*counts)[k];
+                                               });
         for (QoRDFView_RelDisp* diagram : diagrams)
             Paint(diagram);
         QoRDFView_SettingsDlg sheet(views, std::vector<QoRDFView_TextView*>{});
@@ -289,18 +310,23 @@ public:
         sheet.SetActivePage(0);
         CSliderCtrl* slider = sheet.detailsPage.Slider(15569);
         std::vector<double> steps, single;
+        int unpainted = 0;
         for (int i = 0; i < m_rounds; ++i)
         {
             auto start = Clock::now();
+            const std::vector<int> before = paints;
             slider->QoDrag(i % 2 == 0 ? 20 + i % 30 : 40 - i % 30);
             for (QoRDFView_RelDisp* diagram : diagrams)
                 Paint(diagram);
+            unpainted += paints[0] == before[0] || paints[1] == before[1];
             steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             start = Clock::now();
             diagrams[0]->RefreshSettings();
             Paint(diagrams[0]);
             single.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
+        if (unpainted != 0)
+            std::fprintf(stderr, "%d steps left a diagram unpainted\n", unpainted);
         sheet.PressButton(PSBTN_CANCEL);
         const double a = Median(steps), b = Median(single);
         std::printf(

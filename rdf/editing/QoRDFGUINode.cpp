@@ -302,11 +302,15 @@ QoSymbol QoRDFGUINodeImpl::GetKindURI(int32_t kind)
 void QoRDFGUINodeImpl::ReuseGroup(QoRDFGUINodeList& fresh, QoRDFGUINodeList& old)
 {
     std::vector<bool> taken(old.size(), false);
+    // The lists mostly come in the same order: the search starts at the first node not taken yet.
+    size_t first = 0;
     for (QoRDFGUINode& entry : fresh)
     {
+        while (first < old.size() && (taken[first] || old[first].IsNull()))
+            ++first;
         const QoSymbol symbol = entry->GetResource();
         const auto pair = entry->GetKindAndType();
-        for (size_t i = 0; i < old.size(); ++i)
+        for (size_t i = first; i < old.size(); ++i)
         {
             if (taken[i] || old[i].IsNull())
                 continue;

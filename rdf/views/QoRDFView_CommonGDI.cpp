@@ -113,6 +113,15 @@ COLORREF QoRDFView_CommonGDI::GetPublishedColor(int32_t entry)
     return entry >= 0 && entry < QoRDFView_FontCount ? publishedColors[entry] : publishedColors[0];
 }
 
+void QoRDFView_CommonGDI::RescaleDistances()
+{
+    const QoRDFView_RelDispSettings settings =
+        host != nullptr ? host->GetDiagramSettings() : QoRDFView_RelDispSettings();
+    parentChildDist = Scaled(settings.ParentChildDist, zoom);
+    halfParentChildDist = parentChildDist / 2;
+    childChildDist = siblingChildDist = Scaled(settings.ChildChildDist, zoom);
+}
+
 void QoRDFView_CommonGDI::Rescale(float z)
 {
     zoom = z;

@@ -67,6 +67,8 @@ public:
     const QoRDFView_RelDispHost* GetHost() const { return host; }
     // Recomputes the fonts and lengths for the zoom factor from the settings.
     void Rescale(float zoom);
+    // Takes the parent/child and child/child distances from the settings again, nothing else.
+    void RescaleDistances();
     float GetZoom() const { return zoom; }
 
     void SetShowComments(bool on) { showComments = on; }

@@ -268,6 +268,24 @@ void QoRDFView_RelDisp::RefreshSettings()
         RequestLayout(true, true);
 }
 
+void QoRDFView_RelDisp::RefreshDistances()
+{
+    gdi->RescaleDistances();
+    if (m_hWnd == nullptr)
+        return;
+    RequestLayout(true, true);
+    if (QoRDFView_RelDispRenderingbase* rendering = GetDiagramRendering())
+        rendering->KeepRecordsNextLayout(true);
+}
+
+void QoRDFView_RelDisp::RequestLayout(bool full, bool redraw)
+{
+    // Whatever else asks for a layout may have changed what the items show.
+    if (QoRDFView_RelDispRenderingbase* rendering = GetDiagramRendering())
+        rendering->KeepRecordsNextLayout(false);
+    QoRelDisp::RequestLayout(full, redraw);
+}
+
 void QoRDFView_RelDisp::OnZoomChanged()
 {
     RefreshSettings();

@@ -149,6 +149,11 @@ public:
     bool BringItemIntoView(QoRelDispItem item, const RECT* margins) override;
     // The settings changed: the drawing resources follow the zoom factor and the settings again.
     void RefreshSettings();
+    // Only the parent/child or child/child distance changed: the next layout moves the items it
+    // has, each keeping its size, instead of measuring them again.
+    void RefreshDistances();
+    void RequestLayout(bool full, bool redraw) override;
+    using QoRelDisp::RequestLayout;
     void OnZoomChanged() override;
 
     // Sent when the focus item changes: lost for the old item first, then gained for the new one.

@@ -1,6 +1,7 @@
 #include "rdf/views/QoRDFView_RelDispRenderingbase.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/Icons.h"
@@ -86,6 +87,11 @@ struct QoRDFView_RelDispRenderingbase::Pass
 {
     CDC* dc = nullptr;
     bool keep = false;
+    // Only distances changed: every record is moved, none made again.
+    bool moveOnly = false;
+    // Records the pass made anew, and records it found and moved.
+    size_t made = 0;
+    size_t moved = 0;
     QoRelDispItem editingKey = 0;
     bool vertical = false;
     LONG P = 0;
@@ -199,21 +205,37 @@ void QoRDFView_RelDispRenderingbase::LayoutItems(CDC* dc, const RECT&, bool)
             pass.editingKey = edited;
         }
     }
+    if (std::exchange(keepRecordsNext, false) && !pass.keep && !renderData.empty())
+        pass.keep = pass.moveOnly = true;
     if (!pass.keep)
         renderData.Clear();
 
     // 4. The root at (0, 0).
     RECT all{};
-    if (!diagram->GetRoot().IsNull())
+    auto layoutRoot = [&]
     {
-        POINT p{0, 0};
-        LONG centre = 0;
-        ItemData* record = nullptr;
-        all = LayoutNode(pass, diagram->GetRoot(), p, 0, false, centre, record);
+        if (!diagram->GetRoot().IsNull())
+        {
+            POINT p{0, 0};
+            LONG centre = 0;
+            ItemData* record = nullptr;
+            all = LayoutNode(pass, diagram->GetRoot(), p, 0, false, centre, record);
+        }
+    };
+    layoutRoot();
+    if (pass.moveOnly && (pass.made != 0 || pass.moved != renderData.size()))
+    {
+        // The tree is not the one the records were made for: the whole layout after all.
+        pass.keep = pass.moveOnly = false;
+        pass.made = pass.moved = 0;
+        nodes.clear();
+        renderData.Clear();
+        all = RECT{};
+        layoutRoot();
     }
 
     // 5. The scroll extent with its margins, 6. centred across the window on screen.
-    if (!pass.keep)
+    if (!pass.keep || pass.moveOnly)
     {
         RECT extent = all;
         extent.left -= 5;
@@ -238,7 +260,7 @@ void QoRDFView_RelDispRenderingbase::LayoutItems(CDC* dc, const RECT&, bool)
         layoutExtent = extent;
         renderData.bounds = extent;
     }
-    if (pass.keep)
+    if (pass.keep && !pass.moveOnly)
     {
         // Records of the edit's pass may still name nodes of the previous list.
         nodes.insert(nodes.end(), previous.begin(), previous.end());
@@ -279,9 +301,11 @@ QoRDFView_RelDispRenderingbase::PlaceRecord(Pass& pass, QoRDFView_RelDispVB_Comm
             }
             data->ClearChildren();
             data->MoveTo(p, POINT{0, 0});
+            ++pass.moved;
             return data;
         }
     }
+    ++pass.made;
     ItemData* data = view->LayoutItem(node, parentKey, p, POINT{1, 1}, pass.dc);
     if (data == nullptr)
         return nullptr;

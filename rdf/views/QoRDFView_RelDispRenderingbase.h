@@ -46,6 +46,11 @@ public:
     // The nodes the last layout laid out, in layout order.
     const std::vector<QoRDFGUINode>& GetLaidOutNodes() const { return nodes; }
 
+    // The next layout moves the records it has rather than making them again: only distances
+    // changed, so every item keeps its size. Any other layout request drops this.
+    void KeepRecordsNextLayout(bool keep) { keepRecordsNext = keep; }
+    bool KeepsRecordsNextLayout() const { return keepRecordsNext; }
+
     // The extent that the last layout set (margins and centring included).
     RECT ComputeExtent() const override;
 
@@ -75,6 +80,7 @@ protected:
     HICON backIcon = nullptr;
     std::vector<QoRDFGUINode> nodes;
     RECT layoutExtent{};
+    bool keepRecordsNext = false;
     // The reference options of the last layout.
     bool showReferenceClass = true;
     bool showReferenceProperty = true;

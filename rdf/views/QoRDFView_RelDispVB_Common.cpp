@@ -11,6 +11,7 @@
 #include "rdf/model/QoRDFDisplayName.h"
 #include "rdf/views/QoRDFView_CommonGDI.h"
 #include "rdf/views/QoRDFView_RelDisp.h"
+#include "rdf/views/QoRDFView_RelDispRenderingbase.h"
 #include "rdf/views/QoRDFView_RelDispVB_Drawing.h"
 
 namespace
@@ -304,6 +305,8 @@ void QoRDFView_RelDispVB_Common::OnItemContentChanged(QoRelDispItem item, bool q
     QoRelDispItemViewBase_Buffered::OnItemContentChanged(item, quiet);
     if (diagram != nullptr)
     {
+        if (QoRDFView_RelDispRenderingbase* rendering = diagram->GetDiagramRendering())
+            rendering->KeepRecordsNextLayout(false);
         diagram->RequestLayout(false);
         diagram->InvalidateAll();
     }

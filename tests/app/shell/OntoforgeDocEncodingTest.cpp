@@ -76,6 +76,7 @@ TEST_F(DocEncodingTest, SavedBytesFollowTheChosenEncodingAndUndoRedoTakeItBackAn
     {
         const QoString name = QoString::FromUTF8(c.name);
         const std::string before = Context(doc);
+        const int32_t markBefore = record->GetFlagB();
         doc->ChangeEncoding(name, c.byteOrder);
         EXPECT_EQ(Context(doc), c.name);
         EXPECT_EQ(record->GetEncodingId(), GetEncodingIdFromName(name.c_str()));
@@ -83,13 +84,21 @@ TEST_F(DocEncodingTest, SavedBytesFollowTheChosenEncodingAndUndoRedoTakeItBackAn
         EXPECT_TRUE(doc->IsModified());
         if (before != c.name)
         {
-            // One step: undo takes the encoding back, redo gives it again.
+            // The record's synchronisation mark is the undo depth with the new step.
+            const int32_t mark = undo->GetUndoDepth();
+            EXPECT_EQ(record->GetFlagB(), mark);
+            EXPECT_NE(mark, markBefore);
+            // One step: undo takes the encoding and the mark back, redo gives them again.
             doc->GetModelView()->UndoRedo(true);
             EXPECT_EQ(Context(doc), before);
+            EXPECT_EQ(record->GetFlagB(), markBefore);
             doc->GetModelView()->UndoRedo(false);
             EXPECT_EQ(Context(doc), c.name);
             EXPECT_EQ(record->GetEncodingId(), GetEncodingIdFromName(name.c_str()));
+            EXPECT_EQ(record->GetFlagB(), mark);
         }
+        else
+            EXPECT_EQ(record->GetFlagB(), markBefore);
         std::string target = folder / (std::string("saved-") + c.python + ".rdf");
         ASSERT_TRUE(doc->SaveDocument(false, false, QoString::FromUTF8(path)));
         EXPECT_FALSE(doc->IsModified());

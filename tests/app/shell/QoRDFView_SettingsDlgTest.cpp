@@ -20,7 +20,9 @@
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "app/shell/QoRDFView.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "rdf/views/QoRDFView_GlobalsGrid.h"
 #include "rdf/views/QoRDFView_RelDisp.h"
+#include "rdf/views/QoRDFView_RelDispRenderingbase.h"
 #include "app/shell/QoRDFView_SettingsDlgFonts.h"
 #include "settings/QoIniRegistry.h"
 #include "tests/settings/SettingsTestSupport.h"
@@ -472,6 +474,62 @@ TEST_F(SettingsSheetTest, TextFontPageUsesOneLineWithBothBoxesCheckedAndDisabled
     EXPECT_EQ(QoRDFViewFontSettings::Instance().GetEntry(8).backColor, 0x00EEDDCCu);
 }
 
+// The style buttons of both font pages take the place holder's place in the "Styles" box: the
+// first at its top-left corner, each as large as its text asks, the four styles in one row and the
+// colour buttons in a row below, all inside the place holder's width and the box.
+TEST_F(SettingsSheetTest, StyleButtonsStandInThePlaceHolderAsTheDialogLaysItOut)
+{
+    struct PageCase
+    {
+        int index;
+        std::vector<int> toggles;
+        std::vector<int> colours;
+    };
+    const PageCase cases[] = {{2, {15512, 15513, 15514, 15515}, {15519}}, {3, {15512, 15513, 15514}, {15519, 15571}}};
+    auto sheet = Open(0);
+    for (const PageCase& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        ASSERT_TRUE(sheet->SetActivePage(c.index));
+        CMFCPropertyPage* page = sheet->GetPage(c.index);
+        CRect holder(159, 119, 159 + 116, 119 + 38);
+        page->MapDialogRect(&holder);
+        CRect box(153, 107, 153 + 128, 107 + 56);
+        page->MapDialogRect(&box);
+        auto placed = [&](int id)
+        {
+            CWnd* button = page->GetDlgItem(id);
+            EXPECT_NE(button, nullptr) << id;
+            CRect rect;
+            if (button == nullptr)
+                return rect;
+            button->GetWindowRect(&rect);
+            page->ScreenToClient(&rect);
+            auto* control = dynamic_cast<QoNativeControl*>(button);
+            const wxSize best = control != nullptr && control->QoGetNative() != nullptr
+                                    ? control->QoGetNative()->GetBestSize()
+                                    : wxSize(0, 0);
+            EXPECT_GE(rect.Width(), best.x) << id;
+            EXPECT_GE(rect.Height(), best.y) << id;
+            EXPECT_GE(rect.left, holder.left) << id;
+            EXPECT_LE(rect.right, holder.right) << id;
+            EXPECT_TRUE(rect.left >= box.left && rect.right <= box.right && rect.top >= box.top &&
+                        rect.bottom <= box.bottom)
+                << id << " at " << rect.left << "," << rect.top << " " << rect.Width() << "x" << rect.Height();
+            return rect;
+        };
+        const CRect first = placed(c.toggles.front());
+        EXPECT_EQ(first.TopLeft(), holder.TopLeft());
+        for (int id : c.toggles)
+            EXPECT_EQ(placed(id).top, first.top) << id;
+        for (size_t i = 1; i < c.toggles.size(); ++i)
+            EXPECT_GT(placed(c.toggles[i]).left, placed(c.toggles[i - 1]).right) << c.toggles[i];
+        for (int id : c.colours)
+            EXPECT_GT(placed(id).top, first.bottom) << id;
+        EXPECT_EQ(placed(c.colours.front()).left, holder.left);
+    }
+}
+
 namespace
 {
 class SheetTestReceiver : public QoRDFView_RDFMessageReceiver
@@ -530,6 +588,130 @@ TEST_F(SettingsSheetTest, TheDiagramFollowsTheDirectionAtApplyAndCancel)
     EXPECT_TRUE(Live().vertical);
     EXPECT_TRUE(diagram->IsVertical());
 
+    view->DestroyWindow();
+    frame.DestroyWindow();
+}
+
+namespace
+{
+// Every laid-out item's record and rectangle, by item.
+std::map<QoRelDispItem, std::pair<const void*, RECT>> LaidOut(QoRDFView_RelDisp* diagram)
+{
+    CClientDC dc(diagram);
+    diagram->EnsureLayout(&dc);
+    std::map<QoRelDispItem, std::pair<const void*, RECT>> items;
+    for (QoRelDispRenderItemDataBase* data : diagram->GetDiagramRendering()->GetRenderData())
+        items[data->item] = {data, data->rect};
+    return items;
+}
+
+std::string Rects(const std::map<QoRelDispItem, std::pair<const void*, RECT>>& items)
+{
+    std::string text;
+    for (const auto& [item, placed] : items)
+        text += std::to_string(placed.second.left) + "," + std::to_string(placed.second.top) + " " +
+                std::to_string(placed.second.right) + "," + std::to_string(placed.second.bottom) + "\n";
+    return text;
+}
+} // namespace
+
+// A distance slider moves the diagram's items without making their records again, to the places a
+// whole layout gives them; any other change lays the diagram out anew.
+TEST_F(SettingsSheetTest, ADistanceStepMovesTheItemsWhereAWholeLayoutPutsThem)
+{
+    RestartValidatorWithXMLValidator();
+    TempFolder folder;
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    RDFViewTestDocument document;
+    std::string text = R"(<?xml version="1.0"?>
+<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+         xmlns:rdfs="http://www.w3.org/2000/01/rdf-schema#" xmlns:owl="http://www.w3.org/2002/07/owl#">
+  <owl:Class rdf:about="http://example.org/zoo#Animal"><rdfs:comment>Anything that lives in the zoo and
+  eats.</rdfs:comment></owl:Class>
+)";
+    for (int i = 0; i < 6; ++i)
+        text += "  <owl:DatatypeProperty rdf:about=\"http://example.org/zoo#p" + std::to_string(i) +
+                "\"><rdfs:domain rdf:resource=\"http://example.org/zoo#Animal\"/><rdfs:label>property " +
+                std::to_string(i) + "</rdfs:label><rdfs:comment>The property number " + std::to_string(i) +
+                " of an animal, with a comment long enough to wrap.</rdfs:comment></owl:DatatypeProperty>\n";
+    text += "</rdf:RDF>\n";
+    LoadRDFViewTestDocument(storage, document, folder / "zoo.rdf", text);
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"sheet", WS_POPUP | WS_VISIBLE, CRect(20, 20, 620, 460), nullptr, 0));
+    SheetTestReceiver receiver;
+    auto* view = new QoRDFView();
+    view->SetDocument(&document);
+    view->SetFileStorage(&storage);
+    view->SetProblemReceiver(&receiver);
+    view->SetOnOpenAction(0);
+    ASSERT_TRUE(view->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 440), &frame, 1));
+    ASSERT_TRUE(view->RebuildModel(true));
+    view->OnInitialUpdate();
+    QoPumpFor(30);
+    view->SelectTab(0, 0);
+    QoRDFGUINode animal;
+    if (QoRDFView_GlobalsGrid* grid = view->GetGrid(0))
+        for (const auto& row : grid->GetRows())
+            if (!row.node.IsNull() && Utf8(row.node->GetDisplayText().c_str()).find("Animal") != std::string::npos)
+                animal = row.node;
+    ASSERT_FALSE(animal.IsNull());
+    view->ShowDetails(animal);
+    QoPumpFor(30);
+    QoRDFView_RelDisp* diagram = view->GetDetailsDiagram();
+    ASSERT_NE(diagram, nullptr);
+    ASSERT_NE(diagram->GetSafeHwnd(), nullptr);
+    const auto before = LaidOut(diagram);
+    ASSERT_GE(before.size(), 7u);
+    ASSERT_FALSE(Live().vertical);
+
+    QoRDFView_SettingsDlg sheet(std::vector<QoRDFView*>{view}, std::vector<QoRDFView_TextView*>{});
+    ASSERT_TRUE(sheet.Create());
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    for (int id : {15569, 15570})
+    {
+        SCOPED_TRACE(id);
+        const auto shown = LaidOut(diagram);
+        sheet.detailsPage.Slider(id)->QoDrag(id == 15569 ? 30 : 20);
+        EXPECT_TRUE(diagram->GetDiagramRendering()->KeepsRecordsNextLayout());
+        const auto moved = LaidOut(diagram);
+        EXPECT_FALSE(diagram->GetDiagramRendering()->KeepsRecordsNextLayout());
+        ASSERT_EQ(moved.size(), shown.size());
+        int changed = 0;
+        for (const auto& [item, placed] : moved)
+        {
+            ASSERT_EQ(shown.count(item), 1u);
+            // The same record, of the same size.
+            EXPECT_EQ(placed.first, shown.at(item).first);
+            EXPECT_EQ(placed.second.right - placed.second.left,
+                      shown.at(item).second.right - shown.at(item).second.left);
+            EXPECT_EQ(placed.second.bottom - placed.second.top,
+                      shown.at(item).second.bottom - shown.at(item).second.top);
+            changed += placed.second.left != shown.at(item).second.left ||
+                       placed.second.top != shown.at(item).second.top;
+        }
+        EXPECT_GT(changed, 0);
+        const RECT extent = diagram->GetDiagramRendering()->ComputeExtent();
+        // A whole layout with the same settings puts every item in the same place.
+        diagram->RefreshSettings();
+        const auto whole = LaidOut(diagram);
+        EXPECT_EQ(Rects(whole), Rects(moved));
+        const RECT wholeExtent = diagram->GetDiagramRendering()->ComputeExtent();
+        EXPECT_TRUE(EqualRect(&extent, &wholeExtent));
+    }
+    // The parent/child distance moves the children along the main axis by twice its change.
+    const auto now = LaidOut(diagram);
+    int shifted = 0;
+    for (const auto& [item, placed] : now)
+        if (before.at(item).second.left != placed.second.left)
+        {
+            EXPECT_EQ(placed.second.left - before.at(item).second.left, 2 * (30 - 15));
+            ++shifted;
+        }
+    EXPECT_GE(shifted, 6);
+    // A width is not a distance: the items are made again.
+    sheet.detailsPage.Slider(15567)->QoDrag(300);
+    EXPECT_FALSE(diagram->GetDiagramRendering()->KeepsRecordsNextLayout());
+    sheet.PressButton(PSBTN_CANCEL);
     view->DestroyWindow();
     frame.DestroyWindow();
 }
