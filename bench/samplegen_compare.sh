@@ -31,6 +31,7 @@ cp "$w3c/XMLSchema.dtd" "$w3c/datatypes.dtd" "$work/"
 cp "$package/WSDL/wsdl.xsd" "$package/WSDL/soap-envelope.xsd" "$work/"
 "$program" gen-xsd "$work/generated.xsd"
 "$program" gen-dtd "$work/generated.dtd"
+"$program" gen-dtd-ids "$work/generated-ids.dtd"
 
 cat >"$work/template.pl" <<'PL'
 # One template per global element of the schema (the further files are what it imports).
@@ -88,4 +89,14 @@ bytes="$(grep '^bytes' "$work/out.txt" | cut -d' ' -f2)"
 best xmllint --valid --noout "$work/generated.xml"
 printf '%-20s %10s %10s %10s %10s %8.2f %8.2f  (%s bytes, xmllint --valid --noout)\n' generated.dtd "$ours_s" \
   "$best_s" "$ours_kb" "$best_kb" "$(awk -v a="$ours_s" -v b="$best_s" 'BEGIN { print b ? a / b : 0 }')" \
+  "$(awk -v a="$ours_kb" -v b="$best_kb" 'BEGIN { print b ? a / b : 0 }')" "$bytes"
+
+# The same DTD with a required ID on every leaf (QO_SAMPLEGEN_ID_REPEAT, default 70: about 40 MB).
+repeat="${QO_SAMPLEGEN_ID_REPEAT:-70}"
+best "$program" dtd "$work/generated-ids.xml" "$work/generated-ids.dtd" r "$repeat"
+ours_s="$best_s" ours_kb="$best_kb"
+bytes="$(grep '^bytes' "$work/out.txt" | cut -d' ' -f2)"
+best xmllint --valid --noout "$work/generated-ids.xml"
+printf '%-20s %10s %10s %10s %10s %8.2f %8.2f  (%s bytes, xmllint --valid --noout)\n' generated-ids.dtd \
+  "$ours_s" "$best_s" "$ours_kb" "$best_kb" "$(awk -v a="$ours_s" -v b="$best_s" 'BEGIN { print b ? a / b : 0 }')" \
   "$(awk -v a="$ours_kb" -v b="$best_kb" 'BEGIN { print b ? a / b : 0 }')" "$bytes"

@@ -6,6 +6,7 @@
 // Usage:
 //   qovalidator_samplegen gen-xsd FILE        writes the schema of 10,000 complex types
 //   qovalidator_samplegen gen-dtd FILE        writes the DTD of 10,000 element types
+//   qovalidator_samplegen gen-dtd-ids FILE    the same with a required ID attribute on every leaf
 //   qovalidator_samplegen xsd OUT SCHEMA      a document (generate-all) per global element into OUT
 //   qovalidator_samplegen dtd OUT DTD ROOT N  a document of ROOT with repeat count N into OUT
 // Prints ms (from start to the last byte written), documents, bytes and peak_kb.
@@ -62,8 +63,8 @@ void GenerateSchema(const std::string& path)
 }
 
 // 10,000 element types: the root r holds 100 groups, each any number of times, and each group 99
-// leaves with text and three attributes.
-void GenerateDTD(const std::string& path)
+// leaves with text and three attributes (with ids, a fourth: a required ID).
+void GenerateDTD(const std::string& path, bool ids)
 {
     std::ofstream out(path);
     out << "<!ELEMENT r (";
@@ -79,7 +80,8 @@ void GenerateDTD(const std::string& path)
     }
     for (int l = 0; l < 9900; ++l)
         out << "<!ELEMENT l" << l << " (#PCDATA)>\n<!ATTLIST l" << l
-            << " code NMTOKEN #IMPLIED kind (a|b|c) 'a' label CDATA #REQUIRED>\n";
+            << " code NMTOKEN #IMPLIED kind (a|b|c) 'a' label CDATA #REQUIRED" << (ids ? " id ID #REQUIRED" : "")
+            << ">\n";
 }
 
 // The element's text, UTF-8, appended to the file.
@@ -210,12 +212,15 @@ int main(int argc, char** argv)
     if (command == "gen-xsd" && argc == 3)
         return GenerateSchema(argv[2]), 0;
     if (command == "gen-dtd" && argc == 3)
-        return GenerateDTD(argv[2]), 0;
+        return GenerateDTD(argv[2], false), 0;
+    if (command == "gen-dtd-ids" && argc == 3)
+        return GenerateDTD(argv[2], true), 0;
     if (command == "xsd" && argc == 4)
         return RunSchema(argv[2], argv[3]);
     if (command == "dtd" && argc == 6)
         return RunDTD(argv[2], argv[3], argv[4], static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)));
-    std::fprintf(stderr, "usage: qovalidator_samplegen gen-xsd FILE | gen-dtd FILE | xsd OUT SCHEMA | "
+    std::fprintf(stderr, "usage: qovalidator_samplegen gen-xsd FILE | gen-dtd FILE | gen-dtd-ids FILE | "
+                         "xsd OUT SCHEMA | "
                          "dtd OUT DTD ROOT REPEAT\n");
     return 2;
 }

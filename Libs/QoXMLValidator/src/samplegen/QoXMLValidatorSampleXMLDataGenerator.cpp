@@ -702,19 +702,28 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignSampleForDTDAttribute(QoXMLVal_
     const int32_t kind = definition.GetDefaultKind();
     if (type == QoXSID)
     {
-        // A pending IDREF value is taken first, unless an ID holds it already.
-        U16 value;
-        for (auto at = pendingIDREFs.begin(); at != pendingIDREFs.end() && value.empty();)
+        // A pending IDREF value is taken first, unless an ID holds it already; else the next numbered
+        // value no ID holds. Each is looked up once: taking it is the look-up.
+        for (auto at = pendingIDREFs.begin(); at != pendingIDREFs.end();)
         {
-            if (!usedIDs.count(*at))
-                value = *at;
+            const bool taken = usedIDs.insert(*at).second;
+            if (taken)
+                out = QoSymbol(*at);
             at = pendingIDREFs.erase(at);
+            if (taken)
+                return true;
         }
-        if (value.empty())
-            value = NewIDValue();
-        usedIDs.insert(value);
-        out = QoSymbol(value);
-        return true;
+        for (;;)
+        {
+            // Inserted as a copy: the copy holds no spare capacity of the joined text.
+            const U16 value = u"ID_" + Number(++idCounter);
+            const auto [at, taken] = usedIDs.insert(value);
+            if (taken)
+            {
+                out = QoSymbol(*at);
+                return true;
+            }
+        }
     }
     if (type == QoXSIDREF || type == QoXSIDREFS)
     {

@@ -1367,9 +1367,15 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElementName(size_t index, bool f
     QoSymbol declaration = name.GetElementDecl();
     if (declaration.IsNull() && !dtdSpaces.IsNull())
     {
-        declaration = dtdSpaces.SetFindPath(u"/elementdecl", name.GetNameText().c_str(), nullptr);
-        if (!GetElementDecl(declaration))
-            declaration = QoSymbol();
+        // Each name is looked up once a run: its particle is visited for every copy made.
+        const auto [at, fresh] = dtdNameDeclarations.try_emplace(name.GetNameText());
+        if (fresh)
+        {
+            at->second = dtdSpaces.SetFindPath(u"/elementdecl", at->first.c_str(), nullptr);
+            if (!GetElementDecl(at->second))
+                at->second = QoSymbol();
+        }
+        declaration = at->second;
     }
     return ProcessOccurrences(index, fresh, declaration, minimum, DTDMaximum(name.GetMaxOccurs()));
 }

@@ -203,6 +203,8 @@ private:
     bool dtdGrammar = false;
     // The declarations of the DTD's DOCTYPE, for names its content models did not resolve.
     QoSymbol dtdSpaces;
+    // What dtdSpaces answered for each element name of the run (also no declaration).
+    std::unordered_map<std::u16string, QoSymbol> dtdNameDeclarations;
     QoXMLData* target = nullptr;
     std::shared_ptr<Candidates> candidates;
     QoSymbol defaultNamespace;

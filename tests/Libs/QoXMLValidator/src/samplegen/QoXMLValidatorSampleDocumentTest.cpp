@@ -261,6 +261,9 @@ TEST_F(SampleDocumentTest, FailuresAndWaysOut)
         <xs:element name='usesGoodHead'><xs:complexType><xs:sequence><xs:element ref='t:goodHead'/></xs:sequence></xs:complexType></xs:element>
         <xs:element name='deadChoice'><xs:complexType><xs:choice>
           <xs:element ref='t:head'/><xs:element name='l' type='t:loop'/></xs:choice></xs:complexType></xs:element>
+        <xs:element name='selfRef'><xs:complexType><xs:sequence><xs:element ref='t:selfRef'/></xs:sequence></xs:complexType></xs:element>
+        <xs:element name='pingRef'><xs:complexType><xs:sequence><xs:element ref='t:pongRef'/></xs:sequence></xs:complexType></xs:element>
+        <xs:element name='pongRef'><xs:complexType><xs:sequence><xs:element ref='t:pingRef' maxOccurs='2'/></xs:sequence></xs:complexType></xs:element>
     )");
     ASSERT_TRUE(schema.GetPointer());
     struct Case
@@ -280,6 +283,10 @@ TEST_F(SampleDocumentTest, FailuresAndWaysOut)
          "<t:nilLoops xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:t=\"urn:t\">"
          "<t:again xsi:nil=\"true\"/></t:nilLoops>"},
         {u"deadChoice", false, {"12423"}, ""},
+        // Recursion through element declarations, directly and through a second one: the line names
+        // the anonymous type that re-enters itself.
+        {u"selfRef", false, {"12424"}, ""},
+        {u"pingRef", false, {"12424"}, ""},
         {u"usesBadHead", false, {"12426"}, ""},
         {u"usesGoodHead",
          true,

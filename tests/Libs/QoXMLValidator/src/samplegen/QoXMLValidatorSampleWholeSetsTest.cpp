@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -144,12 +145,16 @@ public:
                       << detail.substr(0, 4000);
     }
 
-    // Every listed difference of a schema (and, when given, an element) that ran must have shown.
-    void Finish(const std::set<std::string>& ran, const std::set<std::string>* elements = nullptr) const
+    // Every listed difference of a schema (and, when given, an element) that ran must have shown. Test
+    // names repeat across a suite's test sets: with the pairs given, a listed element must have run
+    // under that schema name.
+    void Finish(const std::set<std::string>& ran, const std::set<std::string>* elements = nullptr,
+                const std::set<std::pair<std::string, std::string>>* pairs = nullptr) const
     {
         for (const KnownDifference* k : known)
             if (ran.count(k->schema) && !seen.count(k) &&
-                (!elements || std::string(k->element) == "*" || elements->count(k->element)))
+                (!elements || std::string(k->element) == "*" || elements->count(k->element)) &&
+                (!pairs || std::string(k->element) == "*" || pairs->count({k->schema, k->element})))
                 ADD_FAILURE() << set << ": " << k->schema << " " << k->element << " (" << k->judge
                               << ") is listed but shows no more";
     }
@@ -362,6 +367,7 @@ protected:
         Table table;
         Differences differences(set);
         std::set<std::string> ran;
+        std::set<std::pair<std::string, std::string>> ranPairs;
         struct Pending
         {
             std::string schema, element, xml;
@@ -414,6 +420,7 @@ protected:
                 if (!declaration)
                     continue;
                 const std::string name = SchemaU8(declaration->GetComponentName().c_str());
+                ranPairs.emplace(entry.name, name);
                 for (int32_t mode : {0, 1, 2})
                 {
                     SCOPED_TRACE(name + " mode " + std::to_string(mode));
@@ -476,7 +483,7 @@ protected:
                 differences.Note(pending[k].schema, pending[k].element, "xmlschema",
                                  verdicts[k] + "\n" + pending[k].xml);
         }
-        differences.Finish(ran);
+        differences.Finish(ran, nullptr, &ranPairs);
         EXPECT_GT(table.documents, 0u);
         std::ostringstream out;
         out << "(every " << stride << ". of " << all.size() << " schemas) ";
