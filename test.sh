@@ -19,4 +19,7 @@ if [[ ! -e "$costs" ]]; then
 fi
 # A failed suite runs once more: the editor-process suites still fail now and then, at a different
 # test each time (cause not found yet); a fault that repeats fails the run.
-exec ctest --test-dir build/test --output-on-failure -j"$jobs" --repeat until-pass:2
+# Entries that compute count as two of ctest's slots and those on a virtual X server as one (see
+# cmake/QoTestDiscoveryRun.cmake), so twice the cores' number of slots keeps the cores busy while
+# the editor-window suites wait.
+exec ctest --test-dir build/test --output-on-failure -j"$((2 * jobs))" --repeat until-pass:2

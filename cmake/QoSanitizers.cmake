@@ -7,6 +7,11 @@ if(QO_SANITIZE)
   set(QO_DEBUG_INFO "-g1" CACHE STRING "Debug information of the sanitizer build")
   set(CMAKE_C_FLAGS_DEBUG "${QO_DEBUG_INFO}" CACHE STRING "" FORCE)
   set(CMAKE_CXX_FLAGS_DEBUG "${QO_DEBUG_INFO}" CACHE STRING "" FORCE)
-  # What the test programs' own sources leave out (qo_add_test_program, the tests' precompiled headers).
-  set(QO_TEST_SANITIZE_OPTIONS -fno-sanitize=vptr -fno-sanitize-address-use-after-scope)
+  # What the test programs' own sources leave out (qo_add_test_program, the tests' precompiled headers):
+  # UBSan's dynamic-type and pointer checks (null, alignment, object size) and ASan's poisoning of
+  # locals at scope end. Test code is mostly the test framework's and the toolkit's templates, where
+  # these checks cost a third of the compile; the libraries keep every check, and test sources keep
+  # UBSan's arithmetic, shift, bounds and value checks.
+  set(QO_TEST_SANITIZE_OPTIONS -fno-sanitize=vptr,null,alignment,object-size
+                               -fno-sanitize-address-use-after-scope)
 endif()

@@ -74,9 +74,10 @@ function(qo_add_test_program target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} qo_test_support GTest::gtest GTest::gtest_main
                                           GTest::gmock)
   qo_set_warnings(${target})
-  # Test code compiles without two checks that make it cost much more to compile and that are the
-  # libraries' to make, which keep both: UBSan's dynamic-type check (about half again as much) and
-  # ASan's poisoning of locals at the end of their scope (about a fifth of a test batch's compile).
+  # Test code compiles without the checks that make it cost much more to compile and that are the
+  # libraries' to make, which keep them (QO_TEST_SANITIZE_OPTIONS): UBSan's dynamic-type check (about
+  # half again as much), its pointer checks (a third of a test batch's compile) and ASan's poisoning of
+  # locals at the end of their scope (about a fifth).
   if(QO_SANITIZE)
     target_compile_options(${target} PRIVATE ${QO_TEST_SANITIZE_OPTIONS})
   endif()

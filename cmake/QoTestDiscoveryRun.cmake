@@ -1,6 +1,16 @@
 # Run by ctest when it reads the test list (see QoTestDiscovery.cmake): one entry per test suite of
 # QO_PROGRAM, named QO_PREFIX.<suite>. A program that cannot list its tests becomes one entry that
 # runs it whole, so that its failure is seen.
+#
+# ctest runs twice as many entries as there are cores (test.sh): an entry that computes counts as two
+# of them, an entry on a virtual X server (QO_EMULATOR set) as one, since the editor-window suites
+# spend most of their time waiting for the server, timers and other processes. Computing entries so
+# still fill the cores and no more, and the waiting ones run side by side with them.
+if(QO_EMULATOR)
+  set(qo_processors 1)
+else()
+  set(qo_processors 2)
+endif()
 
 set(qo_listed FALSE)
 if(EXISTS "${QO_PROGRAM}")
@@ -14,7 +24,8 @@ endif()
 
 if(NOT qo_listed)
   add_test("${QO_PREFIX}" ${QO_EMULATOR} "${QO_PROGRAM}" --gtest_brief=1)
-  set_tests_properties("${QO_PREFIX}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}")
+  set_tests_properties("${QO_PREFIX}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
+                                                 PROCESSORS ${qo_processors})
   return()
 endif()
 
@@ -26,6 +37,7 @@ foreach(qo_line IN LISTS qo_lines)
     set(qo_suite "${CMAKE_MATCH_1}")
     add_test("${QO_PREFIX}.${qo_suite}" ${QO_EMULATOR} "${QO_PROGRAM}" "--gtest_filter=${qo_suite}.*"
              --gtest_brief=1)
-    set_tests_properties("${QO_PREFIX}.${qo_suite}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}")
+    set_tests_properties("${QO_PREFIX}.${qo_suite}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
+                                                            PROCESSORS ${qo_processors})
   endif()
 endforeach()

@@ -317,19 +317,19 @@ void QoDependencies::RemoveUnregistered(QoDependenciesElementList& list) const
 
 QoDependenciesElement* QoDependencies::First()
 {
-    cursor = nodes.empty() ? nullptr : (*nodes.begin())->element;
+    cursorPosition = nodes.begin();
+    cursor = nodes.empty() ? nullptr : (*cursorPosition)->element;
     return cursor;
 }
 
+// The cursor's place in the set stays valid: other nodes may come and go (a set keeps its other
+// places), and removing the cursor's own node ends the walk (RemoveNode).
 QoDependenciesElement* QoDependencies::Next()
 {
     if (cursor == nullptr)
         return nullptr;
-    auto found = cursor->graph == this ? nodes.find(cursor->node) : nodes.end();
-    if (found == nodes.end() || std::next(found) == nodes.end())
-        cursor = nullptr;
-    else
-        cursor = (*std::next(found))->element;
+    ++cursorPosition;
+    cursor = cursorPosition == nodes.end() ? nullptr : (*cursorPosition)->element;
     return cursor;
 }
 

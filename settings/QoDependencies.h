@@ -196,6 +196,7 @@ private:
     NodeSet nodes;
     std::set<QoDependenciesEdge*> edges;
     QoDependenciesElement* cursor = nullptr;
+    NodeSet::iterator cursorPosition; // the cursor's node while cursor is set
     bool recordTracking = false;
     QoDependenciesElementList touched;
     // The nodes still due in the update passes and notifications under way; a node that leaves the

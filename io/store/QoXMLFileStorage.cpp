@@ -732,10 +732,15 @@ QoXMLFileStorageRecord* QoXMLFileStorage::FindRecord(const char16_t* location, Q
         QoResourceIdentifier(location).GetFilePath(path);
         location = path.c_str();
     }
+    // A local path matches only the same path, so its records are told apart by length before any
+    // text is read (a store may hold thousands of records).
+    const std::u16string_view wanted(location);
+    const bool wantedLocal = location[0] == u'/';
     QoXMLFileStorageRecord* found = nullptr;
     for (QoXMLFileStorageRecord* record = FirstRecord(); record; record = NextRecord())
     {
-        if (SameLocationText(record->GetIdentifierText().c_str(), location))
+        const QoString& identifier = record->GetIdentifierText();
+        if (wantedLocal ? identifier.View() == wanted : SameLocationText(identifier.c_str(), location))
         {
             found = record;
             break;

@@ -432,6 +432,32 @@ TEST_F(DependenciesTest, NextAfterTheCursorElementLeftReturnsNull)
     delete second;
 }
 
+// Elements other than the cursor's may leave or join during a walk: the walk goes on from where it
+// stands, never visits a removed element and visits every element that stayed exactly once.
+TEST_F(DependenciesTest, IterationGoesOnWhileOtherElementsLeaveAndJoin)
+{
+    Build("ABCDEF", "");
+    std::vector<QoDependenciesElement*> order;
+    for (QoDependenciesElement* e = graph->First(); e != nullptr; e = graph->Next())
+        order.push_back(e);
+    ASSERT_EQ(order.size(), 6u);
+
+    std::vector<QoDependenciesElement*> seen;
+    QoDependenciesElement* e = graph->First();
+    seen.push_back(e);
+    e = graph->Next();
+    seen.push_back(e);
+    // The element after the cursor and one already visited leave without being released.
+    graph->MarkChanged(order[2], false);
+    graph->MarkChanged(order[0], false);
+    graph->Update();
+    for (e = graph->Next(); e != nullptr; e = graph->Next())
+        seen.push_back(e);
+    EXPECT_EQ(seen, (std::vector<QoDependenciesElement*>{order[0], order[1], order[3], order[4], order[5]}));
+    delete order[0];
+    delete order[2];
+}
+
 // --- Notification -----------------------------------------------------------------------------------
 
 class NotifyTest : public DependenciesTest
