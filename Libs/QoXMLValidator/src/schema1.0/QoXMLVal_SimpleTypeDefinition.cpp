@@ -1106,13 +1106,14 @@ QoXSDatatype* QoXMLVal_SimpleTypeDefinitionImpl::GetDatatype()
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::IsDerivedFrom(const QoSymbol& localName, const QoSymbol& ns) const
 {
+    // Every type derives from the two ur-types: asked once, not at each step of the chain.
+    if (IsSchemaNamespace(ns) &&
+        (SameText(localName.c_str(), u"anySimpleType") || SameText(localName.c_str(), u"anyType")))
+        return true;
     const QoXMLVal_SimpleTypeDefinitionImpl* at = this;
     for (size_t steps = 0; at && steps < chainLimit; ++steps)
     {
         if (at->name == localName && at->GetTargetNamespace() == ns)
-            return true;
-        if (IsSchemaNamespace(ns) &&
-            (SameText(localName.c_str(), u"anySimpleType") || SameText(localName.c_str(), u"anyType")))
             return true;
         if (at->GetVariety() == VarietyList && at->GetItemTypeDefinition() &&
             at->GetItemTypeDefinition()->IsDerivedFrom(localName, ns))
