@@ -126,8 +126,11 @@ constexpr size_t chainLimit = 1u << 22;
 
 uint32_t GetFacetKind(const char16_t* localName)
 {
+    // Asked for every schema element read: the first letter settles most names without a compare.
+    if (!localName || !*localName)
+        return FacetNone;
     for (const FacetName& f : facetNames)
-        if (SameText(f.name, localName))
+        if (f.name[0] == localName[0] && SameText(f.name, localName))
             return f.kind;
     return FacetNone;
 }
