@@ -55,45 +55,64 @@ bool QoRegexIsNameChar(char16_t c)
            IsXMLExtender(c);
 }
 
-QoRegexTable QoRegexMakeEscapeTable()
+// The class of one multi-character escape letter (lower case), made on its first use: a pattern
+// that names \i pays neither for the category tables nor for \c.
+const QoXMLRegexCharClass* QoRegexEscapeClass(char16_t letter)
 {
-    QoRegexTable table;
-    QoXMLRegexCharClass s;
-    s.AddRange(0x09, 0x0A);
-    s.AddChar(0x0D);
-    s.AddChar(0x20);
-    QoXMLRegexCharClass d;
-    GetCategoryClass(u"Nd", d);
-    // \w is every character outside punctuation, separators and others; surrogate code points are
-    // in no category, so they stay in \w.
-    QoXMLRegexCharClass w, part;
-    for (const char16_t* major : {u"P", u"Z", u"C"})
+    switch (letter)
     {
-        GetCategoryClass(major, part);
-        w.Union(part);
+    case u's':
+    {
+        static const QoXMLRegexCharClass s = []
+        {
+            QoXMLRegexCharClass c;
+            c.AddRange(0x09, 0x0A);
+            c.AddChar(0x0D);
+            c.AddChar(0x20);
+            return c;
+        }();
+        return &s;
     }
-    w.Complement();
-    // The upper-case letter of each escape names the complement of the lower-case one.
-    const struct
+    case u'i':
     {
-        const char16_t* lower;
-        const char16_t* upper;
-        QoXMLRegexCharClass charClass;
-    } rows[] = {
-        {u"s", u"S", s},
-        {u"i", u"I", QoRegexClassOfUnits(QoRegexIsLetter)},
-        {u"c", u"C", QoRegexClassOfUnits(QoRegexIsNameChar)},
-        {u"d", u"D", d},
-        {u"w", u"W", w},
-    };
-    for (const auto& row : rows)
-    {
-        QoXMLRegexCharClass complement = row.charClass;
-        complement.Complement();
-        table.emplace(row.lower, row.charClass);
-        table.emplace(row.upper, complement);
+        static const QoXMLRegexCharClass i = QoRegexClassOfUnits(QoRegexIsLetter);
+        return &i;
     }
-    return table;
+    case u'c':
+    {
+        static const QoXMLRegexCharClass c = QoRegexClassOfUnits(QoRegexIsNameChar);
+        return &c;
+    }
+    case u'd':
+    {
+        static const QoXMLRegexCharClass d = []
+        {
+            QoXMLRegexCharClass c;
+            GetCategoryClass(u"Nd", c);
+            return c;
+        }();
+        return &d;
+    }
+    case u'w':
+    {
+        // \w is every character outside punctuation, separators and others; surrogate code points
+        // are in no category, so they stay in \w.
+        static const QoXMLRegexCharClass w = []
+        {
+            QoXMLRegexCharClass c, part;
+            for (const char16_t* major : {u"P", u"Z", u"C"})
+            {
+                GetCategoryClass(major, part);
+                c.Union(part);
+            }
+            c.Complement();
+            return c;
+        }();
+        return &w;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 bool QoRegexLookUp(const QoRegexTable& table, const char16_t* name, QoXMLRegexCharClass& out)
@@ -120,8 +139,18 @@ bool GetCategoryClass(const char16_t* name, QoXMLRegexCharClass& out)
 
 bool GetMultiCharEscapeClass(const char16_t* name, QoXMLRegexCharClass& out)
 {
-    static const QoRegexTable table = QoRegexMakeEscapeTable();
-    return QoRegexLookUp(table, name, out);
+    // One letter; the upper-case letter of each escape names the complement of the lower-case one.
+    if (!name || !name[0] || name[1])
+        return false;
+    const char16_t letter = name[0];
+    const bool upper = letter >= u'A' && letter <= u'Z';
+    const QoXMLRegexCharClass* found = QoRegexEscapeClass(upper ? char16_t(letter - u'A' + u'a') : letter);
+    if (!found)
+        return false;
+    out = *found;
+    if (upper)
+        out.Complement();
+    return true;
 }
 
 char32_t GetSampleChar(const QoXMLRegexCharClass& charClass)

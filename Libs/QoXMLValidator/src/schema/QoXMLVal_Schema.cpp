@@ -51,7 +51,9 @@ std::u16string Text(const QoSymbol& s)
 
 bool SameText(const QoSymbol& s, const char16_t* text)
 {
-    return Text(s) == (text ? text : u"");
+    // Compared in place: no copy of either text.
+    const char16_t* own = s.c_str();
+    return std::u16string_view(own ? own : u"") == std::u16string_view(text ? text : u"");
 }
 
 // The class of the components of each kind; kind 7 has none.

@@ -23,10 +23,12 @@ bool IsSchemaElement(QoXMLData* element, const char16_t* localName)
 {
     if (!element || !element->IsElement())
         return false;
-    const char16_t* ns = element->GetNamespaceURI();
+    // The local name first: the namespace is looked up through the scopes only for a match.
     const char16_t* local = element->GetLocalName();
-    return ns && local && std::u16string_view(ns) == XMLSchemaNamespace &&
-           std::u16string_view(local) == localName;
+    if (!local || std::u16string_view(local) != localName)
+        return false;
+    const char16_t* ns = element->GetNamespaceURI();
+    return ns && std::u16string_view(ns) == XMLSchemaNamespace;
 }
 } // namespace
 

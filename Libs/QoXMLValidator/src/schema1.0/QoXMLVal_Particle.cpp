@@ -717,6 +717,13 @@ std::u16string ExpandedNameKey(const QoXMLVal_ElementDeclarationImpl* d)
 // abstract.
 template <class Visit> void ForEachSubstitute(QoXMLVal_ElementDeclarationImpl* d, Visit&& visit)
 {
+    // A local declaration heads no group: it stands for itself alone, without a set made for it.
+    if (!d->IsGlobal())
+    {
+        if (!d->IsAbstract())
+            visit(HoldSymbol(d));
+        return;
+    }
     const QoSymbol group = d->GetSubstitutionGroup(true);
     if (group.GetPointer() && group.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
         for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(group.GetPointer()))

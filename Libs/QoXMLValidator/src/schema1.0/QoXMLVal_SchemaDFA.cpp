@@ -63,8 +63,10 @@ QoXMLVal_SchemaDFAQNameToken::QoXMLVal_SchemaDFAQNameToken(
     this->particle = particle;
     if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(declaration))
     {
-        localName = TextOf(d->name);
-        ns = TextOf(d->GetTargetNamespace());
+        nameText = d->name;
+        nsText = d->GetTargetNamespace();
+        localName = TextOf(nameText);
+        ns = TextOf(nsText);
     }
 }
 

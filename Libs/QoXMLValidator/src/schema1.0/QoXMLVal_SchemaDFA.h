@@ -139,8 +139,12 @@ public:
 
 private:
     QoSymbol declaration;
-    std::u16string localName;
-    std::u16string ns;
+    // The declaration's name and namespace, held so that the views into their texts stay valid: no
+    // leaf copies a name.
+    QoSymbol nameText;
+    QoSymbol nsText;
+    std::u16string_view localName;
+    std::u16string_view ns;
     QoDFABits positions;
     std::shared_ptr<const QoXMLVal_SchemaDFAMembers> members;
 };

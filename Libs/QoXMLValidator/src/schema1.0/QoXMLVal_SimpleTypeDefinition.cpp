@@ -126,8 +126,11 @@ constexpr size_t chainLimit = 1u << 22;
 
 uint32_t GetFacetKind(const char16_t* localName)
 {
+    // Asked for every schema element read: the first letter settles most names without a compare.
+    if (!localName || !*localName)
+        return FacetNone;
     for (const FacetName& f : facetNames)
-        if (SameText(f.name, localName))
+        if (f.name[0] == localName[0] && SameText(f.name, localName))
             return f.kind;
     return FacetNone;
 }
@@ -1106,13 +1109,14 @@ QoXSDatatype* QoXMLVal_SimpleTypeDefinitionImpl::GetDatatype()
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::IsDerivedFrom(const QoSymbol& localName, const QoSymbol& ns) const
 {
+    // Every type derives from the two ur-types: asked once, not at each step of the chain.
+    if (IsSchemaNamespace(ns) &&
+        (SameText(localName.c_str(), u"anySimpleType") || SameText(localName.c_str(), u"anyType")))
+        return true;
     const QoXMLVal_SimpleTypeDefinitionImpl* at = this;
     for (size_t steps = 0; at && steps < chainLimit; ++steps)
     {
         if (at->name == localName && at->GetTargetNamespace() == ns)
-            return true;
-        if (IsSchemaNamespace(ns) &&
-            (SameText(localName.c_str(), u"anySimpleType") || SameText(localName.c_str(), u"anyType")))
             return true;
         if (at->GetVariety() == VarietyList && at->GetItemTypeDefinition() &&
             at->GetItemTypeDefinition()->IsDerivedFrom(localName, ns))
