@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
@@ -167,6 +168,33 @@ TEST_F(SchemaHints, ValidatingTwiceGivesTheSameVerdictAndLeavesTheDocumentAsWrit
         QoXMLData* root = node->GetFirstChildElement();
         ASSERT_TRUE(root);
         EXPECT_EQ(root->FindAttribute(u"d"), nullptr);
+    }
+}
+
+// The schemas a hint loads outlive the facade and the document they were read for (the next facade
+// that names the same schema finds them again): documents that name one schema, each through a
+// facade of its own that goes before the next one comes, over one file store and over stores of
+// their own, keep their verdicts and records (under ASan: nothing read from a freed entity).
+TEST_F(SchemaHints, FacadesInTurnShareTheSchemasTheirHintsLoad)
+{
+    const std::string valid = std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd' d='2'>" +
+                              "<a>1</a></r>";
+    const std::string invalid = std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd'>" +
+                                "<a>x</a></r>";
+    for (const bool ownStores : {false, true})
+    {
+        for (int round = 0; round < 6; ++round)
+        {
+            std::unique_ptr<QoXMLFileStorage> own;
+            if (ownStores)
+                own = std::make_unique<QoXMLFileStorage>(nullptr, nullptr, nullptr,
+                                                         &QoIODefaultEventHandler::Instance());
+            QoXMLValidator facade(own ? own.get() : &storage, 52);
+            const bool expectValid = round % 2 == 0;
+            const Outcome o = Validate(facade, expectValid ? valid : invalid);
+            EXPECT_EQ(o.kind, expectValid ? 0 : k_Schema_cvc_type)
+                << "round " << round << (ownStores ? ", a store of its own" : "") << ": clause " << o.clause;
+        }
     }
 }
 
