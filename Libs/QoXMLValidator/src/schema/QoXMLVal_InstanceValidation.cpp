@@ -83,10 +83,18 @@ bool IsCharacterData(const QoXMLData* node)
     return kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData;
 }
 
-// The element's text as the data tree gives it: a text the element holds itself (the tree keeps the
-// text of an element without child nodes there), then its character data children in order.
+// The element's character data as the information set has it (character and entity references
+// replaced, line ends read as line feeds, comments and processing instructions left out): its value,
+// for an element without element children. Else the text the element holds itself (the tree keeps
+// the text of an element without child nodes there), then its character data children in order.
 QoSymbol ElementText(QoXMLData* element)
 {
+    bool elementChildren = false;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos) && !elementChildren; pos = pos->next)
+        elementChildren = pos->node && pos->node->IsElement();
+    if (!elementChildren)
+        if (const char16_t* value = element->GetValue())
+            return QoSymbol(value);
     std::u16string text(element->GetText() ? element->GetText() : u"");
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
         if (pos->node && IsCharacterData(pos->node) && pos->node->GetText())
