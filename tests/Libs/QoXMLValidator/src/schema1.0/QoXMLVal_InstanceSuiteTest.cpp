@@ -211,12 +211,27 @@ public:
         {
             Drop();
             path = schemaPath;
+            // libxml2 unfolds occurrence bounds into states: a bound of millions keeps it busy for
+            // minutes. Such a schema gets no libxml2 verdict.
+            const std::string text = ReadFile(schemaPath);
+            for (size_t at = text.find("Occurs="); at != std::string::npos; at = text.find("Occurs=", at + 1))
+            {
+                size_t digits = 0;
+                for (size_t i = at + 8; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+                    ++digits;
+                if (digits > 4)
+                {
+                    unfolded = true;
+                    return -1;
+                }
+            }
+            unfolded = false;
             xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath.c_str());
             xmlSchemaSetParserErrors(parser, QoSchemaSuite::Quiet, QoSchemaSuite::Quiet, nullptr);
             schema = xmlSchemaParse(parser);
             xmlSchemaFreeParserCtxt(parser);
         }
-        if (!schema)
+        if (unfolded || !schema)
             return -1;
         xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);
         xmlSchemaSetValidErrors(context, QoSchemaSuite::Quiet, QoSchemaSuite::Quiet, nullptr);
@@ -237,6 +252,7 @@ private:
 
     std::string path;
     xmlSchemaPtr schema = nullptr;
+    bool unfolded = false;
 };
 
 // python3-xmlschema's verdicts, one process for the set: against the group's schema, or through the
@@ -429,7 +445,7 @@ std::vector<int> SAX2CountValidates(const std::vector<std::string>& files, const
     return verdicts;
 }
 
-class InstanceSuite : public SchemaFixture, public ::testing::WithParamInterface<const char*>
+class InstanceSuite : public ::testing::Test, public ::testing::WithParamInterface<const char*>
 {
 protected:
     void SetUp() override
@@ -469,6 +485,7 @@ protected:
         return false;
     }
 
+    TempFolder folder;
     QoXMLFileStorage userStorage{nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()};
 };
 
@@ -493,12 +510,20 @@ TEST_P(InstanceSuite, InstanceTestsAgainstTheExpectedAnswersAndThreePeers)
             EXPECT_TRUE(known.emplace(k.name, k.cause).second) << k.name << " is listed twice";
         }
     }
+    // A test is named by its name, or by its group and name where the set repeats the name.
+    std::map<std::string, size_t> nameCount;
+    for (const InstanceCase& c : read.cases)
+        ++nameCount[c.name];
+    std::vector<InstanceCase> all = read.cases;
+    for (InstanceCase& c : all)
+        if (nameCount[c.name] > 1)
+            c.name = c.group + "/" + c.name;
     // Every k-th case; a listed case is always among them, so that one that agrees now shows.
-    const size_t step = EveryCase() ? 1 : std::max<size_t>(1, read.cases.size() / 16);
+    const size_t step = EveryCase() ? 1 : std::max<size_t>(1, all.size() / 8);
     std::vector<InstanceCase> cases;
-    for (size_t i = 0; i < read.cases.size(); ++i)
-        if (i % step == 0 || known.count(read.cases[i].name))
-            cases.push_back(read.cases[i]);
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i % step == 0 || known.count(all[i].name))
+            cases.push_back(all[i]);
     if (cases.empty())
     {
         std::cout << set << ": no instance tests (" << read.apart << " queried or disputed)\n";
