@@ -219,7 +219,7 @@ public:
                 size_t digits = 0;
                 for (size_t i = at + 8; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
                     ++digits;
-                if (digits > 4)
+                if (digits > 3)
                 {
                     unfolded = true;
                     return -1;
@@ -572,7 +572,11 @@ TEST_P(InstanceSuite, InstanceTestsAgainstTheExpectedAnswersAndThreePeers)
     {
         Libxml2Judge judge;
         for (const InstanceCase& c : cases)
-            libxml2.push_back(c.schemas.empty() ? -1 : judge.Validates(c.schemas.front(), c.instance));
+            // The particle set's schemas reach large occurrence bounds through their imports: libxml2
+            // unfolds them for minutes, so it judges none of them.
+            libxml2.push_back(c.schemas.empty() || set == "msMeta/Particles_w3c.xml"
+                                  ? -1
+                                  : judge.Validates(c.schemas.front(), c.instance));
     }
     const std::vector<int> xerces = SAX2CountValidates(files, folder / "sax2count-list.txt");
     const std::vector<int> xmlschema = PythonPeer::Available() ? XmlschemaValidates(cases) : std::vector<int>();
