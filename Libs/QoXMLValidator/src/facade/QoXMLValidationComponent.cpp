@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -146,6 +147,7 @@ void ChangeEntityHold(const QoSymbol& component, bool hold)
 
 QoXMLVal_entityImpl::~QoXMLVal_entityImpl()
 {
+    QoXMLVal_SchemaValidator_1_0::ForgetEntity(this);
     ChangeEntityHold(schema, false);
     ChangeEntityHold(grammar, false);
     if (!schema.IsNull())

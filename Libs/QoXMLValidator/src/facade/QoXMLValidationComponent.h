@@ -81,6 +81,12 @@ public:
     static const QoSymbolImplClass* GetXMLValidationComponentClass();
     static const QoSymbolImplClass* GetSchemaComponentClass();
 
+    // Whether the component's own entity field names the entity (compared, never followed).
+    bool NamesEntity(const QoXMLVal_ValidationComponentImpl* candidate) const noexcept
+    {
+        return entity == candidate;
+    }
+
 protected:
     QoXMLVal_ValidationComponentImpl* entity = nullptr;
 

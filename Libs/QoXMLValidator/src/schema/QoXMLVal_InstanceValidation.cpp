@@ -83,10 +83,18 @@ bool IsCharacterData(const QoXMLData* node)
     return kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData;
 }
 
-// The element's text as the data tree gives it: a text the element holds itself (the tree keeps the
-// text of an element without child nodes there), then its character data children in order.
+// The element's character data as the information set has it (character and entity references
+// replaced, line ends read as line feeds, comments and processing instructions left out): its value,
+// for an element without element children. Else the text the element holds itself (the tree keeps
+// the text of an element without child nodes there), then its character data children in order.
 QoSymbol ElementText(QoXMLData* element)
 {
+    bool elementChildren = false;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos) && !elementChildren; pos = pos->next)
+        elementChildren = pos->node && pos->node->IsElement();
+    if (!elementChildren)
+        if (const char16_t* value = element->GetValue())
+            return QoSymbol(value);
     std::u16string text(element->GetText() ? element->GetText() : u"");
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
         if (pos->node && IsCharacterData(pos->node) && pos->node->GetText())
@@ -347,15 +355,14 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
     const QoSymbol self = HoldSymbol(ct);
     const QoSymbol elementItem = ItemSymbol(e);
     const std::vector<QoXMLData*> attributes = AttributesOf(e);
+    // The type's attribute uses, read once for the element.
+    std::vector<QoSymbol> uses;
+    ct->CollectAttributeUses(uses, true);
     for (QoXMLData* attribute : attributes)
     {
         const char16_t* uri = attribute->GetNamespaceURI();
-        const QoSymbol key =
-            QoSymbol::MakePair(QoSymbol(attribute->GetLocalName()), uri && *uri ? QoSymbol(uri) : QoSymbol());
         QoXMLVal_AttributeDeclarationImpl* declaration = nullptr;
         QoXMLVal_AttributeUseImpl* use = nullptr;
-        std::vector<QoSymbol> uses;
-        ct->CollectAttributeUses(uses, true);
         for (const QoSymbol& u : uses)
         {
             QoXMLVal_AttributeUseImpl* candidate = AsAttributeUse(u);
@@ -460,9 +467,8 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         NoteAttributeValue(out, attribute, found->GetType(), false);
     }
 
-    // Required uses first, then the defaults of the absent optional ones.
-    std::vector<QoSymbol> uses;
-    ct->CollectAttributeUses(uses, true);
+    // Required uses first, then the defaults of the absent optional ones; whether each use's
+    // attribute is present is found once.
     const auto present = [&attributes](const QoXMLVal_AttributeDeclarationImpl* d)
     {
         for (QoXMLData* a : attributes)
@@ -471,20 +477,22 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                 return true;
         return false;
     };
-    for (const QoSymbol& u : uses)
+    std::vector<char> presentUses(uses.size(), 0);
+    for (size_t i = 0; i < uses.size(); ++i)
     {
-        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
+        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(uses[i]);
         QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
-        if (d && use->IsRequired() && !present(d))
+        presentUses[i] = d && !attributes.empty() && present(d);
+        if (d && use->IsRequired() && !presentUses[i])
             RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"4",
                                  QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, e, self,
                                  use->attributeDeclaration);
     }
-    for (const QoSymbol& u : uses)
+    for (size_t i = 0; i < uses.size(); ++i)
     {
-        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
+        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(uses[i]);
         QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
-        if (!d || use->IsRequired() || present(d))
+        if (!d || use->IsRequired() || presentUses[i])
             continue;
         QoSymbol constraint = use->valueConstraint.GetPointer() ? use->valueConstraint : d->valueConstraint;
         if (!constraint.GetPointer())

@@ -312,10 +312,52 @@ void QoXMLVal_SchemaImpl::ReadAttributes()
 
 // ---- the validator ----
 
+namespace
+{
+// The schema validators alive, for ForgetEntity; never freed, so that validators that go at exit
+// still find it.
+std::vector<QoXMLVal_SchemaValidator_1_0*>& LiveSchemaValidators()
+{
+    static auto* live = new std::vector<QoXMLVal_SchemaValidator_1_0*>();
+    return *live;
+}
+} // namespace
+
 QoXMLVal_SchemaValidator_1_0::QoXMLVal_SchemaValidator_1_0(QoXMLValidator* facade,
                                                            const QoSymbol& documentEntity)
     : QoXMLVal_SchemaValidator(facade, documentEntity)
 {
+    LiveSchemaValidators().push_back(this);
+}
+
+void QoXMLVal_SchemaValidator_1_0::ForgetEntity(const QoXMLVal_ValidationComponentImpl* gone)
+{
+    if (gone == nullptr)
+        return;
+    std::vector<QoXMLVal_SchemaImpl*> work;
+    auto add = [&work](const QoSymbol& s)
+    {
+        if (s.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass()))
+            work.push_back(static_cast<QoXMLVal_SchemaImpl*>(s.GetPointer()));
+    };
+    for (QoXMLVal_SchemaValidator_1_0* v : LiveSchemaValidators())
+    {
+        for (const QoSymbol& loaded : v->loadedSchemas)
+            add(loaded);
+        add(v->builtInSchema);
+        add(v->GetGrammar());
+    }
+    std::set<QoXMLVal_SchemaImpl*> seen;
+    while (!work.empty())
+    {
+        QoXMLVal_SchemaImpl* s = work.back();
+        work.pop_back();
+        if (s == nullptr || !seen.insert(s).second)
+            continue;
+        if (s->NamesEntity(gone))
+            s->QoXMLVal_ValidationComponentImpl::SetEntity(QoSymbol());
+        s->AppendReachedSchemas(work);
+    }
 }
 
 void QoXMLVal_SchemaValidator_1_0::ReleaseLoadedSchemas(bool all)
@@ -352,6 +394,7 @@ void QoXMLVal_SchemaValidator_1_0::ReleaseLoadedSchemas(bool all)
 
 QoXMLVal_SchemaValidator_1_0::~QoXMLVal_SchemaValidator_1_0()
 {
+    std::erase(LiveSchemaValidators(), this);
     Reset();
     ReleaseLoadedSchemas(true);
     for (QoSymbol* held : {&builtInSchema})

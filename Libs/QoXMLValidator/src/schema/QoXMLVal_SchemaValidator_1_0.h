@@ -366,6 +366,10 @@ public:
     // loading of a document's hinted schemas borrows the validator anew); the reset after that
     // releases them.
     void KeepLoadedSchemasOnce() { keepLoadedOnce = true; }
+    // Schemas outlive the entity they were read for (the pool's validator keeps them for the next
+    // facade that names the same document): every schema that a live validator reaches and that
+    // names the entity as its own lets go of it before the entity is freed.
+    static void ForgetEntity(const QoXMLVal_ValidationComponentImpl* gone);
     void SetAssessmentMode(int value) { assessmentMode = value; }
 
 protected:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
@@ -167,6 +168,76 @@ TEST_F(SchemaHints, ValidatingTwiceGivesTheSameVerdictAndLeavesTheDocumentAsWrit
         QoXMLData* root = node->GetFirstChildElement();
         ASSERT_TRUE(root);
         EXPECT_EQ(root->FindAttribute(u"d"), nullptr);
+    }
+}
+
+// The schemas a hint loads outlive the facade and the document they were read for (the next facade
+// that names the same schema finds them again): documents that name one schema, each through a
+// facade of its own that goes before the next one comes, over one file store and over stores of
+// their own, keep their verdicts and records (under ASan: nothing read from a freed entity).
+TEST_F(SchemaHints, FacadesInTurnShareTheSchemasTheirHintsLoad)
+{
+    const std::string valid = std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd' d='2'>" +
+                              "<a>1</a></r>";
+    const std::string invalid = std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd'>" +
+                                "<a>x</a></r>";
+    for (const bool ownStores : {false, true})
+    {
+        for (int round = 0; round < 6; ++round)
+        {
+            std::unique_ptr<QoXMLFileStorage> own;
+            if (ownStores)
+                own = std::make_unique<QoXMLFileStorage>(nullptr, nullptr, nullptr,
+                                                         &QoIODefaultEventHandler::Instance());
+            QoXMLValidator facade(own ? own.get() : &storage, 52);
+            const bool expectValid = round % 2 == 0;
+            const Outcome o = Validate(facade, expectValid ? valid : invalid);
+            EXPECT_EQ(o.kind, expectValid ? 0 : k_Schema_cvc_type)
+                << "round " << round << (ownStores ? ", a store of its own" : "") << ": clause " << o.clause;
+        }
+    }
+}
+
+// An element's text is checked as the information set has it: character references replaced, line
+// ends read as line feeds, comments left out (they were checked as written: "&#xA;" against a
+// pattern of a line feed failed, "&amp;" passed an enumeration of "&").
+TEST_F(SchemaHints, ElementTextIsCheckedWithReferencesReplacedAndLineEndsRead)
+{
+    Write("c.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                   "<xs:element name='r'><xs:complexType><xs:sequence>"
+                   "<xs:element name='p' minOccurs='0'><xs:simpleType><xs:restriction base='xs:string'>"
+                   "<xs:pattern value='a\\nb'/></xs:restriction></xs:simpleType></xs:element>"
+                   "<xs:element name='e' minOccurs='0'><xs:simpleType><xs:restriction base='xs:string'>"
+                   "<xs:enumeration value='\xD0\x80value'/><xs:enumeration value='x&amp;y'/>"
+                   "</xs:restriction></xs:simpleType></xs:element>"
+                   "<xs:element name='n' minOccurs='0'><xs:simpleType><xs:restriction base='xs:string'>"
+                   "<xs:length value='3'/></xs:restriction></xs:simpleType></xs:element>"
+                   "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+    const struct
+    {
+        const char* body;
+        bool valid;
+    } cases[] = {
+        {"<p>a&#xA;b</p>", true},
+        {"<p>a&#10;b</p>", true},
+        {"<p>a\nb</p>", true},
+        {"<p>a&#xD;b</p>", false},
+        {"<e>&#x400;value</e>", true},
+        {"<e>&amp;#x400;value</e>", false},
+        {"<e>x&amp;y</e>", true},
+        {"<e>x&amp;amp;y</e>", false},
+        {"<n>a\r\nb</n>", true},
+        {"<n>a\rb</n>", true},
+        {"<n>a&#xD;&#xA;b</n>", false},
+        {"<n>a<!--c-->bc</n>", true},
+        {"<n>a<?pi?>b<![CDATA[c]]></n>", true},
+    };
+    for (const auto& c : cases)
+    {
+        QoXMLValidator facade(&storage, 52);
+        const Outcome o =
+            Validate(facade, std::string("<r ") + xsi + " xsi:noNamespaceSchemaLocation='c.xsd'>" + c.body + "</r>");
+        EXPECT_EQ(o.kind == 0, c.valid) << c.body << ": kind " << o.kind << " clause " << o.clause;
     }
 }
 
