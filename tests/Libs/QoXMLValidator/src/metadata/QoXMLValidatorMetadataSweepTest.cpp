@@ -24,9 +24,11 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
@@ -154,11 +156,14 @@ std::vector<SuiteCase> Sample(std::initializer_list<const char*> sets, size_t st
                     all.push_back(std::move(c));
     if (WholeSets())
         stride = 1;
+    // Each instance once: a document keeps the records of its last validation, which name the
+    // components of that run's schema.
     std::vector<SuiteCase> out;
+    std::set<std::string> taken;
     for (size_t i = 0; i < all.size(); i += stride)
     {
         std::error_code size;
-        if (fs::file_size(all[i].instance, size) <= 8192 && !size)
+        if (fs::file_size(all[i].instance, size) <= 8192 && !size && taken.insert(all[i].instance).second)
             out.push_back(all[i]);
     }
     return out;
@@ -289,6 +294,13 @@ protected:
             validator->Reset();
             return false;
         }
+        if (registerSchemas)
+        {
+            // A root space of the case's own, with the schema and those it composes by namespace, as
+            // the facade keeps the schemas it loads: the validator finds an xsi:type's type there.
+            facade.GetRootSymbolSpace() = FreshRootSpace();
+            static_cast<QoXMLVal_SchemaImpl*>(o.schema.GetPointer())->RegisterWithValidator();
+        }
         QoXMLVal_entity::Create(o.guest, o.schemaDocument, QoSymbol(u"urn:schema"));
         QoXMLVal_entity(o.guest).SetKind(QoXMLVal_entityImpl::KindXMLSchema);
         QoXMLVal_entity(o.guest).GetImpl()->schema = o.schema;
@@ -306,7 +318,19 @@ protected:
         validator->SetGrammar(QoSymbol());
         // The case's schemas go before the next case.
         validator->Reset();
+        if (registerSchemas)
+            facade.GetRootSymbolSpace() = FreshRootSpace();
     }
+
+    QoRefHandle<QoXMLValidatorSymbolSpaceImpl> FreshRootSpace()
+    {
+        QoSymbol root = QoSymbol::MakeSet(QoSymbol(u"/"));
+        root.SetInsert(QoSymbol::MakeSet(QoSymbol(u"/unresolved")), false);
+        root.SetInsert(QoSymbol::MakeSet(QoSymbol(u"/entities")), false);
+        return QoRefHandle<QoXMLValidatorSymbolSpaceImpl>(new QoXMLValidatorSymbolSpaceImpl(root, &facade));
+    }
+
+    bool registerSchemas = false;
 
     static std::string Describe(const QoXMLValidatorException& r)
     {
@@ -952,5 +976,670 @@ TEST_F(ValuesAtACursor, ChecksProposalsAndEnumerationsAgainstXmlschema)
     for (const auto& [cause, count] : causes)
         std::cout << ", " << cause << " " << count;
     std::cout << "\n";
+}
+} // namespace metadatasweep
+
+namespace metadatasweep
+{
+// ---- xsi attributes ----
+
+// Per document ("D", schema, instance): "S" or "X"; per element xmlschema binds a declaration to (no
+// xsi:type on the way) "E" index, nillable, and the named types an xsi:type may give it there: not
+// abstract complex types, derived from the declared type (a list type is not derived from its item
+// type for this), not blocked by the declaration or the type. "C" lines that follow ask about one
+// xsi:type value at an element: the answer "R" index, value, whether xmlschema takes the type there
+// (it resolves, derives and is not blocked) and whether the document is then valid.
+const char* const xsiProgram = R"PY(
+import xmlschema
+from lxml import etree
+from xmlschema.validators import XsdList, XsdUnion, XsdAnyElement
+XSD = 'http://www.w3.org/2001/XMLSchema'
+XSI = 'http://www.w3.org/2001/XMLSchema-instance'
+ANY = '{%s}anyType' % XSD
+schemas = {}
+def load(path):
+    if path not in schemas:
+        try:
+            s = xmlschema.XMLSchema10(path, allow='local')
+            s.maps.build()
+            schemas[path] = s
+        except Exception:
+            schemas[path] = None
+    return schemas[path]
+def child_decl(schema, t, tag):
+    if t is None or t.is_simple() or t.has_simple_content():
+        return None
+    if t.name == ANY:
+        return schema.maps.elements.get(tag)
+    for p in t.content.iter_elements():
+        if isinstance(p, XsdAnyElement):
+            if p.is_matching(tag):
+                return p.match(tag, resolve=True)
+        else:
+            m = p.match(tag)
+            if m is not None:
+                return m
+    return None
+# Of the XML Schema namespace only the built-in datatypes: the schema for schemas' own types and
+# anyType, anySimpleType and anyAtomicType are no instance types to propose.
+BUILTIN = set(('{%s}' % XSD) + n for n in (
+    'string boolean decimal float double duration dateTime time date gYearMonth gYear gMonthDay gDay '
+    'gMonth hexBinary base64Binary anyURI QName NOTATION normalizedString token language NMTOKEN '
+    'NMTOKENS Name NCName ID IDREF IDREFS ENTITY ENTITIES integer nonPositiveInteger negativeInteger '
+    'long int short byte nonNegativeInteger unsignedLong unsignedInt unsignedShort unsignedByte '
+    'positiveInteger').split())
+def members(t):
+    out, stack, seen = [], [t], set()
+    while stack:
+        x = stack.pop()
+        if id(x) in seen:
+            continue
+        seen.add(id(x))
+        if isinstance(x, XsdUnion):
+            out.extend(x.member_types)
+            stack.extend(x.member_types)
+        base = getattr(x, 'base_type', None)
+        if base is not None and base.is_simple():
+            stack.append(base)
+    return out
+candidates_of = {}
+def candidates(schema, decl):
+    key = (id(schema), id(decl))
+    if key not in candidates_of:
+        base = decl.type
+        found, near = [], []
+        parts = members(base) if base.is_simple() else []
+        for q, t in schema.maps.types.items():
+            try:
+                if q.startswith('{%s}' % XSD) and q not in BUILTIN:
+                    continue
+                if any(t.is_derived(m) for m in parts):
+                    near.append(q)
+                if t.is_complex() and t.abstract:
+                    continue
+                if isinstance(t, XsdList) and t is not base and not base.is_list():
+                    continue
+                if t.is_derived(base) and not t.is_blocked(decl):
+                    found.append(q)
+            except Exception:
+                pass
+        candidates_of[key] = ','.join(sorted(found)) + '\t' + ','.join(sorted(near))
+    return candidates_of[key]
+def valid(schema, tree):
+    try:
+        return schema.is_valid(tree)
+    except Exception:
+        return False
+schema = tree = order = decls = None
+for line in lines:
+    f = line.split('\t')
+    if f[0] == 'D':
+        schema = load(f[1])
+        try:
+            tree = etree.parse(f[2]) if schema is not None else None
+        except Exception:
+            tree = None
+        if tree is None:
+            print('X\t' + f[2])
+            continue
+        print('S\t' + f[2])
+        order, decls = [], []
+        def visit(e, decl):
+            if not isinstance(e.tag, str):
+                return
+            index = len(order)
+            order.append(e)
+            if decl is not None and '{%s}type' % XSI in e.attrib:
+                decl = None
+            decls.append(decl)
+            if decl is not None and decl.type is not None:
+                print('E\t%d\t%d\t%s' % (index, 1 if decl.nillable else 0, candidates(schema, decl)))
+            for c in e:
+                visit(c, child_decl(schema, decl.type if decl is not None else None, c.tag) if isinstance(c.tag, str) else None)
+        visit(tree.getroot(), schema.maps.elements.get(tree.getroot().tag))
+    elif f[0] == 'C' and tree is not None:
+        index, value = int(f[1]), units(f[2])
+        e, decl = order[index], decls[index]
+        ns = {(k or ''): v for k, v in e.nsmap.items()}
+        try:
+            t = schema.maps.get_instance_type(value, decl.type, ns)
+            taken = not t.is_blocked(decl)
+        except Exception:
+            taken = False
+        e.set('{%s}type' % XSI, value)
+        ok = valid(schema, tree)
+        del e.attrib['{%s}type' % XSI]
+        print('R\t%d\t%s\t%d\t%d' % (index, f[2], 1 if taken else 0, 1 if ok else 0))
+)PY";
+
+class XsiAttributes : public MetadataSweep
+{
+protected:
+    struct Element
+    {
+        bool nillable = false;
+        bool nilOffered = false;
+        std::string candidates; // sorted Clark names
+        bool anySimpleType = false;
+        // Each trial's value, whether the type took effect at the node, and our acceptance and verdict.
+        std::vector<std::u16string> values;
+        std::vector<bool> accepted, valid;
+    };
+
+    static std::string MetaClark(const QoXMLValidatorMetaData& m)
+    {
+        const std::string ns = U8(m->GetNamespaceText());
+        return (ns.empty() ? "" : "{" + ns + "}") + U8(m->GetNameText());
+    }
+
+    static bool XsiInScope(QoXMLData* element)
+    {
+        for (QoXMLData* n = element; n && n->IsElement(); n = n->GetParent())
+            if (QoXMLDataAttr* a = QoXMLData::FindNamespaceDeclaration(n, u"xsi"))
+                return a->GetText() && std::u16string_view(a->GetText()) == kXsi;
+        return false;
+    }
+
+    void Sweep(QoXMLValidatorInfoImpl& info, const Opened& o, QoXMLData* element, bool bound, size_t& index,
+               std::map<size_t, Element>& out)
+    {
+        const size_t here = index++;
+        for (QoXMLData* a : Attributes(element))
+            if (IsXsi(a) && std::u16string_view(a->GetLocalName()) == u"type")
+                bound = false;
+        const QoXMLValidatorMetaData declaration =
+            bound ? info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), false) : QoXMLValidatorMetaData();
+        auto* e = declaration.As<QoXMLValidatorElementImpl>();
+        if (e && e->IsSchemaDeclaration() && T(e->GetTypeDefinition()))
+        {
+            Element& answer = out[here];
+            const QoXMLValidatorMetaData typeHandle = e->GetTypeDefinition();
+            auto* type = T(typeHandle);
+            answer.nillable = e->IsNillable();
+            answer.anySimpleType = MetaClark(typeHandle) == "{http://www.w3.org/2001/XMLSchema}anySimpleType";
+            std::vector<QoXMLValidatorMetaData> attributes;
+            type->CollectAttributes(element, attributes, true, true, false);
+            QoXMLValidatorAttributeImpl* xsiType = nullptr;
+            for (const QoXMLValidatorMetaData& a : attributes)
+                if (a->GetNamespaceText() == kXsi)
+                {
+                    answer.nilOffered = answer.nilOffered || a->GetNameText() == u"nil";
+                    if (a->GetNameText() == u"type")
+                        xsiType = a.As<QoXMLValidatorAttributeImpl>();
+                }
+            std::vector<QoXMLValidatorMetaData> candidates;
+            type->GetXsiTypeCandidates(candidates);
+            std::vector<std::string> names;
+            for (const QoXMLValidatorMetaData& c : candidates)
+                names.push_back(MetaClark(c));
+            std::sort(names.begin(), names.end());
+            for (const std::string& n : names)
+                answer.candidates += (answer.candidates.empty() ? "" : ",") + n;
+            // The values the attribute proposes, each tried in place once per declaration.
+            EXPECT_TRUE(xsiType || answer.anySimpleType) << where << ": no xsi:type among the attributes of " << U8(element->GetName());
+            if (xsiType && candidates.size() > 1 && XsiInScope(element) && tried.insert(e->GetDeclaration().GetPointer()).second)
+            {
+                uint8_t fixed = 0;
+                std::vector<QoString> values;
+                xsiType->GetValueCandidates(&fixed, values);
+                // A candidate whose namespace has no prefix at the node is left out.
+                EXPECT_LE(values.size(), candidates.size()) << where;
+                for (size_t i = 0; i < values.size() && (i < 3 || WholeSets()); ++i)
+                {
+                    element->SetAttribute(u"xsi:type", values[i].c_str());
+                    QoXMLValidatorException raised;
+                    const bool rejected = Rejects(o.schema, o.document, &raised);
+                    answer.values.emplace_back(values[i].View());
+                    answer.accepted.push_back(!rejected || raised.kind != k_Schema_cvc_elt ||
+                                              std::u16string_view(raised.clause ? raised.clause : u"")
+                                                      .substr(0, 1) != u"4");
+                    answer.valid.push_back(!rejected);
+                    EXPECT_TRUE(answer.accepted.back())
+                        << where << " " << U8(element->GetName()) << " xsi:type=" << U8(values[i]) << ": "
+                        << Describe(raised);
+                    // The type took effect: the node's declaration answers it.
+                    const QoXMLValidatorMetaData overridden =
+                        info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), false);
+                    auto* oe = overridden.As<QoXMLValidatorElementImpl>();
+                    const QoXMLValidatorMetaData ot = oe ? oe->GetTypeDefinition() : QoXMLValidatorMetaData();
+                    const std::u16string value(values[i].View());
+                    EXPECT_TRUE(!ot.IsNull() && value.ends_with(ot->GetNameText()) &&
+                                (value.size() == ot->GetNameText().size() ||
+                                 value[value.size() - ot->GetNameText().size() - 1] == u':'))
+                        << U8(element->GetName()) << " xsi:type=" << U8(values[i]);
+                    for (QoXMLDataChildEntry* pos = element->BeginChildren(); pos && !element->IsEnd(pos);
+                         pos = pos->next)
+                        if (pos->node->IsAttribute() && std::u16string_view(pos->node->GetName()) == u"xsi:type")
+                        {
+                            element->EraseChild(pos);
+                            break;
+                        }
+                }
+            }
+        }
+        for (QoXMLData* child : ElementChildren(element))
+            Sweep(info, o, child, bound && e && e->IsSchemaDeclaration(), index, out);
+    }
+
+    std::set<const void*> tried;
+    std::string where;
+};
+
+TEST_F(XsiAttributes, CandidatesAndNilAgainstXmlschema)
+{
+    registerSchemas = true;
+    if (!fs::exists(fs::path(QO_TESTDATA_DIR) / "xsdtests" / "msMeta"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not in the test data";
+    }
+    if (!PythonPeer::Available())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed";
+    }
+    std::vector<SuiteCase> cases =
+        Sample({"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/SimpleType_w3c.xml",
+                "msMeta/IdentityConstraint_w3c.xml", "sunMeta/ElemDecl.testSet", "sunMeta/CType.testSet",
+                "boeingMeta/BoeingXSDTestSet.xml"},
+               4, true);
+    // Every element of the suite's instances that carries an xsi:type, and the DocBook book.
+    for (SuiteCase& c : Sample({"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/SimpleType_w3c.xml",
+                                "sunMeta/ElemDecl.testSet", "sunMeta/CType.testSet"},
+                               1, true))
+    {
+        std::ifstream in(c.instance, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find(":type=") != std::string::npos)
+            cases.push_back(std::move(c));
+    }
+    if (fs::exists(kDocBook))
+    {
+        const fs::path book = folder / "book.xml";
+        std::string text = DocBookBook(3, 1);
+        text.insert(text.find("<book ") + 6, "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' ");
+        std::ofstream(book, std::ios::binary) << text;
+        cases.push_back({kDocBook, book.string(), true});
+    }
+    else
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "docbook5-xml is not installed: " << kDocBook;
+    }
+
+    std::map<std::string, std::map<size_t, Element>> ours;
+    std::vector<std::string> input;
+    std::set<std::string> done;
+    for (const SuiteCase& c : cases)
+    {
+        if (!done.insert(c.instance).second)
+            continue;
+        Opened o;
+        if (!Open(c.schema, c.instance, o))
+        {
+            Close(o);
+            continue;
+        }
+        std::map<size_t, Element>& answers = ours[c.instance];
+        tried.clear();
+        where = c.instance;
+        {
+            QoRefHandle<QoXMLValidatorInfoInterface> handle = Install(o);
+            size_t index = 0;
+            Sweep(*AsInfoImpl(handle.GetPointer()), o, o.document->GetFirstChildElement(), true, index, answers);
+            Uninstall();
+        }
+        input.push_back("D\t" + c.schema + "\t" + c.instance);
+        for (const auto& [index, answer] : answers)
+            for (const std::u16string& v : answer.values)
+                input.push_back("C\t" + std::to_string(index) + "\t" + PythonPeer::HexUnits(v));
+        Close(o);
+    }
+    std::vector<std::string> peerLines;
+    try
+    {
+        peerLines = PythonPeer::Run(xsiProgram, input);
+    }
+    catch (const std::runtime_error& e)
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3-xmlschema: " << e.what();
+    }
+    std::map<std::string, size_t> causes;
+    std::string current;
+    std::map<size_t, size_t> trial; // element index to the next trial's position
+    for (const std::string& line : peerLines)
+    {
+        std::vector<std::string> f;
+        std::stringstream split(line);
+        for (std::string part; std::getline(split, part, '\t');)
+            f.push_back(part);
+        if (line.ends_with("\t"))
+            f.push_back("");
+        if (f[0] == "S" || f[0] == "X")
+        {
+            current = f[0] == "S" && ours.count(f[1]) ? f[1] : "";
+            trial.clear();
+            ++causes[f[0] == "S" ? "documents" : "peer: refuses the schema or document"];
+            continue;
+        }
+        if (current.empty())
+            continue;
+        const size_t index = std::stoul(f[1]);
+        const auto it = ours[current].find(index);
+        if (f[0] == "E")
+        {
+            if (it == ours[current].end())
+            {
+                ++causes["bound by the peer only"];
+                continue;
+            }
+            const Element& e = it->second;
+            EXPECT_EQ(e.nilOffered, e.nillable) << current << " #" << index;
+            EXPECT_EQ(e.nillable, f[2] == "1") << current << " #" << index;
+            ++causes[e.nilOffered == (f[2] == "1") ? "xsi:nil agrees" : "xsi:nil differs"];
+            if (e.candidates == f[3])
+            {
+                ++causes[e.candidates.find(',') == std::string::npos ? "one candidate, agreeing"
+                                                                     : "derived types, agreeing"];
+                continue;
+            }
+            // anySimpleType is an object apart, outside the grammar's types: it offers no xsi:type.
+            if (e.anySimpleType && e.candidates.empty())
+            {
+                ++causes["anySimpleType apart: no xsi:type offered"];
+                continue;
+            }
+            std::set<std::string> mine, theirs;
+            std::stringstream a(e.candidates), b(f[3]);
+            for (std::string n; std::getline(a, n, ',');)
+                mine.insert(n);
+            for (std::string n; std::getline(b, n, ',');)
+                theirs.insert(n);
+            std::set<std::string> near;
+            std::stringstream c(f.size() > 4 ? f[4] : "");
+            for (std::string n; std::getline(c, n, ',');)
+                near.insert(n);
+            bool members = true;
+            for (const std::string& n : mine)
+                members = members && (theirs.count(n) || near.count(n));
+            for (const std::string& n : theirs)
+                members = members && (mine.count(n) || near.count(n));
+            EXPECT_TRUE(members) << current << " #" << index << "\n  ours:      " << e.candidates
+                                 << "\n  xmlschema: " << f[3];
+            // The member types of a union and what derives from them: ours takes the named ones of
+            // the grammar and leaves the built-in ones out, the peer's is_derived takes some.
+            ++causes[members ? "union members and their derived types" : "candidates differ"];
+        }
+        else if (f[0] == "R" && it != ours[current].end())
+        {
+            const Element& e = it->second;
+            const size_t k = trial[index]++;
+            ASSERT_LT(k, e.values.size());
+            EXPECT_EQ(PythonPeer::HexUnits(e.values[k]), f[2]);
+            EXPECT_TRUE(f[3] == "1") << current << " #" << index << " xsi:type=" << U8(e.values[k])
+                                     << ": xmlschema does not take it";
+            EXPECT_EQ(e.valid[k], f[4] == "1") << current << " #" << index << " xsi:type=" << U8(e.values[k]);
+            ++causes[f[3] == "1" ? "trials both take" : "trials the peer refuses"];
+            ++causes[e.valid[k] == (f[4] == "1") ? "trial verdicts agree" : "trial verdicts differ"];
+        }
+    }
+    EXPECT_GT(causes["derived types, agreeing"], 20u);
+    EXPECT_GT(causes["trials both take"], 10u);
+    std::cout << " ";
+    for (const auto& [cause, count] : causes)
+        std::cout << " " << cause << " " << count << ",";
+    std::cout << "\n";
+}
+} // namespace metadatasweep
+
+namespace metadatasweep
+{
+// ---- occurrence ranges ----
+
+class OccurrenceBounds : public MetadataSweep
+{
+protected:
+    // At every element of complex content: each child name's count lies in its range, a name of the
+    // ranges that does not occur may be left out, a repeatable child's name may occur more than once.
+    void Sweep(QoXMLValidatorInfoImpl& info, QoXMLData* element, const std::string& where)
+    {
+        const QoXMLValidatorMetaData declaration = info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), false);
+        auto* e = declaration.As<QoXMLValidatorElementImpl>();
+        const QoXMLValidatorMetaData type = e ? e->GetTypeDefinition() : QoXMLValidatorMetaData();
+        std::vector<QoXMLData*> children = ElementChildren(element);
+        // A nilled element has no content to count.
+        bool nilled = false;
+        for (QoXMLData* a : Attributes(element))
+            nilled = nilled || (IsXsi(a) && std::u16string_view(a->GetLocalName()) == u"nil" && a->GetText() &&
+                                (std::u16string_view(a->GetText()).find(u"true") != std::u16string_view::npos ||
+                                 std::u16string_view(a->GetText()).find(u"1") != std::u16string_view::npos));
+        if (T(type) && T(type)->GetKind() == 8 && e->IsSchemaDeclaration() && !nilled)
+        {
+            QoXMLValidatorTypeDefinitionImpl::OccurrenceMap ranges;
+            T(type)->GetOccurrenceRanges(ranges);
+            std::map<QoXMLValidatorTypeDefinitionImpl::OccurrenceKey, uint32_t> counts;
+            for (QoXMLData* c : children)
+                ++counts[{c->GetLocalName() ? c->GetLocalName() : u"",
+                          c->GetNamespaceURI() ? c->GetNamespaceURI() : u""}];
+            ++elements;
+            for (const auto& [name, range] : ranges)
+            {
+                const auto found = counts.find(name);
+                const uint32_t n = found == counts.end() ? 0 : found->second;
+                ++names;
+                EXPECT_TRUE(range.first <= n && n <= range.second)
+                    << where << " " << U8(element->GetName()) << "/" << U8(name.first) << ": " << n << " not in ["
+                    << range.first << ", " << range.second << "]";
+            }
+            for (const auto& [name, n] : counts)
+                if (!ranges.count(name))
+                    ++byWildcard;
+            std::set<QoXMLValidatorTypeDefinitionImpl::OccurrenceKey> asked;
+            for (QoXMLData* c : children)
+            {
+                const QoXMLValidatorTypeDefinitionImpl::OccurrenceKey key{
+                    c->GetLocalName() ? c->GetLocalName() : u"", c->GetNamespaceURI() ? c->GetNamespaceURI() : u""};
+                if (!asked.insert(key).second)
+                    continue;
+                const bool repeatable = T(type)->IsRepeatable(c);
+                const auto range = ranges.find(key);
+                if (repeatable && range != ranges.end())
+                {
+                    EXPECT_GT(range->second.second, 1u) << where << " " << U8(c->GetName()) << " is repeatable";
+                }
+                if (counts[key] > 1)
+                    ++(repeatable ? repeatedRepeatable
+                                  // Through a group of two or more particles, or exactly as often as required.
+                                  : repeatedInGroups);
+            }
+        }
+        for (QoXMLData* child : children)
+            Sweep(info, child, where);
+    }
+
+    size_t elements = 0, names = 0, byWildcard = 0, repeatedRepeatable = 0, repeatedInGroups = 0;
+};
+
+TEST_F(OccurrenceBounds, RangesBoundTheCountsOfValidInstances)
+{
+    if (!fs::exists(fs::path(QO_TESTDATA_DIR) / "xsdtests" / "msMeta"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not in the test data";
+    }
+    std::vector<SuiteCase> cases =
+        Sample({"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/Particles_w3c.xml",
+                "msMeta/ModelGroups_w3c.xml", "msMeta/Wildcards_w3c.xml", "msMeta/Group_w3c.xml",
+                "sunMeta/ElemDecl.testSet", "sunMeta/CType.testSet", "boeingMeta/BoeingXSDTestSet.xml"},
+               5, true);
+    if (fs::exists(kDocBook))
+    {
+        const fs::path book = folder / "book.xml";
+        std::ofstream(book, std::ios::binary) << DocBookBook(5, 2);
+        cases.push_back({kDocBook, book.string(), true});
+    }
+    size_t documents = 0;
+    for (const SuiteCase& c : cases)
+    {
+        Opened o;
+        // Only what the validator itself takes: its verdicts are the suite tests' business.
+        if (!Open(c.schema, c.instance, o) || !Validate(o.schema, o.document).empty())
+        {
+            Close(o);
+            continue;
+        }
+        ++documents;
+        {
+            QoRefHandle<QoXMLValidatorInfoInterface> handle = Install(o);
+            Sweep(*AsInfoImpl(handle.GetPointer()), o.document->GetFirstChildElement(), c.instance);
+            Uninstall();
+        }
+        Close(o);
+    }
+    EXPECT_GT(documents, 150u);
+    EXPECT_GT(names, 1000u);
+    std::cout << "  documents " << documents << ", elements " << elements << ", names bounded " << names
+              << ", names by wildcards " << byWildcard << ", repeated and repeatable " << repeatedRepeatable
+              << ", repeated through groups " << repeatedInGroups << "\n";
+}
+
+// ---- no trace ----
+
+class NoTrace : public MetadataSweep
+{
+protected:
+    // Every question the entry object, the declarations and the types answer at the node and below.
+    void AskEverything(QoXMLValidatorInfoImpl& info, QoXMLData* element)
+    {
+        std::vector<QoString> names, labels, values, documentation;
+        std::vector<uint8_t> flags;
+        QoXMLValidatorMetaDataVector handles;
+        uint8_t fixed = 0;
+        // The places before the first child, before the middle one and after the last.
+        std::vector<QoXMLDataChildEntry*> places;
+        for (QoXMLDataChildEntry* pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
+            places.push_back(pos);
+        std::vector<QoXMLDataChildEntry*> cursors = {nullptr};
+        if (!places.empty())
+            cursors.insert(cursors.end(), {places.front(), places[places.size() / 2]});
+        for (QoXMLDataChildEntry* cursor : cursors)
+            for (int32_t mode = 0; mode <= 2; ++mode)
+            {
+                info.GetExpectedElementNames(element, cursor, mode, &flags, &names, &documentation);
+                info.CheckChildrenOfNode(element, cursor, mode);
+            }
+        info.GetChildElementNamesOfNode(element, &names, &documentation);
+        info.GetChildElementDeclarationsOfNode(element, &handles);
+        info.GetAttributeNamesOfNode(element, &names, &flags, &documentation);
+        info.GetAttributeDeclarationsOfNode(element, &handles);
+        info.GetFreeAttributeNamesOfNode(element, nullptr, &names, &flags, &documentation);
+        info.IsAllowedInParent(element);
+        info.DescribeElementOfNode(element, labels, values);
+        info.GetElementValueCandidates(element, &fixed, &values);
+        const QoXMLValidatorMetaData viaRecord = info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), true);
+        const QoXMLValidatorMetaData declaration =
+            info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), false);
+        if (auto* e = declaration.As<QoXMLValidatorElementImpl>())
+        {
+            e->GetInfo(&labels, &values);
+            e->CheckNodeValue(element, true, nullptr);
+            QoString message;
+            e->CheckNode(element, 0);
+            e->GetValueProposals(false, &values);
+            e->RequiresContent();
+            const QoXMLValidatorMetaData type = e->GetTypeDefinition();
+            if (auto* t = T(type))
+            {
+                std::vector<QoXMLValidatorMetaData> list;
+                t->GetChildElements(list, true, true, true);
+                t->GetChildElementNames(element, &names, &documentation);
+                t->CollectAttributes(element, list, true, true, true);
+                t->GetAvailableAttributeNames(element, nullptr, &names, &flags, &documentation);
+                t->GetInfo(labels, values);
+                t->GetValueProposals(false, values);
+                QoXMLValidatorTypeDefinitionImpl::OccurrenceMap ranges;
+                t->GetOccurrenceRanges(ranges);
+                t->GetXsiTypeCandidates(list);
+                int32_t count = 0;
+                t->CountMatchingChildren(element, count);
+                t->CheckNodeValue(element, true, &message);
+                t->ValidateElementNode(element, &message);
+                t->CheckContent(element, element, true);
+                t->CheckContent(element, element, false);
+                for (QoXMLData* c : ElementChildren(element))
+                    t->IsRepeatable(c);
+            }
+        }
+        for (QoXMLData* a : Attributes(element))
+        {
+            const std::u16string name(a->GetName());
+            info.DescribeAttributeOfNode(element, name.c_str(), 64, labels, values);
+            info.GetAttributeValueCandidates(element, name.c_str(), 64, &fixed, &values);
+            info.GetFreeAttributeNamesOfNode(element, a, &names, &flags, &documentation);
+            const QoXMLValidatorMetaData found = info.GetDeclarationOfNode(a, QoXMLValidatorMetaData(), false);
+            if (auto* d = found.As<QoXMLValidatorAttributeImpl>())
+            {
+                QoString message;
+                d->GetInfo(&labels, &values);
+                d->CheckNodeValue(a, true, &message);
+                d->CheckNode(a, 0);
+                d->GetValueProposals(false, &values);
+                const QoXMLValidatorMetaData attributeType = d->GetTypeDefinition();
+                if (auto* t = T(attributeType))
+                {
+                    t->ValidateAttributeNode(a, &message);
+                    t->CheckNodeValue(a, true, &message);
+                }
+            }
+        }
+        ++asked;
+        for (QoXMLData* child : ElementChildren(element))
+            AskEverything(info, child);
+    }
+
+    size_t asked = 0;
+};
+
+TEST_F(NoTrace, EveryQuestionAtEveryNodeLeavesVerdictRecordsAndText)
+{
+    if (!fs::exists(fs::path(QO_TESTDATA_DIR) / "xsdtests" / "msMeta"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not in the test data";
+    }
+    // 100 instances, valid and invalid, spread over the sets.
+    std::vector<SuiteCase> all =
+        Sample({"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/SimpleType_w3c.xml",
+                "msMeta/Attribute_w3c.xml", "msMeta/IdentityConstraint_w3c.xml", "msMeta/Particles_w3c.xml",
+                "sunMeta/ElemDecl.testSet", "boeingMeta/BoeingXSDTestSet.xml"},
+               1, false);
+    ASSERT_GT(all.size(), 100u);
+    const size_t wanted = WholeSets() ? all.size() : 100;
+    size_t documents = 0, invalid = 0;
+    for (size_t i = 0; i < all.size() && documents < wanted; i += WholeSets() ? 1 : all.size() / 120)
+    {
+        const SuiteCase& c = all[i];
+        Opened o;
+        if (!Open(c.schema, c.instance, o))
+        {
+            Close(o);
+            continue;
+        }
+        ++documents;
+        // The first run may record what only a first use of the schema finds: the second is the
+        // one to compare with.
+        Validate(o.schema, o.document);
+        const std::string before = Validate(o.schema, o.document);
+        invalid += before.empty() ? 0 : 1;
+        const std::string text = Written(o.document);
+        {
+            QoRefHandle<QoXMLValidatorInfoInterface> handle = Install(o);
+            AskEverything(*AsInfoImpl(handle.GetPointer()), o.document->GetFirstChildElement());
+            Uninstall();
+        }
+        facade.GetPendingRecords().clear();
+        EXPECT_EQ(Validate(o.schema, o.document), before) << c.instance;
+        EXPECT_EQ(Written(o.document), text) << c.instance;
+        Close(o);
+    }
+    EXPECT_GE(documents, 100u);
+    EXPECT_GT(invalid, 10u);
+    std::cout << "  documents " << documents << " (" << invalid << " invalid), elements asked " << asked << "\n";
 }
 } // namespace metadatasweep
