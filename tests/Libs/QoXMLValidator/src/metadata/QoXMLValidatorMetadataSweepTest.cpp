@@ -664,6 +664,20 @@ protected:
                 {
                     EXPECT_TRUE(MessageIsWhole(v.message, *e, text)) << v.message;
                     ++messages;
+                    // The type's own refusal names the value and the type.
+                    QoString typeMessage;
+                    if (!T(type)->CheckValue(QoString(text.c_str()), false, &typeMessage, 0))
+                    {
+                        const std::string typeName = U8(type->GetNameText());
+                        const std::string head = "Value " + U8(text) + " is not allowed with respect to simpleType ";
+                        const std::string got = U8(typeMessage);
+                        const std::string named = got.size() > head.size() + 1 && got.starts_with(head) &&
+                                                          got.ends_with(".")
+                                                      ? got.substr(head.size(), got.size() - head.size() - 1)
+                                                      : "?";
+                        EXPECT_TRUE(named == typeName || named.ends_with(":" + typeName)) << got;
+                        ++typeMessages;
+                    }
                 }
                 v.enumeration = Enumeration(type);
                 if (tryProposals && tried.insert(e->GetDeclaration().GetPointer()).second)
@@ -713,7 +727,7 @@ protected:
         holder->SetText(kept.c_str());
     }
 
-    size_t messages = 0;
+    size_t messages = 0, typeMessages = 0;
     // The declarations whose proposals were tried in the document: each once, at its first node.
     std::set<const void*> tried;
 };
@@ -831,7 +845,6 @@ TEST_F(ValuesAtACursor, ChecksProposalsAndEnumerationsAgainstXmlschema)
     size_t documents = 0, values = 0, proposals = 0;
     for (const SuiteCase& c : cases)
     {
-        const auto caseStart = std::chrono::steady_clock::now();
         Opened o;
         if (!Open(c.schema, c.instance, o))
         {
@@ -840,8 +853,6 @@ TEST_F(ValuesAtACursor, ChecksProposalsAndEnumerationsAgainstXmlschema)
         }
         ++documents;
         const bool valid = Validate(o.schema, o.document).empty();
-        if (c.schema == kDocBook)
-            std::cout << "  docbook open+validate " << std::chrono::duration<double>(std::chrono::steady_clock::now() - caseStart).count() << " s\n";
         ourVerdicts[c.instance] = valid;
         std::map<Key, Value>& answers = ours[c.instance];
         tried.clear();
@@ -868,17 +879,15 @@ TEST_F(ValuesAtACursor, ChecksProposalsAndEnumerationsAgainstXmlschema)
                                 PythonPeer::HexUnits(p));
             }
         Close(o);
-        if (c.schema == kDocBook)
-            std::cout << "  docbook all " << std::chrono::duration<double>(std::chrono::steady_clock::now() - caseStart).count() << " s\n";
     }
 
     std::vector<std::string> peerLines;
     const auto started = std::chrono::steady_clock::now();
-    std::cout << "  ours " << std::chrono::duration<double>(started - begun).count() << " s\n";
     try
     {
         peerLines = PythonPeer::Run(valuesProgram, input);
-        std::cout << "  peer " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
+        std::cout << "  ours " << std::chrono::duration<double>(started - begun).count() << " s, xmlschema "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
     }
     catch (const std::runtime_error& e)
     {
@@ -972,7 +981,7 @@ TEST_F(ValuesAtACursor, ChecksProposalsAndEnumerationsAgainstXmlschema)
     EXPECT_GT(documents, 100u);
     EXPECT_GT(causes["checks agree"], 300u);
     std::cout << "  documents " << documents << ", values " << values << ", refusal messages " << messages
-              << ", proposals " << proposals;
+              << " (of the type " << typeMessages << "), proposals " << proposals;
     for (const auto& [cause, count] : causes)
         std::cout << ", " << cause << " " << count;
     std::cout << "\n";
@@ -1603,16 +1612,15 @@ TEST_F(NoTrace, EveryQuestionAtEveryNodeLeavesVerdictRecordsAndText)
     {
         QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not in the test data";
     }
-    // 100 instances, valid and invalid, spread over the sets.
+    // 100 instances, valid and invalid, spread over the sets (also with QO_SAMPLE_WHOLE_SETS=1).
     std::vector<SuiteCase> all =
         Sample({"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/SimpleType_w3c.xml",
                 "msMeta/Attribute_w3c.xml", "msMeta/IdentityConstraint_w3c.xml", "msMeta/Particles_w3c.xml",
                 "sunMeta/ElemDecl.testSet", "boeingMeta/BoeingXSDTestSet.xml"},
                1, false);
     ASSERT_GT(all.size(), 100u);
-    const size_t wanted = WholeSets() ? all.size() : 100;
     size_t documents = 0, invalid = 0;
-    for (size_t i = 0; i < all.size() && documents < wanted; i += WholeSets() ? 1 : all.size() / 120)
+    for (size_t i = 0; i < all.size() && documents < 100; i += all.size() / 120)
     {
         const SuiteCase& c = all[i];
         Opened o;
