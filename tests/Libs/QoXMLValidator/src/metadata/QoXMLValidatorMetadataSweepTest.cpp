@@ -899,7 +899,7 @@ TEST_F(ValuesAtACursor, ChecksProposalsAndEnumerationsAgainstXmlschema)
         Sample({"msMeta/Element_w3c.xml", "msMeta/Attribute_w3c.xml", "msMeta/SimpleType_w3c.xml",
                 "msMeta/ComplexType_w3c.xml", "msMeta/AttributeGroup_w3c.xml", "sunMeta/ElemDecl.testSet",
                 "sunMeta/AttrDecl.testSet", "sunMeta/SType.testSet", "boeingMeta/BoeingXSDTestSet.xml"},
-               6, false);
+               8, false);
     ASSERT_GT(cases.size(), 100u);
     // Two generated DocBook books.
     if (fs::exists(kDocBook))
@@ -1336,7 +1336,7 @@ TEST_F(XsiAttributes, CandidatesAndNilAgainstXmlschema)
         Sample({"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/SimpleType_w3c.xml",
                 "msMeta/IdentityConstraint_w3c.xml", "sunMeta/ElemDecl.testSet", "sunMeta/CType.testSet",
                 "boeingMeta/BoeingXSDTestSet.xml"},
-               4, true);
+               6, true);
     // Every element of the suite's instances that carries an xsi:type, and the DocBook book.
     for (SuiteCase& c : Sample({"msMeta/Element_w3c.xml", "msMeta/ComplexType_w3c.xml", "msMeta/SimpleType_w3c.xml",
                                 "sunMeta/ElemDecl.testSet", "sunMeta/CType.testSet"},
