@@ -542,7 +542,10 @@ def walk(schema, root, out):
                 a = attr_decl(schema, t, name)
                 if a is None or a.type is None:
                     continue
-                out.append('V\t%d\t%s\t%d\t%s\t%s\t%s' % (index, name, check(a.type, a.fixed, value, ns), enum_text(a.type), hexunits(value), note(a, a.type)))
+                why = note(a, a.type)
+                if why == '-' and id(decl) in substituted:
+                    why = 'member'
+                out.append('V\t%d\t%s\t%d\t%s\t%s\t%s' % (index, name, check(a.type, a.fixed, value, ns), enum_text(a.type), hexunits(value), why))
         for c in e:
             visit(c, child_decl(schema, t, c.tag) if isinstance(c.tag, str) else None)
     visit(root, schema.maps.elements.get(root.tag))
@@ -681,7 +684,7 @@ protected:
                         const std::string typeName = U8(type->GetNameText());
                         const std::string head = "Value " + U8(text) + " is not allowed with respect to simpleType ";
                         const std::string got = U8(typeMessage);
-                        const std::string named = got.size() > head.size() + 1 && got.starts_with(head) &&
+                        const std::string named = got.size() > head.size() && got.starts_with(head) &&
                                                           got.ends_with(".")
                                                       ? got.substr(head.size(), got.size() - head.size() - 1)
                                                       : "?";
