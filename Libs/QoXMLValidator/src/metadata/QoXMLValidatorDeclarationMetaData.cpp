@@ -290,6 +290,32 @@ QoString QoXMLValidatorDeclarationInterface::NodeValueText(QoXMLData* node, bool
 
 namespace
 {
+// The schema validator resolves the prefixes of QName and NOTATION values at the node while a check
+// of the node's value runs; its own setting comes back when the check ends.
+class NodeNamespaceScope
+{
+public:
+    NodeNamespaceScope(const QoXMLVal_SchemaComponentImpl* component, QoXMLData* node)
+        : schema(component ? dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(component->validator) : nullptr)
+    {
+        if (!schema)
+            return;
+        saved = schema->GetInstanceNamespaceContext();
+        schema->SetInstanceNamespaceContext(node && !node->IsElement() ? node->GetParent() : node);
+    }
+    ~NodeNamespaceScope()
+    {
+        if (schema)
+            schema->SetInstanceNamespaceContext(saved);
+    }
+    NodeNamespaceScope(const NodeNamespaceScope&) = delete;
+    NodeNamespaceScope& operator=(const NodeNamespaceScope&) = delete;
+
+private:
+    QoXMLVal_SchemaValidator_1_0* schema;
+    QoXMLData* saved = nullptr;
+};
+
 struct ElementSlots
 {
     QoXMLVal_elementdeclImpl* dtd = nullptr;
@@ -572,6 +598,7 @@ bool QoXMLValidatorElementImpl::CheckNodeValue(QoXMLData* node, bool resultIfMis
         dtd->SetCurrentNode(node);
         return CheckValue(text, true, message, node->IsAttribute() ? 3 : 2);
     }
+    const NodeNamespaceScope scope(slots.xsd, node);
     return CheckValue(text, true, message, node->IsAttribute() ? 3 : 2);
 }
 
@@ -795,6 +822,7 @@ bool QoXMLValidatorAttributeImpl::CheckNodeValue(QoXMLData* node, bool resultIfM
         dtd->SetCurrentNode(node);
         return CheckValue(text, true, message, node->IsAttribute() ? 3 : 2);
     }
+    const NodeNamespaceScope scope(AsAttributeDeclaration(GetDeclaration()), node);
     return CheckValue(text, true, message, node->IsAttribute() ? 3 : 2);
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
@@ -55,12 +57,66 @@ XSITypes& TheXSITypes()
 }
 } // namespace
 
+namespace
+{
+// The first member type of a union that takes the text; null when none does.
+QoXMLVal_SimpleTypeDefinitionImpl* MatchingMember(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& text)
+{
+    for (QoXMLVal_SimpleTypeDefinitionImpl* member : type->GetMemberTypeDefinitions())
+        if (member && member->ValidateValue(text, true, nullptr))
+            return member;
+    return nullptr;
+}
+
+std::vector<std::u16string> ListItems(const QoSymbol& text)
+{
+    std::vector<std::u16string> items;
+    std::u16string item;
+    for (char16_t c : std::u16string_view(text.c_str() ? text.c_str() : u""))
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+        {
+            if (!item.empty())
+                items.push_back(std::move(item));
+            item.clear();
+        }
+        else
+            item += c;
+    if (!item.empty())
+        items.push_back(std::move(item));
+    return items;
+}
+} // namespace
+
 bool SameValueOfType(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& a, const QoSymbol& b)
 {
     if (!type)
         return a == b;
     const QoSymbol na = type->NormalizeValue(a, true);
     const QoSymbol nb = type->NormalizeValue(b, true);
+    // A union's values are those of the member that takes each text; a list's, its items' in order.
+    if (type->GetVariety() == VarietyUnion)
+    {
+        QoXMLVal_SimpleTypeDefinitionImpl* left = MatchingMember(type, na);
+        QoXMLVal_SimpleTypeDefinitionImpl* right = MatchingMember(type, nb);
+        if (left && left == right)
+            return SameValueOfType(left, na, nb);
+        // Members of one primitive share its values.
+        if (left && right && left->GetPrimitiveTypeDefinition() &&
+            left->GetPrimitiveTypeDefinition() == right->GetPrimitiveTypeDefinition())
+            return SameValueOfType(left->GetPrimitiveTypeDefinition(), na, nb);
+        return SameText(na, nb.c_str());
+    }
+    if (type->GetVariety() == VarietyList)
+    {
+        QoXMLVal_SimpleTypeDefinitionImpl* item = type->GetItemTypeDefinition();
+        const std::vector<std::u16string> left = ListItems(na), right = ListItems(nb);
+        if (!item || left.size() != right.size())
+            return SameText(na, nb.c_str());
+        for (size_t i = 0; i < left.size(); ++i)
+            if (!SameValueOfType(item, QoSymbol(left[i].c_str()), QoSymbol(right[i].c_str())))
+                return false;
+        return true;
+    }
     const QoXSDatatype* datatype = type->GetVariety() == VarietyAtomic ? type->GetDatatype() : nullptr;
     if (datatype)
     {
