@@ -232,8 +232,9 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckFacetConsistency()
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefinitionImpl* b)
 {
+    // The record names the base it was checked against as its second component.
     auto fail = [&](const char16_t* clause, int line)
-    { Raise(k_Schema_cos_st_restricts, clause, name, line); };
+    { Raise(k_Schema_cos_st_restricts, clause, name, line, QoSymbol(), b ? HoldSymbol(b) : QoSymbol()); };
     if (!b)
         fail(u"1.1", __LINE__);
     QoXMLVal_SimpleTypeDefinitionImpl* s = GetBaseType();
@@ -354,10 +355,13 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefini
 bool QoXMLVal_SimpleTypeDefinitionImpl::IsValidlyDerivedFrom(QoXMLVal_SimpleTypeDefinitionImpl* b,
                                                              uint32_t blocked, bool raise)
 {
-    auto no = [&](const char16_t* clause, int line)
+    // The record names the type the derivation was tested against, or for a final that forbids it
+    // the base that carries the final.
+    auto no = [&](const char16_t* clause, int line, QoXMLVal_SimpleTypeDefinitionImpl* other)
     {
         if (raise)
-            Raise(k_Schema_cos_st_derived_ok, clause, name, line);
+            Raise(k_Schema_cos_st_derived_ok, clause, name, line, QoSymbol(),
+                  other ? HoldSymbol(other) : QoSymbol());
         return false;
     };
     // The walk up the base chain is a loop: a long chain costs no stack.
@@ -372,7 +376,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::IsValidlyDerivedFrom(QoXMLVal_SimpleType
             return true;
         QoXMLVal_SimpleTypeDefinitionImpl* base = d->GetBaseType();
         if ((blocked | (base ? base->final : 0)) & DerivationRestriction && d->derivedByRestriction)
-            return d == this ? no(u"2.1", __LINE__) : false;
+            return d == this ? no(u"2.1", __LINE__, base) : false;
         if (base == b)
             return true;
         if ((d->GetVariety() == VarietyList || d->GetVariety() == VarietyUnion) && b->IsAnySimpleType())
@@ -383,10 +387,10 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::IsValidlyDerivedFrom(QoXMLVal_SimpleType
                     d->IsValidlyDerivedFrom(m, blocked, false))
                     return true;
         if (!base)
-            return d == this ? no(u"2.2.4", __LINE__) : false;
+            return d == this ? no(u"2.2.4", __LINE__, b) : false;
         d = base;
     }
-    return no(u"2.2", __LINE__);
+    return no(u"2.2", __LINE__, b);
 }
 
 // ---- validation ----
