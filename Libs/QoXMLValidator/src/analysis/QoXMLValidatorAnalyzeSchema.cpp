@@ -930,8 +930,8 @@ bool QoXMLValidatorException::Analyze_Schema_totalDigits_valid_restriction(
         return true;
     const QoSymbol& f1 = qs::C1(*this);
     const QoSymbol& f2 = qs::C2(*this);
-    qs::Build<QO_SCHEMA_MSG(totalDigits_valid_restriction)>(
-        context, *this, f1, qs::Val(f1), qs::FacetType(f1), qs::Val(f2), qs::FacetType(f2))
+    qs::Build<QO_SCHEMA_MSG(totalDigits_valid_restriction)>(context, *this, f1, qs::Val(f1),
+                                                            qs::FacetType(f1), qs::Val(f2), qs::FacetType(f2))
         .Subject = qs::Val(f1);
     return false;
 }

@@ -133,8 +133,8 @@ bool IsBuiltInNotation(const QoSymbol& type)
         return false;
     const QoSymbol& name = t->GetComponentName();
     const QoSymbol& ns = t->GetTargetNamespace();
-    return name.c_str() != nullptr && std::u16string_view(name.c_str()) == u"NOTATION" && ns.c_str() != nullptr &&
-           std::u16string_view(ns.c_str()) == XMLSchemaNamespace;
+    return name.c_str() != nullptr && std::u16string_view(name.c_str()) == u"NOTATION" &&
+           ns.c_str() != nullptr && std::u16string_view(ns.c_str()) == XMLSchemaNamespace;
 }
 } // namespace qoschemacomponentanalysis
 
@@ -183,7 +183,8 @@ bool QoXMLValidatorException::Analyze_Schema_c_props_correct(QoXMLValidatorAnaly
     if (qsc::Is(*this, u"1"))
     {
         // The keyref's refer attribute, shown through its value.
-        const QoInfoset_InformationItem element = QoInfoset_InformationItem::ToElementItem(qoanalysis::ItemOf(*this));
+        const QoInfoset_InformationItem element =
+            QoInfoset_InformationItem::ToElementItem(qoanalysis::ItemOf(*this));
         const QoInfoset_InformationItem refer =
             element.IsNull() ? QoInfoset_InformationItem() : element.FindAttribute(u"refer", u"");
         const QoSymbol shown = MakeItemValueSymbol(refer, QoSymbol(), QoSymbol(), QoSymbol());
@@ -194,8 +195,7 @@ bool QoXMLValidatorException::Analyze_Schema_c_props_correct(QoXMLValidatorAnaly
         const QoXMLVal_IdentityConstraintDefinitionImpl* k = AsIdentityConstraint(keyref);
         const QoSymbol referenced = k ? k->GetReferencedKey() : QoSymbol();
         const QoXMLVal_IdentityConstraintDefinitionImpl* r = AsIdentityConstraint(referenced);
-        const QoSymbol count(
-            QoString::FromUTF8(std::to_string(r ? r->GetFields().size() : 0)).c_str());
+        const QoSymbol count(QoString::FromUTF8(std::to_string(r ? r->GetFields().size() : 0)).c_str());
         qsc::Build<QO_SCHEMA_MSG(c_props_correct_2)>(context, *this, keyref, referenced, count);
     }
     else
@@ -214,7 +214,8 @@ bool QoXMLValidatorException::Analyze_Schema_cos_ct_derived_ok(QoXMLValidatorAna
     if (qsc::Is(*this, u"1"))
         qsc::Build<QO_SCHEMA_MSG(cos_ct_derived_ok_1)>(
             context, *this, d,
-            QoSymbol(qsc::DerivationMethodOf(d) == DerivationRestriction ? u"restriction" : u"extension"), base);
+            QoSymbol(qsc::DerivationMethodOf(d) == DerivationRestriction ? u"restriction" : u"extension"),
+            base);
     else if (qsc::Is(*this, u"2"))
         qsc::Build<QO_SCHEMA_MSG(cos_ct_derived_ok_2)>(context, *this, d, tested);
     else if (qsc::Is(*this, u"2.3.1"))
@@ -243,7 +244,8 @@ bool QoXMLValidatorException::Analyze_Schema_derivation_ok_restriction(
     // Every clause; the content step is the base type's.
     const QoSymbol& d = qsc::C1(*this);
     const QoSymbol& base = qsc::C2(*this);
-    const QoSymbol shown = MakeUsageLinkRefSymbol(base, d, {qsc::ContentStep(base), u"restriction", u"@base"});
+    const QoSymbol shown =
+        MakeUsageLinkRefSymbol(base, d, {qsc::ContentStep(base), u"restriction", u"@base"});
     qsc::Build<QoXMLValidatorErrorMsgMAIN_no_valid_restriction>(context, *this, d, shown).Subject = shown;
     qsc::AddDerivationAnnotations(context, *this, base, d);
     return false;
@@ -256,8 +258,8 @@ bool QoXMLValidatorException::Analyze_Schema_cos_st_derived_ok(QoXMLValidatorAna
     if (qsc::Is(*this, u"2"))
         qsc::Build<QO_SCHEMA_MSG(cos_st_derived_ok_2)>(context, *this, d, base);
     else if (qsc::Is(*this, u"2.1"))
-        qsc::Build<QO_SCHEMA_MSG(cos_st_derived_ok_2_1)>(context, *this,
-                                                        qsc::AttributeOrDefault(base, u"final", u"finalDefault"));
+        qsc::Build<QO_SCHEMA_MSG(cos_st_derived_ok_2_1)>(
+            context, *this, qsc::AttributeOrDefault(base, u"final", u"finalDefault"));
     else if (qsc::Is(*this, u"2.2"))
         qsc::Build<QO_SCHEMA_MSG(cos_st_derived_ok_2_2)>(context, *this, d, base);
     else if (qsc::Is(*this, u"2.2.4"))
@@ -311,7 +313,7 @@ bool QoXMLValidatorException::Analyze_Schema_cos_equiv_derived_ok_rec(
         qsc::Build<QO_SCHEMA_MSG(cos_equiv_derived_ok_rec_2_2)>(context, *this, member, head);
     else if (qsc::Is(*this, u"2.3"))
         qsc::Build<QO_SCHEMA_MSG(cos_equiv_derived_ok_rec_2_3)>(context, *this, ReferencedComponentOf(member),
-                                                               member, head);
+                                                                member, head);
     else
         return true;
     return false;
@@ -326,7 +328,7 @@ bool QoXMLValidatorException::Analyze_Schema_rcase_NSSubset(QoXMLValidatorAnalys
         qsc::Build<QO_SCHEMA_MSG(rcase_NSSubset_2)>(context, *this, value, detail);
     else if (qsc::Is(*this, u"3"))
         qsc::Build<QO_SCHEMA_MSG(rcase_NSSubset_3)>(context, *this, value, GetProcessContentsSymbol(value),
-                                                   GetProcessContentsSymbol(detail), detail);
+                                                    GetProcessContentsSymbol(detail), detail);
     else
         return true;
     return false;
@@ -360,8 +362,8 @@ bool QoXMLValidatorException::Analyze_Schema_enumeration_valid_restriction(
             for (QoSymbol::Iterator it(declared.NewIteratorImpl()); it.IsValid(); it.Next())
                 notations.SetInsert(it.GetCurrent(), true);
         }
-        qoanalysis::AppendChildLine<QO_SCHEMA_MSG(enumeration_valid_restriction_notation_cause)>(context, *this,
-                                                                                               notations);
+        qoanalysis::AppendChildLine<QO_SCHEMA_MSG(enumeration_valid_restriction_notation_cause)>(
+            context, *this, notations);
     }
     line.Subject = shown;
     return false;

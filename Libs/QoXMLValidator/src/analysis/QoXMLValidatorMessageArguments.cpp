@@ -233,7 +233,6 @@ bool InDocumentTree(const QoXMLData* node)
     return true;
 }
 
-
 // The namespaces a wildcard names, in the order of its set, separated by one blank; the absent
 // namespace reads "##local" as in a schema.
 QoString NamespaceListText(const QoSymbol& namespaces)
@@ -307,8 +306,7 @@ const char16_t* CompositorText(uint32_t compositor)
 
 QoString OccursText(uint32_t occurs)
 {
-    return occurs == OCCURS_UNBOUNDED ? QoString(u"unbounded")
-                                      : QoString::FromUTF8(std::to_string(occurs));
+    return occurs == OCCURS_UNBOUNDED ? QoString(u"unbounded") : QoString::FromUTF8(std::to_string(occurs));
 }
 
 void AppendAttribute(QoString& text, const char16_t* name, const QoString& value)
@@ -478,10 +476,10 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
                                                                   : QoString();
         QoString text = qma::ParticleMarkup(*particle);
         if (text.IsEmpty())
-            text.FormatResource(IDS_MSG_ARG_Particle, static_cast<unsigned>(particle->minOccurs),
-                                qma::OccursText(particle->maxOccurs).c_str(),
-                                GetArgumentText(term, QoArgumentTextForm::Short, QoInfoset_InformationItem())
-                                    .c_str());
+            text.FormatResource(
+                IDS_MSG_ARG_Particle, static_cast<unsigned>(particle->minOccurs),
+                qma::OccursText(particle->maxOccurs).c_str(),
+                GetArgumentText(term, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str());
         return text;
     }
     return qma::NameText(argument);

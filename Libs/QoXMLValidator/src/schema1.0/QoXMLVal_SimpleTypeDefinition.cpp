@@ -1470,8 +1470,8 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()
         break;
     default:
         if (GetBaseType() && GetBaseType()->IsAnySimpleType() && !IsPrimitive())
-            Raise(k_Schema_cos_st_restricts, u"anySimpleType_restriction", baseReference, __LINE__, QoSymbol(),
-                  HoldSymbol(GetBaseType()));
+            Raise(k_Schema_cos_st_restricts, u"anySimpleType_restriction", baseReference, __LINE__,
+                  QoSymbol(), HoldSymbol(GetBaseType()));
         break;
     }
     if (QoXMLVal_SimpleTypeDefinitionImpl* item = GetItemTypeDefinition())

@@ -525,9 +525,11 @@ TEST(SchemaAnalysis, ComponentAnalysersByClause)
         QoXMLAppOutputMsgLine* line = context.line.GetPointer();
         ASSERT_EQ(typeid(*line), *c.line) << where;
         EXPECT_EQ(ArgumentsOf(c, line), c.arguments) << where;
-        EXPECT_EQ(Describe(dynamic_cast<QoXMLValidatorCommonMessageInfo*>(line)->Subject), c.subject) << where;
+        EXPECT_EQ(Describe(dynamic_cast<QoXMLValidatorCommonMessageInfo*>(line)->Subject), c.subject)
+            << where;
         // Only the enumeration points the lines below it at its facet.
-        EXPECT_EQ(Describe(context.contextSymbol), c.kind == k_Schema_enumeration_valid_restriction ? "c1" : "-")
+        EXPECT_EQ(Describe(context.contextSymbol),
+                  c.kind == k_Schema_enumeration_valid_restriction ? "c1" : "-")
             << where;
     }
 
@@ -539,17 +541,22 @@ TEST(SchemaAnalysis, ComponentAnalysersByClause)
         const char16_t* clause;
     };
     const Passed passed[] = {
-        {k_Schema_au_props_correct, u"1"},   {k_Schema_c_fields_xpaths, u"2"},
-        {k_Schema_c_selector_xpath, u"2.2"}, {k_Schema_c_props_correct, u"3"},
-        {k_Schema_cos_ct_derived_ok, u"2.3"}, {k_Schema_cos_st_derived_ok, u"1"},
-        {k_Schema_cos_equiv_derived_ok_rec, u"2"}, {k_Schema_rcase_NSSubset, u"1"},
+        {k_Schema_au_props_correct, u"1"},
+        {k_Schema_c_fields_xpaths, u"2"},
+        {k_Schema_c_selector_xpath, u"2.2"},
+        {k_Schema_c_props_correct, u"3"},
+        {k_Schema_cos_ct_derived_ok, u"2.3"},
+        {k_Schema_cos_st_derived_ok, u"1"},
+        {k_Schema_cos_equiv_derived_ok_rec, u"2"},
+        {k_Schema_rcase_NSSubset, u"1"},
         {k_Schema_enumeration_valid_restriction, u"1"},
     };
     for (const Passed& p : passed)
     {
         const QoXMLValidatorException record = SchemaRecord(p.kind, p.clause);
         QoXMLValidatorAnalysisContext context;
-        EXPECT_TRUE(record.AnalyzeSchemaValidation(context)) << p.kind << " " << QoString(p.clause).ToUTF8String();
+        EXPECT_TRUE(record.AnalyzeSchemaValidation(context))
+            << p.kind << " " << QoString(p.clause).ToUTF8String();
         EXPECT_FALSE(context.line) << p.kind;
     }
 }

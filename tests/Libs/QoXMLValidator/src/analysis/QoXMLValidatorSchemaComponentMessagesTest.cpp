@@ -103,32 +103,42 @@ struct Case
 TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
 {
     const Case cases[] = {
-        {"a use's fixed value against its declaration's", k_Schema_au_props_correct, "2",
+        {"a use's fixed value against its declaration's",
+         k_Schema_au_props_correct,
+         "2",
          "<xs:attribute name='a' type='xs:string' fixed='123'/>"
          "<xs:complexType name='c'><xs:attribute ref='t:a' fixed='abc'/></xs:complexType>",
          "",
          {"validation error 12436: The value constraint 'fixed':'abc' must match the value constraint "
           "'fixed':'123' of attribute declaration 'a'.",
           "  cites: au-props-correct.2"}},
-        {"a field that is no restricted XPath", k_Schema_c_fields_xpaths, "2.1",
+        {"a field that is no restricted XPath",
+         k_Schema_c_fields_xpaths,
+         "2.1",
          "<xs:element name='e'><xs:complexType/><xs:unique name='u'><xs:selector xpath='.'/>"
          "<xs:field xpath='/'/></xs:unique></xs:element>",
          "",
          {"validation error 12437: The xpath attribute value '/' is not a valid restricted XPath expression.",
           "/xs:unique[0]/xs:field[0]"}},
-        {"an empty selector shows the empty attribute it leads to", k_Schema_c_selector_xpath, "2.1",
+        {"an empty selector shows the empty attribute it leads to",
+         k_Schema_c_selector_xpath,
+         "2.1",
          "<xs:element name='e'><xs:complexType/><xs:unique name='u'><xs:selector xpath=''/>"
          "<xs:field xpath='@a'/></xs:unique></xs:element>",
          "",
          {"validation error 12440: The xpath attribute value '' is not a valid restricted XPath expression.",
           "%1 '' -> ", "/xs:selector[0]/@xpath="}},
-        {"a keyref that refers to nothing", k_Schema_c_props_correct, "1",
+        {"a keyref that refers to nothing",
+         k_Schema_c_props_correct,
+         "1",
          "<xs:element name='e'><xs:complexType/><xs:keyref name='r' refer='t:none'><xs:selector xpath='.'/>"
          "<xs:field xpath='@a'/></xs:keyref></xs:element>",
          "",
          {"validation error 12438: Attribute refer='t:none' does not refer to a key or unique constraint.",
           "/xs:keyref[0]/@refer="}},
-        {"a keyref with fewer fields than its key", k_Schema_c_props_correct, "2",
+        {"a keyref with fewer fields than its key",
+         k_Schema_c_props_correct,
+         "2",
          "<xs:element name='e'><xs:complexType><xs:attribute name='a'/><xs:attribute name='b'/>"
          "</xs:complexType><xs:key name='k'><xs:selector xpath='.'/><xs:field xpath='@a'/>"
          "<xs:field xpath='@b'/></xs:key><xs:keyref name='r' refer='t:k'><xs:selector xpath='.'/>"
@@ -136,7 +146,9 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "",
          {"validation error 12439: The cardinality of the fields in keyref 'r' must be equal to the "
           "cardinality of the identity constraint definition 'k'. The cardinality must be '2'."}},
-        {"an extension of a final base", k_Schema_cos_ct_extends, "1.1",
+        {"an extension of a final base",
+         k_Schema_cos_ct_extends,
+         "1.1",
          "<xs:complexType name='b' final='extension'><xs:annotation><xs:documentation>base"
          "</xs:documentation></xs:annotation></xs:complexType>"
          "<xs:complexType name='d'><xs:complexContent><xs:extension base='t:b'/></xs:complexContent>"
@@ -146,7 +158,9 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
           "validation error 19366: Annotations of base type 'b'",
           "validation error 12447: Attribute 'final' does not allow derivation by extension.",
           "/xs:complexType[0]/@final"}},
-        {"a restriction of a final base", k_Schema_derivation_ok_restriction, "1.final",
+        {"a restriction of a final base",
+         k_Schema_derivation_ok_restriction,
+         "1.final",
          "<xs:complexType name='b' final='restriction'/>"
          "<xs:complexType name='d'><xs:annotation><xs:documentation>derived</xs:documentation>"
          "</xs:annotation><xs:complexContent><xs:restriction base='t:b'/></xs:complexContent>"
@@ -155,35 +169,46 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          {"validation error 19808: Type 'd' is not a valid restriction of type 'b'.",
           "validation error 19367: Annotations of derived type 'd'",
           "validation error 12557: Attribute 'final' does not allow derivation by restriction."}},
-        {"a simple type restricting a complex type", k_Schema_cos_st_restricts, "1.1",
+        {"a simple type restricting a complex type",
+         k_Schema_cos_st_restricts,
+         "1.1",
          "<xs:complexType name='c'/><xs:simpleType name='s'><xs:restriction base='t:c'/></xs:simpleType>",
          "",
          {"validation error 19808: Type 's' is not a valid restriction of type 'c'.",
           "validation error 12472: The base type definition 'c' must be an atomic simple type definition"}},
-        {"an enumeration its base refuses", k_Schema_enumeration_valid_restriction, "",
+        {"an enumeration its base refuses",
+         k_Schema_enumeration_valid_restriction,
+         "",
          "<xs:simpleType name='s'><xs:restriction base='xs:int'><xs:enumeration value='x'/>"
          "</xs:restriction></xs:simpleType>",
          "",
          {"validation error 12576: Enumerated value 'x' is not valid with respect to simple type definition "
           "'int'.",
           "  cites: enumeration-valid-restriction"}},
-        {"a notation enumeration that names no notation", k_Schema_enumeration_valid_restriction, "",
+        {"a notation enumeration that names no notation",
+         k_Schema_enumeration_valid_restriction,
+         "",
          "<xs:notation name='n1' public='p1'/><xs:notation name='n2' public='p2'/>"
          "<xs:simpleType name='s'><xs:restriction base='xs:NOTATION'><xs:enumeration value='t:zz'/>"
          "</xs:restriction></xs:simpleType>",
          "",
          {"validation error 12576: Enumerated value 't:zz' is not valid with respect to simple type "
           "definition 'NOTATION'.",
-          "validation error 19361: it does not match the qualified name of a notation declaration in the same "
+          "validation error 19361: it does not match the qualified name of a notation declaration in the "
+          "same "
           "schema"}},
-        {"a wildcard that is no subset of its base's", k_Schema_derivation_ok_restriction, "5.4",
+        {"a wildcard that is no subset of its base's",
+         k_Schema_derivation_ok_restriction,
+         "5.4",
          "<xs:complexType name='b'><xs:sequence><xs:any namespace='urn:a'/></xs:sequence></xs:complexType>"
          "<xs:complexType name='d'><xs:complexContent><xs:restriction base='t:b'><xs:sequence>"
          "<xs:any namespace='##any'/></xs:sequence></xs:restriction></xs:complexContent></xs:complexType>",
          "",
          {"validation error 19808: Type 'd' is not a valid restriction of type 'b'.",
           "validation error 12619: Wildcard '{##any}' must be a subset of wildcard '{urn:a}'."}},
-        {"a wildcard that processes less strictly than its base's", k_Schema_derivation_ok_restriction, "5.4",
+        {"a wildcard that processes less strictly than its base's",
+         k_Schema_derivation_ok_restriction,
+         "5.4",
          "<xs:complexType name='b'><xs:sequence><xs:any/></xs:sequence></xs:complexType>"
          "<xs:complexType name='d'><xs:complexContent><xs:restriction base='t:b'><xs:sequence>"
          "<xs:any processContents='lax'/></xs:sequence></xs:restriction></xs:complexContent>"
@@ -192,7 +217,9 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          {"validation error 19808: Type 'd' is not a valid restriction of type 'b'.",
           "validation error 12620: Wildcard '{##any}' has a 'processContents' value of 'lax' which is weaker "
           "than 'strict' of wildcard '{##any}'."}},
-        {"an element content where a default needs simple content", k_Schema_cos_valid_default, "2.1",
+        {"an element content where a default needs simple content",
+         k_Schema_cos_valid_default,
+         "2.1",
          "<xs:element name='e' default='x'><xs:complexType><xs:sequence><xs:element name='c'/>"
          "</xs:sequence></xs:complexType></xs:element>",
          "",
@@ -229,11 +256,13 @@ TEST_F(SchemaComponentMessages, NotationEnumerationListsTheNotations)
         ASSERT_EQ(failure.kind, k_Schema_enumeration_valid_restriction);
         QoXMLValidatorAnalysisContext top;
         const QoXMLAppOutputMsgLineHandle line = failure.CreateMessageLine(top);
-        ASSERT_NE(dynamic_cast<QoXMLValidatorErrorMsgSchema_enumeration_valid_restriction*>(line.GetPointer()),
-                  nullptr);
+        ASSERT_NE(
+            dynamic_cast<QoXMLValidatorErrorMsgSchema_enumeration_valid_restriction*>(line.GetPointer()),
+            nullptr);
         ASSERT_FALSE(line->GetChildLines().empty());
-        auto* cause = dynamic_cast<QoXMLValidatorErrorMsgSchema_enumeration_valid_restriction_notation_cause*>(
-            line->GetChildLines().front().GetPointer());
+        auto* cause =
+            dynamic_cast<QoXMLValidatorErrorMsgSchema_enumeration_valid_restriction_notation_cause*>(
+                line->GetChildLines().front().GetPointer());
         if (!notation)
         {
             EXPECT_EQ(cause, nullptr);
@@ -280,19 +309,22 @@ TEST_F(SchemaComponentMessages, NamelessComponentsShowWhatTheyStandFor)
     };
     for (const WildcardCase& c : wildcards)
     {
-        const QoSymbol w = QoXMLVal_WildcardImpl::Create(c.processContents, c.kind, c.namespaces, QoSymbol(),
-                                                        validator);
-        EXPECT_EQ(SchemaU8(GetArgumentText(w, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str()),
-                  c.shortText);
+        const QoSymbol w =
+            QoXMLVal_WildcardImpl::Create(c.processContents, c.kind, c.namespaces, QoSymbol(), validator);
+        EXPECT_EQ(
+            SchemaU8(GetArgumentText(w, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str()),
+            c.shortText);
         EXPECT_EQ(SchemaU8(GetArgumentText(w, QoArgumentTextForm::Full, QoInfoset_InformationItem()).c_str()),
                   c.fullText);
     }
     const QoSymbol choice = QoXMLVal_ModelGroupImpl::Create(CompositorChoice, validator);
-    EXPECT_EQ(SchemaU8(GetArgumentText(choice, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str()),
-              "<choice>");
+    EXPECT_EQ(
+        SchemaU8(GetArgumentText(choice, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str()),
+        "<choice>");
     // A particle made for a check has no schema element: its markup carries no prefix; its range shows
     // where it is not 1.
-    const QoSymbol any = QoXMLVal_WildcardImpl::Create(PROCESS_STRICT, WILDCARD_NOT, excluded, QoSymbol(), validator);
+    const QoSymbol any =
+        QoXMLVal_WildcardImpl::Create(PROCESS_STRICT, WILDCARD_NOT, excluded, QoSymbol(), validator);
     struct ParticleCase
     {
         QoSymbol term;
@@ -310,7 +342,8 @@ TEST_F(SchemaComponentMessages, NamelessComponentsShowWhatTheyStandFor)
     for (const ParticleCase& c : particles)
     {
         const QoSymbol p = QoXMLVal_ParticleImpl::Create(c.term, c.minOccurs, c.maxOccurs);
-        EXPECT_EQ(SchemaU8(GetArgumentText(p, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str()),
-                  c.shortText);
+        EXPECT_EQ(
+            SchemaU8(GetArgumentText(p, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str()),
+            c.shortText);
     }
 }
