@@ -232,9 +232,13 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckFacetConsistency()
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefinitionImpl* b)
 {
-    // The record names the base it was checked against as its second component.
-    auto fail = [&](const char16_t* clause, int line)
-    { Raise(k_Schema_cos_st_restricts, clause, name, line, QoSymbol(), b ? HoldSymbol(b) : QoSymbol()); };
+    // The record names the base it was checked against as its second component; a final that forbids
+    // the derivation is named by the type that carries it.
+    auto fail = [&](const char16_t* clause, int line, QoXMLVal_SimpleTypeDefinitionImpl* carrier = nullptr)
+    {
+        Raise(k_Schema_cos_st_restricts, clause, carrier ? HoldSymbol(carrier) : name, line, QoSymbol(),
+              b ? HoldSymbol(b) : QoSymbol());
+    };
     if (!b)
         fail(u"1.1", __LINE__);
     QoXMLVal_SimpleTypeDefinitionImpl* s = GetBaseType();
@@ -287,7 +291,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefini
         if (!s || s->IsAnySimpleType())
         {
             if (item && (item->final & DerivationList))
-                fail(u"2.3.1.1", __LINE__);
+                fail(u"2.3.1.1", __LINE__, item);
             const bool onlyWhiteSpace =
                 singleFacets.size() == 1 && AsFacet(singleFacets[0])->kind == FacetWhiteSpace;
             if (!singleFacets.empty() && (!onlyWhiteSpace || !enumerations.empty() || !patterns.empty()))
@@ -321,7 +325,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefini
         {
             for (QoXMLVal_SimpleTypeDefinitionImpl* m : memberTypes)
                 if (m->final & DerivationUnion)
-                    fail(u"3.3.1.1", __LINE__);
+                    fail(u"3.3.1.1", __LINE__, m);
             if (!facetsInEffect.empty())
                 fail(u"3.3.1.2", __LINE__);
         }
