@@ -176,7 +176,9 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "",
          {"validation error 19808: Type 's' is not a valid restriction of type 'c'.",
           "validation error 12472: The base type definition 'c' must be an atomic simple type definition"}},
-        {"a union of a member that forbids it", k_Schema_cos_st_restricts, "3.3.1.1",
+        {"a union of a member that forbids it",
+         k_Schema_cos_st_restricts,
+         "3.3.1.1",
          "<xs:simpleType name='m' final='union'><xs:restriction base='xs:int'/></xs:simpleType>"
          "<xs:simpleType name='u'><xs:union memberTypes='t:m xs:string'/></xs:simpleType>",
          "",
