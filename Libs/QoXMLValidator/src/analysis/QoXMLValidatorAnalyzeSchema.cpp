@@ -930,8 +930,9 @@ bool QoXMLValidatorException::Analyze_Schema_totalDigits_valid_restriction(
         return true;
     const QoSymbol& f1 = qs::C1(*this);
     const QoSymbol& f2 = qs::C2(*this);
-    qs::Build<QO_SCHEMA_MSG(totalDigits_valid_restriction)>(
-        context, *this, f1, qs::Val(f1), qs::FacetType(f1), qs::Val(f2), qs::FacetType(f2));
+    qs::Build<QO_SCHEMA_MSG(totalDigits_valid_restriction)>(context, *this, f1, qs::Val(f1),
+                                                            qs::FacetType(f1), qs::Val(f2), qs::FacetType(f2))
+        .Subject = qs::Val(f1);
     return false;
 }
 
@@ -1085,6 +1086,18 @@ const std::array<SchemaAnalyser, kLastSchemaKind - kFirstSchemaKind + 1>& Schema
         set(k_Schema_cvc_type, &E::Analyze_Schema_cvc_type);
         set(k_Schema_cvc_wildcard_namespace, &E::Analyze_Schema_cvc_wildcard_namespace);
         set(k_Schema_cos_valid_default, &E::Analyze_Schema_cos_valid_default);
+        set(k_Schema_au_props_correct, &E::Analyze_Schema_au_props_correct);
+        set(k_Schema_c_fields_xpaths, &E::Analyze_Schema_c_fields_xpaths);
+        set(k_Schema_cos_ct_derived_ok, &E::Analyze_Schema_cos_ct_derived_ok);
+        set(k_Schema_cos_ct_extends, &E::Analyze_Schema_cos_ct_extends);
+        set(k_Schema_cos_equiv_derived_ok_rec, &E::Analyze_Schema_cos_equiv_derived_ok_rec);
+        set(k_Schema_cos_st_derived_ok, &E::Analyze_Schema_cos_st_derived_ok);
+        set(k_Schema_cos_st_restricts, &E::Analyze_Schema_cos_st_restricts);
+        set(k_Schema_c_props_correct, &E::Analyze_Schema_c_props_correct);
+        set(k_Schema_c_selector_xpath, &E::Analyze_Schema_c_selector_xpath);
+        set(k_Schema_derivation_ok_restriction, &E::Analyze_Schema_derivation_ok_restriction);
+        set(k_Schema_rcase_NSSubset, &E::Analyze_Schema_rcase_NSSubset);
+        set(k_Schema_enumeration_valid_restriction, &E::Analyze_Schema_enumeration_valid_restriction);
         return t;
     }();
     return table;

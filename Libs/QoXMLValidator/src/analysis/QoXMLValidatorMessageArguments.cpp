@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -10,15 +11,20 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorCommonMessageInfo.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "resources/resource.h"
 
 namespace qomsgargs_detail
 {
@@ -227,6 +233,135 @@ bool InDocumentTree(const QoXMLData* node)
     return true;
 }
 
+// The namespaces a wildcard names, in the order of its set, separated by one blank; the absent
+// namespace reads "##local" as in a schema.
+QoString NamespaceListText(const QoSymbol& namespaces)
+{
+    QoString text;
+    if (namespaces.IsNull())
+        return text;
+    bool first = true;
+    for (QoSymbol::Iterator it(namespaces.NewIteratorImpl()); it.IsValid(); it.Next())
+    {
+        if (!first)
+            text += u" ";
+        const char16_t* ns = it.GetCurrent().c_str();
+        text += TextOf(ns).empty() ? u"##local" : ns;
+        first = false;
+    }
+    return text;
+}
+
+// A wildcard has no name: it shows the namespaces it admits; its full form tells how it processes
+// what it admits. An unknown constraint answers nothing, and the component shows its name.
+bool WildcardText(const QoXMLVal_WildcardImpl& wildcard, bool full, QoString& text)
+{
+    if (full)
+    {
+        text = u"processContents='";
+        text += QoXMLValidatorCommonMessageInfo::ProcessContentsText(wildcard.processContents).c_str();
+        text += u"'";
+        return true;
+    }
+    switch (wildcard.namespaceKind)
+    {
+    case 0:
+        text.LoadString(IDS_MSG_ARG_WildcardInexpressible);
+        return true;
+    case WILDCARD_ANY:
+        text.LoadString(IDS_MSG_ARG_WildcardAny);
+        return true;
+    case WILDCARD_NOT:
+    {
+        QoString excluded = NamespaceListText(wildcard.namespaces);
+        if (excluded.IsEmpty())
+            excluded = u"##local";
+        text.FormatResource(IDS_MSG_ARG_WildcardNot, excluded.c_str());
+        return true;
+    }
+    case WILDCARD_SET:
+        text = u"{";
+        text += NamespaceListText(wildcard.namespaces);
+        text += u"}";
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char16_t* CompositorText(uint32_t compositor)
+{
+    switch (compositor)
+    {
+    case CompositorAll:
+        return u"all";
+    case CompositorChoice:
+        return u"choice";
+    case CompositorSequence:
+        return u"sequence";
+    default:
+        return nullptr;
+    }
+}
+
+QoString OccursText(uint32_t occurs)
+{
+    return occurs == OCCURS_UNBOUNDED ? QoString(u"unbounded") : QoString::FromUTF8(std::to_string(occurs));
+}
+
+void AppendAttribute(QoString& text, const char16_t* name, const QoString& value)
+{
+    text += u" ";
+    text += name;
+    text += u"=\"";
+    text += value;
+    text += u"\"";
+}
+
+// A particle written as the start tag of its schema markup, with the prefix its schema document
+// gives the schema elements; empty when the term is none of the three kinds.
+QoString ParticleMarkup(const QoXMLVal_ParticleImpl& particle)
+{
+    QoString text;
+    QoString term;
+    if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(particle.term))
+    {
+        term = u"element";
+        QoSymbol name;
+        particle.term.GetNameText(name);
+        AppendAttribute(term, e->IsGlobal() ? u"ref" : u"name", SymbolText(name));
+    }
+    else if (const QoXMLVal_WildcardImpl* w = AsWildcard(particle.term))
+    {
+        term = u"any";
+        if (w->namespaceKind == WILDCARD_NOT)
+            AppendAttribute(term, u"namespace", QoString(u"##other"));
+        else if (w->namespaceKind == WILDCARD_SET)
+            AppendAttribute(term, u"namespace", NamespaceListText(w->namespaces));
+    }
+    else if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(particle.term))
+    {
+        if (const char16_t* compositor = CompositorText(g->GetCompositor()))
+            term = compositor;
+    }
+    if (term.IsEmpty())
+        return text;
+    text = u"<";
+    // The source element's own prefix is the one its document gives the schema namespace.
+    if (particle.node != nullptr && particle.node->GetName() != nullptr)
+    {
+        const std::u16string_view qualified(particle.node->GetName());
+        if (const size_t colon = qualified.find(u':'); colon != std::u16string_view::npos)
+            text += std::u16string(qualified.substr(0, colon + 1)).c_str();
+    }
+    text += term;
+    if (particle.minOccurs != 1)
+        AppendAttribute(text, u"minOccurs", OccursText(particle.minOccurs));
+    if (particle.maxOccurs != 1)
+        AppendAttribute(text, u"maxOccurs", OccursText(particle.maxOccurs));
+    text += u">";
+    return text;
+}
 } // namespace qomsgargs_detail
 
 namespace qma = qomsgargs_detail;
@@ -316,6 +451,37 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
         return qma::SymbolText(static_cast<const QoXMLVal_entityImpl*>(argument.GetPointer())->baseURI);
     if (QoXMLValidatorException::IsCollection(argument))
         return qma::CollectionText(argument, form, context);
+    // Wildcards, model groups and particles have no name: they show what they stand for.
+    if (const QoXMLVal_WildcardImpl* wildcard = AsWildcard(argument))
+    {
+        QoString text;
+        if (qma::WildcardText(*wildcard, full, text))
+            return text;
+    }
+    else if (const QoXMLVal_ModelGroupImpl* group = AsModelGroup(argument))
+    {
+        if (const char16_t* compositor = qma::CompositorText(group->GetCompositor()))
+        {
+            QoString text(u"<");
+            text += compositor;
+            text += u">";
+            return text;
+        }
+    }
+    else if (const QoXMLVal_ParticleImpl* particle = AsParticle(argument))
+    {
+        const QoSymbol& term = particle->term;
+        if (full)
+            return AsElementDeclaration(term) || AsWildcard(term) ? GetArgumentText(term, form, context)
+                                                                  : QoString();
+        QoString text = qma::ParticleMarkup(*particle);
+        if (text.IsEmpty())
+            text.FormatResource(
+                IDS_MSG_ARG_Particle, static_cast<unsigned>(particle->minOccurs),
+                qma::OccursText(particle->maxOccurs).c_str(),
+                GetArgumentText(term, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str());
+        return text;
+    }
     return qma::NameText(argument);
 }
 

@@ -204,6 +204,18 @@ public:
     bool Analyze_Schema_ag_props_correct(QoXMLValidatorAnalysisContext& context) const;
     bool Analyze_Schema_cos_all_limited(QoXMLValidatorAnalysisContext& context) const;
     bool Analyze_Schema_cos_element_consistent(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_au_props_correct(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_c_fields_xpaths(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_c_selector_xpath(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_c_props_correct(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cos_ct_derived_ok(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cos_ct_extends(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_derivation_ok_restriction(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cos_st_derived_ok(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cos_st_restricts(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_cos_equiv_derived_ok_rec(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_rcase_NSSubset(QoXMLValidatorAnalysisContext& context) const;
+    bool Analyze_Schema_enumeration_valid_restriction(QoXMLValidatorAnalysisContext& context) const;
     // The analysers of the instance-document kinds.
     bool Analyze_Schema_cvc_attribute(QoXMLValidatorAnalysisContext& context) const;
     bool Analyze_Schema_cvc_au(QoXMLValidatorAnalysisContext& context) const;

@@ -232,8 +232,13 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckFacetConsistency()
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefinitionImpl* b)
 {
-    auto fail = [&](const char16_t* clause, int line)
-    { Raise(k_Schema_cos_st_restricts, clause, name, line); };
+    // The record names the base it was checked against as its second component; a final that forbids
+    // the derivation is named by the type that carries it.
+    auto fail = [&](const char16_t* clause, int line, QoXMLVal_SimpleTypeDefinitionImpl* carrier = nullptr)
+    {
+        Raise(k_Schema_cos_st_restricts, clause, carrier ? HoldSymbol(carrier) : name, line, QoSymbol(),
+              b ? HoldSymbol(b) : QoSymbol());
+    };
     if (!b)
         fail(u"1.1", __LINE__);
     QoXMLVal_SimpleTypeDefinitionImpl* s = GetBaseType();
@@ -286,7 +291,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefini
         if (!s || s->IsAnySimpleType())
         {
             if (item && (item->final & DerivationList))
-                fail(u"2.3.1.1", __LINE__);
+                fail(u"2.3.1.1", __LINE__, item);
             const bool onlyWhiteSpace =
                 singleFacets.size() == 1 && AsFacet(singleFacets[0])->kind == FacetWhiteSpace;
             if (!singleFacets.empty() && (!onlyWhiteSpace || !enumerations.empty() || !patterns.empty()))
@@ -320,7 +325,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefini
         {
             for (QoXMLVal_SimpleTypeDefinitionImpl* m : memberTypes)
                 if (m->final & DerivationUnion)
-                    fail(u"3.3.1.1", __LINE__);
+                    fail(u"3.3.1.1", __LINE__, m);
             if (!facetsInEffect.empty())
                 fail(u"3.3.1.2", __LINE__);
         }
@@ -354,10 +359,13 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefini
 bool QoXMLVal_SimpleTypeDefinitionImpl::IsValidlyDerivedFrom(QoXMLVal_SimpleTypeDefinitionImpl* b,
                                                              uint32_t blocked, bool raise)
 {
-    auto no = [&](const char16_t* clause, int line)
+    // The record names the type the derivation was tested against, or for a final that forbids it
+    // the base that carries the final.
+    auto no = [&](const char16_t* clause, int line, QoXMLVal_SimpleTypeDefinitionImpl* other)
     {
         if (raise)
-            Raise(k_Schema_cos_st_derived_ok, clause, name, line);
+            Raise(k_Schema_cos_st_derived_ok, clause, name, line, QoSymbol(),
+                  other ? HoldSymbol(other) : QoSymbol());
         return false;
     };
     // The walk up the base chain is a loop: a long chain costs no stack.
@@ -372,7 +380,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::IsValidlyDerivedFrom(QoXMLVal_SimpleType
             return true;
         QoXMLVal_SimpleTypeDefinitionImpl* base = d->GetBaseType();
         if ((blocked | (base ? base->final : 0)) & DerivationRestriction && d->derivedByRestriction)
-            return d == this ? no(u"2.1", __LINE__) : false;
+            return d == this ? no(u"2.1", __LINE__, base) : false;
         if (base == b)
             return true;
         if ((d->GetVariety() == VarietyList || d->GetVariety() == VarietyUnion) && b->IsAnySimpleType())
@@ -383,10 +391,10 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::IsValidlyDerivedFrom(QoXMLVal_SimpleType
                     d->IsValidlyDerivedFrom(m, blocked, false))
                     return true;
         if (!base)
-            return d == this ? no(u"2.2.4", __LINE__) : false;
+            return d == this ? no(u"2.2.4", __LINE__, b) : false;
         d = base;
     }
-    return no(u"2.2", __LINE__);
+    return no(u"2.2", __LINE__, b);
 }
 
 // ---- validation ----

@@ -1363,7 +1363,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()
                 schemaValidator->LookUpQName(GetSchema(), baseAttribute, local, ns, SymbolSpaceTypes, true);
             base = AsSimpleType(found);
             if (!base)
-                Raise(k_Schema_cos_st_restricts, u"1.1", baseReference, __LINE__);
+                Raise(k_Schema_cos_st_restricts, u"1.1", baseReference, __LINE__, QoSymbol(), found);
             baseType = found;
             ResolveGuarded(base);
         }
@@ -1474,7 +1474,8 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()
         break;
     default:
         if (GetBaseType() && GetBaseType()->IsAnySimpleType() && !IsPrimitive())
-            Raise(k_Schema_cos_st_restricts, u"anySimpleType_restriction", baseReference, __LINE__);
+            Raise(k_Schema_cos_st_restricts, u"anySimpleType_restriction", baseReference, __LINE__,
+                  QoSymbol(), HoldSymbol(GetBaseType()));
         break;
     }
     if (QoXMLVal_SimpleTypeDefinitionImpl* item = GetItemTypeDefinition())

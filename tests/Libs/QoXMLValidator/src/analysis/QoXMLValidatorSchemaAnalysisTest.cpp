@@ -225,7 +225,8 @@ TEST(SchemaAnalysis, ClassArgumentsAndSubjectOfEachClause)
         QO_S(src_union_memberTypes_or_simpleTypes, u"", src_union_memberTypes_or_simpleTypes, "c1", "d"),
         QO_S(cos_list_of_atomic, u"", cos_list_of_atomic, "c1 U(-,c1)", "U(-,c1)"),
         QO_S(cos_no_circular_unions, u"", cos_no_circular_unions, "c1 U(v,c1)", "U(v,c1)"),
-        QO_S(totalDigits_valid_restriction, u"", totalDigits_valid_restriction, "c1 VS(c1) - VS(c2) -", "d"),
+        QO_S(totalDigits_valid_restriction, u"", totalDigits_valid_restriction, "c1 VS(c1) - VS(c2) -",
+             "VS(c1)"),
         QO_S(whiteSpace_valid_restriction, u"1", whiteSpace_valid_restriction_1, "c1 VS(c1) - VS(c2) -",
              "VS(c1)"),
         QO_S(whiteSpace_valid_restriction, u"2", whiteSpace_valid_restriction_2, "c1 VS(c1) - VS(c2) -",
@@ -468,4 +469,94 @@ TEST(SchemaAnalysis, UnresolvedNamesByNumber)
         dynamic_cast<QoXMLValidatorErrorMsgMAIN_element_declarations_consistent*>(context.line.GetPointer());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(Describe(line->GetStoredArgument(1)) + " " + Describe(line->GetStoredArgument(2)), "v d");
+}
+
+// The analysers of broken schema components over hand-made records: the class, the arguments in
+// order and the subject for each clause; the kinds whose line names a derivation claim every clause.
+TEST(SchemaAnalysis, ComponentAnalysersByClause)
+{
+#define QO_MAIN(kind, clause, name, arguments, subject)                                                      \
+    SchemaCase                                                                                               \
+    {                                                                                                        \
+        k_Schema_##kind, clause, &typeid(QoXMLValidatorErrorMsgMAIN_##name),                                 \
+            &Stored<QoXMLValidatorErrorMsgMAIN_##name>, QoXMLValidatorErrorMsgMAIN_##name::StoredArguments,  \
+            arguments, subject                                                                               \
+    }
+    const SchemaCase cases[] = {
+        // Plain components: no use, declaration or constraint behind them, so what they refer to is
+        // nothing; an XPath that is no text shows as an empty value.
+        QO_S(au_props_correct, u"2", au_props_correct_2, "- - - - -", "d"),
+        QO_S(c_fields_xpaths, u"2.1", c_fields_xpaths_2_1, "VS(-)", "d"),
+        QO_S(c_selector_xpath, u"2.1", c_selector_xpath_2_1, "VS(-)", "d"),
+        QO_S(c_props_correct, u"1", c_props_correct_1, "VS(W)", "VS(W)"),
+        QO_S(c_props_correct, u"2", c_props_correct_2, "c1 - '0'", "d"),
+        // Clause 1 names the derivation and the direct base, the others the type tested against.
+        QO_S(cos_ct_derived_ok, u"1", cos_ct_derived_ok_1, "c1 'extension' -", "d"),
+        QO_S(cos_ct_derived_ok, u"2", cos_ct_derived_ok_2, "c1 c2", "d"),
+        QO_S(cos_ct_derived_ok, u"2.3.1", cos_ct_derived_ok_2_3_1, "c1 c2", "d"),
+        QO_MAIN(cos_ct_extends, u"1.4.3.1", no_valid_extension, "c1 U(-,c1)", "U(-,c1)"),
+        QO_MAIN(cos_ct_extends, u"anything", no_valid_extension, "c1 U(-,c1)", "U(-,c1)"),
+        QO_MAIN(derivation_ok_restriction, u"", no_valid_restriction, "c1 U(c2,c1)", "U(c2,c1)"),
+        QO_MAIN(derivation_ok_restriction, u"5.4", no_valid_restriction, "c1 U(c2,c1)", "U(c2,c1)"),
+        // A derivation method none of list, union and restriction keeps the subject as the argument;
+        // a subject that leads nowhere then gives way to the derived type.
+        QO_MAIN(cos_st_restricts, u"1.1", no_valid_restriction, "c1 d", "c1"),
+        QO_S(cos_st_derived_ok, u"2", cos_st_derived_ok_2, "c1 c2", "d"),
+        QO_S(cos_st_derived_ok, u"2.1", cos_st_derived_ok_2_1, "W", "d"),
+        QO_S(cos_st_derived_ok, u"2.2", cos_st_derived_ok_2_2, "c1 c2", "d"),
+        QO_S(cos_st_derived_ok, u"2.2.4", cos_st_derived_ok_2_2_4, "c1", "d"),
+        QO_S(cos_equiv_derived_ok_rec, u"2.1", cos_equiv_derived_ok_rec_2_1, "W", "d"),
+        QO_S(cos_equiv_derived_ok_rec, u"2.2", cos_equiv_derived_ok_rec_2_2, "c2 c1", "d"),
+        QO_S(cos_equiv_derived_ok_rec, u"2.3", cos_equiv_derived_ok_rec_2_3, "- c2 c1", "d"),
+        // The value is the derived wildcard, the detail the base's; a symbol that is no wildcard has
+        // no processContents. The class's setter keeps the base wildcard before its processContents.
+        QO_S(rcase_NSSubset, u"2", rcase_NSSubset_2, "v d", "d"),
+        QO_S(rcase_NSSubset, u"3", rcase_NSSubset_3, "v '\?\?\?' d '\?\?\?'", "d"),
+        QO_S(enumeration_valid_restriction, u"", enumeration_valid_restriction, "VS(c1) -", "VS(c1)"),
+    };
+#undef QO_MAIN
+    for (const SchemaCase& c : cases)
+    {
+        const QoXMLValidatorException record = SchemaRecord(c.kind, c.clause);
+        QoXMLValidatorAnalysisContext context;
+        const std::string where = std::to_string(c.kind) + " '" + QoString(c.clause).ToUTF8String() + "'";
+        ASSERT_FALSE(record.AnalyzeSchemaValidation(context)) << where;
+        ASSERT_TRUE(context.line) << where;
+        QoXMLAppOutputMsgLine* line = context.line.GetPointer();
+        ASSERT_EQ(typeid(*line), *c.line) << where;
+        EXPECT_EQ(ArgumentsOf(c, line), c.arguments) << where;
+        EXPECT_EQ(Describe(dynamic_cast<QoXMLValidatorCommonMessageInfo*>(line)->Subject), c.subject)
+            << where;
+        // Only the enumeration points the lines below it at its facet.
+        EXPECT_EQ(Describe(context.contextSymbol),
+                  c.kind == k_Schema_enumeration_valid_restriction ? "c1" : "-")
+            << where;
+    }
+
+    // Clauses that are none of a kind's literals pass on; the wildcard's first clause is the
+    // component-constraint analyser's.
+    struct Passed
+    {
+        int32_t kind;
+        const char16_t* clause;
+    };
+    const Passed passed[] = {
+        {k_Schema_au_props_correct, u"1"},
+        {k_Schema_c_fields_xpaths, u"2"},
+        {k_Schema_c_selector_xpath, u"2.2"},
+        {k_Schema_c_props_correct, u"3"},
+        {k_Schema_cos_ct_derived_ok, u"2.3"},
+        {k_Schema_cos_st_derived_ok, u"1"},
+        {k_Schema_cos_equiv_derived_ok_rec, u"2"},
+        {k_Schema_rcase_NSSubset, u"1"},
+        {k_Schema_enumeration_valid_restriction, u"1"},
+    };
+    for (const Passed& p : passed)
+    {
+        const QoXMLValidatorException record = SchemaRecord(p.kind, p.clause);
+        QoXMLValidatorAnalysisContext context;
+        EXPECT_TRUE(record.AnalyzeSchemaValidation(context))
+            << p.kind << " " << QoString(p.clause).ToUTF8String();
+        EXPECT_FALSE(context.line) << p.kind;
+    }
 }

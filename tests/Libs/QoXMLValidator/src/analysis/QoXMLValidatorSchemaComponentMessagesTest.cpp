@@ -1,0 +1,358 @@
+// The messages of broken schema components, end to end: a small schema (and, for the rules checked
+// while an instance is validated, a small instance) that breaks one rule is read by the schema
+// validator, and the report's line tree is compared with the text the user reads: the first line
+// with its arguments, the clause's own line below it and the cause and annotation lines.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorErrorMsg.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
+#include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "tests/Libs/QoXMLValidator/src/infoset/QoXIncludeTestSupport.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+
+namespace
+{
+class SchemaComponentMessages : public SchemaFixture
+{
+protected:
+    // The report of the schema (validated against the instance, when one is given) as the dump of its
+    // line trees; the kind and clause of the first record.
+    std::string Report(const std::string& body, const std::string& instance, int32_t& kind,
+                       std::string& clause)
+    {
+        QoXMLValidatorException failure;
+        const QoSymbol schema = LoadSchema(body, &failure);
+        if (schema.IsNull())
+            facade.RecordException(failure, false);
+        else if (!instance.empty())
+        {
+            const std::string name = "i" + std::to_string(++counter) + ".xml";
+            std::ofstream(folder / name, std::ios::binary) << instance;
+            QoXMLData* document = Load(folder / name);
+            EXPECT_NE(document, nullptr);
+            validator->SetGrammar(schema);
+            try
+            {
+                validator->ValidateDocument(document, 0x100000);
+            }
+            catch (const QoXMLValidatorException& e)
+            {
+                facade.RecordException(e, false);
+            }
+            validator->SetGrammar(QoSymbol());
+        }
+        std::string dump;
+        kind = 0;
+        if (facade.GetErrorList().empty())
+            return dump;
+        kind = facade.GetErrorList().front().kind;
+        clause = SchemaU8(facade.GetErrorList().front().clause);
+        QoXMLAppOutputMsgLineVector lines;
+        CollectValidatorMessageLines(&facade, lines, CollectErrorLines);
+        QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+        for (const QoXMLAppOutputMsgLineHandle& line : lines)
+            if (line)
+                QoXIncludeDumpLine(*line, list, 0, dump);
+        QoXMLDataLocationList::Destroy(list);
+        facade.ClearExceptions();
+        facade.GetPendingRecords().clear();
+        validator->Reset();
+        return dump;
+    }
+};
+
+struct Case
+{
+    const char* what;
+    int32_t kind;
+    const char* clause;
+    const char* schema;
+    const char* instance;
+    // Texts the dump holds, in this order; the first is the report's first line.
+    std::vector<std::string> lines;
+};
+
+// Whether the texts occur in the dump in order, the first one as its first line.
+::testing::AssertionResult HoldsInOrder(const std::string& dump, const std::vector<std::string>& texts)
+{
+    size_t at = 0;
+    for (size_t k = 0; k < texts.size(); ++k)
+    {
+        const size_t found = dump.find(texts[k], at);
+        if (found == std::string::npos || (k == 0 && found != 0))
+            return ::testing::AssertionFailure() << "missing or out of place: " << texts[k] << "\n" << dump;
+        at = found + texts[k].size();
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
+{
+    const Case cases[] = {
+        {"a use's fixed value against its declaration's",
+         k_Schema_au_props_correct,
+         "2",
+         "<xs:attribute name='a' type='xs:string' fixed='123'/>"
+         "<xs:complexType name='c'><xs:attribute ref='t:a' fixed='abc'/></xs:complexType>",
+         "",
+         {"validation error 12436: The value constraint 'fixed':'abc' must match the value constraint "
+          "'fixed':'123' of attribute declaration 'a'.",
+          "  cites: au-props-correct.2"}},
+        {"a field that is no restricted XPath",
+         k_Schema_c_fields_xpaths,
+         "2.1",
+         "<xs:element name='e'><xs:complexType/><xs:unique name='u'><xs:selector xpath='.'/>"
+         "<xs:field xpath='/'/></xs:unique></xs:element>",
+         "",
+         {"validation error 12437: The xpath attribute value '/' is not a valid restricted XPath expression.",
+          "/xs:unique[0]/xs:field[0]"}},
+        {"an empty selector shows the empty attribute it leads to",
+         k_Schema_c_selector_xpath,
+         "2.1",
+         "<xs:element name='e'><xs:complexType/><xs:unique name='u'><xs:selector xpath=''/>"
+         "<xs:field xpath='@a'/></xs:unique></xs:element>",
+         "",
+         {"validation error 12440: The xpath attribute value '' is not a valid restricted XPath expression.",
+          "%1 '' -> ", "/xs:selector[0]/@xpath="}},
+        {"a keyref that refers to nothing",
+         k_Schema_c_props_correct,
+         "1",
+         "<xs:element name='e'><xs:complexType/><xs:keyref name='r' refer='t:none'><xs:selector xpath='.'/>"
+         "<xs:field xpath='@a'/></xs:keyref></xs:element>",
+         "",
+         {"validation error 12438: Attribute refer='t:none' does not refer to a key or unique constraint.",
+          "/xs:keyref[0]/@refer="}},
+        {"a keyref with fewer fields than its key",
+         k_Schema_c_props_correct,
+         "2",
+         "<xs:element name='e'><xs:complexType><xs:attribute name='a'/><xs:attribute name='b'/>"
+         "</xs:complexType><xs:key name='k'><xs:selector xpath='.'/><xs:field xpath='@a'/>"
+         "<xs:field xpath='@b'/></xs:key><xs:keyref name='r' refer='t:k'><xs:selector xpath='.'/>"
+         "<xs:field xpath='@a'/></xs:keyref></xs:element>",
+         "",
+         {"validation error 12439: The cardinality of the fields in keyref 'r' must be equal to the "
+          "cardinality of the identity constraint definition 'k'. The cardinality must be '2'."}},
+        {"an extension of a final base",
+         k_Schema_cos_ct_extends,
+         "1.1",
+         "<xs:complexType name='b' final='extension'><xs:annotation><xs:documentation>base"
+         "</xs:documentation></xs:annotation></xs:complexType>"
+         "<xs:complexType name='d'><xs:complexContent><xs:extension base='t:b'/></xs:complexContent>"
+         "</xs:complexType>",
+         "",
+         {"validation error 19807: Type 'd' is not a valid extension of type 'b'.",
+          "validation error 19366: Annotations of base type 'b'",
+          "validation error 12447: Attribute 'final' does not allow derivation by extension.",
+          "/xs:complexType[0]/@final"}},
+        {"a restriction of a final base",
+         k_Schema_derivation_ok_restriction,
+         "1.final",
+         "<xs:complexType name='b' final='restriction'/>"
+         "<xs:complexType name='d'><xs:annotation><xs:documentation>derived</xs:documentation>"
+         "</xs:annotation><xs:complexContent><xs:restriction base='t:b'/></xs:complexContent>"
+         "</xs:complexType>",
+         "",
+         {"validation error 19808: Type 'd' is not a valid restriction of type 'b'.",
+          "validation error 19367: Annotations of derived type 'd'",
+          "validation error 12557: Attribute 'final' does not allow derivation by restriction."}},
+        {"a simple type restricting a complex type",
+         k_Schema_cos_st_restricts,
+         "1.1",
+         "<xs:complexType name='c'/><xs:simpleType name='s'><xs:restriction base='t:c'/></xs:simpleType>",
+         "",
+         {"validation error 19808: Type 's' is not a valid restriction of type 'c'.",
+          "validation error 12472: The base type definition 'c' must be an atomic simple type definition"}},
+        {"a union of a member that forbids it",
+         k_Schema_cos_st_restricts,
+         "3.3.1.1",
+         "<xs:simpleType name='m' final='union'><xs:restriction base='xs:int'/></xs:simpleType>"
+         "<xs:simpleType name='u'><xs:union memberTypes='t:m xs:string'/></xs:simpleType>",
+         "",
+         {"validation error 19808: Type 'u' is not a valid restriction of type 'anySimpleType'.",
+          "validation error 12486: Attribute 'final' does not allow derivation by union.",
+          "/xs:simpleType[0]/@final"}},
+        {"an enumeration its base refuses",
+         k_Schema_enumeration_valid_restriction,
+         "",
+         "<xs:simpleType name='s'><xs:restriction base='xs:int'><xs:enumeration value='x'/>"
+         "</xs:restriction></xs:simpleType>",
+         "",
+         {"validation error 12576: Enumerated value 'x' is not valid with respect to simple type definition "
+          "'int'.",
+          "  cites: enumeration-valid-restriction"}},
+        {"a notation enumeration that names no notation",
+         k_Schema_enumeration_valid_restriction,
+         "",
+         "<xs:notation name='n1' public='p1'/><xs:notation name='n2' public='p2'/>"
+         "<xs:simpleType name='s'><xs:restriction base='xs:NOTATION'><xs:enumeration value='t:zz'/>"
+         "</xs:restriction></xs:simpleType>",
+         "",
+         {"validation error 12576: Enumerated value 't:zz' is not valid with respect to simple type "
+          "definition 'NOTATION'.",
+          "validation error 19361: it does not match the qualified name of a notation declaration in the "
+          "same "
+          "schema"}},
+        {"a wildcard that is no subset of its base's",
+         k_Schema_derivation_ok_restriction,
+         "5.4",
+         "<xs:complexType name='b'><xs:sequence><xs:any namespace='urn:a'/></xs:sequence></xs:complexType>"
+         "<xs:complexType name='d'><xs:complexContent><xs:restriction base='t:b'><xs:sequence>"
+         "<xs:any namespace='##any'/></xs:sequence></xs:restriction></xs:complexContent></xs:complexType>",
+         "",
+         {"validation error 19808: Type 'd' is not a valid restriction of type 'b'.",
+          "validation error 12619: Wildcard '{##any}' must be a subset of wildcard '{urn:a}'."}},
+        {"a wildcard that processes less strictly than its base's",
+         k_Schema_derivation_ok_restriction,
+         "5.4",
+         "<xs:complexType name='b'><xs:sequence><xs:any/></xs:sequence></xs:complexType>"
+         "<xs:complexType name='d'><xs:complexContent><xs:restriction base='t:b'><xs:sequence>"
+         "<xs:any processContents='lax'/></xs:sequence></xs:restriction></xs:complexContent>"
+         "</xs:complexType>",
+         "",
+         {"validation error 19808: Type 'd' is not a valid restriction of type 'b'.",
+          "validation error 12620: Wildcard '{##any}' has a 'processContents' value of 'lax' which is weaker "
+          "than 'strict' of wildcard '{##any}'."}},
+        {"an element content where a default needs simple content",
+         k_Schema_cos_valid_default,
+         "2.1",
+         "<xs:element name='e' default='x'><xs:complexType><xs:sequence><xs:element name='c'/>"
+         "</xs:sequence></xs:complexType></xs:element>",
+         "",
+         {"validation error 19823: Value 'e' is not a valid default value for element 'e'.",
+          "validation error 12494: The content type '<xs:sequence>' of complex type definition"}},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t kind = 0;
+        std::string clause;
+        const std::string dump = Report(c.schema, c.instance, kind, clause);
+        EXPECT_EQ(kind, c.kind) << c.what << "\n" << dump;
+        EXPECT_EQ(clause, c.clause) << c.what;
+        EXPECT_TRUE(HoldsInOrder(dump, c.lines)) << c.what;
+    }
+}
+
+// The cause line below an enumeration of a NOTATION type lists the notations of the schema, and the
+// lines below the enumeration's line point at the facet; an enumeration of another base type has no
+// cause line.
+TEST_F(SchemaComponentMessages, NotationEnumerationListsTheNotations)
+{
+    for (const bool notation : {true, false})
+    {
+        QoXMLValidatorException failure;
+        const std::string body =
+            notation ? "<xs:notation name='n1' public='p1'/><xs:notation name='n2' public='p2'/>"
+                       "<xs:simpleType name='s'><xs:restriction base='xs:NOTATION'>"
+                       "<xs:enumeration value='t:zz'/></xs:restriction></xs:simpleType>"
+                     : "<xs:notation name='n1' public='p1'/><xs:simpleType name='s'>"
+                       "<xs:restriction base='xs:int'><xs:enumeration value='x'/></xs:restriction>"
+                       "</xs:simpleType>";
+        ASSERT_TRUE(LoadSchema(body, &failure).IsNull());
+        ASSERT_EQ(failure.kind, k_Schema_enumeration_valid_restriction);
+        QoXMLValidatorAnalysisContext top;
+        const QoXMLAppOutputMsgLineHandle line = failure.CreateMessageLine(top);
+        ASSERT_NE(
+            dynamic_cast<QoXMLValidatorErrorMsgSchema_enumeration_valid_restriction*>(line.GetPointer()),
+            nullptr);
+        ASSERT_FALSE(line->GetChildLines().empty());
+        auto* cause =
+            dynamic_cast<QoXMLValidatorErrorMsgSchema_enumeration_valid_restriction_notation_cause*>(
+                line->GetChildLines().front().GetPointer());
+        if (!notation)
+        {
+            EXPECT_EQ(cause, nullptr);
+            continue;
+        }
+        ASSERT_NE(cause, nullptr);
+        const QoSymbol& listed = cause->GetStoredArgument(1);
+        ASSERT_FALSE(listed.IsNull());
+        std::set<std::string> names;
+        for (QoSymbol::Iterator it(listed.NewIteratorImpl()); it.IsValid(); it.Next())
+        {
+            QoSymbol name;
+            it.GetCurrent().GetNameText(name);
+            names.insert(SchemaU8(name.c_str()));
+        }
+        EXPECT_EQ(names, (std::set<std::string>{"n1", "n2"}));
+    }
+}
+
+// Components without a name show what they stand for: a wildcard its namespaces (its full form how it
+// processes), a model group its compositor, a particle without markup of its own its range and term.
+TEST_F(SchemaComponentMessages, NamelessComponentsShowWhatTheyStandFor)
+{
+    QoSymbol list = QoSymbol::MakeSet(QoSymbol());
+    list.SetInsert(QoSymbol(u"urn:a"), true);
+    QoSymbol excluded = QoSymbol::MakeSet(QoSymbol());
+    excluded.SetInsert(QoSymbol(u"urn:x"), true);
+    const QoSymbol empty = QoSymbol::MakeSet(QoSymbol());
+    struct WildcardCase
+    {
+        uint32_t kind;
+        QoSymbol namespaces;
+        uint32_t processContents;
+        const char* shortText;
+        const char* fullText;
+    };
+    const WildcardCase wildcards[] = {
+        {WILDCARD_ANY, QoSymbol(), PROCESS_STRICT, "{##any}", "processContents='strict'"},
+        {WILDCARD_NOT, excluded, PROCESS_LAX, "{any except urn:x}", "processContents='lax'"},
+        // A schema without target namespace excludes the absent namespace.
+        {WILDCARD_NOT, empty, PROCESS_SKIP, "{any except ##local}", "processContents='skip'"},
+        {WILDCARD_SET, list, PROCESS_STRICT, "{urn:a}", "processContents='strict'"},
+        {0, QoSymbol(), PROCESS_STRICT, "{inexpressible}", "processContents='strict'"},
+    };
+    for (const WildcardCase& c : wildcards)
+    {
+        const QoSymbol w =
+            QoXMLVal_WildcardImpl::Create(c.processContents, c.kind, c.namespaces, QoSymbol(), validator);
+        EXPECT_EQ(
+            SchemaU8(GetArgumentText(w, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str()),
+            c.shortText);
+        EXPECT_EQ(SchemaU8(GetArgumentText(w, QoArgumentTextForm::Full, QoInfoset_InformationItem()).c_str()),
+                  c.fullText);
+    }
+    const QoSymbol choice = QoXMLVal_ModelGroupImpl::Create(CompositorChoice, validator);
+    EXPECT_EQ(
+        SchemaU8(GetArgumentText(choice, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str()),
+        "<choice>");
+    // A particle made for a check has no schema element: its markup carries no prefix; its range shows
+    // where it is not 1.
+    const QoSymbol any =
+        QoXMLVal_WildcardImpl::Create(PROCESS_STRICT, WILDCARD_NOT, excluded, QoSymbol(), validator);
+    struct ParticleCase
+    {
+        QoSymbol term;
+        uint32_t minOccurs;
+        uint32_t maxOccurs;
+        const char* shortText;
+    };
+    const ParticleCase particles[] = {
+        {choice, 1, 1, "<choice>"},
+        {choice, 0, OCCURS_UNBOUNDED, "<choice minOccurs=\"0\" maxOccurs=\"unbounded\">"},
+        {any, 2, 5, "<any namespace=\"##other\" minOccurs=\"2\" maxOccurs=\"5\">"},
+        // A term of no known kind: the range and the term's own text.
+        {QoSymbol(u"x"), 0, 3, "particle (minOccurs=0, maxOccurs=3) with term x"},
+    };
+    for (const ParticleCase& c : particles)
+    {
+        const QoSymbol p = QoXMLVal_ParticleImpl::Create(c.term, c.minOccurs, c.maxOccurs);
+        EXPECT_EQ(
+            SchemaU8(GetArgumentText(p, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str()),
+            c.shortText);
+    }
+}
