@@ -347,9 +347,11 @@ BOOL OntoforgeApp::InitInstance()
     // The start is over: the splash stays above the window until its timer, counted from its
     // showing, runs out or a click closes it (a start that took longer ends it at once). Without
     // its window it goes now.
-    if (!showSplash || startSplash->GetSafeHwnd() == nullptr)
+    // Message boxes of the start run loops of their own: the timer may have closed it, and an idle
+    // turn freed it, already.
+    if (startSplash != nullptr && (!showSplash || startSplash->GetSafeHwnd() == nullptr))
         startSplash.reset();
-    else
+    if (startSplash != nullptr)
         startSplash->BringWindowToTop();
     if (instanceServer != nullptr)
         instanceServer->RunQueuedCommands();

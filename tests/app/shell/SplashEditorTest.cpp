@@ -94,6 +94,32 @@ TEST_F(SplashEditorTest, TheStartShowsTheSplashAndItsTimerClosesIt)
     EXPECT_EQ(0, editor.WaitForExit());
 }
 
+// A message box of the start runs its own loop: the splash's time runs out in it, and the start
+// goes on without the splash.
+TEST_F(SplashEditorTest, ItsTimeCanRunOutInAMessageBoxOfTheStart)
+{
+    const wxImage picture = SplashPicture();
+    ASSERT_TRUE(picture.IsOk());
+    Editor editor(scratch, {scratch.Path("missing.rdf")});
+    std::string box;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const std::vector<std::string> boxes = WindowsNamed("^Ontoforge$");
+            if (!boxes.empty())
+                box = boxes.front();
+            return !box.empty();
+        },
+        90000));
+    EXPECT_TRUE(WaitUntil([&] { return !ShowsPicture(Screen(), picture); }, 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(AnswerMessage(scratch, 1, "Return", ""));
+    EXPECT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
+    EXPECT_TRUE(editor.Running());
+    ExitByKeys(editor);
+    EXPECT_EQ(0, editor.WaitForExit());
+}
+
 // Help > About shows the picture without a timer: it stays until it is clicked.
 TEST_F(SplashEditorTest, AboutShowsThePictureUntilAClick)
 {
