@@ -581,6 +581,12 @@ protected:
     };
     AxisPage MeasureAxisPage(bool vertical, int extent, int32_t first, int offset, int32_t maxCount);
     int PrintedFixedExtent(bool vertical);
+    // Printing marked records only: whether the axis is the records' one and whether a record of it
+    // is marked (rows unless the marks run along the columns).
+    bool IsPrintedRecordAxis(bool vertical) const { return m_printMarkedOnly && vertical == m_markOrientation; }
+    bool IsRecordMarked(int32_t index);
+    // The marked records among the counted ones of a page, one after another from the headers on.
+    void PrintMarkedRecords(const CRect& clip, QoGridCellPos first, CPoint offsets, CSize counts);
     // Paint with the painting flag set, restoring a cursor that a wait cursor replaced.
     void PaintMarked(CDC* dc, const CRect& rect, bool focus);
 

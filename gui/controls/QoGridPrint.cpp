@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <utility>
+#include <vector>
 
 #include "gui/controls/QoGrid.h"
 
@@ -81,6 +82,12 @@ QoGrid::AxisPage QoGrid::MeasureAxisPage(bool vertical, int extent, int32_t firs
     int position = 0;
     for (int32_t i = first; i < m_size[vertical] && page.count < maxCount; ++i)
     {
+        // An unmarked record takes no room on a page of marked records.
+        if (IsPrintedRecordAxis(vertical) && !IsRecordMarked(i))
+        {
+            ++page.count;
+            continue;
+        }
         auto [size, line] = IndexSize(vertical, i);
         if (position + size + line <= available)
         {
@@ -221,7 +228,10 @@ void QoGrid::PrintRange(CRect pageRect, QoGridCellPos first, CPoint offsets, CSi
     m_printClip = clip;
     LayoutAxis(false);
     LayoutAxis(true);
-    Paint(m_printDC, clip, false);
+    if (m_printMarkedOnly)
+        PrintMarkedRecords(clip, first, offsets, counts);
+    else
+        Paint(m_printDC, clip, false);
     m_printDC->SelectClipRgn(nullptr);
     m_printClip = savedClip;
     m_doubleBuffer = savedBuffer;
@@ -233,4 +243,73 @@ void QoGrid::PrintRange(CRect pageRect, QoGridCellPos first, CPoint offsets, CSi
     LayoutAxis(true);
     if (m_printDC->GetWindowExt() != savedWindow)
         m_printDC->SetWindowExt(savedWindow);
+}
+
+bool QoGrid::IsRecordMarked(int32_t index)
+{
+    const int32_t markIndex = m_markColumn != INT32_MIN ? m_markColumn : 0;
+    return IsMarked(m_markOrientation ? QoGridCellPos{markIndex, index} : QoGridCellPos{index, markIndex});
+}
+
+void QoGrid::PrintMarkedRecords(const CRect& clip, QoGridCellPos first, CPoint offsets, CSize counts)
+{
+    CDC* dc = m_printDC;
+    const bool records = m_markOrientation;
+    const bool across = !records;
+    // The other axis is laid out as for any page: its repeated headers and the page's indices.
+    std::vector<int32_t> crossIndices;
+    if (m_printFixed[across])
+        for (int32_t f = -m_fixed[across]; f < 0; ++f)
+            crossIndices.push_back(f);
+    const int32_t crossFirst = across ? first.row : first.column;
+    const int32_t crossCount = std::max<int32_t>(0, across ? counts.cy : counts.cx);
+    for (int32_t i = crossFirst; i < std::min<int32_t>(m_size[across], crossFirst + crossCount + 1); ++i)
+        crossIndices.push_back(i);
+    const int crossOffset = across ? offsets.y : offsets.x;
+    auto drawCell = [&](QoGridCellPos cell, CRect rect)
+    {
+        QoGridCellView* view = ViewOf(cell);
+        CRect shown = rect;
+        shown.IntersectRect(&shown, &clip);
+        if (shown.IsRectEmpty() || !BeginClip(dc, shown))
+            return;
+        view->Draw(dc, cell, rect);
+        const CSize widths = view->GetGridLineWidths(cell);
+        CRect lines(shown.left, shown.top, shown.right + widths.cx, shown.bottom + widths.cy);
+        lines.IntersectRect(&lines, &clip);
+        if (BeginClip(dc, lines))
+            view->DrawGridLines(dc, cell, rect);
+        dc->SelectClipRgn(nullptr);
+    };
+    // A record's band along the records' axis, the cells across it where the layout puts them.
+    auto drawRecord = [&](int32_t record, int start, int size)
+    {
+        for (int32_t c : crossIndices)
+        {
+            const std::pair<int, int> extent = GetAxisExtent(c, across, false, false);
+            const int shift = c >= 0 ? crossOffset : 0;
+            const CRect rect = records ? CRect(extent.first - shift, start, extent.second - shift, start + size)
+                                       : CRect(start, extent.first - shift, start + size, extent.second - shift);
+            drawCell(records ? QoGridCellPos{c, record} : QoGridCellPos{record, c}, rect);
+        }
+    };
+    int position = records ? clip.top : clip.left;
+    if (m_printFixed[records])
+        for (int32_t f = -m_fixed[records]; f < 0; ++f)
+        {
+            auto [size, line] = IndexSize(records, f);
+            drawRecord(f, position, size);
+            position += size + line;
+        }
+    const int32_t from = records ? first.row : first.column;
+    const int32_t count = std::max<int32_t>(0, records ? counts.cy : counts.cx);
+    const int end = records ? clip.bottom : clip.right;
+    for (int32_t r = from; r < std::min<int32_t>(m_size[records], from + count) && position < end; ++r)
+    {
+        if (!IsRecordMarked(r))
+            continue;
+        auto [size, line] = IndexSize(records, r);
+        drawRecord(r, position, size);
+        position += size + line;
+    }
 }

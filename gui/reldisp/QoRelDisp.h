@@ -170,6 +170,8 @@ public:
     void SetGridSnap(bool on) { gridSnap = on; }
     void SetGridSpacing(int spacing) { gridSpacing = spacing; }
     void SetPrintRect(const RECT& rect) { printRect = rect; }
+    // Hook: the printing view has moved the items off its page breaks.
+    virtual void OnPaginationDone() {}
     void SetDoubleBuffer(bool on) { doubleBuffer = on; }
     const RECT& GetVisibleRect() const { return visibleRect; }
     void SetVisibleRect(const RECT& rect) { visibleRect = rect; }

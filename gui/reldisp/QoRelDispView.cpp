@@ -225,6 +225,8 @@ void QoRelDispView::AdjustPageBreaks()
 {
     PushItemsOffPageBreaks(false);
     PushItemsOffPageBreaks(true);
+    if (relDisp != nullptr)
+        relDisp->OnPaginationDone();
 }
 
 void QoRelDispView::MoveRenderDataBy(QoRelDispRenderItemDataBase* data, POINT offset, bool record)

@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 
 #include "platform/mfc/MessageBox.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/win32/Resources.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -476,6 +477,19 @@ QO_MSG_ENTRY(WM_INITDIALOG, return LRESULT(self->OnInitDialog());)
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
+
+BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra)
+{
+    if (CWnd::OnCmdMsg(id, code, extra))
+        return TRUE;
+    if ((code != int(CN_COMMAND) && code != int(CN_UPDATE_COMMAND_UI)) || (id & 0x8000) == 0 || id >= 0xF000)
+        return FALSE;
+    CWnd* owner = GetParent();
+    if (owner != nullptr && owner != this && owner->OnCmdMsg(id, code, extra))
+        return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(id, code, extra);
+}
 
 BEGIN_MESSAGE_MAP(CDialogEx, CDialog)
 END_MESSAGE_MAP()

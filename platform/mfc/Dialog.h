@@ -124,6 +124,9 @@ public:
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
+    // A command the dialog does not handle (ids 0x8000 to 0xEFFF, such as Print Setup) goes on to its
+    // owner, then to the application; a control's notification stays with the dialog.
+    BOOL OnCmdMsg(UINT id, int code, void* extra) override;
     // Ends a modal dialog with the result; a modeless one is hidden.
     void EndDialog(int result);
     // Reads the controls into the members (TRUE) or writes them; FALSE when a check failed.

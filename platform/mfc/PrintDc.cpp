@@ -1,5 +1,6 @@
 #include "platform/mfc/PrintDc.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/mfc/PrintPreview.h"
@@ -10,6 +11,7 @@
 #include <cairo.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
+#include <wx/print.h>
 
 namespace
 {
@@ -204,7 +206,63 @@ BOOL QoCreatePrinterInfoDC(CDC& dc)
     return TRUE;
 }
 
+void QoAttachPrintSurface(CDC& dc, wxDC* surface, CSize pageSize)
+{
+    QoDcAccess::SetPrintSurface(dc, surface, pageSize);
+}
+
 BOOL CWinApp::CreatePrinterDC(CDC& dc)
 {
     return QoCreatePrinterInfoDC(dc);
+}
+
+int QoRunPrintoutToPdf(wxPrintout& printout, const std::string& path, int pixelsPerInch)
+{
+    const CSize page = QoPrintPageSize();
+    if (pixelsPerInch <= 0 || page.cx <= 0 || page.cy <= 0)
+        return -1;
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), page.cx * 72.0 / 96.0, page.cy * 72.0 / 96.0);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(surface);
+        return -1;
+    }
+    cairo_t* cairo = cairo_create(surface);
+    // The device's pixels, as a printer of that resolution has them.
+    cairo_scale(cairo, 72.0 / pixelsPerInch, 72.0 / pixelsPerInch);
+    int printed = 0;
+    {
+        wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cairo));
+        printout.SetDC(&dc);
+        printout.SetPPIScreen(96, 96);
+        printout.SetPPIPrinter(pixelsPerInch, pixelsPerInch);
+        const int width = int(std::lround(page.cx * pixelsPerInch / 96.0));
+        const int height = int(std::lround(page.cy * pixelsPerInch / 96.0));
+        printout.SetPageSizePixels(width, height);
+        printout.SetPaperRectPixels(wxRect(0, 0, width, height));
+        printout.OnPreparePrinting();
+        int minPage = 0;
+        int maxPage = 0;
+        int from = 0;
+        int to = 0;
+        printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+        printout.OnBeginPrinting();
+        if (maxPage >= minPage && printout.OnBeginDocument(from, to))
+        {
+            for (int number = from; number <= to && printout.HasPage(number); ++number)
+            {
+                if (!printout.OnPrintPage(number))
+                    break;
+                cairo_show_page(cairo);
+                ++printed;
+            }
+            printout.OnEndDocument();
+        }
+        printout.OnEndPrinting();
+        printout.SetDC(nullptr);
+    }
+    cairo_destroy(cairo);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return printed;
 }

@@ -57,3 +57,13 @@ private:
 // The printer's information DC: a print surface of the printed page's size whose drawing goes
 // nowhere, for measuring and paginating. FALSE when the surface cannot be made.
 BOOL QoCreatePrinterInfoDC(CDC& dc);
+
+class wxDC;
+// A DC over a surface of the given page size in device pixels: printing, with the surface owned.
+void QoAttachPrintSurface(CDC& dc, wxDC* surface, CSize pageSize);
+
+class wxPrintout;
+// Layer: runs a printout as the toolkit's printer does (page information, begin, pages, end) over
+// a PDF file whose device has the given pixels to the inch, the pages of the print setup's size;
+// the pages printed, or -1 when the file cannot be made.
+int QoRunPrintoutToPdf(wxPrintout& printout, const std::string& path, int pixelsPerInch);

@@ -1,9 +1,17 @@
 #include "platform/mfc/PrintPreview.h"
 
+#include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
-#include <wx/filedlg.h>
+#include <wx/dcgraph.h>
+#include <wx/paper.h>
+#include <wx/dcprint.h>
+#include <wx/graphics.h>
+#include <wx/printdlg.h>
+#include <wx/toplevel.h>
+
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -77,10 +85,60 @@ void QoSetPrintOutputPath(const std::string& path)
     OutputPath() = path;
 }
 
+namespace
+{
+std::function<bool(wxPageSetupDialogData&)>& SetupRunner()
+{
+    static std::function<bool(wxPageSetupDialogData&)> runner;
+    return runner;
+}
+} // namespace
+
+wxPrintData& QoPrintSetupData()
+{
+    static wxPrintData data;
+    return data;
+}
+
+void QoSetPrintSetupRunner(std::function<bool(wxPageSetupDialogData&)> runner)
+{
+    SetupRunner() = std::move(runner);
+}
+
 CSize QoPrintPageSize()
 {
-    // A4, 210 x 297 mm.
-    return CSize(794, 1123);
+    const wxPrintData& data = QoPrintSetupData();
+    // The paper's size in millimetres; A4 (210 x 297 mm) when the data names none.
+    wxSize millimetres = data.GetPaperSize();
+    if ((millimetres.x <= 0 || millimetres.y <= 0) && wxThePrintPaperDatabase != nullptr)
+    {
+        const wxSize tenths = wxThePrintPaperDatabase->GetSize(data.GetPaperId());
+        millimetres = wxSize(tenths.x / 10, tenths.y / 10);
+    }
+    if (millimetres.x <= 0 || millimetres.y <= 0)
+        millimetres = wxSize(210, 297);
+    CSize size(int(std::lround(millimetres.x * 96 / 25.4)), int(std::lround(millimetres.y * 96 / 25.4)));
+    if (data.GetOrientation() == wxLANDSCAPE)
+        std::swap(size.cx, size.cy);
+    return size;
+}
+
+void CWinApp::OnFilePrintSetup()
+{
+    wxPageSetupDialogData setup(QoPrintSetupData());
+    bool accepted = false;
+    if (SetupRunner())
+        accepted = SetupRunner()(setup);
+    else
+    {
+        wxWindow* parent = m_pMainWnd != nullptr ? m_pMainWnd->QoGetWxWindow() : nullptr;
+        wxPageSetupDialog dialog(parent != nullptr ? wxGetTopLevelParent(parent) : nullptr, &setup);
+        accepted = dialog.ShowModal() == wxID_OK;
+        if (accepted)
+            setup = dialog.GetPageSetupDialogData();
+    }
+    if (accepted)
+        QoPrintSetupData() = setup.GetPrintData();
 }
 
 // --- printing of a view ---
@@ -110,24 +168,27 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info)
         return FALSE;
     if (info->m_bPreview)
         return TRUE;
-    if (!OutputPath().empty())
-    {
-        info->m_qoOutputPath = OutputPath();
-        return TRUE;
-    }
-    wxFileDialog dialog(nullptr, wxString::FromUTF8("Print to PDF file"), wxEmptyString, "print.pdf",
-                        "PDF (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return FALSE;
-    info->m_qoOutputPath = dialog.GetPath().utf8_string();
+    // A file set for the next print takes the pages; otherwise the toolkit's print dialog asks for
+    // the printer (or its file) when printing starts.
+    info->m_qoOutputPath = OutputPath();
     return TRUE;
 }
 
 void CView::OnFilePrint()
 {
     CPrintInfo info;
-    if (!OnPreparePrinting(&info) || info.m_qoOutputPath.empty())
+    if (!OnPreparePrinting(&info))
         return;
+    if (info.m_qoOutputPath.empty())
+    {
+        QoViewPrintout printout(this, &info);
+        wxPrintDialogData data(QoPrintSetupData());
+        wxPrinter printer(&data);
+        wxWindow* host = QoGetWxWindow();
+        if (printer.Print(host != nullptr ? wxGetTopLevelParent(host) : nullptr, &printout, true))
+            QoPrintSetupData() = printer.GetPrintDialogData().GetPrintData();
+        return;
+    }
     const CSize page = QoPrintPageSize();
     QoPdfPrintDC dc(info.m_qoOutputPath, page);
     if (!dc.IsOpen())
@@ -335,4 +396,135 @@ BOOL QoPreviewBar::Create(CFrameWnd* frame, UINT id)
         x += 114;
     }
     return TRUE;
+}
+
+// --- printing through the toolkit ---
+
+QoViewPrintout::QoViewPrintout(CView* view, CPrintInfo* info)
+    : wxPrintout(wxString::FromUTF8("Ontoforge")), m_view(view), m_info(info), m_dc(std::make_unique<CDC>())
+{
+}
+
+QoViewPrintout::~QoViewPrintout()
+{
+    if (m_begun)
+        OnEndPrinting();
+}
+
+void QoViewPrintout::DetachSurface()
+{
+    // The printer's context is shared with the pages to come: it gets back its own transformation.
+    if (m_context != nullptr)
+        m_context->SetTransform(m_contextTransform);
+    m_context = nullptr;
+    m_dc->DeleteDC();
+}
+
+bool QoViewPrintout::AttachSurface()
+{
+    DetachSurface();
+    wxDC* dc = GetDC();
+    if (dc == nullptr || !dc->IsOk())
+        return false;
+    // A printer's DC gives the toolkit's own context over its page; any other DC its cairo context.
+    wxGraphicsContext* context = nullptr;
+    if (auto* printer = dynamic_cast<wxPrinterDC*>(dc))
+        context = wxGraphicsContext::Create(*printer);
+    else
+    {
+        void* cairo = dc->GetImpl()->GetCairoContext();
+        if (cairo == nullptr)
+            if (wxGraphicsContext* graphics = dc->GetGraphicsContext())
+                cairo = graphics->GetNativeContext();
+        if (cairo != nullptr)
+            context = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cairo);
+    }
+    if (context == nullptr)
+        return false;
+    // One unit is a pixel of 96 to the inch, as on every printed page of the program.
+    int ppiX = 0;
+    int ppiY = 0;
+    GetPPIPrinter(&ppiX, &ppiY);
+    if (ppiX <= 0 || ppiY <= 0)
+        ppiX = ppiY = 96;
+    m_context = context;
+    m_contextTransform = context->GetTransform();
+    context->Scale(ppiX / 96.0, ppiY / 96.0);
+    context->SetAntialiasMode(wxANTIALIAS_NONE);
+    context->SetInterpolationQuality(wxINTERPOLATION_NONE);
+    int width = 0;
+    int height = 0;
+    GetPageSizePixels(&width, &height);
+    m_page = width > 0 && height > 0 ? CSize(int(std::lround(width * 96.0 / ppiX)),
+                                             int(std::lround(height * 96.0 / ppiY)))
+                                     : QoPrintPageSize();
+    QoAttachPrintSurface(*m_dc, new wxGCDC(context), m_page);
+    return true;
+}
+
+void QoViewPrintout::OnBeginPrinting()
+{
+    // The view learned its pages in GetPageInfo, which the toolkit asks first.
+}
+
+void QoViewPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo)
+{
+    *minPage = *maxPage = *pageFrom = *pageTo = 0;
+    if (m_view == nullptr || !AttachSurface())
+        return;
+    if (!m_begun)
+    {
+        m_begun = true;
+        m_view->OnBeginPrinting(m_dc.get(), m_info);
+    }
+    // Without a last page the view says where its pages end: OnPrepareDC stops printing.
+    m_pages = m_info->GetMaxPage();
+    if (m_pages == 0xFFFF)
+    {
+        m_pages = 0;
+        for (UINT page = m_info->GetMinPage(); page < 0xFFFF; ++page)
+        {
+            m_info->m_nCurPage = page;
+            m_info->m_bContinuePrinting = TRUE;
+            m_view->OnPrepareDC(m_dc.get(), m_info);
+            if (!m_info->m_bContinuePrinting)
+                break;
+            m_pages = page;
+        }
+        m_info->m_bContinuePrinting = TRUE;
+    }
+    *minPage = int(m_info->GetMinPage());
+    *maxPage = int(m_pages);
+    *pageFrom = *minPage;
+    *pageTo = *maxPage;
+}
+
+bool QoViewPrintout::HasPage(int page)
+{
+    return page >= int(m_info->GetMinPage()) && page <= int(m_pages);
+}
+
+bool QoViewPrintout::OnPrintPage(int page)
+{
+    if (m_view == nullptr || !AttachSurface())
+        return false;
+    m_info->m_nCurPage = UINT(page);
+    m_info->m_bContinuePrinting = TRUE;
+    m_view->OnPrepareDC(m_dc.get(), m_info);
+    if (!m_info->m_bContinuePrinting)
+        return false;
+    m_info->m_rectDraw = CRect(0, 0, m_page.cx, m_page.cy);
+    m_view->OnPrint(m_dc.get(), m_info);
+    m_dc->SelectClipRgn(nullptr);
+    DetachSurface();
+    return true;
+}
+
+void QoViewPrintout::OnEndPrinting()
+{
+    if (!m_begun)
+        return;
+    m_begun = false;
+    m_view->OnEndPrinting(m_dc.get(), m_info);
+    DetachSurface();
 }

@@ -6,9 +6,14 @@
 // buttons Print and Close, that shows the print view's current page scaled to fit; the frame hides
 // its other windows while it shows one.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <wx/cmndata.h>
+#include <wx/graphics.h>
+#include <wx/print.h>
 
 #include "platform/mfc/DocView.h"
 #include "platform/mfc/Frames.h"
@@ -57,8 +62,45 @@ struct CPrintPreviewState
 
 // Layer: the PDF file the next print writes (empty: a save dialog asks).
 void QoSetPrintOutputPath(const std::string& path);
-// Layer: the size of a printed page in device pixels (A4 at 96 pixels to the inch).
+// Layer: the size of a printed page in device pixels at 96 pixels to the inch: the paper and
+// orientation of the print setup (A4 portrait until Print Setup chose another).
 CSize QoPrintPageSize();
+// Layer: the print setup: the paper, orientation and printer that Print Setup edits and prints use.
+wxPrintData& QoPrintSetupData();
+// Layer: shows the page setup dialog over the data; true after OK. Tests put a runner of their own
+// in its place (an empty one puts the toolkit's dialog back).
+void QoSetPrintSetupRunner(std::function<bool(wxPageSetupDialogData&)> runner);
+
+// Layer: a view's printing over the toolkit's printing: the printer's DC becomes a print surface of
+// 96 pixels to the inch, each page as the view prints into a PDF file. wxPrinter drives it; so can
+// anything else that calls a printout the way it does.
+class QoViewPrintout : public wxPrintout
+{
+public:
+    QoViewPrintout(CView* view, CPrintInfo* info);
+    ~QoViewPrintout() override;
+    void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
+    bool HasPage(int page) override;
+    void OnBeginPrinting() override;
+    void OnEndPrinting() override;
+    bool OnPrintPage(int page) override;
+    // The pages found: known when the view set its last page, else counted through OnPrepareDC.
+    UINT GetPageCount() const { return m_pages; }
+
+private:
+    // The surface over the printout's DC for the next drawing; false when there is none.
+    bool AttachSurface();
+    void DetachSurface();
+
+    CView* m_view;
+    CPrintInfo* m_info;
+    std::unique_ptr<CDC> m_dc;
+    CSize m_page;
+    wxGraphicsContext* m_context = nullptr;
+    wxGraphicsMatrix m_contextTransform;
+    UINT m_pages = 0;
+    bool m_begun = false;
+};
 
 class CButton;
 class wxImage;

@@ -203,6 +203,60 @@ TEST(QoGridPrint, FitModeBitZeroPutsEveryColumnOnThePageWidth)
     EXPECT_EQ(all.count("r0c0"), 1u);
 }
 
+// Marked records only: every fourth row is marked; the marked rows follow one another under the
+// header row, 52 to a page, each once, and no unmarked row is printed.
+TEST(QoGridPrint, MarkedRecordsOnlyPrintOneAfterAnother)
+{
+    if (!HavePoppler())
+        QO_SKIP_OR_FAIL_UNDER_CI() << "pdftotext and pdfinfo (poppler-utils) are not installed";
+    const int columns = 3;
+    const int rows = 300;
+    Table table(columns, rows);
+    Printer printer(table.cells, CSize(columns, rows));
+    ASSERT_TRUE(printer.created);
+    // The marks without a mark column: the first column keeps its texts.
+    std::vector<int> marked;
+    for (int r = 0; r < rows; r += 4)
+    {
+        printer.grid->MarkCell(QoGridCellPos{0, r}, true);
+        marked.push_back(r);
+    }
+    printer.grid->SetPrintMarkedOnly(true);
+    TempFolder folder;
+    const std::string pdf = folder / "marked.pdf";
+    printer.Print(pdf);
+    ASSERT_EQ(printer.view->GetRowPages(), 2);
+    ASSERT_EQ(QoPdfPageCount(pdf), 2);
+    for (int page = 1; page <= 2; ++page)
+    {
+        SCOPED_TRACE(page);
+        std::set<std::string> expected{"X", "C0", "C1", "C2"};
+        for (size_t k = (page - 1) * 52; k < std::min(marked.size(), size_t(page) * 52); ++k)
+        {
+            const std::string r = std::to_string(marked[k]);
+            expected.insert("R" + r);
+            for (int c = 0; c < columns; ++c)
+                expected.insert("r" + r + "c" + std::to_string(c));
+        }
+        EXPECT_EQ(PageWords(pdf, page), expected);
+    }
+    // One after another: the lines of the first page are the header and the marked rows in order.
+    const std::string text = QoRunPeer("pdftotext -raw -f 1 -l 1 '" + pdf + "' - 2>/dev/null");
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '\f')
+            lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "R0 r0c0 r0c1 r0c2");
+    EXPECT_EQ(lines[2], "R4 r4c0 r4c1 r4c2");
+    // Unmarked, the same grid prints every row again.
+    printer.grid->SetPrintMarkedOnly(false);
+    const std::string all = folder / "all.pdf";
+    printer.Print(all);
+    EXPECT_EQ(printer.view->GetRowPages(), (rows + 51) / 52);
+}
+
 TEST(QoGridPrint, CellsWiderThanAPageAreCutOrMovedByThePageLimit)
 {
     struct Case

@@ -74,8 +74,12 @@ public:
     bool IsItemExpanded(QoRelDispItem) override { return true; }
     void SetItemExpanded(QoRelDispItem, const bool&) override {}
     RECT RectOf(QoRelDispItem item) { return graph.FindRenderData(item, false, false, false)->rect; }
+    // Where the watched item stood each time the printing view was done with the page breaks.
+    void OnPaginationDone() override { paginated.push_back(watched != 0 ? RectOf(watched).top : 0); }
 
     LabelBoxView view;
+    QoRelDispItem watched = 0;
+    std::vector<LONG> paginated;
     std::map<QoRelDispItem, std::u16string> labels;
 };
 
@@ -271,8 +275,10 @@ TEST(QoRelDispViewPrint, ABoxOverAPageBreakMovesWithWhatFollowsAndComesBack)
     CDC dc;
     ASSERT_TRUE(QoCreatePrinterInfoDC(dc));
     CPrintInfo info;
+    w.watched = over;
     host.view->OnBeginPrinting(&dc, &info);
     EXPECT_TRUE(host.view->IsPaginating());
+    EXPECT_EQ(w.paginated, (std::vector<LONG>{pageBreak})) << "the window hears of it once, after the moves";
     EXPECT_EQ(w.RectOf(over).top, pageBreak) << "pushed onto the next page";
     EXPECT_EQ(w.RectOf(below).top, before[below].top + 20);
     EXPECT_EQ(w.RectOf(above).top, before[above].top);
@@ -293,6 +299,7 @@ TEST(QoRelDispViewPrint, ABoxOverAPageBreakMovesWithWhatFollowsAndComesBack)
     ASSERT_TRUE(QoCreatePrinterInfoDC(again));
     host.view->OnBeginPrinting(&again, &info);
     EXPECT_EQ(w.RectOf(over).top, pageBreak - 20);
+    EXPECT_EQ(w.paginated.size(), 1u) << "no pagination, no call";
     host.view->OnEndPrinting(&again, &info);
 }
 
@@ -699,4 +706,115 @@ TEST(QoRelDispViewPreview, PrintFromThePreviewPrintsOnceAndCloseNothing)
         QoPumpFor(50);
     }
 }
+// The page size pdfinfo gives for page 1, in points.
+std::pair<double, double> PdfPageSize(const std::string& pdf)
+{
+    const std::string text = QoRunPeer("pdfinfo '" + pdf + "' 2>/dev/null");
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+)")))
+        return {0, 0};
+    return {std::stod(match[1]), std::stod(match[2])};
+}
+
+// Print Setup in the print options goes past the dialog to the application; the paper it chose is
+// the printed pages' and the preview's.
+TEST(QoRelDispViewPrintSetup, TheOptionsButtonReachesTheApplicationAndPagesTakeItsPaper)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool or pdfinfo (poppler-utils) is not installed";
+    auto app = std::make_unique<PreviewApp>();
+    int asked = 0;
+    QoSetPrintSetupRunner(
+        [&](wxPageSetupDialogData& setup)
+        {
+            ++asked;
+            setup.GetPrintData().SetPaperId(wxPAPER_A4);
+            setup.GetPrintData().SetOrientation(wxLANDSCAPE);
+            return true;
+        });
+    {
+        QoRelDispViewPrintDlg dialog(nullptr);
+        QoStepScript script({
+            [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
+            [&] { return ClickOn(dialog, int(ID_FILE_PRINT_SETUP)); },
+            [&] { return asked == 1; },
+            [&]
+            {
+                Click(dialog, IDCANCEL);
+                return true;
+            },
+        });
+        EXPECT_EQ(dialog.DoModal(), INT_PTR(IDCANCEL));
+        EXPECT_TRUE(script.Finished()) << "stopped before step " << script.next;
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(QoPrintPageSize(), CSize(1123, 794)) << "A4 across";
+
+    Hosted<BoxCanvas> host;
+    host.window->Add(0, RECT{});
+    host.window->Add(1, RECT{40, 40, 240, 90}, u"Agent");
+    ASSERT_TRUE(host.Create());
+    OptionsScope options(0, 100, 0);
+    TempFolder folder;
+    QoSetPrintOutputPath(folder / "across.pdf");
+    host.view->OnFilePrint();
+    QoSetPrintOutputPath("");
+    const auto [width, height] = PdfPageSize(folder / "across.pdf");
+    EXPECT_NEAR(width, 842.25, 0.5);
+    EXPECT_NEAR(height, 595.5, 0.5);
+
+    // Cancelled, the setup stays as it was.
+    QoSetPrintSetupRunner([&](wxPageSetupDialogData& setup) {
+        setup.GetPrintData().SetOrientation(wxPORTRAIT);
+        return false;
+    });
+    app->OnCmdMsg(ID_FILE_PRINT_SETUP, int(CN_COMMAND), nullptr);
+    EXPECT_EQ(QoPrintPageSize(), CSize(1123, 794));
+    QoSetPrintSetupRunner(nullptr);
+    QoPrintSetupData() = wxPrintData();
+    EXPECT_EQ(QoPrintPageSize(), CSize(794, 1123));
+}
+
+// Through the toolkit's printout, as wxPrinter runs it on a printer of 300 pixels to the inch, a
+// diagram over page tiles prints the same pages with the same words as into a PDF file directly.
+TEST(QoRelDispViewPrintout, APrinterOfAnotherResolutionGetsTheSamePages)
+{
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "pdftotext (poppler-utils) is not installed";
+    Hosted<BoxCanvas> host;
+    BoxCanvas& w = *host.window;
+    w.Add(0, RECT{});
+    const char16_t* labels[] = {u"Agent", u"Person", u"Group", u"Document", u"Image", u"Project"};
+    for (int i = 0; i < 6; ++i)
+        w.Add(1, RECT{40 + (i % 2) * 900, 40 + (i / 2) * 700, 200 + (i % 2) * 900, 80 + (i / 2) * 700},
+              labels[i]);
+    ASSERT_TRUE(host.Create());
+    OptionsScope options(0, 100, 0);
+    TempFolder folder;
+    QoSetPrintOutputPath(folder / "direct.pdf");
+    host.view->OnFilePrint();
+    QoSetPrintOutputPath("");
+    const int pages = QoPdfPageCount(folder / "direct.pdf");
+    ASSERT_EQ(pages, host.view->GetPagesX() * host.view->GetPagesY());
+    ASSERT_GT(pages, 1);
+
+    CPrintInfo info;
+    ASSERT_TRUE(host.view->OnPreparePrinting(&info));
+    QoViewPrintout printout(host.view.get(), &info);
+    EXPECT_EQ(QoRunPrintoutToPdf(printout, folder / "printer.pdf", 300), pages);
+    EXPECT_EQ(printout.GetPageCount(), UINT(pages));
+    EXPECT_EQ(QoPdfPageCount(folder / "printer.pdf"), pages);
+    for (int page = 1; page <= pages; ++page)
+    {
+        auto words = [&](const std::string& pdf)
+        {
+            return WordsOf(QoRunPeer("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                     " '" + pdf + "' - 2>/dev/null"));
+        };
+        EXPECT_EQ(words(folder / "printer.pdf"), words(folder / "direct.pdf")) << "page " << page;
+    }
+    EXPECT_FALSE(w.IsPrinting()) << "the printout ended the print";
+    EXPECT_EQ(host.view->GetPageBreakMoveCount(), 0u);
+}
+
 } // namespace qo_reldisp_preview_test
