@@ -88,7 +88,6 @@ TEST_F(QoIniRegistryTest, AReadOnlyRootWithoutItsKeysReadsDefaultsAndWritesNothi
     QoIniRegistry noApplication(u"Morvane", u"", HKEY_CURRENT_USER, u"software", true, 0);
     EXPECT_FALSE(noApplication.GetSection(u"S")->GetKey(u"K")->SetInt(1, 0));
 }
-} // namespace
 
 TEST_F(QoIniRegistryTest, ANumberWhereATextBelongsReadsAsMissing)
 {
@@ -98,3 +97,4 @@ TEST_F(QoIniRegistryTest, ANumberWhereATextBelongsReadsAsMissing)
     key->SetString(u"A");
     EXPECT_EQ(QoString(u"A"), key->GetString(u"default"));
 }
+} // namespace
