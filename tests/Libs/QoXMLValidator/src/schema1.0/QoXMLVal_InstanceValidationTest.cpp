@@ -646,26 +646,38 @@ TEST_F(InstanceValidation, ARepeatedSequenceAroundARepeatedElementCountsEveryEle
 {
     const struct
     {
-        const char* occurs; // the sequence's occurrence attributes
+        const char* sequence; // the occurrence attributes of the sequence, then of the element
+        const char* element;
         int count;
         bool valid;
     } cases[] = {
-        {"minOccurs='2' maxOccurs='unbounded'", 0, false}, {"minOccurs='2' maxOccurs='unbounded'", 1, false},
-        {"minOccurs='2' maxOccurs='unbounded'", 2, true},  {"minOccurs='2' maxOccurs='unbounded'", 3, true},
-        {"minOccurs='2' maxOccurs='unbounded'", 4, true},  {"minOccurs='3' maxOccurs='4'", 2, false},
-        {"minOccurs='3' maxOccurs='4'", 3, true},          {"minOccurs='3' maxOccurs='4'", 7, true},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 0, false},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 1, false},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 2, true},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 3, true},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 4, true},
+        {"minOccurs='3' maxOccurs='4'", "maxOccurs='unbounded'", 2, false},
+        {"minOccurs='3' maxOccurs='4'", "maxOccurs='unbounded'", 3, true},
+        {"minOccurs='3' maxOccurs='4'", "maxOccurs='unbounded'", 7, true},
+        {"minOccurs='2' maxOccurs='unbounded'", "minOccurs='2' maxOccurs='unbounded'", 3, false},
+        {"minOccurs='2' maxOccurs='unbounded'", "minOccurs='2' maxOccurs='unbounded'", 4, true},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='3'", 1, false},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='3'", 2, true},
+        {"minOccurs='2' maxOccurs='3'", "maxOccurs='2'", 6, true},
+        {"minOccurs='2' maxOccurs='3'", "maxOccurs='2'", 7, false},
+        {"minOccurs='2' maxOccurs='2'", "minOccurs='0' maxOccurs='unbounded'", 0, true},
     };
     for (const auto& c : cases)
     {
         const std::string schemaBody = std::string("<xs:element name='r'><xs:complexType><xs:sequence ") +
-                                       c.occurs +
-                                       "><xs:element name='e' maxOccurs='unbounded'/></xs:sequence>"
-                                       "</xs:complexType></xs:element>";
+                                       c.sequence + "><xs:element name='e' " + c.element +
+                                       "/></xs:sequence></xs:complexType></xs:element>";
         std::string body;
         for (int i = 0; i < c.count; ++i)
             body += "<e/>";
         const Verdict v = Run(schemaBody, Instance(body));
-        EXPECT_EQ(v.kind == 0, c.valid) << c.occurs << " with " << c.count << ": " << v.clause << " at " << v.node;
+        EXPECT_EQ(v.kind == 0, c.valid) << c.sequence << " / " << c.element << " with " << c.count << ": "
+                                        << v.clause << " at " << v.node;
         validator->Reset();
     }
 }
