@@ -54,12 +54,28 @@ QoXMLDataBaseStruct::~QoXMLDataBaseStruct()
 
 void QoXMLDataBaseStruct::DestroyChildren() noexcept
 {
-    for (QoXMLDataChildPos pos = children.Begin(); pos != children.End(); pos = pos->next)
+    // Every node goes after its children, in document order, without recursion: the grandchildren of a
+    // child are taken into this list ahead of it, so a tree of any depth is freed in one loop and a
+    // child's own destructor finds its list empty.
+    QoXMLDataChildPos pos = children.Begin();
+    while (pos != children.End())
     {
         QoXMLData* node = pos->node;
-        pos->node = nullptr;
         if (node != nullptr)
+        {
+            QoXMLDataChildList* below = node->GetChildList();
+            if (below != nullptr && !below->IsEmpty())
+            {
+                // One edit noted, as freeing that list would have.
+                QoXMLDataChildPos first = below->Begin();
+                children.SpliceBefore(pos, *below, first, below->End(), below->Count());
+                pos = first;
+                continue;
+            }
+            pos->node = nullptr;
             node->DeleteSelf();
+        }
+        pos = pos->next;
     }
     children.FreeEntries();
 }

@@ -3,6 +3,7 @@
 // of their extension chain. The first error ends the run; what was found is written into the
 // post-validation records of the nodes, never into the tree itself.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 
 namespace
@@ -83,10 +85,50 @@ bool IsCharacterData(const QoXMLData* node)
     return kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData;
 }
 
+// Appends a text of the tree as the document means it: the tree keeps texts as written, so character
+// references, the predefined entities and the internal entities of the document type declaration are
+// replaced and line ends read as line feeds. A CDATA section holds no references. What the expansion
+// cannot replace (or a text over its bounds) stays as written.
+void AppendMeantText(QoXMLData* owner, const char16_t* written, bool cdata,
+                     std::unique_ptr<QoXMLDataEntityExpander>& expander, std::u16string& out)
+{
+    const std::u16string_view text(written ? written : u"");
+    if (cdata)
+    {
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            if (text[i] != u'\r')
+                out += text[i];
+            else if (i + 1 >= text.size() || text[i + 1] != u'\n')
+                out += u'\n';
+        }
+        return;
+    }
+    if (!QoXMLDataEntityExpander::NeedsExpansion(text, false))
+    {
+        out += text;
+        return;
+    }
+    if (!expander)
+    {
+        expander = std::make_unique<QoXMLDataEntityExpander>();
+        QoXMLData* root = owner;
+        while (root->GetParent() != nullptr)
+            root = root->GetParent();
+        expander->CollectDeclarations(root);
+    }
+    std::u16string expanded;
+    if (expander->Expand(text, false, expanded, nullptr) == QoXMLDataEntityResult::Done)
+        out += expanded;
+    else
+        out += text;
+}
+
 // The element's character data as the information set has it (character and entity references
 // replaced, line ends read as line feeds, comments and processing instructions left out): its value,
 // for an element without element children. Else the text the element holds itself (the tree keeps
-// the text of an element without child nodes there), then its character data children in order.
+// the text of an element without child nodes there), then its character data children in order, each
+// as the document means it.
 QoSymbol ElementText(QoXMLData* element)
 {
     bool elementChildren = false;
@@ -95,10 +137,13 @@ QoSymbol ElementText(QoXMLData* element)
     if (!elementChildren)
         if (const char16_t* value = element->GetValue())
             return QoSymbol(value);
-    std::u16string text(element->GetText() ? element->GetText() : u"");
+    std::unique_ptr<QoXMLDataEntityExpander> expander;
+    std::u16string text;
+    AppendMeantText(element, element->GetText(), false, expander, text);
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
         if (pos->node && IsCharacterData(pos->node) && pos->node->GetText())
-            text += pos->node->GetText();
+            AppendMeantText(element, pos->node->GetText(), pos->node->GetKind() == QoXMLDataKind::CData, expander,
+                            text);
     return QoSymbol(text.c_str());
 }
 

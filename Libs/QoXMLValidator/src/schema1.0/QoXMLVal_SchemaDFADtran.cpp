@@ -211,6 +211,27 @@ const std::vector<std::pair<uint32_t, int32_t>>& QoXMLVal_SchemaDFADtran::InnerE
     return inner[counter];
 }
 
+bool QoXMLVal_SchemaDFADtran::ReachesMinimum(size_t counter) const
+{
+    const std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
+    const QoDFACounter& q = counters[counter];
+    if (q.count >= q.minimum)
+        return true;
+    if (q.count == 0)
+        return false;
+    for (const auto& [b, r] : InnerEntries(counter))
+    {
+        const QoDFACounter& inner = counters[static_cast<size_t>(r)];
+        if (!inner.first.Equals(q.first) || !inner.last.Equals(q.last))
+            continue;
+        // The current iteration's inner repetitions split into the iterations still missing, each
+        // with at least the inner minimum; the inner maximum bounds no part more than it bounds them all.
+        const uint64_t missing = uint64_t(q.minimum) - q.count + 1;
+        return missing * inner.minimum <= inner.count;
+    }
+    return false;
+}
+
 void QoXMLVal_SchemaDFADtran::ResetNestedCounts(int32_t to, size_t counter) const
 {
     std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
@@ -286,7 +307,7 @@ bool QoXMLVal_SchemaDFADtran::CheckLeave(int32_t from, int32_t to) const
     {
         const auto i = static_cast<size_t>(index);
         const QoDFACounter& q = counters[i];
-        if (IsOutsideLoop(to, i) && (q.count < q.minimum || q.count > q.maximum) &&
+        if (IsOutsideLoop(to, i) && (!ReachesMinimum(i) || q.count > q.maximum) &&
             q.count < static_cast<uint32_t>(q.effectiveMinimum))
             return false;
     }
@@ -356,7 +377,8 @@ void QoXMLVal_SchemaDFADtran::GetTokensAt(std::vector<QoDFAToken>& out, int32_t 
             if (own || q.compositor == 2)
             {
                 // Only at the end of an iteration does a count below the minimum call for another.
-                if (mode == 2 && q.count < q.minimum && q.last.Contains(static_cast<uint32_t>(state)))
+                if (mode == 2 && !ReachesMinimum(static_cast<size_t>(index)) &&
+                    q.last.Contains(static_cast<uint32_t>(state)))
                 {
                     q.first.ForEach([&](uint32_t p)
                                     { AddExpandedToken(TokenAt(static_cast<int32_t>(p)), out); });

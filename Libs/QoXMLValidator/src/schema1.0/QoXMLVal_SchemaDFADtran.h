@@ -52,6 +52,9 @@ private:
     const QoDFAToken& TokenAt(int32_t position) const;
     // The inner ranges entered at the range's first positions, as (first position, inner range).
     const std::vector<std::pair<uint32_t, int32_t>>& InnerEntries(size_t counter) const;
+    // Whether the range's iterations can make its minimum: an inner range that is the whole body
+    // takes its repetitions greedily, and they may as well be iterations of this range.
+    bool ReachesMinimum(size_t counter) const;
 
     QoXMLVal_SchemaDFA* schemaOwner;
     QoDFABits initial;

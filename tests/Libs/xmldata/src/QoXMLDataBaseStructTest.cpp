@@ -1,6 +1,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
@@ -398,3 +399,76 @@ TEST(QoXMLDataNormalize, DeepVariantsWalkTheSubtree)
     EXPECT_EQ(Describe(e), "e(a=xy,b(c=z))");
 }
 } // namespace
+
+namespace
+{
+// The hook runs in the base destructor, where a node no longer tells its name: nodes are known by
+// address, named beforehand.
+std::map<const QoXMLData*, std::string> namesByNode;
+std::string destroyedNames;
+long long destroyedCount = 0;
+
+void RecordDestroyed(QoXMLData* node)
+{
+    ++destroyedCount;
+    const auto it = namesByNode.find(node);
+    if (it == namesByNode.end())
+        return;
+    if (!destroyedNames.empty())
+        destroyedNames += ',';
+    destroyedNames += it->second;
+}
+
+void CountDestroyed(QoXMLData* /*node*/)
+{
+    ++destroyedCount;
+}
+
+void NameTree(const QoXMLData* node)
+{
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        namesByNode[pos->node] = Utf8(pos->node->GetName());
+        NameTree(pos->node);
+    }
+}
+} // namespace
+
+TEST(QoXMLDataDestroy, ChildrenGoBeforeTheirParentInDocumentOrder)
+{
+    destroyedNames.clear();
+    namesByNode.clear();
+    QoXMLDataXMLDocStruct doc;
+    QoXMLData* root = Add(&doc, QoXMLDataKind::Element, u"root");
+    Build(root, "a(b(c,d),e),f(g(h))");
+    NameTree(root);
+    const QoXMLData::DestroyHook old = QoXMLData::SetDestroyHook(&RecordDestroyed);
+    root->DeleteAllChildren();
+    QoXMLData::SetDestroyHook(old);
+    namesByNode.clear();
+    EXPECT_EQ(destroyedNames, "c,d,b,e,a,h,g,f");
+    EXPECT_TRUE(root->GetChildListConst()->IsEmpty());
+    // The emptied node takes children again.
+    Build(root, "x(y)");
+    EXPECT_EQ(DescribeChildren(root), "x(y)");
+}
+
+TEST(QoXMLDataDestroy, AVeryDeepTreeIsFreedWithoutRecursion)
+{
+    constexpr long long depth = 100000;
+    destroyedCount = 0;
+    auto* doc = new QoXMLDataXMLDocStruct();
+    QoXMLData* node = doc;
+    for (long long i = 0; i < depth; ++i)
+    {
+        QoXMLData* child = node->AppendNewElement(u"e", nullptr);
+        ASSERT_NE(child, nullptr);
+        node = child;
+    }
+    node->AppendNewElement(u"leaf", u"text");
+    const QoXMLData::DestroyHook old = QoXMLData::SetDestroyHook(&CountDestroyed);
+    doc->DeleteSelf();
+    QoXMLData::SetDestroyHook(old);
+    // Every element, the leaf's text child if it has one, and the document.
+    EXPECT_GE(destroyedCount, depth + 2);
+}

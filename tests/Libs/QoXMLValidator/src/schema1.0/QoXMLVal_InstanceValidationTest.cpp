@@ -597,3 +597,88 @@ TEST_F(InstanceValidation, RedefinedTypesExamineEveryChild)
     }
 }
 } // namespace instancevalidation
+
+namespace instancevalidation
+{
+// A carriage return written as a character reference is a character of the value, in element text
+// and in attribute values alike; only a literal one is a line end. Verdicts as xmllint gives them.
+TEST_F(InstanceValidation, ACarriageReturnWrittenAsAReferenceIsPartOfTheValue)
+{
+    const std::string schemaBody =
+        "<xs:simpleType name='CR'><xs:restriction base='xs:string'><xs:pattern value='a\\rb'/>"
+        "<xs:length value='3'/></xs:restriction></xs:simpleType>"
+        "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='c' type='t:CR' minOccurs='0' "
+        "maxOccurs='unbounded'/><xs:element name='d' minOccurs='0'><xs:complexType>"
+        "<xs:attribute name='x' type='t:CR'/></xs:complexType></xs:element></xs:sequence></xs:complexType>"
+        "</xs:element>";
+    const struct
+    {
+        const char* body;
+        bool valid;
+        const char* node;
+    } cases[] = {
+        {"<c>a&#13;b</c>", true, ""},
+        {"<c>a&#xD;b</c><c>a&#xd;b</c>", true, ""},
+        {"<d x='a&#13;b'/>", true, ""},
+        {"<c>a&#13;b</c><d x='a&#xD;b'/>", true, ""},
+        {"<c>a b</c>", false, "c"},
+        {"<c>a&#10;b</c>", false, "c"},
+        {"<c>a&#13;&#13;b</c>", false, "c"},
+        {"<d x='a b'/>", false, "x"},
+        {"<c>&#97;&#13;&#x62;</c>", true, ""},
+        {"<c><![CDATA[a]]>&#13;b</c>", true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const Verdict v = Run(schemaBody, Instance(c.body));
+        EXPECT_EQ(v.kind == 0, c.valid) << c.body << ": " << v.kind << " " << v.clause << " at " << v.node;
+        if (!c.valid)
+        {
+            EXPECT_EQ(v.node, c.node) << c.body;
+        }
+        validator->Reset();
+    }
+}
+
+// A repeated sequence around a repeated element: (e+){2,} is e{2,}, whichever way the elements
+// divide between the iterations. Verdicts as xmllint gives them.
+TEST_F(InstanceValidation, ARepeatedSequenceAroundARepeatedElementCountsEveryElement)
+{
+    const struct
+    {
+        const char* sequence; // the occurrence attributes of the sequence, then of the element
+        const char* element;
+        int count;
+        bool valid;
+    } cases[] = {
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 0, false},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 1, false},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 2, true},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 3, true},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='unbounded'", 4, true},
+        {"minOccurs='3' maxOccurs='4'", "maxOccurs='unbounded'", 2, false},
+        {"minOccurs='3' maxOccurs='4'", "maxOccurs='unbounded'", 3, true},
+        {"minOccurs='3' maxOccurs='4'", "maxOccurs='unbounded'", 7, true},
+        {"minOccurs='2' maxOccurs='unbounded'", "minOccurs='2' maxOccurs='unbounded'", 3, false},
+        {"minOccurs='2' maxOccurs='unbounded'", "minOccurs='2' maxOccurs='unbounded'", 4, true},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='3'", 1, false},
+        {"minOccurs='2' maxOccurs='unbounded'", "maxOccurs='3'", 2, true},
+        {"minOccurs='2' maxOccurs='3'", "maxOccurs='2'", 6, true},
+        {"minOccurs='2' maxOccurs='3'", "maxOccurs='2'", 7, false},
+        {"minOccurs='2' maxOccurs='2'", "minOccurs='0' maxOccurs='unbounded'", 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string schemaBody = std::string("<xs:element name='r'><xs:complexType><xs:sequence ") +
+                                       c.sequence + "><xs:element name='e' " + c.element +
+                                       "/></xs:sequence></xs:complexType></xs:element>";
+        std::string body;
+        for (int i = 0; i < c.count; ++i)
+            body += "<e/>";
+        const Verdict v = Run(schemaBody, Instance(body));
+        EXPECT_EQ(v.kind == 0, c.valid) << c.sequence << " / " << c.element << " with " << c.count << ": "
+                                        << v.clause << " at " << v.node;
+        validator->Reset();
+    }
+}
+} // namespace instancevalidation
