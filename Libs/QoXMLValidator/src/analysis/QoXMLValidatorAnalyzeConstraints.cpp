@@ -456,27 +456,28 @@ QoXMLVal_SchemaComponentImpl* AsComponent(const QoSymbol& s)
     return static_cast<QoXMLVal_SchemaComponentImpl*>(s.GetPointer());
 }
 
-// The element item of the schema element that defines a component; the null item without one.
 QoInfoset_InformationItem DefiningItem(const QoXMLVal_SchemaComponentImpl* c)
 {
     return c && c->node ? QoInfoset_InformationItem::FromElementNode(c->node) : QoInfoset_InformationItem();
+}
+
+QoSymbol AttributeOrDefault(const QoSymbol& component, const char16_t* a, const char16_t* b)
+{
+    const QoXMLVal_SchemaComponentImpl* c = AsComponent(component);
+    QoInfoset_InformationItem found;
+    if (const QoInfoset_InformationItem own = DefiningItem(c); !own.IsNull())
+        found = own.FindAttribute(a, u"");
+    if (found.IsNull() && c != nullptr)
+        if (const QoInfoset_InformationItem schema = DefiningItem(c->GetSchema()); !schema.IsNull())
+            found = schema.FindAttribute(b, u"");
+    return qoanalysis::Wrap(found);
 }
 
 // The attribute of a type's definition that forbids a derivation: its own "final", else the
 // "finalDefault" of its schema; the null item's symbol with neither.
 QoSymbol Final(const QoSymbol& type)
 {
-    const QoXMLVal_SchemaComponentImpl* c = AsComponent(type);
-    QoInfoset_InformationItem found = DefiningItem(c).IsNull()
-                                          ? QoInfoset_InformationItem()
-                                          : DefiningItem(c).FindAttribute(u"final", u"");
-    if (found.IsNull() && c != nullptr)
-    {
-        const QoInfoset_InformationItem schema = DefiningItem(c->GetSchema());
-        if (!schema.IsNull())
-            found = schema.FindAttribute(u"finalDefault", u"");
-    }
-    return qoanalysis::Wrap(found);
+    return AttributeOrDefault(type, u"final", u"finalDefault");
 }
 
 QoSymbol BaseType(const QoSymbol& type)

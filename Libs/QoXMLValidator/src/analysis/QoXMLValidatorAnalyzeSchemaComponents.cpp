@@ -10,6 +10,7 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisRows.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorComponentConstraints.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorErrorMsg.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorInstanceAnalysis.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
@@ -40,40 +41,10 @@ const QoSymbol& C2(const QoXMLValidatorException& r)
     return r.secondComponent;
 }
 
-QoXMLVal_SchemaComponentImpl* AsComponent(const QoSymbol& s)
-{
-    if (s.IsNull() || !s.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass()))
-        return nullptr;
-    return static_cast<QoXMLVal_SchemaComponentImpl*>(s.GetPointer());
-}
-
-QoInfoset_InformationItem DefiningItem(const QoXMLVal_SchemaComponentImpl* c)
-{
-    return c && c->node ? QoInfoset_InformationItem::FromElementNode(c->node) : QoInfoset_InformationItem();
-}
-
-// The attribute a of the element that defines the component, else the attribute b of its schema's
-// element, wrapped; the null item's symbol when neither is written.
-QoSymbol AttributeOrDefault(const QoSymbol& component, const char16_t* a, const char16_t* b)
-{
-    const QoXMLVal_SchemaComponentImpl* c = AsComponent(component);
-    QoInfoset_InformationItem found;
-    if (const QoInfoset_InformationItem own = DefiningItem(c); !own.IsNull())
-        found = own.FindAttribute(a, u"");
-    if (found.IsNull() && c != nullptr)
-        if (const QoInfoset_InformationItem schema = DefiningItem(c->GetSchema()); !schema.IsNull())
-            found = schema.FindAttribute(b, u"");
-    return qoanalysis::Wrap(found);
-}
-
-QoSymbol BaseTypeOf(const QoSymbol& type)
-{
-    if (const QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(type))
-        return ct->GetBaseType();
-    if (const QoXMLVal_SimpleTypeDefinitionImpl* st = AsSimpleType(type))
-        return st->GetBaseType() ? HoldSymbol(st->GetBaseType()) : QoSymbol();
-    return QoSymbol();
-}
+using qoconstraintanalysis::AsComponent;
+using qoconstraintanalysis::AttributeOrDefault;
+using qoconstraintanalysis::BaseType;
+using qoconstraintanalysis::DefiningItem;
 
 uint32_t DerivationMethodOf(const QoSymbol& type)
 {
@@ -208,7 +179,7 @@ bool QoXMLValidatorException::Analyze_Schema_c_props_correct(QoXMLValidatorAnaly
 bool QoXMLValidatorException::Analyze_Schema_cos_ct_derived_ok(QoXMLValidatorAnalysisContext& context) const
 {
     const QoSymbol& d = qsc::C1(*this);
-    const QoSymbol base = qsc::BaseTypeOf(d);
+    const QoSymbol base = qsc::BaseType(d);
     // The type the derivation was tested against; the direct base where the record names none.
     const QoSymbol& tested = qsc::C2(*this).IsNull() ? base : qsc::C2(*this);
     if (qsc::Is(*this, u"1"))
@@ -231,7 +202,7 @@ bool QoXMLValidatorException::Analyze_Schema_cos_ct_extends(QoXMLValidatorAnalys
     // Every clause: the extension names the base it fails; the clause's own line comes from the copy
     // below the record.
     const QoSymbol& d = qsc::C1(*this);
-    const QoSymbol base = qsc::BaseTypeOf(d);
+    const QoSymbol base = qsc::BaseType(d);
     const QoSymbol shown = MakeUsageLinkRefSymbol(base, d, {qsc::ContentStep(d), u"extension", u"@base"});
     qsc::Build<QoXMLValidatorErrorMsgMAIN_no_valid_extension>(context, *this, d, shown).Subject = shown;
     qsc::AddDerivationAnnotations(context, *this, base, d);
@@ -345,7 +316,7 @@ bool QoXMLValidatorException::Analyze_Schema_enumeration_valid_restriction(
     context.contextSymbol = facet;
     const QoXMLVal_FacetImpl* f = AsFacet(facet);
     const QoSymbol owner = f && f->ownerType ? HoldSymbol(f->ownerType) : QoSymbol();
-    const QoSymbol base = qsc::BaseTypeOf(owner);
+    const QoSymbol base = qsc::BaseType(owner);
     const QoSymbol shown = MakeValueSymbol(facet, QoSymbol(), QoSymbol(), QoSymbol());
     line.SetArguments(shown, base);
     if (qsc::IsBuiltInNotation(base))
