@@ -125,18 +125,11 @@ void AppendMeantText(QoXMLData* owner, const char16_t* written, bool cdata,
 }
 
 // The element's character data as the information set has it (character and entity references
-// replaced, line ends read as line feeds, comments and processing instructions left out): its value,
-// for an element without element children. Else the text the element holds itself (the tree keeps
-// the text of an element without child nodes there), then its character data children in order, each
-// as the document means it.
+// replaced, line ends read as line feeds, comments and processing instructions left out): the text the
+// element holds itself (the tree keeps the text of an element without child nodes there), then its
+// character data children in order, each as the document means it.
 QoSymbol ElementText(QoXMLData* element)
 {
-    bool elementChildren = false;
-    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos) && !elementChildren; pos = pos->next)
-        elementChildren = pos->node && pos->node->IsElement();
-    if (!elementChildren)
-        if (const char16_t* value = element->GetValue())
-            return QoSymbol(value);
     std::unique_ptr<QoXMLDataEntityExpander> expander;
     std::u16string text;
     AppendMeantText(element, element->GetText(), false, expander, text);
