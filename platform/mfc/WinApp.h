@@ -103,7 +103,7 @@ public:
     // The application's printer as an information DC (PrintDc.cpp): a page of the printed size.
     BOOL CreatePrinterDC(CDC& dc);
     // File > Print Setup: the paper and orientation that prints take, chosen in the toolkit's page
-    // setup dialog (PrintPreview.cpp).
+    // setup dialog (PrintPreview.cpp). An application routes the command to it in its own map.
     void OnFilePrintSetup();
 
     // Layer: the program's arguments as given (UTF-8), argv[0] first.

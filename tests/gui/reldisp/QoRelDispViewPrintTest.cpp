@@ -633,7 +633,14 @@ class PreviewApp : public CWinApp
 {
 public:
     PreviewApp() : CWinApp(u"Preview test") {}
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(PreviewApp, CWinApp)
+ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+END_MESSAGE_MAP()
 
 // A view that prints on File Print, as the program's views do, and counts the print jobs.
 class CountingView : public QoRelDispView
