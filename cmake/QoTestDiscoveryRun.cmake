@@ -12,6 +12,11 @@ else()
   set(qo_processors 2)
 endif()
 
+# AddressSanitizer records the call stack of every allocation and release for its reports; eight frames
+# name the caller well enough and cost a tenth less time in the allocation-heavy suites than its 30.
+# Options a developer sets in ASAN_OPTIONS come after these and win.
+set(qo_environment "ASAN_OPTIONS=string_prepend:malloc_context_size=8:")
+
 set(qo_listed FALSE)
 if(EXISTS "${QO_PROGRAM}")
   execute_process(COMMAND ${QO_EMULATOR} "${QO_PROGRAM}" --gtest_list_tests
@@ -25,7 +30,8 @@ endif()
 if(NOT qo_listed)
   add_test("${QO_PREFIX}" ${QO_EMULATOR} "${QO_PROGRAM}" --gtest_brief=1)
   set_tests_properties("${QO_PREFIX}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
-                                                 PROCESSORS ${qo_processors})
+                                                 PROCESSORS ${qo_processors}
+                                                 ENVIRONMENT_MODIFICATION "${qo_environment}")
   return()
 endif()
 
@@ -38,6 +44,7 @@ foreach(qo_line IN LISTS qo_lines)
     add_test("${QO_PREFIX}.${qo_suite}" ${QO_EMULATOR} "${QO_PROGRAM}" "--gtest_filter=${qo_suite}.*"
              --gtest_brief=1)
     set_tests_properties("${QO_PREFIX}.${qo_suite}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
-                                                            PROCESSORS ${qo_processors})
+                                                            PROCESSORS ${qo_processors}
+                                                            ENVIRONMENT_MODIFICATION "${qo_environment}")
   endif()
 endforeach()
