@@ -143,6 +143,7 @@ ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_FILE_CLOSE_ALL, OnCloseAll)
 ON_COMMAND(ID_FILE_RELOAD, OnReload)
 ON_UPDATE_COMMAND_UI(ID_FILE_RELOAD, OnUpdateReload)
+ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 ON_COMMAND(ID_HELP_FINDER, OnHelpContents)
 ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
 ON_COMMAND(ID_HELP_SEARCH, OnHelpSearch)
@@ -279,16 +280,17 @@ BOOL OntoforgeApp::InitInstance()
     QoAppLastStates::SetWorkAreaQuery(WorkAreaOfScreen);
     QoSettings::Instance().ResetSetting(&lastStates);
     QoSettings::Instance().LoadSetting(&lastStates);
-    // The splash shows while the program starts, if the user keeps it on; it goes when the window shows.
-    QoSplashDlg splash(u"IDB_SPLASHSCREEN", GetEditionWords(), GetVersionLine(), 3000, nullptr);
+    // The splash shows while the program starts, if the user keeps it on.
+    startSplash = std::make_unique<QoSplashDlg>(u"IDB_SPLASHSCREEN", GetEditionWords(), GetVersionLine(), 3000,
+                                                nullptr);
     const bool showSplash = QoRDFView_SettingsDetails::Instance().ShowSplash;
-    if (showSplash && splash.CreateModeless(0, 0, u"IDD_SPLASH_NT") && wxTheApp != nullptr)
+    if (showSplash && startSplash->CreateModeless(0, 0, u"IDD_SPLASH_NT") && wxTheApp != nullptr)
     {
         // The toolkit maps and paints a window from its event loop, which runs only after the start:
         // the splash waits here for its first paint, before the main window exists, so no event of
         // that window is handled early. Later starts' requests wait for the main window
         // (OnInstanceLocations).
-        splash.WaitUntilPainted(2000);
+        startSplash->WaitUntilPainted(2000);
     }
     if (!lastStates.lastDirectory.IsEmpty())
         if (chdir(lastStates.lastDirectory.ToUTF8String().c_str()) != 0)
@@ -306,7 +308,7 @@ BOOL OntoforgeApp::InitInstance()
     CMainFrame* frame = CreateMainFrame(nullptr);
     if (frame == nullptr)
     {
-        splash.Close();
+        startSplash.reset();
         return FALSE;
     }
 
@@ -334,14 +336,21 @@ BOOL OntoforgeApp::InitInstance()
         const BOOL done = ProcessShellCommand(info);
         m_nCmdShow = show;
         if (!done)
+        {
+            startSplash.reset();
             return FALSE;
+        }
     }
     if (!closing && g_fileStorage != nullptr)
         g_fileStorage->StartWatcher();
     frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
-    if (showSplash)
-        splash.Close();
+    // The start is over: the splash stays above the window, which keeps the keyboard, until its
+    // timer, counted from its showing, runs out or a click closes it (a start that took longer ends
+    // it at once). Without its window it goes now. Message boxes of the start run loops of their
+    // own: the timer may have closed it, and an idle turn freed it, already.
+    if (startSplash != nullptr && (!showSplash || startSplash->GetSafeHwnd() == nullptr))
+        startSplash.reset();
     if (instanceServer != nullptr)
         instanceServer->RunQueuedCommands();
     return TRUE;
@@ -388,6 +397,9 @@ BOOL OntoforgeApp::OnIdle(LONG count)
         alert.CheckChangedFiles();
         fileChangePending = false;
     }
+    // A closed splash leaves its picture behind: it goes with the window.
+    if (startSplash != nullptr && startSplash->GetSafeHwnd() == nullptr)
+        startSplash.reset();
     if (!shownOnce && m_pMainWnd != nullptr && m_pMainWnd->IsWindowVisible())
     {
         shownOnce = true;
@@ -414,6 +426,7 @@ int OntoforgeApp::ExitInstance()
     if (m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr &&
         dynamic_cast<CMainFrame*>(m_pMainWnd))
         m_pMainWnd->SendMessage(WM_CLOSE);
+    startSplash.reset();
     lastStates.lastDirectory = GetCurrentFolder();
     closing = true;
     {

@@ -19,6 +19,7 @@ class OntoforgeDoc;
 class OntoforgeUIManager;
 class QoPlugInHost;
 class QoInstanceServer;
+class QoSplashDlg;
 int OntoforgeMain(int argc, char** argv);
 
 constexpr UINT ID_FILE_CLOSE_ALL = 32859;
@@ -148,6 +149,8 @@ private:
     std::unique_ptr<OntoforgeUIManager> uiManager;
     std::thread desktopEntry;
     bool shownOnce = false;
+    // The splash of the start: it outlives the start until its timer or a click closes it.
+    std::unique_ptr<QoSplashDlg> startSplash;
 };
 
 // The program's entry: the single-instance check, then the application's run; the exit code.

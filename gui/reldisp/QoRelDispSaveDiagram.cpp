@@ -444,6 +444,8 @@ bool QoRelDisp_SaveDiagramAsPng::Save(LPCWSTR path, POINT margin, bool showProgr
     for (int pass = 1; pass <= 2 && !cancelled && !failed; ++pass)
     {
         const bool collecting = pass == 1;
+        COLORREF lastColour = 0;
+        int lastIndex = -1;
         if (!collecting &&
             !PngCall(state.png,
                      [&]
@@ -471,7 +473,13 @@ bool QoRelDisp_SaveDiagramAsPng::Save(LPCWSTR path, POINT margin, bool showProgr
                 for (; x < end; ++x, p = p != nullptr ? p + 3 : nullptr)
                 {
                     const COLORREF colour = p != nullptr ? RGB(p[0], p[1], p[2]) : 0;
-                    row[size_t(x - rect.left)] = png_byte(palette.MapColourToIndex(colour, collecting));
+                    // A colour keeps its index once met: runs of one colour look it up once.
+                    if (colour != lastColour || lastIndex < 0)
+                    {
+                        lastColour = colour;
+                        lastIndex = palette.MapColourToIndex(colour, collecting);
+                    }
+                    row[size_t(x - rect.left)] = png_byte(lastIndex);
                 }
             }
             if (!collecting && !PngCall(state.png, [&] { png_write_row(state.png, row.data()); }))

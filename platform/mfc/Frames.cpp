@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <wx/aui/auibook.h>
@@ -48,9 +49,64 @@ wxString MenuText(const std::u16string& text)
     return QoWxString(text.c_str());
 }
 
+// The access key of a menu item's label, in lower case; GDK_KEY_VoidSymbol for none.
+guint AccessKeyOf(GtkWidget* item)
+{
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (child != nullptr && GTK_IS_CONTAINER(child) && !GTK_IS_LABEL(child))
+    {
+        // A label beside an image lies in a box of its own.
+        GList* parts = gtk_container_get_children(GTK_CONTAINER(child));
+        child = nullptr;
+        for (GList* part = parts; part != nullptr && child == nullptr; part = part->next)
+            if (GTK_IS_LABEL(part->data))
+                child = GTK_WIDGET(part->data);
+        g_list_free(parts);
+    }
+    if (child == nullptr || !GTK_IS_LABEL(child))
+        return GDK_KEY_VoidSymbol;
+    return gdk_keyval_to_lower(gtk_label_get_mnemonic_keyval(GTK_LABEL(child)));
+}
+
+// Items of one menu may share an access key ("&Reload" and "P&rint Setup..." in File). The toolkit
+// takes them in turns that outlast the menu (the item chosen last goes to the back), so the same
+// keys select another item from one opening to the next. Here a key that enabled items share
+// selects the next of them below the highlighted item, from the top again after the last one: each
+// press moves on, Return runs the selected item. A key that one item alone has runs it at once.
+gboolean SelectItemOfSharedKey(GtkWidget* menu, GdkEventKey* event, gpointer)
+{
+    if ((event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0)
+        return FALSE;
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    if (gdk_keyval_to_unicode(key) == 0)
+        return FALSE;
+    GtkMenuShell* shell = GTK_MENU_SHELL(menu);
+    GtkWidget* selected = gtk_menu_shell_get_selected_item(shell);
+    std::vector<GtkWidget*> sharing;
+    // The first of them below the highlighted item.
+    size_t next = 0;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* node = items; node != nullptr; node = node->next)
+    {
+        GtkWidget* item = GTK_WIDGET(node->data);
+        if (GTK_IS_MENU_ITEM(item) && gtk_widget_get_visible(item) && gtk_widget_is_sensitive(item) &&
+            AccessKeyOf(item) == key)
+            sharing.push_back(item);
+        if (item == selected)
+            next = sharing.size();
+    }
+    g_list_free(items);
+    if (sharing.size() < 2)
+        return FALSE;
+    gtk_menu_shell_select_item(shell, sharing[next % sharing.size()]);
+    return TRUE;
+}
+
 // The toolkit's item ids stay below 0x7FFF; the commands' ids are mapped onto ids from 10000.
 void AppendItems(wxMenu* menu, const std::vector<QoMenuItem>& items, std::map<int, UINT>& commands)
 {
+    if (menu->m_menu != nullptr)
+        g_signal_connect(menu->m_menu, "key-press-event", G_CALLBACK(SelectItemOfSharedKey), nullptr);
     for (const QoMenuItem& item : items)
     {
         if (!item.items.empty())

@@ -200,7 +200,7 @@ public:
     void DestroyClippingRegion() override
     {
         wxDCImpl::DestroyClippingRegion();
-        const size_t start = m_out.Begin(EMR_SELECTCLIPRGN);
+        const size_t start = m_out.Begin(EMR_EXTSELECTCLIPRGN);
         m_out.U32(0);
         m_out.U32(5); // RGN_COPY of no region: no clip
         m_out.End(start);
@@ -293,7 +293,7 @@ private:
 
     void ClipTo(const wxRect& box)
     {
-        size_t start = m_out.Begin(EMR_SELECTCLIPRGN);
+        size_t start = m_out.Begin(EMR_EXTSELECTCLIPRGN);
         m_out.U32(0);
         m_out.U32(5);
         m_out.End(start);

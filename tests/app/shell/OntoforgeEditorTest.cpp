@@ -63,6 +63,20 @@ void WriteFile(const std::string& path, const std::string& content)
     std::ofstream out(path, std::ios::binary);
     out << content;
 }
+
+// Print Setup's dialog, the toolkit's page setup, waited for and cancelled by its key; true when it
+// showed and went, the main window active again.
+bool ClosePageSetup(const std::string& mainWindow)
+{
+    const std::string dialog = WindowNamed("^Page Setup$", 60000);
+    if (dialog.empty())
+        return false;
+    Xdotool({"windowactivate", "--sync", dialog});
+    Keys({"Escape"});
+    const bool gone = WaitUntil([] { return WindowsNamed("^Page Setup$").empty(); }, 20000);
+    Xdotool({"windowactivate", "--sync", mainWindow});
+    return gone;
+}
 } // namespace
 
 class EditorTest : public testing::Test
@@ -327,20 +341,31 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
     Keys({"alt+f", "l"});
     EXPECT_TRUE(WaitForTabs(Tabs("", {}))) << scratch.Tabs();
 
-    // Reload asks first (No keeps the document as it is).
+    // Without documents the File menu's r is Print Setup alone: it opens at once.
+    const std::string mainWindow = MainWindow();
+    Keys({"alt+f", "r"});
+    EXPECT_TRUE(ClosePageSetup(mainWindow)) << "File, r opened no page setup";
+
+    // Reload asks first (No keeps the document as it is). With a document, File has two items on r
+    // ("&Reload", then "P&rint Setup..."): the first press selects Reload, Return runs it.
     Editor second(scratch, {folder + "/copy.rdf"});
     EXPECT_EQ(second.WaitForExit(), 0);
     ASSERT_TRUE(WaitForTabs(Tabs("copy.rdf", {"copy.rdf"}))) << scratch.Tabs();
-    const std::string mainWindow = MainWindow();
     Xdotool({"windowactivate", "--sync", mainWindow});
-    Keys({"alt+f", "r"});
+    Keys({"alt+f", "r", "Return"});
     ASSERT_TRUE(AnswerMessage(scratch, 1, "n", mainWindow));
     EXPECT_EQ(scratch.Messages().back(),
               "Ontoforge\t" + folder + "/copy.rdf\\n\\nDo you really want to reload this file?\t7");
+    // The second press goes on to Print Setup, however the menu was left before.
+    Xdotool({"windowactivate", "--sync", mainWindow});
+    Keys({"alt+f", "r", "r", "Return"});
+    EXPECT_TRUE(ClosePageSetup(mainWindow)) << "File, r, r opened no page setup";
+    EXPECT_EQ(scratch.Messages().size(), 1u);
 
     // A file gone from its place: the reload says so and the text stays.
     std::filesystem::remove(folder + "/copy.rdf");
-    Keys({"alt+f", "r"});
+    Xdotool({"windowactivate", "--sync", mainWindow});
+    Keys({"alt+f", "r", "Return"});
     ASSERT_TRUE(AnswerMessage(scratch, 2, "y", mainWindow));
     ASSERT_TRUE(AnswerMessage(scratch, 3, "Return", mainWindow));
     EXPECT_EQ(scratch.Messages()[2], "Ontoforge\tSorry, but the file \"copy.rdf\" could not be reloaded!\t1");

@@ -1,6 +1,7 @@
 // The diagram export: schema.org's class tree written as a palette PNG (checked by pngcheck and read
 // back by Pillow against the same diagram drawn into one memory DC) and as an EMF (walked here, listed
-// by printemf, converted by emf2svg-conv); bad targets leave no file and keep an earlier one.
+// by printemf, converted by emf2svg-conv and drawn by rsvg-convert); bad targets leave no file and keep
+// an earlier one.
 #include "gui/controls/QoMemDC.h"
 #include "gui/controls/QoProgressBar.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
@@ -17,7 +18,9 @@
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -432,6 +435,129 @@ TEST_F(SchemaTree, EmfRecordsTheDiagramWithEveryLabelAsTextThatPeersRead)
                 ADD_FAILURE() << "no SVG text for " << label;
         }
     EXPECT_EQ(0u, missing);
+}
+
+// Luminance 0 (black) to 255 (white).
+int Luminance(const wxImage& image, int x, int y)
+{
+    return (image.GetRed(x, y) * 299 + image.GetGreen(x, y) * 587 + image.GetBlue(x, y) * 114) / 1000;
+}
+
+// Whether a pixel within the distance of (x, y) is darker than the limit.
+bool DarkNear(const wxImage& image, int x, int y, int distance, int limit)
+{
+    for (int dy = -distance; dy <= distance; ++dy)
+        for (int dx = -distance; dx <= distance; ++dx)
+        {
+            const int px = x + dx;
+            const int py = y + dy;
+            if (px >= 0 && py >= 0 && px < image.GetWidth() && py < image.GetHeight() &&
+                Luminance(image, px, py) < limit)
+                return true;
+        }
+    return false;
+}
+
+// Another program's picture of the EMF: emf2svg-conv makes SVG of it and rsvg-convert draws that.
+// Its text comes from other fonts, and it strokes filled rectangles a pixel wider; the boxes' frames
+// and the lines between them lie where the PNG export has them.
+TEST_F(SchemaTree, TheEmfDrawnByRsvgMatchesThePngExportAtBoxesAndLines)
+{
+    if (!HaveTool("emf2svg-conv") || !HaveTool("rsvg-convert"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "emf2svg-conv (emf2svg) or rsvg-convert (librsvg2-bin) is not installed";
+    const fs::path png = folder.Path() / "schema.png";
+    const fs::path emf = folder.Path() / "schema.emf";
+    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, false, QoString::FromUTF8(png.string()).c_str(), false,
+                                    nullptr, false, nullptr));
+    ASSERT_TRUE(w.SaveDiagramToFile(POINT{0, 0}, false, QoString::FromUTF8(emf.string()).c_str(), true,
+                                    nullptr, false, nullptr));
+    const fs::path svg = folder.Path() / "schema.svg";
+    const fs::path drawn = folder.Path() / "rsvg.png";
+    ASSERT_EQ(0, std::system(("emf2svg-conv -i '" + emf.string() + "' -o '" + svg.string() +
+                              "' >/dev/null 2>&1 && rsvg-convert '" + svg.string() + "' -o '" + drawn.string() +
+                              "' >/dev/null 2>&1")
+                                 .c_str()));
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage ours;
+    wxImage peer;
+    ASSERT_TRUE(ours.LoadFile(png.string(), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(peer.LoadFile(drawn.string(), wxBITMAP_TYPE_PNG));
+    RECT image{};
+    QoRelDisp_SaveDiagramAsPng probe(&w, false);
+    probe.GetImageRect(image, POINT{0, 0}, &probe);
+    ASSERT_EQ(ours.GetSize(), wxSize(image.right - image.left, image.bottom - image.top));
+    // The converter takes the header's inclusive bounds for the size: a pixel less each way.
+    ASSERT_GE(peer.GetWidth(), ours.GetWidth() - 1);
+    ASSERT_GE(peer.GetHeight(), ours.GetHeight() - 1);
+    const int width = std::min(ours.GetWidth(), peer.GetWidth());
+    const int height = std::min(ours.GetHeight(), peer.GetHeight());
+
+    // The boxes, in image pixels, and a pixel around them: their texts are left out below.
+    std::vector<RECT> boxes;
+    std::vector<char> inBox(size_t(width) * size_t(height), 0);
+    for (QoRelDispRenderItemDataBase* data : w.tree.GetRenderData())
+        if (!data->secondary)
+        {
+            const RECT box{data->rect.left - image.left, data->rect.top - image.top, data->rect.right - image.left,
+                           data->rect.bottom - image.top};
+            boxes.push_back(box);
+            for (int y = std::max(0, int(box.top) - 1); y < std::min(height, int(box.bottom) + 2); ++y)
+                for (int x = std::max(0, int(box.left) - 1); x < std::min(width, int(box.right) + 2); ++x)
+                    inBox[size_t(y) * size_t(width) + size_t(x)] = 1;
+        }
+    ASSERT_GT(boxes.size(), 100u);
+
+    // Frames: at the middle of each side of each box, the PNG's dark pixels have dark ones in the
+    // peer's picture a pixel away at most.
+    size_t frameProbes = 0;
+    size_t frameMissing = 0;
+    for (const RECT& box : boxes)
+    {
+        const POINT sides[] = {{(box.left + box.right) / 2, box.top},
+                               {(box.left + box.right) / 2, box.bottom},
+                               {box.left, (box.top + box.bottom) / 2},
+                               {box.right, (box.top + box.bottom) / 2}};
+        for (const POINT& side : sides)
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                {
+                    const int x = side.x + dx;
+                    const int y = side.y + dy;
+                    if (x < 0 || y < 0 || x >= width || y >= height || Luminance(ours, x, y) >= 100)
+                        continue;
+                    ++frameProbes;
+                    frameMissing += DarkNear(peer, x, y, 1, 100) ? 0 : 1;
+                }
+    }
+    EXPECT_GT(frameProbes, boxes.size() * 4);
+    EXPECT_LE(frameMissing * 100, frameProbes) << frameMissing << " of " << frameProbes << " frame pixels";
+
+    // Lines, outside the boxes: what the PNG marks the peer marks a pixel away at most, and the
+    // peer marks nothing two pixels away from the PNG's marks.
+    size_t linePixels = 0;
+    size_t lineMissing = 0;
+    size_t peerMarks = 0;
+    size_t peerExtra = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (inBox[size_t(y) * size_t(width) + size_t(x)] != 0)
+                continue;
+            if (Luminance(ours, x, y) < 230)
+            {
+                ++linePixels;
+                lineMissing += DarkNear(peer, x, y, 1, 230) ? 0 : 1;
+            }
+            if (Luminance(peer, x, y) < 200)
+            {
+                ++peerMarks;
+                peerExtra += DarkNear(ours, x, y, 2, 230) ? 0 : 1;
+            }
+        }
+    EXPECT_GT(linePixels, boxes.size() * 5) << "the lines between the boxes";
+    EXPECT_LE(lineMissing * 100, linePixels) << lineMissing << " of " << linePixels << " line pixels";
+    EXPECT_LE(peerExtra * 100, peerMarks) << peerExtra << " of " << peerMarks << " marks of the peer";
 }
 
 // ---------------------------------------------------------------------------------------------------
