@@ -1137,25 +1137,26 @@ def candidates(schema, decl):
     key = (id(schema), id(decl))
     if key not in candidates_of:
         base = decl.type
-        found, near = [], []
+        found = []
         parts = members(base) if base.is_simple() else []
         for q, t in schema.maps.types.items():
             try:
                 if q.startswith('{%s}' % XSD) and q not in BUILTIN:
                     continue
-                if any(t.is_derived(m) for m in parts):
-                    near.append(q)
                 if t.is_complex() and t.abstract:
                     continue
-                # is_derived reads a list type as derived from its item type, which xsi:type does not take.
+                # is_derived reads a list type as derived from its item type, which xsi:type does not
+                # take, and not from a union it is a member of, which xsi:type takes.
                 if t.is_list() and t is not base and base.is_simple() and not base.is_list() and \
                         base.name != '{%s}anySimpleType' % XSD:
+                    if any(m.is_list() and t.is_derived(m) for m in parts) and not t.is_blocked(decl):
+                        found.append(q)
                     continue
                 if t.is_derived(base) and not t.is_blocked(decl):
                     found.append(q)
             except Exception:
                 pass
-        candidates_of[key] = ','.join(sorted(found)) + '\t' + ','.join(sorted(near))
+        candidates_of[key] = ','.join(sorted(found))
     return candidates_of[key]
 def valid(schema, tree):
     try:
@@ -1271,7 +1272,7 @@ protected:
             for (const std::string& n : names)
                 answer.candidates += (answer.candidates.empty() ? "" : ",") + n;
             // The values the attribute proposes, each tried in place once per declaration.
-            EXPECT_TRUE(xsiType || answer.anySimpleType) << where << ": no xsi:type among the attributes of " << U8(element->GetName());
+            EXPECT_TRUE(xsiType) << where << ": no xsi:type among the attributes of " << U8(element->GetName());
             if (xsiType && candidates.size() > 1 && documentValid && XsiInScope(element) &&
                 tried.insert(e->GetDeclaration().GetPointer()).second)
             {
@@ -1444,37 +1445,14 @@ TEST_F(XsiAttributes, CandidatesAndNilAgainstXmlschema)
                 continue;
             }
             // xmlschema gives a substitution member without a type anyType, not its head's type.
-            if (f.size() > 5 && f[5] == "untyped member")
+            if (f.size() > 4 && f[4] == "untyped member")
             {
                 ++causes["peer: a member without a type is of anyType"];
                 continue;
             }
-            // anySimpleType is an object apart, outside the grammar's types: it offers no xsi:type.
-            if (e.anySimpleType && e.candidates.empty())
-            {
-                ++causes["anySimpleType apart: no xsi:type offered"];
-                continue;
-            }
-            std::set<std::string> mine, theirs;
-            std::stringstream a(e.candidates), b(f[3]);
-            for (std::string n; std::getline(a, n, ',');)
-                mine.insert(n);
-            for (std::string n; std::getline(b, n, ',');)
-                theirs.insert(n);
-            std::set<std::string> near;
-            std::stringstream c(f.size() > 4 ? f[4] : "");
-            for (std::string n; std::getline(c, n, ',');)
-                near.insert(n);
-            bool members = true;
-            for (const std::string& n : mine)
-                members = members && (theirs.count(n) || near.count(n));
-            for (const std::string& n : theirs)
-                members = members && (mine.count(n) || near.count(n));
-            EXPECT_TRUE(members) << current << " #" << index << "\n  ours:      " << e.candidates
-                                 << "\n  xmlschema: " << f[3];
-            // The member types of a union and what derives from them: ours takes the named ones of
-            // the grammar and leaves the built-in ones out, the peer's is_derived takes some.
-            ++causes[members ? "union members and their derived types" : "candidates differ"];
+            ADD_FAILURE() << current << " #" << index << "\n  ours:      " << e.candidates
+                          << "\n  xmlschema: " << f[3];
+            ++causes["candidates differ"];
         }
         else if (f[0] == "R" && it != ours[current].end())
         {
