@@ -1220,8 +1220,10 @@ def candidates(schema, decl):
                 if t.is_complex() and t.abstract:
                     continue
                 # is_derived reads a list type as derived from its item type, which xsi:type does not
-                # take, and not from a union it is a member of, which xsi:type takes.
-                if t.is_list() and t is not base and base.is_simple() and not base.is_list() and \
+                # take, and not from a union it is a member of, which xsi:type takes (a union of lists
+                # answers is_list too).
+                if t.is_list() and t is not base and base.is_simple() and \
+                        (not base.is_list() or isinstance(base, XsdUnion)) and \
                         base.name != '{%s}anySimpleType' % XSD:
                     if any(m.is_list() and t.is_derived(m) for m in parts) and not t.is_blocked(decl):
                         found.append(q)
