@@ -276,6 +276,7 @@ class QoXMLVal_SimpleTypeDefinitionImpl;
 class QoXMLVal_FacetImpl;
 class QoXMLVal_elementdeclImpl;
 class QoXMLVal_AttlistDeclImpl;
+class QoXMLVal_SchemaValidator_1_0;
 
 // A type definition of an XML Schema, or the type a DTD element declaration gives its elements and
 // an attribute definition its values.
@@ -413,6 +414,8 @@ public:
     // The named types an xsi:type may give an element of this type: this type and those derived
     // from it, abstract complex types left out, in the order of (namespace, name).
     size_t GetXsiTypeCandidates(std::vector<QoXMLValidatorMetaData>& out) const;
+    // The schema validator whose xsi:type declaration and types serve this type; null for a DTD form.
+    QoXMLVal_SchemaValidator_1_0* XsiTypeSchemaValidator() const;
 
     // ---- the entry object's questions ----
     bool IsAnyType() const;

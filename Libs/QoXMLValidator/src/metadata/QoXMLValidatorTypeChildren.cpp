@@ -493,21 +493,37 @@ size_t QoXMLValidatorTypeDefinitionImpl::CollectAttributes(QoXMLData* node,
     return out.size();
 }
 
+QoXMLVal_SchemaValidator_1_0* QoXMLValidatorTypeDefinitionImpl::XsiTypeSchemaValidator() const
+{
+    const DecodedType d = DecodeTypeComponent();
+    const QoXMLVal_SchemaComponentImpl* type =
+        d.simple ? static_cast<const QoXMLVal_SchemaComponentImpl*>(d.simple) : d.complex;
+    if (auto* schema = type ? dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(type->validator) : nullptr)
+        return schema;
+    // anySimpleType is one object of the process, no schema's: the element declaration's schema
+    // validator stands in for it.
+    const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(extra);
+    return e ? dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(e->validator) : nullptr;
+}
+
 size_t QoXMLValidatorTypeDefinitionImpl::GetXsiTypeCandidates(std::vector<QoXMLValidatorMetaData>& out) const
 {
     const DecodedType d = DecodeTypeComponent();
     const QoXMLVal_SchemaComponentImpl* type =
         d.simple ? static_cast<const QoXMLVal_SchemaComponentImpl*>(d.simple) : d.complex;
-    auto* schema = type ? dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(type->validator) : nullptr;
-    if (!schema)
+    auto* schema = XsiTypeSchemaValidator();
+    if (!type || !schema)
         return out.size();
     const QoSymbol elementTypeName = type->GetComponentName();
     const QoSymbol elementTypeNamespace = type->GetTargetNamespace();
     QoXMLValidatorMetaDataSet candidates;
     const bool schemaNamespace = MetaView(elementTypeNamespace) == std::u16string_view(XMLSchemaNamespace);
-    if (schemaNamespace &&
-        (QoXMLVal_SimpleTypeDefinitionImpl::IsBuiltinTypeName(elementTypeName.c_str()) ||
-         MetaView(elementTypeName) == u"anyType" || MetaView(elementTypeName) == u"anySimpleType"))
+    // The built-in datatypes join for a built-in type and for a union, whose built-in members and
+    // what derives from them are validly derived from it.
+    if ((schemaNamespace &&
+         (QoXMLVal_SimpleTypeDefinitionImpl::IsBuiltinTypeName(elementTypeName.c_str()) ||
+          MetaView(elementTypeName) == u"anyType" || MetaView(elementTypeName) == u"anySimpleType")) ||
+        (d.simple && d.simple->GetVariety() == VarietyUnion))
         if (auto* builtIn = dynamic_cast<QoXMLVal_SchemaImpl*>(schema->GetBuiltInSchema().GetPointer()))
             for (const QoSymbol& t : SymbolMembers(builtIn->GetSpace(SymbolSpaceTypes)))
                 if (const QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(t);
@@ -562,7 +578,7 @@ void QoXMLValidatorTypeDefinitionImpl::AddXsiAttributes(QoXMLData* node, const Q
     if (element->IsNillable())
         if (const QoSymbol nil = GetXSINilDeclaration(); nil.GetPointer())
             out.push_back(new QoXMLValidatorAttributeImpl(nil, validator));
-    auto* schema = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(type->validator);
+    auto* schema = XsiTypeSchemaValidator();
     if (!schema)
         return;
     const QoSymbol typeAttribute = CreateXSITypeDeclaration(schema);

@@ -761,6 +761,24 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(const QoSymbol& text, QoXML
     return true;
 }
 
+bool QoXMLVal_SchemaValidator_1_0::IsNotationDeclared(const char16_t* ns, const char16_t* localName) const
+{
+    if (FindGlobalComponent(SymbolSpaceNotations, ns, localName).GetPointer())
+        return true;
+    const std::u16string_view wanted(ns ? ns : u"");
+    for (const QoSymbol& loaded : loadedSchemas)
+    {
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer());
+        if (!s || (s->phaseFlags & QoXMLVal_SchemaComponentImpl::PhaseReleased))
+            continue;
+        const QoSymbol& target = s->GetTargetNamespace();
+        if (std::u16string_view(target.c_str() ? target.c_str() : u"") == wanted &&
+            s->Find(SymbolSpaceNotations, localName).GetPointer())
+            return true;
+    }
+    return false;
+}
+
 const char16_t* QoXMLVal_SchemaValidator_1_0::LookUpInstancePrefix(const char16_t* prefix) const
 {
     if (!instanceContext)

@@ -354,6 +354,9 @@ public:
     // The global component of the kind for an expanded name, through the owner's root symbol space
     // and then the built-in schema; empty when none.
     QoSymbol FindGlobalComponent(int kind, const char16_t* ns, const char16_t* localName) const;
+    // Whether a notation (namespace, local name) is declared: through FindGlobalComponent, else in a
+    // schema document loaded since the last reset (the schema being loaded among them).
+    bool IsNotationDeclared(const char16_t* ns, const char16_t* localName) const;
     // The IDs and IDREFs of the current run.
     QoXMLValIDTable& GetIdTable() { return idTable; }
     bool IsTrackingIDs() const { return trackIDs; }

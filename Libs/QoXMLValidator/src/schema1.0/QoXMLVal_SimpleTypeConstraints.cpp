@@ -529,6 +529,21 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateValue(const QoSymbol& value, boo
                 valid = schemaValidator && schemaValidator->LookUpInstancePrefix(prefix.c_str()) != nullptr;
             }
         }
+        // The value space of NOTATION itself is the notations the schemas declare; a type derived
+        // from it holds enumerations of declared notations, which its facets test.
+        if (valid && IsPrimitive() && GetBuiltinTypeCode() == QoXSNOTATION)
+        {
+            const char16_t* text = v.c_str();
+            const std::u16string_view whole(text ? text : u"");
+            const size_t colon = whole.find(u':');
+            const std::u16string prefix(colon == std::u16string_view::npos ? std::u16string_view()
+                                                                           : whole.substr(0, colon));
+            const std::u16string local(colon == std::u16string_view::npos ? whole : whole.substr(colon + 1));
+            auto* schemaValidator = static_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+            const char16_t* ns = schemaValidator ? schemaValidator->LookUpInstancePrefix(prefix.c_str()) : nullptr;
+            valid = schemaValidator && (prefix.empty() || ns) &&
+                    schemaValidator->IsNotationDeclared(ns ? ns : u"", local.c_str());
+        }
         if (!valid)
         {
             KeepCause(k_Schema_cvc_datatype_valid, u"1.2.1", v, __LINE__);

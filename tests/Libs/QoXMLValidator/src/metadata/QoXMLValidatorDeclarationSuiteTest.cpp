@@ -2,7 +2,8 @@
 // default, fixed, nillable, abstract, final, block and substitution members, and per attribute use of
 // the named complex types and of the global elements' anonymous ones its use, default, fixed and type,
 // beside python3-xmlschema's (one process for all of them) over the schema for schemas, XHTML 1.0
-// Strict and a fixed sample of the W3C suite's valid schemas.
+// Strict, a fixed sample of the W3C suite's valid schemas and the real schemas of the packages
+// (DocBook 5, WSDL, SOAP, XLink, SAML 2).
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,35 @@ def written(e, name):
 def bits(word, names):
     word = word or ''
     return sum(b for n, b in names if n in word or '#all' in word)
+def catalog(path):
+    # The namespaces that a package's catalog maps to local documents (imports that name a web
+    # address load offline); the XML namespace stays the schema for schemas' own.
+    import xml.etree.ElementTree as ET
+    try:
+        root = ET.parse(path).getroot()
+    except Exception:
+        return []
+    return [(e.get('systemId'), e.get('uri')) for e in root.iter()
+            if e.tag.endswith('}system') and e.get('systemId') != 'http://www.w3.org/XML/1998/namespace']
+CATALOG = catalog('/usr/share/xml/xmltooling/catalog.xml')
+def mapped(path):
+    # The catalog's entries for the namespaces that the document and the local documents it
+    # references import: xmlschema loads every location it is given.
+    import os, re
+    seen, todo, wanted = set(), [path], set()
+    while todo:
+        p = os.path.normpath(todo.pop())
+        if p in seen or not os.path.isfile(p):
+            continue
+        seen.add(p)
+        text = open(p, encoding='utf-8', errors='replace').read()
+        wanted |= set(re.findall(r'<(?:\w+:)?import[^>]*namespace\s*=\s*["\']([^"\']*)', text))
+        todo += [os.path.join(os.path.dirname(p), l) for l in re.findall(r'schemaLocation\s*=\s*["\']([^"\':]*)["\']', text)]
+    return [(ns, uri) for ns, uri in CATALOG if ns in wanted]
 for path in lines:
     meta = path.endswith('/XMLSchema.xsd')
     try:
-        schema = xmlschema.XMLSchema10.meta_schema if meta else xmlschema.XMLSchema10(path, allow='local')
+        schema = xmlschema.XMLSchema10.meta_schema if meta else xmlschema.XMLSchema10(path, allow='local', locations=mapped(path))
         schema.maps.build()
     except Exception:
         print('X ' + path)
@@ -106,6 +132,9 @@ const KnownComponentDifference knownDifferences[] = {
 class DeclarationSuite : public ComponentTableFixture
 {
 protected:
+    DeclarationSuite() = default;
+    explicit DeclarationSuite(QoXMLCatalog* catalog) : ComponentTableFixture(catalog) {}
+
     static std::string QName(const QoXMLValidatorMetaData& m)
     {
         if (m.IsNull())
@@ -219,5 +248,27 @@ TEST_F(DeclarationSuite, DeclarationPropertiesAgainstXmlschema)
     QoXMLValidator* owner = &facade;
     CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram, nullptr,
                          [owner](QoXMLVal_SchemaImpl* schema) { return Describe(schema, owner); });
+}
+
+// Real schemas (DocBook 5, XHTML 1.0 Strict, WSDL, SOAP, XLink and the SAML 2 schemas) load through
+// the system's and the packages' catalogs; xmlschema is given the same entries.
+class RealDeclarationSuite : protected PackageCatalogs, public DeclarationSuite
+{
+protected:
+    RealDeclarationSuite() : DeclarationSuite(&packageCatalog) { ReadPackageCatalogs(storage); }
+};
+
+TEST_F(RealDeclarationSuite, RealSchemasAgainstXmlschema)
+{
+    const std::vector<std::string> paths = RealSchemas();
+    if (paths.empty())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "docbook5-xml, opensaml or python3-xmlschema's schemas are not installed";
+    }
+    QoXMLValidator* owner = &facade;
+    CompareWithXmlschema(
+        paths, knownDifferences, std::size(knownDifferences), peerProgram,
+        [this](const std::string& path) { return PreloadNamespaces(path); },
+        [owner](QoXMLVal_SchemaImpl* schema) { return Describe(schema, owner); });
 }
 } // namespace declarationsuite

@@ -9,6 +9,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -840,6 +841,79 @@ TEST_F(MetadataSweep, FixedValuesOfUnionsAndListsCompareAsValues)
     Uninstall();
 }
 
+// A NOTATION value names a declared notation, through the namespaces in scope, also where an
+// xsi:type gives xs:NOTATION itself, a list of it or a union with it; each verdict beside libxml2's.
+TEST_F(MetadataSweep, NotationValuesNameDeclaredNotations)
+{
+    const std::string body = R"(
+<xs:notation name='png' public='image/png'/>
+<xs:simpleType name='pic'><xs:restriction base='xs:NOTATION'><xs:enumeration value='t:png'/></xs:restriction></xs:simpleType>
+<xs:simpleType name='pics'><xs:list itemType='xs:NOTATION'/></xs:simpleType>
+<xs:simpleType name='either'><xs:union memberTypes='xs:NOTATION xs:int'/></xs:simpleType>
+<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='e' maxOccurs='unbounded'/></xs:sequence>
+</xs:complexType></xs:element>)";
+    const std::string head = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' "
+                             "targetNamespace='urn:t' elementFormDefault='qualified'>";
+    const QoSymbol schema = LoadSchema(body, nullptr, "elementFormDefault='qualified'");
+    ASSERT_TRUE(schema.GetPointer());
+    const std::string text = head + body + "</xs:schema>";
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewMemParserCtxt(text.data(), static_cast<int>(text.size()));
+    xmlSchemaPtr theirs = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    ASSERT_NE(theirs, nullptr);
+    struct Row
+    {
+        const char* type;
+        const char* value;
+        const char* namespaces; // on the element
+        bool valid;
+        // libxml2 reads an unprefixed NOTATION value in no namespace, the default namespace in
+        // scope left aside (Xerces applies it, as for a QName).
+        bool libxml2Differs = false;
+    };
+    const Row rows[] = {
+        {"xs:NOTATION", "t:png", "", true},
+        {"xs:NOTATION", "t:gif", "", false},
+        // Unprefixed: the default namespace, none here.
+        {"xs:NOTATION", "png", "", false},
+        {"xs:NOTATION", "png", " xmlns='urn:t'", true, true},
+        {"xs:NOTATION", "u:png", " xmlns:u='urn:t'", true},
+        {"xs:NOTATION", "u:png", " xmlns:u='urn:other'", false},
+        {"xs:NOTATION", "x:png", "", false},
+        {"t:pic", "t:png", "", true},
+        {"t:pic", "t:gif", "", false},
+        {"t:pics", "t:png u:png", " xmlns:u='urn:t'", true},
+        {"t:pics", "t:png t:gif", "", false},
+        {"t:either", "t:png", "", true},
+        {"t:either", "12", "", true},
+        {"t:either", "t:gif", "", false},
+    };
+    int counter = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.type) + " '" + row.value + "'" + row.namespaces);
+        const std::string instance =
+            std::string("<t:r xmlns:t='urn:t' xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+                        "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><t:e xsi:type='") +
+            row.type + "'" + row.namespaces + ">" + row.value + "</t:e></t:r>";
+        const fs::path path = folder / ("n" + std::to_string(++counter) + ".xml");
+        std::ofstream(path, std::ios::binary) << instance;
+        QoXMLData* document = Load(path.string());
+        ASSERT_NE(document, nullptr);
+        const std::string verdict = Validate(schema, document);
+        EXPECT_EQ(verdict.empty(), row.valid) << verdict;
+        xmlDocPtr doc = xmlReadMemory(instance.data(), static_cast<int>(instance.size()), "n.xml", nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        ASSERT_NE(doc, nullptr);
+        xmlSchemaValidCtxtPtr check = xmlSchemaNewValidCtxt(theirs);
+        xmlSchemaSetValidStructuredErrors(check, [](void*, xmlErrorPtr) {}, nullptr);
+        EXPECT_EQ(xmlSchemaValidateDoc(check, doc) == 0, row.valid != row.libxml2Differs) << "libxml2";
+        xmlSchemaFreeValidCtxt(check);
+        xmlFreeDoc(doc);
+    }
+    xmlSchemaFree(theirs);
+}
+
 // A QName or NOTATION value is read with the namespaces of its node; the validator's own setting
 // comes back after the check.
 TEST_F(MetadataSweep, NodeValuesOfQNamesResolveTheirPrefixesAtTheNode)
@@ -1137,25 +1211,28 @@ def candidates(schema, decl):
     key = (id(schema), id(decl))
     if key not in candidates_of:
         base = decl.type
-        found, near = [], []
+        found = []
         parts = members(base) if base.is_simple() else []
         for q, t in schema.maps.types.items():
             try:
                 if q.startswith('{%s}' % XSD) and q not in BUILTIN:
                     continue
-                if any(t.is_derived(m) for m in parts):
-                    near.append(q)
                 if t.is_complex() and t.abstract:
                     continue
-                # is_derived reads a list type as derived from its item type, which xsi:type does not take.
-                if t.is_list() and t is not base and base.is_simple() and not base.is_list() and \
+                # is_derived reads a list type as derived from its item type, which xsi:type does not
+                # take, and not from a union it is a member of, which xsi:type takes (a union of lists
+                # answers is_list too).
+                if t.is_list() and t is not base and base.is_simple() and \
+                        (not base.is_list() or isinstance(base, XsdUnion)) and \
                         base.name != '{%s}anySimpleType' % XSD:
+                    if any(m.is_list() and t.is_derived(m) for m in parts) and not t.is_blocked(decl):
+                        found.append(q)
                     continue
                 if t.is_derived(base) and not t.is_blocked(decl):
                     found.append(q)
             except Exception:
                 pass
-        candidates_of[key] = ','.join(sorted(found)) + '\t' + ','.join(sorted(near))
+        candidates_of[key] = ','.join(sorted(found))
     return candidates_of[key]
 def valid(schema, tree):
     try:
@@ -1271,7 +1348,7 @@ protected:
             for (const std::string& n : names)
                 answer.candidates += (answer.candidates.empty() ? "" : ",") + n;
             // The values the attribute proposes, each tried in place once per declaration.
-            EXPECT_TRUE(xsiType || answer.anySimpleType) << where << ": no xsi:type among the attributes of " << U8(element->GetName());
+            EXPECT_TRUE(xsiType) << where << ": no xsi:type among the attributes of " << U8(element->GetName());
             if (xsiType && candidates.size() > 1 && documentValid && XsiInScope(element) &&
                 tried.insert(e->GetDeclaration().GetPointer()).second)
             {
@@ -1444,37 +1521,14 @@ TEST_F(XsiAttributes, CandidatesAndNilAgainstXmlschema)
                 continue;
             }
             // xmlschema gives a substitution member without a type anyType, not its head's type.
-            if (f.size() > 5 && f[5] == "untyped member")
+            if (f.size() > 4 && f[4] == "untyped member")
             {
                 ++causes["peer: a member without a type is of anyType"];
                 continue;
             }
-            // anySimpleType is an object apart, outside the grammar's types: it offers no xsi:type.
-            if (e.anySimpleType && e.candidates.empty())
-            {
-                ++causes["anySimpleType apart: no xsi:type offered"];
-                continue;
-            }
-            std::set<std::string> mine, theirs;
-            std::stringstream a(e.candidates), b(f[3]);
-            for (std::string n; std::getline(a, n, ',');)
-                mine.insert(n);
-            for (std::string n; std::getline(b, n, ',');)
-                theirs.insert(n);
-            std::set<std::string> near;
-            std::stringstream c(f.size() > 4 ? f[4] : "");
-            for (std::string n; std::getline(c, n, ',');)
-                near.insert(n);
-            bool members = true;
-            for (const std::string& n : mine)
-                members = members && (theirs.count(n) || near.count(n));
-            for (const std::string& n : theirs)
-                members = members && (mine.count(n) || near.count(n));
-            EXPECT_TRUE(members) << current << " #" << index << "\n  ours:      " << e.candidates
-                                 << "\n  xmlschema: " << f[3];
-            // The member types of a union and what derives from them: ours takes the named ones of
-            // the grammar and leaves the built-in ones out, the peer's is_derived takes some.
-            ++causes[members ? "union members and their derived types" : "candidates differ"];
+            ADD_FAILURE() << current << " #" << index << "\n  ours:      " << e.candidates
+                          << "\n  xmlschema: " << f[3];
+            ++causes["candidates differ"];
         }
         else if (f[0] == "R" && it != ours[current].end())
         {
@@ -1490,12 +1544,13 @@ TEST_F(XsiAttributes, CandidatesAndNilAgainstXmlschema)
                 ++causes["peer: refuses the document before the trial"];
                 continue;
             }
-            // xs:NOTATION itself: the validator takes a value that names no notation.
+            // xmlschema takes no xs:NOTATION in an instance at all; the validator takes a value that
+            // names a declared notation, as libxml2 and Xerces do.
             const bool notation = e.valid[k] && f[4] == "0" && std::u16string_view(e.values[k]).ends_with(u":NOTATION");
             EXPECT_TRUE(e.valid[k] == (f[4] == "1") || notation)
                 << current << " #" << index << " xsi:type=" << U8(e.values[k]) << " " << e.records[k];
             ++causes[e.valid[k] == (f[4] == "1") ? "trial verdicts agree"
-                     : notation                  ? "validator: a NOTATION value naming no notation"
+                     : notation                  ? "peer: refuses xs:NOTATION naming a declared notation"
                                                  : "trial verdicts differ"];
         }
     }

@@ -1,7 +1,9 @@
 // Type metadata over real grammars beside python3-xmlschema (one process for all of them): per named
-// type of the schema for schemas, XHTML 1.0 Strict and a fixed sample of the W3C suite's valid
-// schemas, the derivation, base, item and member types, mixed flag, content model and the number of
-// enumeration values in force; per global element of a named type, the types an xsi:type may name.
+// type of the schema for schemas, XHTML 1.0 Strict, a fixed sample of the W3C suite's valid schemas
+// and the real schemas of the packages (DocBook 5, WSDL, SOAP, XLink, SAML 2), the derivation, base,
+// item and member types, mixed flag, content model, the number of enumeration values in force, the
+// built-in code and whether it is a list (simple types), whether it allows text (complex types); per
+// global element of a named type, the types an xsi:type may name.
 
 #include <gtest/gtest.h>
 
@@ -56,10 +58,53 @@ def effective(t, depth=0):
         return n
     base = getattr(t, 'base_type', None)
     return effective(base, depth + 1) if base is not None and base is not t else 0
+def catalog(path):
+    # The namespaces that a package's catalog maps to local documents (imports that name a web
+    # address load offline); the XML namespace stays the schema for schemas' own.
+    import xml.etree.ElementTree as ET
+    try:
+        root = ET.parse(path).getroot()
+    except Exception:
+        return []
+    return [(e.get('systemId'), e.get('uri')) for e in root.iter()
+            if e.tag.endswith('}system') and e.get('systemId') != 'http://www.w3.org/XML/1998/namespace']
+CATALOG = catalog('/usr/share/xml/xmltooling/catalog.xml')
+def mapped(path):
+    # The catalog's entries for the namespaces that the document and the local documents it
+    # references import: xmlschema loads every location it is given.
+    import os, re
+    seen, todo, wanted = set(), [path], set()
+    while todo:
+        p = os.path.normpath(todo.pop())
+        if p in seen or not os.path.isfile(p):
+            continue
+        seen.add(p)
+        text = open(p, encoding='utf-8', errors='replace').read()
+        wanted |= set(re.findall(r'<(?:\w+:)?import[^>]*namespace\s*=\s*["\']([^"\']*)', text))
+        todo += [os.path.join(os.path.dirname(p), l) for l in re.findall(r'schemaLocation\s*=\s*["\']([^"\':]*)["\']', text)]
+    return [(ns, uri) for ns, uri in CATALOG if ns in wanted]
+# The built-in datatype codes in their order, from 1.
+CODES = ('anyType anySimpleType string boolean decimal float double duration dateTime time date gYearMonth '
+         'gYear gMonthDay gDay gMonth hexBinary base64Binary anyURI QName NOTATION normalizedString token '
+         'language NMTOKEN NMTOKENS Name NCName ID IDREF IDREFS ENTITY ENTITIES integer nonPositiveInteger '
+         'negativeInteger long int short byte nonNegativeInteger unsignedLong unsignedInt unsignedShort '
+         'unsignedByte positiveInteger').split()
+# The code of the nearest built-in type on the derivation chain; a list or union that is not built-in
+# derives from anySimpleType.
+def code(t):
+    x, steps = t, 0
+    while x is not None and steps < 64:
+        if x.name and ns_of(x.name) == XSD and x.name[len(XSD) + 2:] in CODES:
+            return CODES.index(x.name[len(XSD) + 2:]) + 1
+        if isinstance(x, (XsdList, XsdUnion)):
+            return 2
+        base = getattr(x, 'base_type', None)
+        x, steps = (base if base is not x else None), steps + 1
+    return 2
 for path in lines:
     meta = path.endswith('/XMLSchema.xsd')
     try:
-        schema = xmlschema.XMLSchema10.meta_schema if meta else xmlschema.XMLSchema10(path, allow='local')
+        schema = xmlschema.XMLSchema10.meta_schema if meta else xmlschema.XMLSchema10(path, allow='local', locations=mapped(path))
         schema.maps.build()
     except Exception:
         print('X ' + path)
@@ -78,7 +123,8 @@ for path in lines:
                 # A primitive's base is anySimpleType, which the peer leaves out.
                 der, parts = 'restriction', '-'
                 base = name(t.base_type) if t.base_type is not None else '{%s}anySimpleType' % XSD
-            out.add('Y %s simple %s base=%s parts=%s enum=%d' % (q, der, base, parts, effective(t)))
+            out.add('Y %s simple %s base=%s parts=%s enum=%d code=%d list=%d' % (
+                q, der, base, parts, effective(t), code(t), 1 if t.is_list() else 0))
         else:
             explicit = t.base_type is not None and t.base_type.name != ANY
             der = t.derivation if explicit and t.derivation else '-'
@@ -88,8 +134,9 @@ for path in lines:
                 model = 'empty' if len(t.content) == 0 else t.content.model
             else:
                 model = '?'
-            out.add('Y %s complex %s base=%s mixed=%d model=%s' % (
-                q, der, name(t.base_type) if explicit else '-', 1 if t.mixed else 0, model))
+            out.add('Y %s complex %s base=%s mixed=%d model=%s text=%d' % (
+                q, der, name(t.base_type) if explicit else '-', 1 if t.mixed else 0, model,
+                1 if t.mixed or t.has_simple_content() else 0))
     if not meta:
         for q, e in schema.maps.elements.items():
             if ns_of(q) in SKIP or ns_of(q) == XSD or e.type.name is None or ns_of(e.type.name) == XSD:
@@ -120,7 +167,9 @@ std::string MetaQName(const QoXMLValidatorMetaData& m)
 // that redefines itself derives from the type it replaces, the peer names the replaced type's base);
 // "peer: union member as xsi:type" (a union's list member is a valid xsi:type for the union, the
 // peer's is_derived says no); "extension of a mixed base" (an extension without content of its own
-// keeps the base's mixed content); the loads the component tables list.
+// keeps the base's mixed content); "union of a list" (a union with a list member may repeat values
+// and counts as a list, the peer's is_list says no); "abstract element" (the entry object lists no abstract global
+// element, which no instance holds, so it has no xsi:type line); the loads the component tables list.
 const KnownComponentDifference knownDifferences[] = {
     {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}anySimpleType", "anySimpleType apart"},
     {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}anyAtomicType", "peer: XML Schema 1.1 type"},
@@ -130,11 +179,25 @@ const KnownComponentDifference knownDifferences[] = {
     {"msData/simpleType/test107331_d.xsd", "C d", "peer: union member as xsi:type"},
     {"msData/complexType/ctZ012b.xsd", "Y derived", "extension of a mixed base"},
     {"msData/element/test115044_4.xsd", "load", "import back without a location"},
+    {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}blockSet", "union of a list"},
+    {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}derivationSet", "union of a list"},
+    {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}fullDerivationSet", "union of a list"},
+    {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}namespaceList", "union of a list"},
+    {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}simpleDerivationSet", "union of a list"},
+    {"msData/simpleType/stE007.xsd", "Y {fooSpace}UnionTest", "union of a list"},
+    {"msData/simpleType/test107331_d.xsd", "Y union", "union of a list"},
+    {"xlink.xsd", "C {http://www.w3.org/1999/xlink}arc", "abstract element"},
+    {"xlink.xsd", "C {http://www.w3.org/1999/xlink}locator", "abstract element"},
+    {"xlink.xsd", "C {http://www.w3.org/1999/xlink}resource", "abstract element"},
+    {"xlink.xsd", "C {http://www.w3.org/1999/xlink}title", "abstract element"},
 };
 
 class TypeMetadataPeer : public ComponentTableFixture
 {
 protected:
+    TypeMetadataPeer() = default;
+    explicit TypeMetadataPeer(QoXMLCatalog* catalog) : ComponentTableFixture(catalog) {}
+
     static std::set<std::string> DescribeTypes(QoXMLVal_SchemaImpl* schema, QoXMLValidator* facade)
     {
         const bool meta = schema->GetDocumentURI().c_str() &&
@@ -184,7 +247,9 @@ protected:
                              : d == 8 ? "union"
                                       : "restriction") +
                             " base=" + (d == 2 ? MetaQName(t->GetBaseType()) : "-") + " parts=" + parts +
-                            " enum=" + std::to_string(t->GetEnumerations(facets, false));
+                            " enum=" + std::to_string(t->GetEnumerations(facets, false)) +
+                            " code=" + std::to_string(t->GetBuiltInTypeCode()) +
+                            " list=" + (t->IsList() ? "1" : "0");
                 }
                 else
                 {
@@ -220,7 +285,8 @@ protected:
                              : d == 2 ? "restriction"
                                       : "-") +
                             " base=" + (explicitBase ? MetaQName(base) : "-") +
-                            " mixed=" + (t->IsMixed() ? "1" : "0") + " model=" + model;
+                            " mixed=" + (t->IsMixed() ? "1" : "0") + " model=" + model +
+                            " text=" + (t->AllowsText() ? "1" : "0");
                 }
                 out.insert(line);
             }
@@ -291,5 +357,27 @@ TEST_F(TypeMetadataPeer, TypesAgainstXmlschema)
     QoXMLValidator* owner = &facade;
     CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram, nullptr,
                          [owner](QoXMLVal_SchemaImpl* schema) { return DescribeTypes(schema, owner); });
+}
+
+// Real schemas (DocBook 5, XHTML 1.0 Strict, WSDL, SOAP, XLink and the SAML 2 schemas) load through
+// the system's and the packages' catalogs; xmlschema is given the same entries.
+class RealTypeMetadataPeer : protected PackageCatalogs, public TypeMetadataPeer
+{
+protected:
+    RealTypeMetadataPeer() : TypeMetadataPeer(&packageCatalog) { ReadPackageCatalogs(storage); }
+};
+
+TEST_F(RealTypeMetadataPeer, RealSchemasAgainstXmlschema)
+{
+    const std::vector<std::string> paths = RealSchemas();
+    if (paths.empty())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "docbook5-xml, opensaml or python3-xmlschema's schemas are not installed";
+    }
+    QoXMLValidator* owner = &facade;
+    CompareWithXmlschema(
+        paths, knownDifferences, std::size(knownDifferences), peerProgram,
+        [this](const std::string& path) { return PreloadNamespaces(path); },
+        [owner](QoXMLVal_SchemaImpl* schema) { return DescribeTypes(schema, owner); });
 }
 } // namespace typemetadatapeer

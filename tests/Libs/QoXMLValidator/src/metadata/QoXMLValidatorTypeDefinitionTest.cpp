@@ -1007,35 +1007,83 @@ TEST_F(TypeMetadata, AttributesWithXsiNilAndXsiType)
 
 namespace typemetadata
 {
-// xsi:type takes what validation takes: a union's member types for the union, never the union for
-// a member, nothing its element or type blocks.
+// xsi:type takes what validation takes: a union's member types for the union (built-in ones and
+// what derives from them included), never the union for a member, nothing its element or type
+// blocks; anySimpleType takes every simple type and the complex types of simple content.
 TEST_F(TypeMetadata, XsiTypeCandidatesFollowValidation)
 {
     const QoSymbol schema = LoadSchema(R"(
 <xs:simpleType name='A'><xs:restriction base='xs:string'/></xs:simpleType>
 <xs:simpleType name='RA'><xs:restriction base='t:A'/></xs:simpleType>
 <xs:simpleType name='U'><xs:union memberTypes='t:A xs:int'/></xs:simpleType>
+<xs:simpleType name='UU'><xs:union memberTypes='t:U xs:boolean'/></xs:simpleType>
+<xs:simpleType name='RU'><xs:restriction base='t:U'/></xs:simpleType>
 <xs:complexType name='B' block='extension'/>
 <xs:complexType name='E'><xs:complexContent><xs:extension base='t:B'/></xs:complexContent></xs:complexType>
 <xs:complexType name='R'><xs:complexContent><xs:restriction base='t:B'/></xs:complexContent></xs:complexType>
+<xs:complexType name='S'><xs:simpleContent><xs:extension base='xs:string'>
+  <xs:attribute name='x'/></xs:extension></xs:simpleContent></xs:complexType>
 <xs:element name='u' type='t:U'/><xs:element name='a' type='t:A'/><xs:element name='b' type='t:B'/>
-<xs:element name='rb' type='t:B' block='restriction'/>)");
+<xs:element name='rb' type='t:B' block='restriction'/><xs:element name='uu' type='t:UU'/>
+<xs:element name='ru' type='t:RU'/><xs:element name='any' type='xs:anySimpleType'/>
+<xs:element name='ub' type='t:U' block='restriction'/>)");
     ASSERT_TRUE(schema.GetPointer());
     InstallInfo(schema);
     struct Row
     {
         const char16_t* element;
-        const char* candidates;
+        const char* candidates; // sorted
     };
-    for (const Row& row : {Row{u"u", "A RA U"}, Row{u"a", "A RA"}, Row{u"b", "B R"}, Row{u"rb", "B"}})
+    // Every built-in datatype and every simple type of the grammar for anySimpleType, and S, whose
+    // base xs:string derives from it.
+    const char* const any =
+        "A ENTITIES ENTITY ID IDREF IDREFS NCName NMTOKEN NMTOKENS NOTATION Name QName RA RU S U UU anyURI "
+        "base64Binary boolean byte date dateTime decimal double duration float gDay gMonth gMonthDay gYear "
+        "gYearMonth hexBinary int integer language long negativeInteger nonNegativeInteger "
+        "nonPositiveInteger normalizedString positiveInteger short string time token unsignedByte "
+        "unsignedInt unsignedLong unsignedShort";
+    const Row rows[] = {
+        {u"u", "A RA RU U byte int short"},
+        // A member that is a union itself is not taken (nor by libxml2 and Xerces), its members are.
+        {u"uu", "A RA UU boolean byte int short"},
+        {u"ru", "A RA RU byte int short"},
+        {u"a", "A RA"},
+        {u"b", "B R"},
+        {u"rb", "B"},
+        // A blocked restriction blocks the members too.
+        {u"ub", "U"},
+        {u"any", any},
+    };
+    for (const Row& row : rows)
     {
         SCOPED_TRACE(SchemaU8(row.element));
         const QoXMLValidatorMetaData type =
             ElementOf(schema, row.element).As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+        ASSERT_TRUE(T(type));
         std::vector<QoXMLValidatorMetaData> candidates;
         T(type)->GetXsiTypeCandidates(candidates);
-        EXPECT_EQ(Names(candidates), row.candidates);
+        std::vector<std::string> names;
+        for (const QoXMLValidatorMetaData& c : candidates)
+            names.push_back(U8(c->GetNameText()));
+        std::sort(names.begin(), names.end());
+        std::string joined;
+        for (const std::string& n : names)
+            joined += (joined.empty() ? "" : " ") + n;
+        EXPECT_EQ(joined, row.candidates);
     }
+    // An element of anySimpleType is offered xsi:type; without a node only the built-in names,
+    // which the schema namespace's prefix names.
+    const QoXMLValidatorMetaData anySimple =
+        ElementOf(schema, u"any").As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+    std::vector<QoXMLValidatorMetaData> attributes;
+    T(anySimple)->GetAttributes(attributes, true, false, true);
+    ASSERT_EQ(Names(attributes), "type");
+    uint8_t fixed = 0;
+    std::vector<QoString> values;
+    attributes.back().As<QoXMLValidatorAttributeImpl>()->GetValueCandidates(&fixed, values);
+    EXPECT_EQ(values.size(), 44u);
+    for (const QoString& v : values)
+        EXPECT_TRUE(U8(v).starts_with("xs:")) << U8(v);
 }
 } // namespace typemetadata
 
