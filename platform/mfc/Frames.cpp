@@ -736,6 +736,9 @@ void CMDIFrameWnd::QoLayoutClient()
 void CMDIFrameWnd::MakeNotebook(long style)
 {
     wxWindow* client = QoGetWxWindow();
+    // Tests that need two documents painted at once may let a tab be dragged beside the others.
+    if (const char* split = getenv("QO_TAB_SPLIT"); split != nullptr && *split == '1')
+        style |= wxAUI_NB_TAB_SPLIT;
     m_notebook = new wxAuiNotebook(client, wxID_ANY, wxPoint(0, 0), client->GetClientSize(), style);
     m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED,
                      [this, alive = m_alive](wxAuiNotebookEvent& event)
@@ -765,6 +768,7 @@ void CMDIFrameWnd::EnableMDITabs(BOOL enable, BOOL icons, BOOL bottom, BOOL clos
     long style = wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS | (bottom ? wxAUI_NB_BOTTOM : wxAUI_NB_TOP);
     if (closeButton)
         style |= wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
+    style |= m_notebook->GetWindowStyleFlag() & wxAUI_NB_TAB_SPLIT;
     if (style == m_notebook->GetWindowStyleFlag())
         return;
     // The notebook lays its pages out for the tab position it was made with: before the first

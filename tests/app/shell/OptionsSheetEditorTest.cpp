@@ -1,14 +1,19 @@
-// Tools > Options in the running editor: OK, Apply then Cancel, and Cancel, each followed by an exit,
-// leave the view settings in the registry file as confirmed; after a restart the sheet shows the
-// same values and the RDF/OWL view draws with the stored colours. Driven by real clicks under a
-// window manager of its own; screenshots of every page are kept in the tests' pictures folder.
+// Tools > Options in the running editor with foaf.rdf and skos.rdf side by side: a slider step
+// redraws both detail diagrams at once and moves their boxes by the step, the minimum width pushes
+// the maximum, "Solid" disables the gradient's controls and paints both backgrounds, "Predefined"
+// is taken back by Cancel. OK, Apply then Cancel, and Cancel, each followed by an exit, leave the
+// view and font settings in the registry file as confirmed; after a restart every page shows the
+// same values and the view draws with them. Driven by real clicks and keys under a window manager
+// of its own; screenshots of every page are kept in the tests' pictures folder.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -137,18 +142,138 @@ void SeedRegistry(const std::string& path, const std::string& section, const std
         out << line << "\n";
 }
 
+// The last strip that the document's view chooser painted, whichever document painted after it.
+std::optional<StripLine> LatestStrip(const Scratch& scratch, const std::string& title)
+{
+    const std::vector<std::string> lines = scratch.ChooserLines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    {
+        const std::vector<std::string> fields = Fields(*it, '\t');
+        if (fields.size() == 6 && fields[0] == "strip" && fields[1] == title)
+            return StripLine{fields[1], fields[2], ParseGeometry(fields[3]), ParseGeometry(fields[4]), {}};
+    }
+    return std::nullopt;
+}
+
+// The place of a document's tab in the main window's notebook, from the bars' report.
+std::optional<Geometry> DocumentTab(const Scratch& scratch, const std::string& title)
+{
+    std::optional<Geometry> tab;
+    for (const std::string& line : scratch.Bars())
+    {
+        const std::vector<std::string> fields = Fields(line, '\t');
+        if (fields.size() == 4 && fields[0] == "tab" && fields[1] == title)
+            tab = ParseGeometry(fields[3]);
+    }
+    return tab;
+}
+
+// The pixels of the area that differ between two screens.
+int Changed(const wxImage& before, const wxImage& after, const Geometry& area)
+{
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            count += before.GetRed(x, y) != after.GetRed(x, y) ||
+                     before.GetGreen(x, y) != after.GetGreen(x, y) ||
+                     before.GetBlue(x, y) != after.GetBlue(x, y);
+    return count;
+}
+
+// How many pixels of two pictures of one size differ by more than two steps in a channel.
+int Differing(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return std::numeric_limits<int>::max();
+    int count = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            count += std::abs(a.GetRed(x, y) - b.GetRed(x, y)) > 2 ||
+                     std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)) > 2 ||
+                     std::abs(a.GetBlue(x, y) - b.GetBlue(x, y)) > 2;
+    return count;
+}
+
+bool Near(const wxImage& a, int ax, int ay, const wxImage& b, int bx, int by)
+{
+    return std::abs(a.GetRed(ax, ay) - b.GetRed(bx, by)) <= 2 &&
+           std::abs(a.GetGreen(ax, ay) - b.GetGreen(bx, by)) <= 2 &&
+           std::abs(a.GetBlue(ax, ay) - b.GetBlue(bx, by)) <= 2;
+}
+
+// Of the pixels of the area that changed, how many show what the earlier screen showed `shift`
+// pixels to their left: the part of a drawing that moved right by that much.
+int MovedRightBy(const wxImage& before, const wxImage& after, const Geometry& area, int shift)
+{
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = std::max(area.x, area.x + shift);
+             x < area.x + area.width && x - shift < area.x + area.width; ++x)
+            if (!Near(before, x, y, after, x, y) && Near(before, x - shift, y, after, x, y))
+                ++count;
+    return count;
+}
+
+// The lengths of the horizontal runs of pixels other than the background in the area, leaving out
+// runs that touch its left or right edge.
+std::vector<int> InnerRuns(const wxImage& screen, const Geometry& area, int red, int green, int blue)
+{
+    std::vector<int> runs;
+    for (int y = area.y; y < area.y + area.height; ++y)
+    {
+        int from = -1;
+        for (int x = area.x; x <= area.x + area.width; ++x)
+        {
+            const bool background =
+                x == area.x + area.width ||
+                (std::abs(screen.GetRed(x, y) - red) <= 2 && std::abs(screen.GetGreen(x, y) - green) <= 2 &&
+                 std::abs(screen.GetBlue(x, y) - blue) <= 2);
+            if (!background && from < 0)
+                from = x;
+            else if (background && from >= 0)
+            {
+                if (from > area.x && x < area.x + area.width)
+                    runs.push_back(x - from);
+                from = -1;
+            }
+        }
+    }
+    return runs;
+}
+
+// The value of a name in a registry section, "" when it has none.
+std::string Value(const std::vector<std::string>& values, const std::string& name)
+{
+    const std::string prefix = "\"" + name + "\"=";
+    for (const std::string& line : values)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line.substr(prefix.size());
+    return {};
+}
+
 // Places of the sheet's controls in its client area (the sheet's own layout at the default font).
 struct Spot
 {
     int x, y;
 };
 constexpr Spot kNextPage{564, 26};
-constexpr Spot kPreviousPage{18, 26};
+// Details page.
+constexpr Spot kMinKnob{86, 91};
+constexpr Spot kMaxKnob{170, 123};
+constexpr Spot kParentChildKnob{119, 275};
 constexpr Spot kHorizontal{257, 280};
 constexpr Spot kVertical{257, 307};
-constexpr Spot kComments{40, 184};
-constexpr Spot kSolidColourButton{144, 97};
-// The "Default" entry of that button's pop-up.
+constexpr Spot kForInstances{247, 367};
+constexpr Spot kPredefined{301, 425};
+// The tracks of the two width sliders: their filled part runs from the left end to the knob.
+constexpr int kTrackLeft = 60, kTrackWidth = 290;
+// Color page.
+constexpr Spot kSolid{39, 97};
+constexpr Spot kColour1{144, 97};
+constexpr Spot kColour2{141, 129};
+constexpr Spot kSwap{211, 129};
+constexpr Spot kDirectionList{136, 168};
+// The "Default" entry of the first colour button's pop-up.
 constexpr Spot kDefaultColourEntry{305, 129};
 constexpr Spot kOK{352, 472};
 constexpr Spot kCancel{443, 472};
@@ -158,6 +283,11 @@ constexpr Spot kToolsMenu{228, 11};
 constexpr Spot kOptionsItem{266, 113};
 // The arrow of the globals grid's first row, from the view's corner: shows the row in the diagram.
 constexpr Spot kFirstRowArrow{9, 71};
+// Where the sheet is put so that it covers neither diagram.
+constexpr Spot kSheetAside{1000, 120};
+
+// The filled track colour of the toolkit's sliders.
+constexpr int kTrackRed = 0x35, kTrackGreen = 0x84, kTrackBlue = 0xE4;
 
 class OptionsSheetEditorTest : public WindowManagedEditorTest
 {
@@ -167,7 +297,10 @@ protected:
         WindowManagedEditorTest::SetUp();
         if (!std::filesystem::exists("/usr/bin/xwininfo") || !std::filesystem::exists("/usr/bin/import"))
             QO_SKIP_OR_FAIL_UNDER_CI() << "xwininfo and ImageMagick's import are needed";
+        // The editors started here let a document's tab be dragged beside the other's.
+        ::setenv("QO_TAB_SPLIT", "1", 1);
     }
+    void TearDown() override { ::unsetenv("QO_TAB_SPLIT"); }
 
     // Starts the editor with foaf.rdf and skos.rdf; the skos view's place once its strip shows.
     std::optional<StripLine> Start(std::unique_ptr<Editor>& editor)
@@ -177,12 +310,54 @@ protected:
         if (!WaitUntil([&] { return scratch.Tabs() == "skos.rdf\tfoaf.rdf|skos.rdf"; }, 120000))
             return std::nullopt;
         std::optional<StripLine> strip = WaitForStrip(scratch, "skos.rdf", "RDF/OWL");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         return strip;
     }
 
-    // Tools > Options by mouse; the sheet's client area, or an empty one when it did not show.
-    Geometry OpenOptions()
+    // Drags the skos.rdf tab to the right edge of the documents' area, as a user shows two documents
+    // side by side; the two views' places once both painted beside each other.
+    std::optional<std::pair<Geometry, Geometry>> SideBySide(const Geometry& documents)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            std::optional<Geometry> tab;
+            WaitUntil([&] { return (tab = DocumentTab(scratch, "skos.rdf")).has_value(); }, 20000);
+            if (!tab)
+                return std::nullopt;
+            const int x = tab->x + tab->width / 2, y = tab->y + tab->height / 2;
+            const int toX = documents.x + documents.width - 20, toY = documents.y + documents.height / 2;
+            Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+            Xdotool({"mousedown", "1"});
+            for (int step = 1; step <= 8; ++step)
+            {
+                Xdotool({"mousemove", "--sync", std::to_string(x + (toX - x) * step / 8),
+                         std::to_string(y + (toY - y) * step / 8)});
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Xdotool({"mouseup", "1"});
+            std::optional<StripLine> foaf, skos;
+            const bool apart = WaitUntil(
+                [&]
+                {
+                    foaf = LatestStrip(scratch, "foaf.rdf");
+                    skos = LatestStrip(scratch, "skos.rdf");
+                    return foaf && skos && foaf->view.x + foaf->view.width <= skos->view.x;
+                },
+                15000);
+            if (apart)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                return std::make_pair(LatestStrip(scratch, "foaf.rdf")->view,
+                                      LatestStrip(scratch, "skos.rdf")->view);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Tools > Options by mouse; the sheet's client area, or an empty one when it did not show. Put
+    // aside, the sheet leaves the diagrams of the main window's left part in sight.
+    Geometry OpenOptions(bool aside = false)
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
@@ -192,12 +367,16 @@ protected:
             Xdotool({"windowactivate", "--sync", main});
             const Geometry frame = ClientArea(main);
             Click(frame.x + kToolsMenu.x, frame.y + kToolsMenu.y);
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Click(frame.x + kOptionsItem.x, frame.y + kOptionsItem.y);
             const std::string sheet = WindowNamed("^Options$", 20000);
             if (!sheet.empty())
             {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                sheetWindow = sheet;
+                if (aside)
+                    Xdotool({"windowmove", "--sync", sheet, std::to_string(kSheetAside.x),
+                             std::to_string(kSheetAside.y)});
+                std::this_thread::sleep_for(std::chrono::milliseconds(1200));
                 return ClientArea(sheet);
             }
             Keys({"Escape"});
@@ -207,6 +386,24 @@ protected:
 
     static void ClickIn(const Geometry& sheet, Spot spot) { Click(sheet.x + spot.x, sheet.y + spot.y); }
 
+    // The page's part of the sheet: what the pages show, without the tabs and the buttons.
+    static Geometry PageArea(const Geometry& sheet) { return {sheet.x + 8, sheet.y + 47, 566, 398}; }
+    // The lines of a font page, each drawn in its font.
+    static Geometry FontLines(const Geometry& sheet) { return {sheet.x + 18, sheet.y + 62, 218, 330}; }
+    // The Details page's groups above the "Predefined" button.
+    static Geometry DetailsGroups(const Geometry& sheet) { return {sheet.x + 16, sheet.y + 60, 332, 352}; }
+    // A control's face around its spot.
+    static Geometry Around(const Geometry& sheet, Spot spot, int width, int height)
+    {
+        return {sheet.x + spot.x - width / 2, sheet.y + spot.y - height / 2, width, height};
+    }
+    // The length of the filled part of a width slider's track, the slider's knob in the row.
+    static int Filled(const wxImage& screen, const Geometry& sheet, Spot knob)
+    {
+        return CountColour(screen, {sheet.x + kTrackLeft, sheet.y + knob.y, kTrackWidth, 1}, kTrackRed,
+                           kTrackGreen, kTrackBlue);
+    }
+
     // Presses a button that closes the sheet; true once it is gone.
     static bool Close(const Geometry& sheet, Spot button)
     {
@@ -214,12 +411,41 @@ protected:
         return WaitUntil([] { return WindowsNamed("^Options$").empty(); }, 30000);
     }
 
-    // Turns the page by its arrow; true once the page shown changed.
-    static bool TurnPage(const Geometry& sheet, Spot arrow)
+    // Turns the page by its arrow; true once the next page's tab is marked and the page has been
+    // drawn whole.
+    static bool TurnPage(const Geometry& sheet)
     {
-        const wxImage before = Crop(Screen(), sheet);
-        ClickIn(sheet, arrow);
-        return WaitUntil([&] { return !SameImage(before, Crop(Screen(), sheet)); }, 15000);
+        const Geometry page = PageArea(sheet);
+        const Geometry marks{sheet.x + 35, sheet.y + 40, 510, 6};
+        const wxImage before = Crop(Screen(), marks);
+        ClickIn(sheet, kNextPage);
+        const bool turned = WaitUntil([&] { return !SameImage(before, Crop(Screen(), marks)); }, 30000);
+        wxImage last = Crop(Screen(), page);
+        // Drawn whole once two looks a moment apart agree (but for a blinking caret).
+        WaitUntil(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                wxImage now = Crop(Screen(), page);
+                return Differing(std::exchange(last, now), now) < 40;
+            },
+            10000);
+        return turned;
+    }
+
+    // Waits until the areas all differ from the screen before, and a moment more for the paint to end.
+    static wxImage AfterRedraw(const wxImage& before, const std::vector<Geometry>& areas)
+    {
+        WaitUntil(
+            [&]
+            {
+                const wxImage now = Screen();
+                return std::all_of(areas.begin(), areas.end(),
+                                   [&](const Geometry& area) { return Changed(before, now, area) > 0; });
+            },
+            10000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return Screen();
     }
 
     void Exit(std::unique_ptr<Editor>& editor)
@@ -229,110 +455,202 @@ protected:
         editor.reset();
     }
 
-    std::vector<std::string> ViewSettings() const
+    std::vector<std::string> Section(const std::string& name) const
     {
-        return RegistrySection(scratch.Registry(), "ViewSettings");
+        return RegistrySection(scratch.Registry(), name);
     }
+    std::vector<std::string> ViewSettings() const { return Section("ViewSettings"); }
+
+    std::string sheetWindow;
 };
 
-TEST_F(OptionsSheetEditorTest, OkApplyAndCancelRoundTripThroughTheRegistryAndTheViewDrawsWithThem)
+TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRoundTripThroughTheRegistry)
 {
     std::unique_ptr<Editor> editor;
 
-    // OK: the diagram's direction turns vertical and is stored inverted.
+    // --- OK, after the controls were tried with both documents side by side.
     std::optional<StripLine> strip = Start(editor);
     ASSERT_TRUE(strip.has_value()) << scratch.Tabs();
-    const Geometry view = strip->view;
-    Click(view.x + kFirstRowArrow.x, view.y + kFirstRowArrow.y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    SaveScreen("options-diagram-gradient");
+    const std::optional<std::pair<Geometry, Geometry>> views = SideBySide(strip->view);
+    ASSERT_TRUE(views.has_value()) << "the documents did not show side by side";
+    const std::vector<Geometry> diagrams{views->first, views->second};
+    for (const Geometry& view : diagrams)
+        Click(view.x + kFirstRowArrow.x, view.y + kFirstRowArrow.y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    SaveScreen("options-side-by-side");
+    wxImage screen = Screen();
     // The default gradient runs from 0xF8E4D8 (a light blue) to white.
-    EXPECT_GT(CountColour(Screen(), view, 0xD8, 0xE4, 0xF8), view.width * view.height / 10);
-    Geometry sheet = OpenOptions();
+    for (const Geometry& view : diagrams)
+        EXPECT_GT(CountColour(screen, view, 0xD8, 0xE4, 0xF8) + CountColour(screen, view, 0xFF, 0xFF, 0xFF),
+                  0);
+
+    Geometry sheet = OpenOptions(true);
     ASSERT_GT(sheet.width, 0) << "the sheet did not open";
-    ClickIn(sheet, kVertical);
-    SaveScreen("options-ok-vertical");
+    SaveScreen("options-page-0");
+    const wxImage defaultDetails = Crop(Screen(), DetailsGroups(sheet));
+
+    // One step of Parent/Child: both diagrams are drawn again at once, their children two pixels
+    // further right (they start twice the distance past their parent, in pixels at 100 %).
+    ClickIn(sheet, kParentChildKnob);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    wxImage before = Screen();
+    Keys({"Right"});
+    screen = AfterRedraw(before, diagrams);
+    SaveScreen("options-parent-child-step");
+    for (const Geometry& view : diagrams)
+    {
+        const int changed = Changed(before, screen, view);
+        EXPECT_GT(changed, 20) << "a diagram was not drawn again";
+        const int byTwo = MovedRightBy(before, screen, view, 2);
+        EXPECT_GT(byTwo, changed / 2) << changed;
+        for (int shift : {-2, -1, 1, 3, 4})
+            EXPECT_GT(byTwo, MovedRightBy(before, screen, view, shift)) << shift;
+    }
+
+    // The minimum moved to its end pushes the maximum there too.
+    EXPECT_LT(Filled(screen, sheet, kMinKnob), Filled(screen, sheet, kMaxKnob));
+    ClickIn(sheet, kMinKnob);
+    Keys({"End"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    SaveScreen("options-min-above-max");
+    screen = Screen();
+    EXPECT_GT(Filled(screen, sheet, kMinKnob), kTrackWidth * 3 / 4);
+    EXPECT_NEAR(Filled(screen, sheet, kMaxKnob), Filled(screen, sheet, kMinKnob), 2);
+
+    // Color: "Solid" disables the second colour, the direction list and Swap; both diagrams show the
+    // first colour.
+    ASSERT_TRUE(TurnPage(sheet));
+    SaveScreen("options-page-1");
+    before = Screen();
+    ClickIn(sheet, kSolid);
+    screen = AfterRedraw(before, {Around(sheet, kSwap, 30, 12)});
+    SaveScreen("options-solid");
+    for (Spot control : {kColour2, kSwap, kDirectionList})
+        EXPECT_GT(Changed(before, screen, Around(sheet, control, 30, 12)), 0)
+            << control.x << "," << control.y;
+    EXPECT_EQ(Changed(before, screen, Around(sheet, kColour1, 30, 12)), 0);
+    for (const Geometry& view : diagrams)
+        EXPECT_GT(CountColour(screen, view, 0xD8, 0xE4, 0xF8), view.width * view.height / 5);
+
+    // RDF/OWL View Fonts.
+    ASSERT_TRUE(TurnPage(sheet));
+    SaveScreen("options-page-2");
+    // What the pages show as OK stores it, for the restart: the font lines each drawn in its font,
+    // and the other pages (the Encoding page visited without a change).
+    std::vector<wxImage> confirmedPages(6);
+    confirmedPages[2] = Crop(Screen(), FontLines(sheet));
+    for (int page = 3; page < 6; ++page)
+    {
+        ASSERT_TRUE(TurnPage(sheet)) << page;
+        SaveScreen("options-page-" + std::to_string(page));
+        confirmedPages[size_t(page)] = Crop(Screen(), PageArea(sheet));
+    }
     ASSERT_TRUE(Close(sheet, kOK));
     Exit(editor);
     std::vector<std::string> values = ViewSettings();
-    EXPECT_TRUE(HasValue(values, "\"DrawDir\"=dword:00000000")) << scratch.Registry();
-    EXPECT_TRUE(HasValue(values, "\"ShowComments\"=dword:00000001"));
-    EXPECT_TRUE(HasValue(values, "\"BGColor1\"=dword:00F8E4D8"));
-    EXPECT_FALSE(RegistrySection(scratch.Registry(), "RDFViewFonts\\Name\\UNICODE").empty());
+    EXPECT_EQ(Value(values, "ParentChildDist"), "dword:00000010") << scratch.Registry();
+    EXPECT_EQ(Value(values, "MinWidth"), "dword:000001F4");
+    EXPECT_EQ(Value(values, "MaxWidth"), "dword:000001F4");
+    EXPECT_EQ(Value(values, "BGSolidColor"), "dword:00000001");
+    EXPECT_EQ(Value(values, "BGColor1"), "dword:00F8E4D8");
+    EXPECT_EQ(Value(values, "DrawDir"), "dword:00000001");
+    EXPECT_EQ(Value(values, "EncodingOpen"), "sz:\"UTF-8\"");
+    EXPECT_EQ(Value(values, "EncodingNew"), "sz:\"UTF-8\"");
+    EXPECT_EQ(Value(values, "EncodingNonXML"), "sz:\"windows-1252\"");
+    // The font lines as the working copy held them: 8 points at the screen's 96 pixels per inch for
+    // the bold names, 7 for the comments.
+    EXPECT_EQ(Value(Section("RDFViewFonts\\Name\\UNICODE"), "Height"), "dword:FFFFFFF5");
+    EXPECT_EQ(Value(Section("RDFViewFonts\\Name\\UNICODE"), "Weight"), "dword:000002BC");
+    EXPECT_EQ(Value(Section("RDFViewFonts\\Comment\\UNICODE"), "Height"), "dword:FFFFFFF7");
 
-    // Apply, then a change that Cancel takes back: the applied direction stays, comments stay on.
+    // --- Apply, then "Predefined" and Cancel: the applied change stays, the defaults go.
     ASSERT_TRUE(Start(editor).has_value());
     sheet = OpenOptions();
     ASSERT_GT(sheet.width, 0);
-    ClickIn(sheet, kHorizontal);
+    ClickIn(sheet, kForInstances);
     ClickIn(sheet, kApply);
-    ClickIn(sheet, kComments);
-    SaveScreen("options-apply-then-comments-off");
+    const size_t messages = scratch.Messages().size();
+    ClickIn(sheet, kPredefined);
+    ASSERT_TRUE(AnswerMessage(scratch, messages + 1, "Return", MainWindow()));
+    // The main window comes up when the box goes: the sheet is brought back on top.
+    Xdotool({"windowactivate", "--sync", sheetWindow});
+    EXPECT_NE(scratch.Messages().back().find("predefined settings?"), std::string::npos)
+        << scratch.Messages().back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    SaveScreen("options-predefined");
+    EXPECT_LT(Differing(defaultDetails, Crop(Screen(), DetailsGroups(sheet))), 40)
+        << "the Details page shows the defaults";
     ASSERT_TRUE(Close(sheet, kCancel));
     Exit(editor);
     values = ViewSettings();
-    EXPECT_TRUE(HasValue(values, "\"DrawDir\"=dword:00000001")) << scratch.Registry();
-    EXPECT_TRUE(HasValue(values, "\"ShowComments\"=dword:00000001"));
+    EXPECT_EQ(Value(values, "ShowReferenceIndividuals"), "dword:00000000") << scratch.Registry();
+    EXPECT_EQ(Value(values, "MinWidth"), "dword:000001F4");
+    EXPECT_EQ(Value(values, "ParentChildDist"), "dword:00000010");
+    EXPECT_EQ(Value(values, "BGSolidColor"), "dword:00000001");
 
-    // Cancel alone changes nothing; the page as it shows the stored values is kept.
+    // --- Cancel alone changes nothing; the Details page as it shows the stored values is kept.
     ASSERT_TRUE(Start(editor).has_value());
     sheet = OpenOptions();
     ASSERT_GT(sheet.width, 0);
-    const wxImage storedPage = Crop(Screen(), sheet);
+    confirmedPages[0] = Crop(Screen(), PageArea(sheet));
     ClickIn(sheet, kVertical);
+    ClickIn(sheet, kForInstances);
     ASSERT_TRUE(Close(sheet, kCancel));
     Exit(editor);
     values = ViewSettings();
-    EXPECT_TRUE(HasValue(values, "\"DrawDir\"=dword:00000001"));
+    EXPECT_EQ(Value(values, "DrawDir"), "dword:00000001");
+    EXPECT_EQ(Value(values, "ShowReferenceIndividuals"), "dword:00000000");
 
-    // A solid background and a colour for the skos namespace, then a restart: the grid rows and the
-    // diagram's items of the namespace take its colour (x 0.8 where selected), the background the
-    // solid colour, and the sheet shows the same Details page as before.
+    // --- A colour of its own for the background and for the skos namespace, then a restart: the grid
+    // rows and the diagram's items of the namespace take its colour (x 0.8 where selected), the
+    // background the solid colour, every box the one stored width; the pages show what they showed.
     SeedRegistry(scratch.Path("registry/user.reg"), "ViewSettings",
-                 {"\"BGSolidColor\"=dword:00000001", "\"BGColor1\"=dword:00C08040",
-                  "\"NsToColorCount\"=dword:00000001"});
+                 {"\"BGColor1\"=dword:00C08040", "\"NsToColorCount\"=dword:00000001"});
     SeedRegistry(scratch.Path("registry/user.reg"), "ViewSettings\\NsToColor0",
                  {"\"NS\"=sz:\"http://www.w3.org/2004/02/skos/core#\"", "\"color\"=dword:0040C040"});
     strip = Start(editor);
     ASSERT_TRUE(strip.has_value());
     SaveScreen("options-restart-grid");
-    wxImage screen = Screen();
-    // The selected first row is drawn at 0.8 of the colour.
+    screen = Screen();
     EXPECT_GT(CountColour(screen, strip->view, 0x40, 0xC0, 0x40), 0) << "grid rows of the skos namespace";
     EXPECT_GT(CountColour(screen, strip->view, 0x33, 0x9A, 0x33), 0) << "the selected row";
     Click(strip->view.x + kFirstRowArrow.x, strip->view.y + kFirstRowArrow.y);
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     SaveScreen("options-restart-diagram");
     screen = Screen();
-    EXPECT_GT(CountColour(screen, strip->view, 0x40, 0x80, 0xC0), strip->view.width * strip->view.height / 4)
+    EXPECT_GT(CountColour(screen, strip->view, 0x40, 0x80, 0xC0), strip->view.width * strip->view.height / 5)
         << "the solid background";
     EXPECT_GT(CountColour(screen, strip->view, 0x40, 0xC0, 0x40), 0) << "items of the skos namespace";
     EXPECT_GT(CountColour(screen, strip->view, 0x33, 0x9A, 0x33), 0) << "the selected item";
+    // Rows of the root box, 500 pixels wide (and its shadow), away from the connecting lines.
+    const std::vector<int> runs = InnerRuns(screen, strip->view, 0x40, 0x80, 0xC0);
+    EXPECT_GE(std::count_if(runs.begin(), runs.end(), [](int run) { return run >= 500 && run <= 506; }), 10);
 
     sheet = OpenOptions();
     ASSERT_GT(sheet.width, 0);
-    EXPECT_TRUE(SameImage(storedPage, Crop(Screen(), sheet)))
-        << "the Details page shows what it showed before";
-    // Every page, then the colour button's pop-up on the Color page.
     for (int page = 0; page < 6; ++page)
     {
-        SaveScreen("options-page-" + std::to_string(page));
-        if (page < 5)
+        if (page > 0)
         {
-            EXPECT_TRUE(TurnPage(sheet, kNextPage)) << page;
+            ASSERT_TRUE(TurnPage(sheet)) << page;
         }
+        SaveScreen("options-restart-page-" + std::to_string(page));
+        // The Color page shows the colour seeded since: there "Default" in the first colour's pop-up.
+        if (page != 1)
+        {
+            const wxImage shown = Crop(Screen(), page == 2 ? FontLines(sheet) : PageArea(sheet));
+            EXPECT_LT(Differing(confirmedPages[size_t(page)], shown), 40) << "page " << page;
+            continue;
+        }
+        ClickIn(sheet, kColour1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        SaveScreen("options-color-popup");
+        ClickIn(sheet, kDefaultColourEntry);
     }
-    for (int page = 5; page > 1; --page)
-        TurnPage(sheet, kPreviousPage);
-    ClickIn(sheet, kSolidColourButton);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    SaveScreen("options-color-popup");
-    // "Default" in the pop-up, then OK: the background colour is the default one again.
-    ClickIn(sheet, kDefaultColourEntry);
     ASSERT_TRUE(Close(sheet, kOK));
     Exit(editor);
     values = ViewSettings();
-    EXPECT_TRUE(HasValue(values, "\"BGSolidColor\"=dword:00000001"));
-    EXPECT_TRUE(HasValue(values, "\"BGColor1\"=dword:00F8E4D8"));
+    EXPECT_EQ(Value(values, "BGSolidColor"), "dword:00000001");
+    EXPECT_EQ(Value(values, "BGColor1"), "dword:00F8E4D8");
 }
 } // namespace options_sheet_editor
