@@ -391,27 +391,37 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                                       ElementOutcome& out, bool withRecords)
 {
     const QoSymbol self = HoldSymbol(ct);
-    const QoSymbol elementItem = ItemSymbol(e);
+    // The element's item for the records is made only when one is raised.
+    const auto elementItem = [e]() { return ItemSymbol(e); };
     const std::vector<QoXMLData*> attributes = AttributesOf(e);
-    // The type's attribute uses, read once for the element.
-    std::vector<QoSymbol> uses;
-    ct->CollectAttributeUses(uses, true);
+    // The type's attribute uses, with their declarations and names, as the type keeps them.
+    const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable& table = ct->GetAttributeUseTable();
+    const std::vector<QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseEntry>& uses = table.entries;
+    // Whether each use's attribute is present, found as the attributes are matched.
+    std::vector<char> presentUses;
+    if (!attributes.empty() && (table.anyRequired || table.anySupplied))
+        presentUses.assign(uses.size(), 0);
     for (QoXMLData* attribute : attributes)
     {
         const char16_t* uri = attribute->GetNamespaceURI();
+        const std::u16string_view localView(attribute->GetLocalName() ? attribute->GetLocalName() : u"");
+        const std::u16string_view uriView(uri ? uri : u"");
         QoXMLVal_AttributeDeclarationImpl* declaration = nullptr;
         QoXMLVal_AttributeUseImpl* use = nullptr;
-        for (const QoSymbol& u : uses)
+        for (size_t i = 0; i < uses.size(); ++i)
         {
-            QoXMLVal_AttributeUseImpl* candidate = AsAttributeUse(u);
-            QoXMLVal_AttributeDeclarationImpl* d = candidate ? candidate->GetDeclaration() : nullptr;
-            if (d && SameText(d->name.c_str(), attribute->GetLocalName()) &&
-                SameText(d->GetTargetNamespace().c_str(), uri))
+            const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseEntry& entry = uses[i];
+            if (!entry.declaration || entry.localName != localView || entry.ns != uriView)
+                continue;
+            if (!presentUses.empty())
+                presentUses[i] = 1;
+            if (!use)
             {
-                use = candidate;
-                declaration = d;
-                break;
+                use = entry.use;
+                declaration = entry.declaration;
             }
+            if (presentUses.empty())
+                break;
         }
         if (use)
             use->CheckFixedValue(attribute);
@@ -437,7 +447,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                 x.component = self;
                 x.nested.push_back(QoXMLValidatorException(
                     k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.1",
-                    QoXMLValidatorExceptionValue::Make(elementItem, ItemSymbol(attribute)), &v, e, self));
+                    QoXMLValidatorExceptionValue::Make(elementItem(), ItemSymbol(attribute)), &v, e, self));
                 throw;
             }
             if (withRecords)
@@ -458,7 +468,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                     prohibited = true;
         if (prohibited)
             RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.1.prohibited",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, attribute,
+                                 QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, attribute,
                                  self);
         QoXMLVal_WildcardImpl* wildcard = AsWildcard(ct->attributeWildcard);
         if (!wildcard)
@@ -466,7 +476,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             if (v.GetAssessmentMode() == 3)
                 continue;
             RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.2.1",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, attribute,
+                                 QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, attribute,
                                  self);
         }
         wildcard->ValidateItemNamespace(attribute);
@@ -505,36 +515,23 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         NoteAttributeValue(out, attribute, found->GetType(), false);
     }
 
-    // Required uses first, then the defaults of the absent optional ones; whether each use's
-    // attribute is present is found once.
-    const auto present = [&attributes](const QoXMLVal_AttributeDeclarationImpl* d)
-    {
-        for (QoXMLData* a : attributes)
-            if (SameText(d->name.c_str(), a->GetLocalName()) &&
-                SameText(d->GetTargetNamespace().c_str(), a->GetNamespaceURI()))
-                return true;
-        return false;
-    };
-    std::vector<char> presentUses(uses.size(), 0);
+    // Required uses first, then the defaults of the absent optional ones.
+    const auto present = [&presentUses](size_t i) { return !presentUses.empty() && presentUses[i]; };
+    if (table.anyRequired)
+        for (size_t i = 0; i < uses.size(); ++i)
+            if (uses[i].required && !present(i))
+                RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"4",
+                                     QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, e, self,
+                                     uses[i].use->attributeDeclaration);
+    if (!table.anySupplied)
+        return;
     for (size_t i = 0; i < uses.size(); ++i)
     {
-        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(uses[i]);
-        QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
-        presentUses[i] = d && !attributes.empty() && present(d);
-        if (d && use->IsRequired() && !presentUses[i])
-            RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"4",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, e, self,
-                                 use->attributeDeclaration);
-    }
-    for (size_t i = 0; i < uses.size(); ++i)
-    {
-        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(uses[i]);
-        QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
-        if (!d || use->IsRequired() || presentUses[i])
+        if (!uses[i].supplied || present(i))
             continue;
-        QoSymbol constraint = use->valueConstraint.GetPointer() ? use->valueConstraint : d->valueConstraint;
-        if (!constraint.GetPointer())
-            continue;
+        QoXMLVal_AttributeUseImpl* use = uses[i].use;
+        QoXMLVal_AttributeDeclarationImpl* d = uses[i].declaration;
+        const QoSymbol constraint = use->valueConstraint.GetPointer() ? use->valueConstraint : d->valueConstraint;
         // The supplied attribute lives in the element's record only: the tree, and so what a save
         // writes, stays as the user wrote it.
         QoSymbol record;
@@ -1004,6 +1001,43 @@ QoDFA* QoXMLVal_ComplexTypeDefinitionImpl::CompileContentAutomaton()
     if (!contentAutomaton->GetTable())
         contentAutomaton.reset();
     return contentAutomaton.get();
+}
+
+const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable&
+QoXMLVal_ComplexTypeDefinitionImpl::GetAttributeUseTable() const
+{
+    AttributeUseTable& kept = attributeUseTable;
+    const uint64_t generation = QoXMLVal_GrammarGeneration();
+    if (kept.generation == generation && kept.uses == attributeUses.GetPointer() &&
+        kept.base == baseType.GetPointer())
+        return kept;
+    std::vector<QoSymbol> uses;
+    CollectAttributeUses(uses, true);
+    kept.entries.clear();
+    kept.anyRequired = false;
+    kept.anySupplied = false;
+    for (const QoSymbol& u : uses)
+    {
+        AttributeUseEntry entry;
+        entry.use = AsAttributeUse(u);
+        entry.declaration = entry.use ? entry.use->GetDeclaration() : nullptr;
+        if (QoXMLVal_AttributeDeclarationImpl* d = entry.declaration)
+        {
+            entry.localName = d->name.c_str() ? d->name.c_str() : u"";
+            entry.ns = d->GetTargetNamespace().c_str() ? d->GetTargetNamespace().c_str() : u"";
+            entry.required = entry.use->IsRequired();
+            entry.supplied = !entry.required &&
+                             (entry.use->valueConstraint.GetPointer() || d->valueConstraint.GetPointer());
+            kept.anyRequired = kept.anyRequired || entry.required;
+            kept.anySupplied = kept.anySupplied || entry.supplied;
+        }
+        kept.entries.push_back(entry);
+    }
+    // The answer stands for the grammar it was read from; reading it may have completed parts of it.
+    kept.generation = QoXMLVal_GrammarGeneration() == generation ? generation : 0;
+    kept.uses = attributeUses.GetPointer();
+    kept.base = baseType.GetPointer();
+    return kept;
 }
 
 // ---- the validator's part ----
