@@ -627,15 +627,38 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
     // The chain: the automata of the extension chain from the most distant base to the type itself.
     const std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain = ExtensionChain(ct);
     QoDFACursor cursor;
-    std::vector<std::pair<QoDFA*, std::vector<QoDFACounter>>> copies;
+    // The automata's counts as they stood before this element: only the counts move once an
+    // automaton is built, so they are what is kept and put back.
+    std::vector<QoDFA*> counted;
+    std::vector<uint32_t> counts;
     for (QoXMLVal_ComplexTypeDefinitionImpl* t : chain)
     {
         QoDFA* automaton = t->CompileContentAutomaton();
         if (!automaton)
             continue;
-        copies.emplace_back(automaton, *automaton->GetCounters());
+        if (!automaton->GetCounters()->empty())
+        {
+            counted.push_back(automaton);
+            for (const QoDFACounter& c : *automaton->GetCounters())
+                counts.push_back(c.count);
+        }
         cursor.Append(automaton);
     }
+    const auto saveCounts = [&counted](std::vector<uint32_t>& out)
+    {
+        out.clear();
+        for (QoDFA* automaton : counted)
+            for (const QoDFACounter& c : *automaton->GetCounters())
+                out.push_back(c.count);
+    };
+    const auto restoreCounts = [&counted](const std::vector<uint32_t>& from)
+    {
+        size_t at = 0;
+        for (QoDFA* automaton : counted)
+            for (QoDFACounter& c : *automaton->GetCounters())
+                if (at < from.size())
+                    c.count = from[at++];
+    };
     cursor.Reset();
 
     const QoXMLVal_ParticleImpl* particle = AsParticle(ct->contentType);
@@ -647,7 +670,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         return;
     }
 
-    const QoSymbol elementItem = ItemSymbol(e);
+    const auto elementItem = [e]() { return ItemSymbol(e); };
     const QoSymbol declaration = d ? HoldSymbol(d) : QoSymbol();
     if (HoldsOwnText(e))
     {
@@ -658,6 +681,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                                  e, self);
     }
     QoXMLData* failed = nullptr;
+    std::vector<uint32_t> saved;
     for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* child = pos->node;
@@ -684,7 +708,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
             RaiseValidationError(
                 k_Schema_cvc_model_group, complexUnit, __LINE__, u"no_more",
                 QoXMLValidatorExceptionValue::Make(
-                    elementItem, v.FindGlobalComponent(SymbolSpaceElements, child->GetNamespaceURI(),
+                    elementItem(), v.FindGlobalComponent(SymbolSpaceElements, child->GetNamespaceURI(),
                                                        child->GetLocalName())),
                 &v, child, self);
         QoDFAToken token;
@@ -699,12 +723,11 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                              ? cursor.GetAutomata()[cursor.GetIndex()]
                              : nullptr;
         // The child may be of this very type: its own stepping must leave ours as it is.
-        std::vector<std::vector<QoDFACounter>> saved;
-        for (auto& [automaton, counters] : copies)
-            saved.push_back(*automaton->GetCounters());
+        if (!counted.empty())
+            saveCounts(saved);
         ValidateChild(child, QoXMLVal_SchemaDFA::GetTokenComponent(token), current, token, withRecords);
-        for (size_t i = 0; i < copies.size(); ++i)
-            copies[i].first->SetCounters(saved[i]);
+        if (!counted.empty())
+            restoreCounts(saved);
     }
     const auto expected = [&cursor]()
     {
@@ -727,11 +750,11 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         const QoSymbol tokens = expected();
         if (!tokens.GetPointer() && !cursor.IsIncomplete())
             RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"no_more",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, failed,
+                                 QoXMLValidatorExceptionValue::Make(elementItem(), declaration), &v, failed,
                                  self);
         // The record's node is the unexpected child; its value is the element whose content failed.
         RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"unexpected",
-                             QoXMLValidatorExceptionValue::Make(elementItem, tokens), &v, failed, self);
+                             QoXMLValidatorExceptionValue::Make(elementItem(), tokens), &v, failed, self);
     }
     if (!cursor.GetAutomata().empty() && cursor.IsIncomplete())
     {
@@ -741,8 +764,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         x.component = self;
         throw x;
     }
-    for (auto& [automaton, counters] : copies)
-        automaton->SetCounters(counters);
+    restoreCounts(counts);
 }
 
 void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
@@ -859,24 +881,24 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
 void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, bool withRecords)
 {
     const QoSymbol declaration = HoldSymbol(d);
-    const QoSymbol elementItem = ItemSymbol(e);
-    // The element checks name the element together with its declaration.
-    const QoSymbol elementPair = QoSymbol::MakePair(elementItem, declaration);
+    // The element checks name the element together with its declaration; the pair is made only
+    // when one is raised.
+    const auto elementPair = [e, &declaration]() { return QoSymbol::MakePair(ItemSymbol(e), declaration); };
     d->CompleteDefinition();
     if (d->IsAbstract())
         RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"2",
-                             QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e, declaration);
+                             QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e, declaration);
     bool nilled = false;
     if (QoXMLData* nil = FindXSIAttribute(e, u"nil"))
     {
         if (!d->IsNillable())
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.1",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, nil,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, nil,
                                  declaration);
         nilled = IsTrueText(AttributeValueText(nil));
         if (nilled && IsFixedConstraint(d->valueConstraint))
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.2.2",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                  declaration);
     }
     QoSymbol actual = d->typeDefinition;
@@ -901,7 +923,7 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         {
             v.GetOwner()->GetPendingRecords().clear();
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"4.3",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, xsiType,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, xsiType,
                                  declaration, found);
         }
         actual = found;
@@ -929,7 +951,7 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
             (!d->valueConstraint.GetPointer() || hasContent || nilled) ? u"5.2.1" : u"5.1.2";
         x.nested.push_back(
             QoXMLValidatorException(k_Schema_cvc_elt, elementUnit, __LINE__, clause,
-                                    QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                    QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                     declaration, actual));
         x.component = declaration;
         throw;
@@ -945,23 +967,23 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         QoXMLVal_SimpleTypeDefinitionImpl* simple = ct ? AsSimpleType(ct->contentType) : AsSimpleType(actual);
         if (out.summary.elementCount > 0)
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                  declaration);
         if (simple)
         {
             if (!SameValue(simple, ElementText(e), fixed))
                 RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2.2.2",
-                                     QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                     QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                      declaration);
         }
         else if (ct && ct->IsMixed() && !SameText(ElementText(e).c_str(), fixed.c_str()))
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2.2.1",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                  declaration);
     }
     if (nilled && hasContent)
         RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.2.1",
-                             QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                             QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                              declaration);
     EndIdentityConstraints(e, declaration, actual, nilled, out);
     if (!withRecords)
