@@ -63,7 +63,8 @@ QoXMLData* FindXSIAttribute(QoXMLData* element, const char16_t* localName)
         QoXMLData* node = pos->node;
         if (!node || !node->IsAttribute())
             continue;
-        if (IsInstanceNamespace(node) && SameText(node->GetLocalName(), localName))
+        // The local name first: the namespace of a prefixed name is looked up through the scopes.
+        if (SameText(node->GetLocalName(), localName) && IsInstanceNamespace(node))
             found = node;
     }
     return found;
@@ -233,8 +234,9 @@ private:
                             bool withRecords);
     void ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
                                 QoXMLVal_ElementDeclarationImpl* d, ElementOutcome& out, bool withRecords);
-    void ValidateChild(QoXMLData* child, const QoSymbol& component, QoDFA* automaton, const QoDFAToken& token,
-                       bool withRecords);
+    // local and ns are the child's name, as read for the automaton's step.
+    void ValidateChild(QoXMLData* child, std::u16string_view local, std::u16string_view ns,
+                       const QoSymbol& component, QoDFA* automaton, const QoDFAToken& token, bool withRecords);
     void SkipChildren(QoXMLData* e, ChildSummary& summary);
     void Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords);
     void WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration);
@@ -290,12 +292,14 @@ void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeD
         if (QoXMLVal_SimpleTypeDefinitionImpl* member = type->GetLastMatchedMember())
             type = member;
     }
-    const QoSymbol ns(XMLSchemaNamespace);
+    const QoXMLVal_SimpleTypeDefinitionImpl::IdKind kind = type->GetIdKind();
+    if (kind == QoXMLVal_SimpleTypeDefinitionImpl::IdKindNone)
+        return;
     const QoInfoset_InformationItem at = item->IsAttribute()
                                              ? QoInfoset_InformationItem::FromAttributeNode(item)
                                              : QoInfoset_InformationItem::FromElementNode(item);
     const char16_t* text = value.c_str() ? value.c_str() : u"";
-    if (type->IsDerivedFrom(QoSymbol(u"ID"), ns))
+    if (kind == QoXMLVal_SimpleTypeDefinitionImpl::IdKindID)
     {
         if (!v.GetIdTable().DefineID(text, at, false))
             RaiseValidationError(
@@ -303,7 +307,7 @@ void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeD
                 __LINE__, u"2", QoXMLValidatorExceptionValue::Make(QoSymbol(text), QoSymbol()), &v, item,
                 component);
     }
-    else if (type->IsDerivedFrom(QoSymbol(u"IDREFS"), ns))
+    else if (kind == QoXMLVal_SimpleTypeDefinitionImpl::IdKindIDREFS)
     {
         std::u16string token;
         for (const char16_t* p = text;; ++p)
@@ -320,7 +324,7 @@ void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeD
                 token += *p;
         }
     }
-    else if (type->IsDerivedFrom(QoSymbol(u"IDREF"), ns))
+    else
         v.GetIdTable().AddIDReference(text, at, false);
 }
 
@@ -554,8 +558,9 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
     }
 }
 
-void InstanceWalk::ValidateChild(QoXMLData* child, const QoSymbol& component, QoDFA* automaton,
-                                 const QoDFAToken& token, bool withRecords)
+void InstanceWalk::ValidateChild(QoXMLData* child, std::u16string_view local, std::u16string_view ns,
+                                 const QoSymbol& component, QoDFA* automaton, const QoDFAToken& token,
+                                 bool withRecords)
 {
     if (QoXMLVal_WildcardImpl* wildcard = AsWildcard(component))
     {
@@ -587,8 +592,8 @@ void InstanceWalk::ValidateChild(QoXMLData* child, const QoSymbol& component, Qo
     QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(component);
     if (!d)
         return;
-    if (SameText(child->GetLocalName(), d->name.c_str()) &&
-        SameText(child->GetNamespaceURI(), d->GetTargetNamespace().c_str()))
+    if (local == std::u16string_view(d->name.c_str() ? d->name.c_str() : u"") &&
+        ns == std::u16string_view(d->GetTargetNamespace().c_str() ? d->GetTargetNamespace().c_str() : u""))
     {
         // An element of an abstract declaration reaches the declaration, which refuses it.
         Assess(child, component, withRecords);
@@ -725,7 +730,8 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         // The child may be of this very type: its own stepping must leave ours as it is.
         if (!counted.empty())
             saveCounts(saved);
-        ValidateChild(child, QoXMLVal_SchemaDFA::GetTokenComponent(token), current, token, withRecords);
+        ValidateChild(child, local, ns, QoXMLVal_SchemaDFA::GetTokenComponent(token), current, token,
+                      withRecords);
         if (!counted.empty())
             restoreCounts(saved);
     }
@@ -1060,6 +1066,21 @@ QoXMLVal_ComplexTypeDefinitionImpl::GetAttributeUseTable() const
     kept.uses = attributeUses.GetPointer();
     kept.base = baseType.GetPointer();
     return kept;
+}
+
+QoXMLVal_SimpleTypeDefinitionImpl::IdKind QoXMLVal_SimpleTypeDefinitionImpl::GetIdKind() const
+{
+    const uint64_t generation = QoXMLVal_GrammarGeneration();
+    if (idKindGeneration == generation)
+        return idKind;
+    const QoSymbol ns(XMLSchemaNamespace);
+    const IdKind found = IsDerivedFrom(QoSymbol(u"ID"), ns)       ? IdKindID
+                         : IsDerivedFrom(QoSymbol(u"IDREFS"), ns) ? IdKindIDREFS
+                         : IsDerivedFrom(QoSymbol(u"IDREF"), ns)  ? IdKindIDREF
+                                                                  : IdKindNone;
+    idKind = found;
+    idKindGeneration = generation;
+    return found;
 }
 
 // ---- the validator's part ----
