@@ -70,6 +70,36 @@ QoXMLData* FindXSIAttribute(QoXMLData* element, const char16_t* localName)
     return found;
 }
 
+// The four xsi attributes an element may carry, found in one pass; each the last of its name, as
+// FindXSIAttribute finds it.
+struct XSIAttributes
+{
+    QoXMLData* type = nullptr;
+    QoXMLData* nil = nullptr;
+    QoXMLData* schemaLocation = nullptr;
+    QoXMLData* noNamespaceSchemaLocation = nullptr;
+};
+
+XSIAttributes FindXSIAttributes(QoXMLData* element)
+{
+    XSIAttributes out;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* node = pos->node;
+        if (!node || !node->IsAttribute())
+            continue;
+        const char16_t* local = node->GetLocalName();
+        QoXMLData** slot = SameText(local, u"type")                        ? &out.type
+                           : SameText(local, u"nil")                       ? &out.nil
+                           : SameText(local, u"schemaLocation")            ? &out.schemaLocation
+                           : SameText(local, u"noNamespaceSchemaLocation") ? &out.noNamespaceSchemaLocation
+                                                                           : nullptr;
+        if (slot && IsInstanceNamespace(node))
+            *slot = node;
+    }
+    return out;
+}
+
 std::vector<QoXMLData*> AttributesOf(QoXMLData* element)
 {
     std::vector<QoXMLData*> out;
@@ -221,7 +251,8 @@ class InstanceWalk
 public:
     InstanceWalk(QoXMLVal_SchemaValidator_1_0& validator) : v(validator) {}
 
-    void ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, bool withRecords);
+    void ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, const XSIAttributes& xsi,
+                                 bool withRecords);
     void ValidateAgainstType(QoXMLData* e, const QoSymbol& type, bool withRecords);
 
 private:
@@ -592,8 +623,9 @@ void InstanceWalk::ValidateChild(QoXMLData* child, std::u16string_view local, st
     QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(component);
     if (!d)
         return;
+    const char16_t* declaredNamespace = d->GetTargetNamespace().c_str();
     if (local == std::u16string_view(d->name.c_str() ? d->name.c_str() : u"") &&
-        ns == std::u16string_view(d->GetTargetNamespace().c_str() ? d->GetTargetNamespace().c_str() : u""))
+        ns == std::u16string_view(declaredNamespace ? declaredNamespace : u""))
     {
         // An element of an abstract declaration reaches the declaration, which refuses it.
         Assess(child, component, withRecords);
@@ -884,7 +916,8 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
     AttachPSVI(item, record);
 }
 
-void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, bool withRecords)
+void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e,
+                                           const XSIAttributes& xsi, bool withRecords)
 {
     const QoSymbol declaration = HoldSymbol(d);
     // The element checks name the element together with its declaration; the pair is made only
@@ -895,7 +928,7 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"2",
                              QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e, declaration);
     bool nilled = false;
-    if (QoXMLData* nil = FindXSIAttribute(e, u"nil"))
+    if (QoXMLData* nil = xsi.nil)
     {
         if (!d->IsNillable())
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.1",
@@ -909,7 +942,7 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
     }
     QoSymbol actual = d->typeDefinition;
     bool localTypeUsed = false;
-    if (QoXMLData* xsiType = FindXSIAttribute(e, u"type"))
+    if (QoXMLData* xsiType = xsi.type)
     {
         QoSymbol local, ns;
         if (!QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(AttributeValueText(xsiType), xsiType, local, ns))
@@ -1161,11 +1194,12 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
     InstanceLevel level(*this, element);
     currentNode = element;
     SetInstanceNamespaceContext(element);
+    const XSIAttributes xsi = FindXSIAttributes(element);
     // A hint may not name a namespace whose elements were already assessed.
     if (QoXMLDataStore* store = element->GetStore())
     {
         std::vector<std::u16string> hinted;
-        if (QoXMLData* pairs = FindXSIAttribute(element, u"schemaLocation"))
+        if (QoXMLData* pairs = xsi.schemaLocation)
         {
             const QoSymbol value = NormalizeWhiteSpace(AttributeValueText(pairs), WhiteSpaceCollapse);
             std::u16string text(value.c_str() ? value.c_str() : u"");
@@ -1180,7 +1214,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
                 start = end + 1;
             }
         }
-        if (FindXSIAttribute(element, u"noNamespaceSchemaLocation"))
+        if (xsi.noNamespaceSchemaLocation)
             hinted.emplace_back(localNamespace);
         for (const std::u16string& ns : hinted)
             if (store->FindUsedNamespace(ns.c_str()))
@@ -1190,7 +1224,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
         const char16_t* own = element->GetNamespaceURI();
         store->AddUsedNamespace(own && *own ? own : localNamespace);
     }
-    InstanceWalk(*this).ValidateWithDeclaration(d, element, true);
+    InstanceWalk(*this).ValidateWithDeclaration(d, element, xsi, true);
 }
 
 void QoXMLVal_SchemaValidator_1_0::ValidateElementItemAgainstType(QoXMLData* element, const QoSymbol& type,
