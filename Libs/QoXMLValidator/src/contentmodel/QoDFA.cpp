@@ -301,13 +301,18 @@ QoDFACursor QoDFA::NewCursor()
 
 size_t QoDFADtran::KeyHash::operator()(const std::pair<std::u16string, std::u16string>& key) const
 {
-    const std::hash<std::u16string> hash;
+    return (*this)(KeyView(key.first, key.second));
+}
+
+size_t QoDFADtran::KeyHash::operator()(const KeyView& key) const
+{
+    const std::hash<std::u16string_view> hash;
     return hash(key.first) * 31 + hash(key.second);
 }
 
 const QoDFAToken* QoDFADtran::FindUnique(std::u16string_view localName, std::u16string_view ns) const
 {
-    const auto found = uniqueIndex.find({std::u16string(localName), std::u16string(ns)});
+    const auto found = uniqueIndex.find(KeyView(localName, ns));
     return found != uniqueIndex.end() ? &uniqueTokens[found->second] : nullptr;
 }
 

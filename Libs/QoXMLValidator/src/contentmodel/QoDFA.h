@@ -346,9 +346,22 @@ public:
     const std::vector<QoDFAToken>& GetUniqueTokens() const { return uniqueTokens; }
 
 protected:
+    // Names are looked up as views: a step makes no strings.
+    using KeyView = std::pair<std::u16string_view, std::u16string_view>;
     struct KeyHash
     {
+        using is_transparent = void;
         size_t operator()(const std::pair<std::u16string, std::u16string>& key) const;
+        size_t operator()(const KeyView& key) const;
+    };
+    struct KeyEqual
+    {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const
+        {
+            return std::u16string_view(a.first) == std::u16string_view(b.first) &&
+                   std::u16string_view(a.second) == std::u16string_view(b.second);
+        }
     };
     const QoDFAToken* FindUnique(std::u16string_view localName, std::u16string_view ns) const;
     void AdoptColumns(std::vector<QoDFAToken>&& columns);
@@ -356,7 +369,7 @@ protected:
     std::vector<QoDFABits> Dstates;
     // One token per distinct (local name, namespace), in column order.
     std::vector<QoDFAToken> uniqueTokens;
-    std::unordered_map<std::pair<std::u16string, std::u16string>, size_t, KeyHash> uniqueIndex;
+    std::unordered_map<std::pair<std::u16string, std::u16string>, size_t, KeyHash, KeyEqual> uniqueIndex;
     std::vector<QoDFAToken> wildcards;
     QoDFA* owner;
 };

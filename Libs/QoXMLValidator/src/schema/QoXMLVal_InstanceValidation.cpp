@@ -63,10 +63,41 @@ QoXMLData* FindXSIAttribute(QoXMLData* element, const char16_t* localName)
         QoXMLData* node = pos->node;
         if (!node || !node->IsAttribute())
             continue;
-        if (IsInstanceNamespace(node) && SameText(node->GetLocalName(), localName))
+        // The local name first: the namespace of a prefixed name is looked up through the scopes.
+        if (SameText(node->GetLocalName(), localName) && IsInstanceNamespace(node))
             found = node;
     }
     return found;
+}
+
+// The four xsi attributes an element may carry, found in one pass; each the last of its name, as
+// FindXSIAttribute finds it.
+struct XSIAttributes
+{
+    QoXMLData* type = nullptr;
+    QoXMLData* nil = nullptr;
+    QoXMLData* schemaLocation = nullptr;
+    QoXMLData* noNamespaceSchemaLocation = nullptr;
+};
+
+XSIAttributes FindXSIAttributes(QoXMLData* element)
+{
+    XSIAttributes out;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* node = pos->node;
+        if (!node || !node->IsAttribute())
+            continue;
+        const char16_t* local = node->GetLocalName();
+        QoXMLData** slot = SameText(local, u"type")                        ? &out.type
+                           : SameText(local, u"nil")                       ? &out.nil
+                           : SameText(local, u"schemaLocation")            ? &out.schemaLocation
+                           : SameText(local, u"noNamespaceSchemaLocation") ? &out.noNamespaceSchemaLocation
+                                                                           : nullptr;
+        if (slot && IsInstanceNamespace(node))
+            *slot = node;
+    }
+    return out;
 }
 
 std::vector<QoXMLData*> AttributesOf(QoXMLData* element)
@@ -220,7 +251,8 @@ class InstanceWalk
 public:
     InstanceWalk(QoXMLVal_SchemaValidator_1_0& validator) : v(validator) {}
 
-    void ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, bool withRecords);
+    void ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, const XSIAttributes& xsi,
+                                 bool withRecords);
     void ValidateAgainstType(QoXMLData* e, const QoSymbol& type, bool withRecords);
 
 private:
@@ -233,8 +265,9 @@ private:
                             bool withRecords);
     void ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
                                 QoXMLVal_ElementDeclarationImpl* d, ElementOutcome& out, bool withRecords);
-    void ValidateChild(QoXMLData* child, const QoSymbol& component, QoDFA* automaton, const QoDFAToken& token,
-                       bool withRecords);
+    // local and ns are the child's name, as read for the automaton's step.
+    void ValidateChild(QoXMLData* child, std::u16string_view local, std::u16string_view ns,
+                       const QoSymbol& component, QoDFA* automaton, const QoDFAToken& token, bool withRecords);
     void SkipChildren(QoXMLData* e, ChildSummary& summary);
     void Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords);
     void WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration);
@@ -290,12 +323,14 @@ void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeD
         if (QoXMLVal_SimpleTypeDefinitionImpl* member = type->GetLastMatchedMember())
             type = member;
     }
-    const QoSymbol ns(XMLSchemaNamespace);
+    const QoXMLVal_SimpleTypeDefinitionImpl::IdKind kind = type->GetIdKind();
+    if (kind == QoXMLVal_SimpleTypeDefinitionImpl::IdKindNone)
+        return;
     const QoInfoset_InformationItem at = item->IsAttribute()
                                              ? QoInfoset_InformationItem::FromAttributeNode(item)
                                              : QoInfoset_InformationItem::FromElementNode(item);
     const char16_t* text = value.c_str() ? value.c_str() : u"";
-    if (type->IsDerivedFrom(QoSymbol(u"ID"), ns))
+    if (kind == QoXMLVal_SimpleTypeDefinitionImpl::IdKindID)
     {
         if (!v.GetIdTable().DefineID(text, at, false))
             RaiseValidationError(
@@ -303,7 +338,7 @@ void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeD
                 __LINE__, u"2", QoXMLValidatorExceptionValue::Make(QoSymbol(text), QoSymbol()), &v, item,
                 component);
     }
-    else if (type->IsDerivedFrom(QoSymbol(u"IDREFS"), ns))
+    else if (kind == QoXMLVal_SimpleTypeDefinitionImpl::IdKindIDREFS)
     {
         std::u16string token;
         for (const char16_t* p = text;; ++p)
@@ -320,7 +355,7 @@ void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeD
                 token += *p;
         }
     }
-    else if (type->IsDerivedFrom(QoSymbol(u"IDREF"), ns))
+    else
         v.GetIdTable().AddIDReference(text, at, false);
 }
 
@@ -391,27 +426,37 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                                       ElementOutcome& out, bool withRecords)
 {
     const QoSymbol self = HoldSymbol(ct);
-    const QoSymbol elementItem = ItemSymbol(e);
+    // The element's item for the records is made only when one is raised.
+    const auto elementItem = [e]() { return ItemSymbol(e); };
     const std::vector<QoXMLData*> attributes = AttributesOf(e);
-    // The type's attribute uses, read once for the element.
-    std::vector<QoSymbol> uses;
-    ct->CollectAttributeUses(uses, true);
+    // The type's attribute uses, with their declarations and names, as the type keeps them.
+    const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable& table = ct->GetAttributeUseTable();
+    const std::vector<QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseEntry>& uses = table.entries;
+    // Whether each use's attribute is present, found as the attributes are matched.
+    std::vector<char> presentUses;
+    if (!attributes.empty() && (table.anyRequired || table.anySupplied))
+        presentUses.assign(uses.size(), 0);
     for (QoXMLData* attribute : attributes)
     {
         const char16_t* uri = attribute->GetNamespaceURI();
+        const std::u16string_view localView(attribute->GetLocalName() ? attribute->GetLocalName() : u"");
+        const std::u16string_view uriView(uri ? uri : u"");
         QoXMLVal_AttributeDeclarationImpl* declaration = nullptr;
         QoXMLVal_AttributeUseImpl* use = nullptr;
-        for (const QoSymbol& u : uses)
+        for (size_t i = 0; i < uses.size(); ++i)
         {
-            QoXMLVal_AttributeUseImpl* candidate = AsAttributeUse(u);
-            QoXMLVal_AttributeDeclarationImpl* d = candidate ? candidate->GetDeclaration() : nullptr;
-            if (d && SameText(d->name.c_str(), attribute->GetLocalName()) &&
-                SameText(d->GetTargetNamespace().c_str(), uri))
+            const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseEntry& entry = uses[i];
+            if (!entry.declaration || entry.localName != localView || entry.ns != uriView)
+                continue;
+            if (!presentUses.empty())
+                presentUses[i] = 1;
+            if (!use)
             {
-                use = candidate;
-                declaration = d;
-                break;
+                use = entry.use;
+                declaration = entry.declaration;
             }
+            if (presentUses.empty())
+                break;
         }
         if (use)
             use->CheckFixedValue(attribute);
@@ -437,7 +482,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                 x.component = self;
                 x.nested.push_back(QoXMLValidatorException(
                     k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.1",
-                    QoXMLValidatorExceptionValue::Make(elementItem, ItemSymbol(attribute)), &v, e, self));
+                    QoXMLValidatorExceptionValue::Make(elementItem(), ItemSymbol(attribute)), &v, e, self));
                 throw;
             }
             if (withRecords)
@@ -458,7 +503,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                     prohibited = true;
         if (prohibited)
             RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.1.prohibited",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, attribute,
+                                 QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, attribute,
                                  self);
         QoXMLVal_WildcardImpl* wildcard = AsWildcard(ct->attributeWildcard);
         if (!wildcard)
@@ -466,7 +511,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             if (v.GetAssessmentMode() == 3)
                 continue;
             RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.2.1",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, attribute,
+                                 QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, attribute,
                                  self);
         }
         wildcard->ValidateItemNamespace(attribute);
@@ -505,36 +550,23 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         NoteAttributeValue(out, attribute, found->GetType(), false);
     }
 
-    // Required uses first, then the defaults of the absent optional ones; whether each use's
-    // attribute is present is found once.
-    const auto present = [&attributes](const QoXMLVal_AttributeDeclarationImpl* d)
-    {
-        for (QoXMLData* a : attributes)
-            if (SameText(d->name.c_str(), a->GetLocalName()) &&
-                SameText(d->GetTargetNamespace().c_str(), a->GetNamespaceURI()))
-                return true;
-        return false;
-    };
-    std::vector<char> presentUses(uses.size(), 0);
+    // Required uses first, then the defaults of the absent optional ones.
+    const auto present = [&presentUses](size_t i) { return !presentUses.empty() && presentUses[i]; };
+    if (table.anyRequired)
+        for (size_t i = 0; i < uses.size(); ++i)
+            if (uses[i].required && !present(i))
+                RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"4",
+                                     QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, e, self,
+                                     uses[i].use->attributeDeclaration);
+    if (!table.anySupplied)
+        return;
     for (size_t i = 0; i < uses.size(); ++i)
     {
-        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(uses[i]);
-        QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
-        presentUses[i] = d && !attributes.empty() && present(d);
-        if (d && use->IsRequired() && !presentUses[i])
-            RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"4",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, QoSymbol()), &v, e, self,
-                                 use->attributeDeclaration);
-    }
-    for (size_t i = 0; i < uses.size(); ++i)
-    {
-        QoXMLVal_AttributeUseImpl* use = AsAttributeUse(uses[i]);
-        QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
-        if (!d || use->IsRequired() || presentUses[i])
+        if (!uses[i].supplied || present(i))
             continue;
-        QoSymbol constraint = use->valueConstraint.GetPointer() ? use->valueConstraint : d->valueConstraint;
-        if (!constraint.GetPointer())
-            continue;
+        QoXMLVal_AttributeUseImpl* use = uses[i].use;
+        QoXMLVal_AttributeDeclarationImpl* d = uses[i].declaration;
+        const QoSymbol constraint = use->valueConstraint.GetPointer() ? use->valueConstraint : d->valueConstraint;
         // The supplied attribute lives in the element's record only: the tree, and so what a save
         // writes, stays as the user wrote it.
         QoSymbol record;
@@ -557,8 +589,9 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
     }
 }
 
-void InstanceWalk::ValidateChild(QoXMLData* child, const QoSymbol& component, QoDFA* automaton,
-                                 const QoDFAToken& token, bool withRecords)
+void InstanceWalk::ValidateChild(QoXMLData* child, std::u16string_view local, std::u16string_view ns,
+                                 const QoSymbol& component, QoDFA* automaton, const QoDFAToken& token,
+                                 bool withRecords)
 {
     if (QoXMLVal_WildcardImpl* wildcard = AsWildcard(component))
     {
@@ -590,8 +623,9 @@ void InstanceWalk::ValidateChild(QoXMLData* child, const QoSymbol& component, Qo
     QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(component);
     if (!d)
         return;
-    if (SameText(child->GetLocalName(), d->name.c_str()) &&
-        SameText(child->GetNamespaceURI(), d->GetTargetNamespace().c_str()))
+    const char16_t* declaredNamespace = d->GetTargetNamespace().c_str();
+    if (local == std::u16string_view(d->name.c_str() ? d->name.c_str() : u"") &&
+        ns == std::u16string_view(declaredNamespace ? declaredNamespace : u""))
     {
         // An element of an abstract declaration reaches the declaration, which refuses it.
         Assess(child, component, withRecords);
@@ -630,15 +664,38 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
     // The chain: the automata of the extension chain from the most distant base to the type itself.
     const std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain = ExtensionChain(ct);
     QoDFACursor cursor;
-    std::vector<std::pair<QoDFA*, std::vector<QoDFACounter>>> copies;
+    // The automata's counts as they stood before this element: only the counts move once an
+    // automaton is built, so they are what is kept and put back.
+    std::vector<QoDFA*> counted;
+    std::vector<uint32_t> counts;
     for (QoXMLVal_ComplexTypeDefinitionImpl* t : chain)
     {
         QoDFA* automaton = t->CompileContentAutomaton();
         if (!automaton)
             continue;
-        copies.emplace_back(automaton, *automaton->GetCounters());
+        if (!automaton->GetCounters()->empty())
+        {
+            counted.push_back(automaton);
+            for (const QoDFACounter& c : *automaton->GetCounters())
+                counts.push_back(c.count);
+        }
         cursor.Append(automaton);
     }
+    const auto saveCounts = [&counted](std::vector<uint32_t>& out)
+    {
+        out.clear();
+        for (QoDFA* automaton : counted)
+            for (const QoDFACounter& c : *automaton->GetCounters())
+                out.push_back(c.count);
+    };
+    const auto restoreCounts = [&counted](const std::vector<uint32_t>& from)
+    {
+        size_t at = 0;
+        for (QoDFA* automaton : counted)
+            for (QoDFACounter& c : *automaton->GetCounters())
+                if (at < from.size())
+                    c.count = from[at++];
+    };
     cursor.Reset();
 
     const QoXMLVal_ParticleImpl* particle = AsParticle(ct->contentType);
@@ -650,7 +707,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         return;
     }
 
-    const QoSymbol elementItem = ItemSymbol(e);
+    const auto elementItem = [e]() { return ItemSymbol(e); };
     const QoSymbol declaration = d ? HoldSymbol(d) : QoSymbol();
     if (HoldsOwnText(e))
     {
@@ -661,6 +718,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                                  e, self);
     }
     QoXMLData* failed = nullptr;
+    std::vector<uint32_t> saved;
     for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* child = pos->node;
@@ -687,7 +745,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
             RaiseValidationError(
                 k_Schema_cvc_model_group, complexUnit, __LINE__, u"no_more",
                 QoXMLValidatorExceptionValue::Make(
-                    elementItem, v.FindGlobalComponent(SymbolSpaceElements, child->GetNamespaceURI(),
+                    elementItem(), v.FindGlobalComponent(SymbolSpaceElements, child->GetNamespaceURI(),
                                                        child->GetLocalName())),
                 &v, child, self);
         QoDFAToken token;
@@ -702,12 +760,12 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                              ? cursor.GetAutomata()[cursor.GetIndex()]
                              : nullptr;
         // The child may be of this very type: its own stepping must leave ours as it is.
-        std::vector<std::vector<QoDFACounter>> saved;
-        for (auto& [automaton, counters] : copies)
-            saved.push_back(*automaton->GetCounters());
-        ValidateChild(child, QoXMLVal_SchemaDFA::GetTokenComponent(token), current, token, withRecords);
-        for (size_t i = 0; i < copies.size(); ++i)
-            copies[i].first->SetCounters(saved[i]);
+        if (!counted.empty())
+            saveCounts(saved);
+        ValidateChild(child, local, ns, QoXMLVal_SchemaDFA::GetTokenComponent(token), current, token,
+                      withRecords);
+        if (!counted.empty())
+            restoreCounts(saved);
     }
     const auto expected = [&cursor]()
     {
@@ -730,11 +788,11 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         const QoSymbol tokens = expected();
         if (!tokens.GetPointer() && !cursor.IsIncomplete())
             RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"no_more",
-                                 QoXMLValidatorExceptionValue::Make(elementItem, declaration), &v, failed,
+                                 QoXMLValidatorExceptionValue::Make(elementItem(), declaration), &v, failed,
                                  self);
         // The record's node is the unexpected child; its value is the element whose content failed.
         RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"unexpected",
-                             QoXMLValidatorExceptionValue::Make(elementItem, tokens), &v, failed, self);
+                             QoXMLValidatorExceptionValue::Make(elementItem(), tokens), &v, failed, self);
     }
     if (!cursor.GetAutomata().empty() && cursor.IsIncomplete())
     {
@@ -744,8 +802,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         x.component = self;
         throw x;
     }
-    for (auto& [automaton, counters] : copies)
-        automaton->SetCounters(counters);
+    restoreCounts(counts);
 }
 
 void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
@@ -859,32 +916,33 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
     AttachPSVI(item, record);
 }
 
-void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, bool withRecords)
+void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e,
+                                           const XSIAttributes& xsi, bool withRecords)
 {
     const QoSymbol declaration = HoldSymbol(d);
-    const QoSymbol elementItem = ItemSymbol(e);
-    // The element checks name the element together with its declaration.
-    const QoSymbol elementPair = QoSymbol::MakePair(elementItem, declaration);
+    // The element checks name the element together with its declaration; the pair is made only
+    // when one is raised.
+    const auto elementPair = [e, &declaration]() { return QoSymbol::MakePair(ItemSymbol(e), declaration); };
     d->CompleteDefinition();
     if (d->IsAbstract())
         RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"2",
-                             QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e, declaration);
+                             QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e, declaration);
     bool nilled = false;
-    if (QoXMLData* nil = FindXSIAttribute(e, u"nil"))
+    if (QoXMLData* nil = xsi.nil)
     {
         if (!d->IsNillable())
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.1",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, nil,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, nil,
                                  declaration);
         nilled = IsTrueText(AttributeValueText(nil));
         if (nilled && IsFixedConstraint(d->valueConstraint))
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.2.2",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                  declaration);
     }
     QoSymbol actual = d->typeDefinition;
     bool localTypeUsed = false;
-    if (QoXMLData* xsiType = FindXSIAttribute(e, u"type"))
+    if (QoXMLData* xsiType = xsi.type)
     {
         QoSymbol local, ns;
         if (!QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(AttributeValueText(xsiType), xsiType, local, ns))
@@ -904,7 +962,7 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         {
             v.GetOwner()->GetPendingRecords().clear();
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"4.3",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, xsiType,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, xsiType,
                                  declaration, found);
         }
         actual = found;
@@ -932,7 +990,7 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
             (!d->valueConstraint.GetPointer() || hasContent || nilled) ? u"5.2.1" : u"5.1.2";
         x.nested.push_back(
             QoXMLValidatorException(k_Schema_cvc_elt, elementUnit, __LINE__, clause,
-                                    QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                    QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                     declaration, actual));
         x.component = declaration;
         throw;
@@ -948,23 +1006,23 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
         QoXMLVal_SimpleTypeDefinitionImpl* simple = ct ? AsSimpleType(ct->contentType) : AsSimpleType(actual);
         if (out.summary.elementCount > 0)
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                  declaration);
         if (simple)
         {
             if (!SameValue(simple, ElementText(e), fixed))
                 RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2.2.2",
-                                     QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                     QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                      declaration);
         }
         else if (ct && ct->IsMixed() && !SameText(ElementText(e).c_str(), fixed.c_str()))
             RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"5.2.2.2.1",
-                                 QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                                 QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                                  declaration);
     }
     if (nilled && hasContent)
         RaiseValidationError(k_Schema_cvc_elt, elementUnit, __LINE__, u"3.2.1",
-                             QoXMLValidatorExceptionValue::Make(elementPair, declaration), &v, e,
+                             QoXMLValidatorExceptionValue::Make(elementPair(), declaration), &v, e,
                              declaration);
     EndIdentityConstraints(e, declaration, actual, nilled, out);
     if (!withRecords)
@@ -1004,6 +1062,58 @@ QoDFA* QoXMLVal_ComplexTypeDefinitionImpl::CompileContentAutomaton()
     if (!contentAutomaton->GetTable())
         contentAutomaton.reset();
     return contentAutomaton.get();
+}
+
+const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable&
+QoXMLVal_ComplexTypeDefinitionImpl::GetAttributeUseTable() const
+{
+    AttributeUseTable& kept = attributeUseTable;
+    const uint64_t generation = QoXMLVal_GrammarGeneration();
+    if (kept.generation == generation && kept.uses == attributeUses.GetPointer() &&
+        kept.base == baseType.GetPointer())
+        return kept;
+    std::vector<QoSymbol> uses;
+    CollectAttributeUses(uses, true);
+    kept.entries.clear();
+    kept.anyRequired = false;
+    kept.anySupplied = false;
+    for (const QoSymbol& u : uses)
+    {
+        AttributeUseEntry entry;
+        entry.use = AsAttributeUse(u);
+        entry.declaration = entry.use ? entry.use->GetDeclaration() : nullptr;
+        if (QoXMLVal_AttributeDeclarationImpl* d = entry.declaration)
+        {
+            entry.localName = d->name.c_str() ? d->name.c_str() : u"";
+            entry.ns = d->GetTargetNamespace().c_str() ? d->GetTargetNamespace().c_str() : u"";
+            entry.required = entry.use->IsRequired();
+            entry.supplied = !entry.required &&
+                             (entry.use->valueConstraint.GetPointer() || d->valueConstraint.GetPointer());
+            kept.anyRequired = kept.anyRequired || entry.required;
+            kept.anySupplied = kept.anySupplied || entry.supplied;
+        }
+        kept.entries.push_back(entry);
+    }
+    // The answer stands for the grammar it was read from; reading it may have completed parts of it.
+    kept.generation = QoXMLVal_GrammarGeneration() == generation ? generation : 0;
+    kept.uses = attributeUses.GetPointer();
+    kept.base = baseType.GetPointer();
+    return kept;
+}
+
+QoXMLVal_SimpleTypeDefinitionImpl::IdKind QoXMLVal_SimpleTypeDefinitionImpl::GetIdKind() const
+{
+    const uint64_t generation = QoXMLVal_GrammarGeneration();
+    if (idKindGeneration == generation)
+        return idKind;
+    const QoSymbol ns(XMLSchemaNamespace);
+    const IdKind found = IsDerivedFrom(QoSymbol(u"ID"), ns)       ? IdKindID
+                         : IsDerivedFrom(QoSymbol(u"IDREFS"), ns) ? IdKindIDREFS
+                         : IsDerivedFrom(QoSymbol(u"IDREF"), ns)  ? IdKindIDREF
+                                                                  : IdKindNone;
+    idKind = found;
+    idKindGeneration = generation;
+    return found;
 }
 
 // ---- the validator's part ----
@@ -1084,11 +1194,12 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
     InstanceLevel level(*this, element);
     currentNode = element;
     SetInstanceNamespaceContext(element);
+    const XSIAttributes xsi = FindXSIAttributes(element);
     // A hint may not name a namespace whose elements were already assessed.
     if (QoXMLDataStore* store = element->GetStore())
     {
         std::vector<std::u16string> hinted;
-        if (QoXMLData* pairs = FindXSIAttribute(element, u"schemaLocation"))
+        if (QoXMLData* pairs = xsi.schemaLocation)
         {
             const QoSymbol value = NormalizeWhiteSpace(AttributeValueText(pairs), WhiteSpaceCollapse);
             std::u16string text(value.c_str() ? value.c_str() : u"");
@@ -1103,7 +1214,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
                 start = end + 1;
             }
         }
-        if (FindXSIAttribute(element, u"noNamespaceSchemaLocation"))
+        if (xsi.noNamespaceSchemaLocation)
             hinted.emplace_back(localNamespace);
         for (const std::u16string& ns : hinted)
             if (store->FindUsedNamespace(ns.c_str()))
@@ -1113,7 +1224,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
         const char16_t* own = element->GetNamespaceURI();
         store->AddUsedNamespace(own && *own ? own : localNamespace);
     }
-    InstanceWalk(*this).ValidateWithDeclaration(d, element, true);
+    InstanceWalk(*this).ValidateWithDeclaration(d, element, xsi, true);
 }
 
 void QoXMLVal_SchemaValidator_1_0::ValidateElementItemAgainstType(QoXMLData* element, const QoSymbol& type,

@@ -21,6 +21,8 @@
 class QoDFA;
 class QoXMLVal_WildcardImpl;
 class QoXMLVal_ElementDeclarationImpl;
+class QoXMLVal_AttributeUseImpl;
+class QoXMLVal_AttributeDeclarationImpl;
 struct QoXMLDataChildEntry;
 
 class QoXMLVal_ComplexTypeDefinitionImpl final : public QoXMLVal_TypeDefinitionImpl
@@ -87,6 +89,31 @@ public:
     bool FindElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration) const;
     // The effective attribute uses in declaration order, each once; with withBase the bases' first.
     size_t CollectAttributeUses(std::vector<QoSymbol>& out, bool withBase) const;
+    // The effective attribute uses with the bases' (CollectAttributeUses's order) as an element's
+    // attributes are matched against them: each use with its declaration (null without one) and that
+    // declaration's expanded name. Kept like CollectAttributeUses's answers; the uses and
+    // declarations are not held.
+    struct AttributeUseEntry
+    {
+        QoXMLVal_AttributeUseImpl* use = nullptr;
+        QoXMLVal_AttributeDeclarationImpl* declaration = nullptr;
+        std::u16string_view localName;
+        std::u16string_view ns;
+        bool required = false;
+        // Not required, and a value constraint of the use or of its declaration supplies a value.
+        bool supplied = false;
+    };
+    struct AttributeUseTable
+    {
+        std::vector<AttributeUseEntry> entries;
+        // Whether some entry is required, or supplied when absent.
+        bool anyRequired = false;
+        bool anySupplied = false;
+        uint64_t generation = 0;
+        const void* uses = nullptr;
+        const void* base = nullptr;
+    };
+    const AttributeUseTable& GetAttributeUseTable() const;
     // The particles of the content whose terms are wildcards, each wildcard once.
     std::vector<QoSymbol> CollectElementWildcards(bool withContentType) const;
     // The distinct tokens of the automaton's table; the empty symbol without one.
@@ -216,6 +243,7 @@ private:
                                   const QoSymbol& effective) const;
     [[noreturn]] void Raise(int32_t kind, const char16_t* clause, const QoSymbol& value, int line,
                             QoXMLData* at = nullptr, const QoSymbol& other = QoSymbol()) const;
+    mutable AttributeUseTable attributeUseTable;
 };
 
 QoXMLVal_ComplexTypeDefinitionImpl* AsComplexType(const QoSymbol& component);

@@ -121,6 +121,8 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
     const QoDFABits& candidates = GetStateSet(state);
     int32_t chosen = 0;
     QoSymbol component;
+    // Chosen by the name's own token: the component is that token's.
+    bool ownToken = false;
     if (const QoDFAToken* own = FindUnique(localName, ns))
     {
         if (const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(*own))
@@ -135,7 +137,10 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
                           });
         }
         if (chosen)
+        {
             component = QoXMLVal_SchemaDFA::GetTokenComponent(TokenAt(chosen));
+            ownToken = true;
+        }
     }
     if (!chosen)
         ForEachCommon(candidates, broad,
@@ -157,7 +162,7 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
         return 0;
     if (tokenOut)
     {
-        if (component.GetPointer() == QoXMLVal_SchemaDFA::GetTokenComponent(token).GetPointer())
+        if (ownToken || component.GetPointer() == QoXMLVal_SchemaDFA::GetTokenComponent(token).GetPointer())
             *tokenOut = token;
         else
         {

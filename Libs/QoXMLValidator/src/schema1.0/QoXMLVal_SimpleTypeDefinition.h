@@ -252,6 +252,16 @@ public:
     size_t CollectFacets(uint32_t kindMask, std::vector<QoXMLVal_FacetImpl*>* out) const;
     QoXSDatatype* GetDatatype();
     bool IsDerivedFrom(const QoSymbol& localName, const QoSymbol& ns) const;
+    // How values of the type count for IDs: as an ID, as IDREFS, as an IDREF (asked in that order
+    // of the derivation), or not at all. Kept while the grammar's generation stands.
+    enum IdKind : uint8_t
+    {
+        IdKindNone,
+        IdKindID,
+        IdKindIDREFS,
+        IdKindIDREF,
+    };
+    IdKind GetIdKind() const;
     bool IsValidlyDerivedFrom(QoXMLVal_SimpleTypeDefinitionImpl* base, uint32_t blocked, bool raise);
     bool CheckRestricts(QoXMLVal_SimpleTypeDefinitionImpl* base);
     const std::set<std::u16string>& GetApplicableFacets() const { return applicableFacets; }
@@ -319,6 +329,8 @@ private:
     QoXMLVal_SimpleTypeDefinitionImpl* lastMatchedMember = nullptr;
     std::vector<QoSymbol> heldMembers; // counted copies of memberTypes
     std::vector<std::unique_ptr<QoXSDatatype>> facetDatatypes;
+    mutable IdKind idKind = IdKindNone;
+    mutable uint64_t idKindGeneration = 0;
 };
 
 class QoXMLVal_anySimpleTypeImpl final : public QoXMLVal_SimpleTypeDefinitionImpl

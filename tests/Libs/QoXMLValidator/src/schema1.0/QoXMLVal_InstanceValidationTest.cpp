@@ -681,4 +681,55 @@ TEST_F(InstanceValidation, ARepeatedSequenceAroundARepeatedElementCountsEveryEle
         validator->Reset();
     }
 }
+// Elements of one type nest and repeat: what the type keeps of its attribute uses serves each
+// element afresh, and the counts of an element's content (maxOccurs 2 is counted) stand apart from
+// those of its children of the same type.
+TEST_F(InstanceValidation, ElementsOfOneTypeAreEachCheckedOnTheirOwn)
+{
+    const std::string nested = "<xs:complexType name='N'><xs:sequence>"
+                               "<xs:element name='n' type='t:N' minOccurs='0' maxOccurs='2'/></xs:sequence>"
+                               "<xs:attribute name='k' type='xs:int' use='required'/>"
+                               "<xs:attribute name='d' type='xs:int' default='5'/></xs:complexType>"
+                               "<xs:element name='n' type='t:N'/>";
+    const char* const ns = "xmlns='urn:t' xmlns:t='urn:t'";
+    const struct
+    {
+        const char* rule;
+        std::string instance;
+        int32_t kind;
+        const char* clause;
+        const char* node;
+    } cases[] = {
+        {"two levels of two", std::string("<n ") + ns + " k='1'><n k='2'><n k='3'/><n k='4'/></n><n k='5'/></n>",
+         0, "", ""},
+        {"a third child after a full inner pair",
+         std::string("<n ") + ns + " k='1'><n k='2'><n k='3'/><n k='4'/></n><n k='5'/><n k='6' d='9'/></n>",
+         k_Schema_cvc_model_group, "unexpected", "n"},
+        {"a second sibling without the required one",
+         std::string("<n ") + ns + " k='1'><n k='2' d='3'/><n d='4'/></n>", k_Schema_cvc_complex_type, "4", "n"},
+        {"the required one only on the inner element", std::string("<n ") + ns + "><n k='2'/></n>",
+         k_Schema_cvc_complex_type, "4", "n"},
+        {"a bad value on a later sibling", std::string("<n ") + ns + " k='1'><n k='2'/><n k='x'/></n>",
+         k_Schema_cvc_attribute, "3", "k"},
+    };
+    for (const auto& c : cases)
+        ExpectCase(Run(nested, c.instance), c);
+
+    // The default stands in for d only where d is absent, sibling by sibling.
+    ASSERT_EQ(Run(nested, std::string("<n ") + ns + " k='1'><n k='2' d='7'/><n k='3'/></n>").kind, 0);
+    std::vector<QoXMLData*> elements{Root()};
+    for (QoXMLDataChildPos pos = Root()->BeginChildren(); !Root()->IsEnd(pos); pos = pos->next)
+        if (pos->node->IsElement())
+            elements.push_back(pos->node);
+    std::vector<size_t> defaulted;
+    for (QoXMLData* e : elements)
+    {
+        const QoSymbol record = ElementRecord(e);
+        auto* element = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer());
+        ASSERT_NE(element, nullptr);
+        defaulted.push_back(element->GetDefaultedAttributes().size());
+    }
+    EXPECT_EQ(defaulted, (std::vector<size_t>{1, 0, 1}));
+    validator->Reset();
+}
 } // namespace instancevalidation
