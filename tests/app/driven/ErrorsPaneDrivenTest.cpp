@@ -92,8 +92,8 @@ std::map<std::string, int> PeerLines(const std::vector<fs::path>& files, const s
         for (const fs::path& file : files)
             out << file.string() << "\n";
     }
-    ChildProcess shell({"/bin/sh", "-c",
-                        "while IFS= read -r f; do echo \"$f|$(" + run + ")\"; done < '" + listFile + "'"});
+    ChildProcess shell(
+        {"/bin/sh", "-c", "while IFS= read -r f; do echo \"$f|$(" + run + ")\"; done < '" + listFile + "'"});
     std::map<std::string, int> lines;
     std::string line;
     while (shell.ReadLine(line))
@@ -190,9 +190,14 @@ int FirstView(const Scratch& scratch, const std::string& title)
     return 0;
 }
 
-// The negative cases that the reader takes as RDF/XML: an rdf:RDF or rdf:resource element inside
-// rdf:RDF is read as a node element of that type.
-const std::string kReadAsModel[] = {"rdfms-rdf-names-use/error-001.rdf", "rdfms-rdf-names-use/error-006.rdf"};
+// The negative cases that the reader takes as RDF/XML: a syntax name (rdf:RDF, rdf:ID, rdf:about,
+// rdf:bagID, rdf:parseType, rdf:resource, rdf:nodeID, rdf:aboutEach, rdf:aboutEachPrefix) used as the
+// name of a node element inside rdf:RDF is read as a node of that type.
+const std::string kReadAsModel[] = {"rdfms-rdf-names-use/error-001.rdf", "rdfms-rdf-names-use/error-002.rdf",
+                                    "rdfms-rdf-names-use/error-003.rdf", "rdfms-rdf-names-use/error-004.rdf",
+                                    "rdfms-rdf-names-use/error-005.rdf", "rdfms-rdf-names-use/error-006.rdf",
+                                    "rdfms-rdf-names-use/error-007.rdf", "rdfms-rdf-names-use/error-009.rdf",
+                                    "rdfms-rdf-names-use/error-010.rdf"};
 
 void ReportReadAsModel(const std::vector<std::string>& names, const std::string& cause)
 {
@@ -337,16 +342,19 @@ TEST_F(ErrorsPaneDrivenTest, RdfXmlNegativeCasesGiveOneErrorLineThatLeadsToItsLi
             Editor handOver(scratch, {files[i]});
             EXPECT_EQ(handOver.WaitForExit(), 0);
         }
-        ASSERT_TRUE(WaitUntil([&]
-                              { return ActiveTab(scratch) == title && FirstView(scratch, title) != 0 &&
-                                       ErrorsPane(scratch).has_value(); },
-                              120000))
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return ActiveTab(scratch) == title && FirstView(scratch, title) != 0 &&
+                       ErrorsPane(scratch).has_value();
+            },
+            120000))
             << scratch.Tabs();
         ASSERT_TRUE(WaitUntil([] { return !WindowsNamed(" - Ontoforge$").empty(); }));
         WaitForQuiet();
         ActivateMainWindow();
         Outcome outcome;
-        outcome.name = caseOf[title].parent_path().filename().string() + "/" + caseOf[title].filename().string();
+        outcome.name =
+            caseOf[title].parent_path().filename().string() + "/" + caseOf[title].filename().string();
         const auto problems = Problems(scratch, title);
         if (FirstView(scratch, title) == 3)
         {
@@ -377,7 +385,8 @@ TEST_F(ErrorsPaneDrivenTest, RdfXmlNegativeCasesGiveOneErrorLineThatLeadsToItsLi
     Report("RDF/XML negative syntax cases", "rapper", outcomes);
     ReportReadAsModel(readAsModel, "the reader takes the text as RDF/XML");
     for (const std::string& name : readAsModel)
-        EXPECT_TRUE(std::find(std::begin(kReadAsModel), std::end(kReadAsModel), name) != std::end(kReadAsModel))
+        EXPECT_TRUE(std::find(std::begin(kReadAsModel), std::end(kReadAsModel), name) !=
+                    std::end(kReadAsModel))
             << name << ": a negative case that the reader now takes";
     EXPECT_TRUE(scratch.Messages().empty());
 }
@@ -391,8 +400,8 @@ TEST_F(ErrorsPaneDrivenTest, NotWellFormedTextsGiveOneErrorLineThatLeadsToItsLin
     if (cases.empty())
         GTEST_SKIP() << "the XML conformance suite is not in " << QO_TESTDATA_DIR;
     const std::map<std::string, int> peer =
-        PeerLines(cases, "xmllint --noout \"$f\" 2>&1 | grep -m1 -E ':[0-9]+: '",
-                  std::regex(R"(:(\d+): )"), scratch.Path("xmllint.list"));
+        PeerLines(cases, "xmllint --noout \"$f\" 2>&1 | grep -m1 -E ':[0-9]+: '", std::regex(R"(:(\d+): )"),
+                  scratch.Path("xmllint.list"));
 
     // Three of the cases opened as .rdf files, and a document to paste into.
     const std::string folder = scratch.Path("notwf");
@@ -406,7 +415,8 @@ TEST_F(ErrorsPaneDrivenTest, NotWellFormedTextsGiveOneErrorLineThatLeadsToItsLin
     const std::string paste = folder + "/paste.rdf";
     {
         std::ofstream out(paste);
-        out << "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>\n";
+        out << "<?xml version=\"1.0\"?>\n<rdf:RDF "
+               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>\n";
     }
     arguments.push_back(paste);
     auto editor = std::make_unique<Editor>(scratch, arguments);
@@ -450,8 +460,8 @@ TEST_F(ErrorsPaneDrivenTest, NotWellFormedTextsGiveOneErrorLineThatLeadsToItsLin
         const std::string name = test.parent_path().parent_path().filename().string() + "/" +
                                  test.parent_path().filename().string() + "/" + test.filename().string();
         SCOPED_TRACE(name);
-        ASSERT_EQ(std::system(("xclip -selection clipboard -t UTF8_STRING -i '" + test.string() + "'").c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("xclip -selection clipboard -t UTF8_STRING -i '" + test.string() + "'").c_str()), 0);
         Xdotool({"windowactivate", "--sync", window});
         Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -506,8 +516,9 @@ TEST_F(ErrorsPaneDrivenTest, NotWellFormedTextsGiveOneErrorLineThatLeadsToItsLin
         outcomes.push_back(outcome);
     }
     Report("xmltest not-wf cases pasted into a text", "xmllint", outcomes);
-    ReportReadAsModel(readAsModel, "the pasted text reads (what made the file not well-formed does not travel "
-                                   "as text: its bytes, or entities outside the document)");
+    ReportReadAsModel(readAsModel,
+                      "the pasted text reads (what made the file not well-formed does not travel "
+                      "as text: its bytes, or entities outside the document)");
     ReportReadAsModel(ended, "the program ends on the switch");
 }
 

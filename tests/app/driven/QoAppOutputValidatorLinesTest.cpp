@@ -120,7 +120,9 @@ protected:
         if (subject.entry != nullptr && subject.entry->GetPosition() >= 0)
             place.Append(QoString::FromUTF8("#" + std::to_string(subject.entry->GetPosition())).c_str());
         auto* line = new QoAppOutputCore_Line(new QoAppOutputCore_SymbolURL(place), level);
-        line->AddIconPart(level == 2 ? output.m_hIconError : level == 1 ? output.m_hIconWarning : output.m_hIconInfo);
+        line->AddIconPart(level == 2   ? output.m_hIconError
+                          : level == 1 ? output.m_hIconWarning
+                                       : output.m_hIconInfo);
         QoXMLAppOutputMsgLineHelper helper(list);
         helper.ExpandMessageText(source.GetLevel(), source);
         if (source.GetLevel() == 0)
@@ -236,7 +238,8 @@ protected:
         list.EnsureItemVisible(item, false);
         list.EnsureLayout(nullptr);
         ASSERT_TRUE(QoPumpUntil([&] { return list.FindRenderData(item, false, false, false) != nullptr; }));
-        QoRelDispRenderItemDataBase_GridItem* data = list.FindRenderData(item, false, false, false)->AsGridItem();
+        QoRelDispRenderItemDataBase_GridItem* data =
+            list.FindRenderData(item, false, false, false)->AsGridItem();
         ASSERT_NE(data, nullptr);
         const QoRelDispCellRecord* record = data->GetCellRecord(cell);
         ASSERT_NE(record, nullptr);
@@ -329,13 +332,15 @@ TEST_F(ValidatorLinesTest, TheLinesShowAsTreesAndTheCopiesAndTheFilterFollowThem
 
     // The filter: errors hidden with everything below them; infos hidden alone.
     output.OnFilterCommand(QoAppOutput::kFirstFilterEntryId + 0);
-    EXPECT_EQ(Text(output.GetCopyText(QoAppOutput::kCopyAll)), CopyOf(Walk([](int kind) { return kind == 2; })));
+    EXPECT_EQ(Text(output.GetCopyText(QoAppOutput::kCopyAll)),
+              CopyOf(Walk([](int kind) { return kind == 2; })));
     std::vector<QoRelDispItem> shown;
     output.GetListWindow()->GetChildren(output.GetListWindow()->GetRootItem(), shown);
     EXPECT_TRUE(shown.empty()) << "every message is an error";
     output.OnFilterCommand(QoAppOutput::kCheckAllId);
     output.OnFilterCommand(QoAppOutput::kFirstFilterEntryId + 2);
-    EXPECT_EQ(Text(output.GetCopyText(QoAppOutput::kCopyAll)), CopyOf(Walk([](int kind) { return kind == 0; })));
+    EXPECT_EQ(Text(output.GetCopyText(QoAppOutput::kCopyAll)),
+              CopyOf(Walk([](int kind) { return kind == 0; })));
     output.OnFilterCommand(QoAppOutput::kCheckAllId);
     EXPECT_EQ(Text(output.GetCopyText(QoAppOutput::kCopyAll)), CopyOf(all));
 }
@@ -354,7 +359,8 @@ TEST_F(ValidatorLinesTest, FindAndF3WalkTheMatchesAskingAtTheEndsAndArrowsAndSpa
     for (const auto& [line, depth] : all)
     {
         std::string text = Text(output.GetLineText(*line));
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (text.find(word) != std::string::npos)
             matches.push_back(line);
     }
@@ -388,7 +394,8 @@ TEST_F(ValidatorLinesTest, FindAndF3WalkTheMatchesAskingAtTheEndsAndArrowsAndSpa
         Press(WXK_F3);
         const auto boxes = log.Take();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "Reached the end.\\nWould you like to perform a new search from the beginning?\t1");
+        EXPECT_EQ(boxes[0],
+                  "Reached the end.\\nWould you like to perform a new search from the beginning?\t1");
         EXPECT_EQ(Focus(), matches.front());
     }
     // Shift+F3 at the first match: the question at the beginning; Cancel stays.
@@ -399,7 +406,8 @@ TEST_F(ValidatorLinesTest, FindAndF3WalkTheMatchesAskingAtTheEndsAndArrowsAndSpa
         // (The framework's find then says that it found nothing.)
         const auto boxes = log.Take();
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes[0], "Reached the beginning.\\nWould you like to perform a new search from the end?\t2");
+        EXPECT_EQ(boxes[0],
+                  "Reached the beginning.\\nWould you like to perform a new search from the end?\t2");
         EXPECT_EQ(Focus(), matches.front());
     }
     // From the second match Shift+F3 goes back without a question.
