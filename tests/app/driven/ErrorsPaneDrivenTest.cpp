@@ -245,7 +245,9 @@ void Report(const char* set, const char* peer, const std::vector<Outcome>& outco
         if (outcome.lines != 1)
             continue;
         std::string cause;
-        if (outcome.peer == 0)
+        if (outcome.ours == 0)
+            cause = "the program's error names no line (its place is not known)";
+        else if (outcome.peer == 0)
             cause = std::string(peer) + " names no line (it reads the document, or reports no place)";
         else if (outcome.ours == outcome.peer)
             ++agree;
@@ -513,6 +515,7 @@ TEST_F(ErrorsPaneDrivenTest, NotWellFormedTextsGiveOneErrorLineThatLeadsToItsLin
             const auto [line, column] = FollowFirstErrorLine(scratch);
             outcome.caret = ShownLine(line, column, outcome.ours);
             // The selection starts on the line named; the caret stands at its end.
+            EXPECT_GT(outcome.ours, 0) << "the error names its line";
             EXPECT_GE(outcome.caret, outcome.ours) << "the link shows the line it names";
             EXPECT_LE(outcome.caret, outcome.ours + 10) << "the link shows the line it names";
         }
