@@ -58,6 +58,8 @@ class AnsweringApplication : public QoApplication
 public:
     QoDocument* GetActiveDocument() override { return nullptr; }
     QoXMLView* GetActiveDocumentView() override { return nullptr; }
+    // A user sits in front of it: requests show their messages.
+    bool IsUIHidden(unsigned) override { return false; }
     int MessageBox(const QoString& text, unsigned, unsigned, const char16_t*) override
     {
         messages.push_back(text.ToUTF8String());
@@ -479,6 +481,10 @@ TEST_F(DocSaveURLTest, BadAnswersListNothingWithOneMessageAndNoHang)
                          false);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_TRUE(entries.empty());
+        // A refused login is first asked again with the notice that it was wrong; the failure
+        // is then told once.
+        if (c.login && !insisting.boxes.empty() && insisting.boxes.front().starts_with("Incorrect username"))
+            insisting.boxes.erase(insisting.boxes.begin());
         EXPECT_EQ(insisting.boxes.size(), 1u);
         for (const std::string& box : insisting.boxes)
             EXPECT_EQ(box.find(markerPassword), std::string::npos) << box;
