@@ -33,6 +33,7 @@
 #include "platform/mfc/WinApp.h"
 #include "settings/QoSettingsGroups.h"
 #include "app/shell/QoURLRemoteFolder.h"
+#include "tests/app/shell/EditorProcess.h"
 #include "tests/support/DeltaVServer.h"
 #include "tests/support/EntityBomb.h"
 #include "tests/support/GuiTestSupport.h"
@@ -494,5 +495,59 @@ TEST_F(DocSaveURLTest, BadAnswersListNothingWithOneMessageAndNoHang)
         }
     }
     SetURLPrompts(&prompts);
+}
+
+// The program started on the saved location opens it; what it keeps of the run holds no password.
+class DocSaveURLEditorTest : public DocSaveURLTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DocSaveURLTest::SetUpTestSuite();
+        if (std::filesystem::exists("/usr/bin/openbox"))
+        {
+            windowManager = new ChildProcess({"/usr/bin/openbox"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete windowManager;
+        windowManager = nullptr;
+        DocSaveURLTest::TearDownTestSuite();
+    }
+    static inline ChildProcess* windowManager = nullptr;
+};
+
+TEST_F(DocSaveURLEditorTest, TheProgramStartedOnTheSavedLocationOpensIt)
+{
+    QO_REQUIRE_SERVER(apacheReady, apacheReason);
+    if (!std::filesystem::exists("/usr/bin/xdotool"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+    const std::string disk = apache.DocumentRoot() + "/open/program";
+    std::filesystem::create_directories(disk);
+    std::filesystem::permissions(disk, std::filesystem::perms::all);
+    const std::string location =
+        "http://127.0.0.1:" + std::to_string(apache.httpPort) + "/open/program/saved%20%C3%A9.rdf";
+    // Saved through the dialog with the login typed into it.
+    ASSERT_TRUE(SaveThroughDialog("", markerUser, markerPassword, location, [](QoURLDlg&) {}));
+    EXPECT_EQ(ReadWhole(disk + "/saved \xC3\xA9.rdf"), LocalSave());
+
+    editor_test::Scratch scratch;
+    editor_test::Editor editor(scratch, {location});
+    EXPECT_TRUE(editor_test::WaitUntil([&] { return scratch.Tabs().find("saved") != std::string::npos; }))
+        << scratch.Tabs() << scratch.ErrorOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    editor_test::SaveScreen("save-to-url-opened");
+    EXPECT_TRUE(scratch.Messages().empty());
+    editor_test::ExitByKeys(editor);
+    EXPECT_EQ(editor.WaitForExit(), 0);
+    // Nothing the program wrote, and nothing the servers logged, holds the password.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path("")))
+        if (entry.is_regular_file())
+        {
+            EXPECT_EQ(ReadWhole(entry.path().string()).find(markerPassword), std::string::npos) << entry.path();
+        }
+    EXPECT_EQ(apache.ErrorLog().find(markerPassword), std::string::npos);
 }
 } // namespace doc_save_url_test
