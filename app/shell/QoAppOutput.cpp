@@ -1175,7 +1175,15 @@ QoString QoAppOutput::GetLineText(const QoAppOutputCore_Line& line) const
 void QoAppOutput::AppendTreeText(const QoAppOutputCore_Line& line, std::u16string& prefix,
                                  std::u16string& out) const
 {
-    out.append(GetLineText(line).View());
+    // The rows' texts go straight into the buffer: no text of its own for every line.
+    for (int row = 0; row < line.GetRowCount(); ++row)
+    {
+        if (row > 0)
+            out.append(QoAppOutputLineEnd());
+        for (const QoAppOutputCore_LinePart* part : line.GetRow(row))
+            if (!part->IsIcon())
+                out.append(static_cast<const QoAppOutputCore_LinePart_Text*>(part)->GetText().View());
+    }
     prefix.push_back(u'\t');
     for (const auto& child : line.GetChildren())
     {
