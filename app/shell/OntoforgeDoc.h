@@ -16,6 +16,8 @@
 #include "rdf/model/QoRDFProblem.h"
 #include "settings/undo/QoUndoManager.h"
 
+struct QoIOAccessOptions;
+
 class OntoforgeChildFrame;
 class QoXMLData;
 class OntoforgeQoRDFView;
@@ -302,8 +304,10 @@ protected:
     void OnReloadImports();
 
 private:
-    // Writes the document text to the location; false with the error's text.
-    bool WriteTextTo(const QoString& location, bool takeLocation, QoString& error);
+    // Writes the document text to the location; false with the error's text. A server location is
+    // written with the access options when given (the login of the URL dialog).
+    bool WriteTextTo(const QoString& location, bool takeLocation, QoString& error,
+                     const QoIOAccessOptions* access = nullptr);
     // The text the views and the model hold now, committed to the document.
     bool CollectText();
 

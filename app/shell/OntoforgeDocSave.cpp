@@ -9,6 +9,10 @@
 #include "app/shell/OntoforgeDoc.h"
 #include "app/shell/QoApplication.h"
 #include "app/shell/QoSaveChangesDlg.h"
+#include "app/shell/QoURLDlg.h"
+#include "app/QoSettingsGroupInstance.h"
+#include "io/resolver/QoIOAccessOptions.h"
+#include "settings/QoSettingsGroups.h"
 #include "app/shell/QoView.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoIOError.h"
@@ -169,7 +173,8 @@ bool OntoforgeDoc::CollectText()
     return true;
 }
 
-bool OntoforgeDoc::WriteTextTo(const QoString& location, bool takeLocation, QoString& error)
+bool OntoforgeDoc::WriteTextTo(const QoString& location, bool takeLocation, QoString& error,
+                               const QoIOAccessOptions* access)
 {
     QoXMLFileStorageRecord* record = GetFileRecord();
     if (record == nullptr)
@@ -182,7 +187,7 @@ bool OntoforgeDoc::WriteTextTo(const QoString& location, bool takeLocation, QoSt
     record->SetLineEnd(QoTextLineEnd(text));
     QoResourceIdentifier target(location.c_str());
     QoIOError failure(QoIOError::KindNone, target, 0, nullptr);
-    if (!record->SaveTo(target, failure, nullptr, takeLocation))
+    if (!record->SaveTo(target, failure, access, takeLocation))
     {
         error = failure.GetMessageText();
         return false;
@@ -205,18 +210,39 @@ bool OntoforgeDoc::SaveDocument(bool saveAs, bool toURL, const QoString& path)
 
 int OntoforgeDoc::WriteDocument(bool saveAs, bool toURL, const QoString& path)
 {
-    (void)toURL; // saving to a server location waits for its dialog
     if (!CollectText())
         return 0;
     QoString target = path;
     if (QoXMLFileStorageRecord* record = GetFileRecord();
         record != nullptr && (record->GetKindFlags() & kRemoteKinds) != 0)
         target = QoString(m_strPathName.c_str());
-    const bool needDialog = target.IsEmpty() || saveAs || newUntitled;
+    bool needDialog = target.IsEmpty() || saveAs || newUntitled;
     if (needDialog && application != nullptr && application->IsUIHidden(0))
         return 0;
     QoString error;
     bool failed = false;
+    if (toURL)
+    {
+        // The URL dialog names the server location; it is written with the login typed there.
+        QoURLDlg dialog(1, QoString(), false, AfxGetMainWnd());
+        if (dialog.DoModal() != IDOK)
+            return 0;
+        const QoURLParams* params = QoGetSettingsGroupInstance<QoURLParams>();
+        const QoString location = params->lastURL;
+        QoIOAccessOptions access;
+        access.user = params->userName;
+        access.password = params->password;
+        access.reload = params->noCache ? 1 : 0;
+        if (!location.IsEmpty() && WriteTextTo(location, true, error, &access))
+        {
+            OnSaved(location);
+            return 1;
+        }
+        if (Ask(application, ResourceText(IDS_SAVE_URL_FAILED), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return 0;
+        needDialog = true;
+        error = QoString();
+    }
     if (needDialog)
     {
         QoString chosen = target;

@@ -1,6 +1,7 @@
 #include "app/shell/OntoforgeErrorBar.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <wx/artprov.h>
 
@@ -156,8 +157,10 @@ void OntoforgeErrorBar::SetMessages(QoDocument* newDocument, const QoRDFProblemL
     if (problems != nullptr)
     {
         const bool inconsistencies = QoShowInconsistencies();
-        // Subjects in the order they first appear, each with its lines.
+        // Subjects in the order they first appear, each with its lines; a subject finds its group
+        // through the index, as a model may report problems about many thousands of subjects.
         std::vector<std::pair<const void*, std::vector<QoAppOutputCore_Line*>>> groups;
+        std::unordered_map<const void*, size_t> groupOf;
         try
         {
             for (const QoRDFProblemEntry& problem : *problems)
@@ -165,15 +168,14 @@ void OntoforgeErrorBar::SetMessages(QoDocument* newDocument, const QoRDFProblemL
                 if (problem.kind == QoRDFProblemEntry::KIND_CONSISTENCY_WARNING && !inconsistencies)
                     continue;
                 const void* subject = problem.subject.GetPointer();
-                auto group = std::find_if(groups.begin(), groups.end(),
-                                          [subject](const auto& entry) { return entry.first == subject; });
-                if (group == groups.end())
-                {
+                const auto [at, added] = groupOf.try_emplace(subject, groups.size());
+                if (added)
                     groups.emplace_back(subject, std::vector<QoAppOutputCore_Line*>());
-                    group = groups.end() - 1;
-                }
-                group->second.reserve(group->second.size() + 1);
-                group->second.push_back(OntoforgeErrorBarLineOf(*this, problem));
+                std::vector<QoAppOutputCore_Line*>& group = groups[at->second].second;
+                // Room first, so that the new line is never left without an owner.
+                if (group.size() == group.capacity())
+                    group.reserve(std::max<size_t>(4, group.size() * 2));
+                group.push_back(OntoforgeErrorBarLineOf(*this, problem));
             }
         }
         catch (...)

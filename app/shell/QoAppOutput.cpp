@@ -1172,22 +1172,39 @@ QoString QoAppOutput::GetLineText(const QoAppOutputCore_Line& line) const
     return text;
 }
 
-QoString QoAppOutput::GetTreeText(const QoAppOutputCore_Line& line, const QoString& prefix) const
+void QoAppOutput::AppendTreeText(const QoAppOutputCore_Line& line, std::u16string& prefix,
+                                 std::u16string& out) const
 {
-    if (IsLevelHidden(line.kind))
-        return QoString();
-    QoString text = GetLineText(line);
-    QoString deeper = prefix;
-    deeper.Append(u"\t");
+    // The rows' texts go straight into the buffer: no text of its own for every line.
+    for (int row = 0; row < line.GetRowCount(); ++row)
+    {
+        if (row > 0)
+            out.append(QoAppOutputLineEnd());
+        for (const QoAppOutputCore_LinePart* part : line.GetRow(row))
+            if (!part->IsIcon())
+                out.append(static_cast<const QoAppOutputCore_LinePart_Text*>(part)->GetText().View());
+    }
+    prefix.push_back(u'\t');
     for (const auto& child : line.GetChildren())
     {
         if (IsLevelHidden(child->kind))
             continue;
-        text.Append(QoAppOutputLineEnd());
-        text.Append(deeper);
-        text.Append(GetTreeText(*child, deeper));
+        out.append(QoAppOutputLineEnd());
+        out.append(prefix);
+        AppendTreeText(*child, prefix, out);
     }
-    return text;
+    prefix.pop_back();
+}
+
+QoString QoAppOutput::GetTreeText(const QoAppOutputCore_Line& line, const QoString& prefix) const
+{
+    if (IsLevelHidden(line.kind))
+        return QoString();
+    // Built in a growing buffer: the text of a large page is megabytes long.
+    std::u16string text;
+    std::u16string deeper(prefix.View());
+    AppendTreeText(line, deeper, text);
+    return QoString(text.data(), static_cast<long long>(text.size()));
 }
 
 QoString QoAppOutput::GetCopyText(int type)
@@ -1202,62 +1219,90 @@ QoString QoAppOutput::GetCopyText(int type)
         return focus != nullptr ? GetTreeText(*focus, QoString()) : QoString();
     case kCopyAll:
     {
-        QoString text;
+        std::u16string text;
+        std::u16string prefix;
         bool first = true;
         for (const auto& line : rootLines)
         {
             // Every root line after the list's first starts on a new line, even when the first is
             // filtered out.
-            if (!first && !IsLevelHidden(line->kind))
-                text.Append(QoAppOutputLineEnd());
+            const bool hidden = IsLevelHidden(line->kind);
+            if (!first && !hidden)
+                text.append(QoAppOutputLineEnd());
             first = false;
-            text.Append(GetTreeText(*line, QoString()));
+            if (!hidden)
+                AppendTreeText(*line, prefix, text);
         }
-        return text;
+        return QoString(text.data(), static_cast<long long>(text.size()));
     }
     default:
         return QoString();
     }
 }
 
-void QoAppOutput::CollectVisible(const QoAppOutputCore_Line::ptrList& lines,
-                                 std::vector<QoAppOutputCore_Line*>& out)
+bool QoAppOutput::WalkVisible(const QoAppOutputCore_Line::ptrList& lines,
+                              const std::function<bool(QoAppOutputCore_Line*)>& visit) const
 {
     for (const auto& line : lines)
     {
         if (IsLevelHidden(line->kind))
             continue;
-        out.push_back(line.get());
-        if (line->expanded)
-            CollectVisible(line->GetChildren(), out);
+        if (visit(line.get()))
+            return true;
+        if (line->expanded && WalkVisible(line->GetChildren(), visit))
+            return true;
     }
+    return false;
 }
 
 QoAppOutputCore_Line* QoAppOutput::FindMessageLine(bool forward, int level)
 {
-    std::vector<QoAppOutputCore_Line*> shown;
-    CollectVisible(rootLines, shown);
     QoAppOutputCore_Line* focus =
         listWindow != nullptr ? listWindow->LineOf(listWindow->GetFocusItem()) : nullptr;
-    auto at = std::find(shown.begin(), shown.end(), focus);
-    const bool hasFocus = focus != nullptr && at != shown.end();
     auto qualifies = [&](QoAppOutputCore_Line* line)
     {
         return (level == -1 || line->kind == level) &&
                (line->GetRowCount() > 0 || line->GetSymbol() != nullptr ||
                 line->GetSharedSymbol() != nullptr);
     };
+    // The shown lines are walked in their order and the walk stops at the answer, so that a press of
+    // F4 costs the lines up to the next message, not the whole page. A focus that is not shown
+    // counts as none: forward gives the first message, backward the last.
+    QoAppOutputCore_Line* first = nullptr;
+    QoAppOutputCore_Line* last = nullptr;
+    QoAppOutputCore_Line* found = nullptr;
+    bool passedFocus = false;
+    const bool stopped = WalkVisible(rootLines,
+                                     [&](QoAppOutputCore_Line* line)
+                                     {
+                                         if (line == focus && focus != nullptr)
+                                         {
+                                             if (!forward)
+                                             {
+                                                 found = last;
+                                                 return true;
+                                             }
+                                             passedFocus = true;
+                                             return false;
+                                         }
+                                         if (!qualifies(line))
+                                             return false;
+                                         if (forward && (passedFocus || focus == nullptr))
+                                         {
+                                             found = line;
+                                             return true;
+                                         }
+                                         if (first == nullptr)
+                                             first = line;
+                                         last = line;
+                                         return false;
+                                     });
+    if (stopped)
+        return found;
+    // The focus was not among the shown lines (or nothing followed it going forward).
     if (forward)
-    {
-        for (auto it = hasFocus ? at + 1 : shown.begin(); it != shown.end(); ++it)
-            if (qualifies(*it))
-                return *it;
-        return nullptr;
-    }
-    for (auto it = hasFocus ? std::make_reverse_iterator(at) : shown.rbegin(); it != shown.rend(); ++it)
-        if (qualifies(*it))
-            return *it;
-    return nullptr;
+        return passedFocus ? nullptr : first;
+    return last;
 }
 
 bool QoAppOutput::IsCommandEnabled(int type, int level)

@@ -5,8 +5,10 @@
 // the dispatch of clicked links. What the lines mean is the producer's: a subclass follows its own
 // links.
 
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -274,7 +276,12 @@ private:
     // The focus line's own link, else its shared link, when live; null otherwise.
     QoAppOutputCore_SymbolBase* LiveLinkOf(QoAppOutputCore_Line* line);
     void ShowFilterMenu(POINT screenPoint);
-    void CollectVisible(const QoAppOutputCore_Line::ptrList& lines, std::vector<QoAppOutputCore_Line*>& out);
+    // Visits the shown lines in their order until visit answers true; true when it did.
+    bool WalkVisible(const QoAppOutputCore_Line::ptrList& lines,
+                     const std::function<bool(QoAppOutputCore_Line*)>& visit) const;
+    // The line's text and its shown children's, each child on a new line after the prefix and one
+    // more tab per level.
+    void AppendTreeText(const QoAppOutputCore_Line& line, std::u16string& prefix, std::u16string& out) const;
     bool RunFind(const QoRelDispFindData& params, bool forward, bool quiet, bool& wrapped);
 
     std::vector<std::unique_ptr<CStoredButton>> storedButtons;

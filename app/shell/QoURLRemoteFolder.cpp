@@ -12,6 +12,7 @@
 #include "io/url/QoURLUtil.h"
 #include "platform/win32/FindFiles.h"
 #include "platform/win32/Handles.h"
+#include "resources/resource.h"
 
 namespace qo_url_remote_folder_detail
 {
@@ -79,15 +80,20 @@ void ReadFtpListing(const std::string& reply, const QoString& prefix,
     }
 }
 
-void ReadMultistatus(const std::string& reply, const QoURLDlgFolderEntry& folder, uint32_t service,
+// False when the reply is no readable multistatus document (nothing is listed then).
+bool ReadMultistatus(const std::string& reply, const QoURLDlgFolderEntry& folder, uint32_t service,
                      const QoString& server, INTERNET_PORT port, std::vector<QoURLDlgFolderEntry>& entries)
 {
     if (!QoURLIsXMLResponse(reply.data(), reply.size()))
-        return;
+        return false;
     // A multistatus has no document type: one that declares entities is no server's answer.
     if (reply.find("<!DOCTYPE") != std::string::npos)
-        return;
+        return false;
     const QoURLDocument document(QoURLParseResponseBytes(1, reply.data(), reply.size()));
+    bool multistatus = false;
+    QoURLForEachElement(document.get(), u"multistatus", [&](const QoXMLData*) { multistatus = true; });
+    if (!multistatus)
+        return false;
     const QoString base = QoURLLocationBase(service, server, port);
     QoURLForEachResponse(
         document.get(),
@@ -125,6 +131,7 @@ void ReadMultistatus(const std::string& reply, const QoURLDlgFolderEntry& folder
             entry.versioning = state.checkedIn || state.checkedOut || state.undoable ? 1 : 0;
             entries.push_back(std::move(entry));
         });
+    return true;
 }
 
 void AddSharePointStates(const QoURLDlgFolderEntry& folder, std::vector<QoURLDlgFolderEntry>& entries,
@@ -279,7 +286,14 @@ void ListRemoteFolder(const QoURLDlgFolderEntry& folder, std::vector<QoURLDlgFol
     }
     case QoURLServiceHttp:
     case QoURLServiceHttps:
-        ReadMultistatus(reply, folder, service, server, port, entries);
+        // An answer that is no folder listing (a web page, a cut or refused document) lists
+        // nothing; the user is told once why the folder stays empty.
+        if (!ReadMultistatus(reply, folder, service, server, port, entries))
+        {
+            QoString message;
+            message.FormatResource(IDS_URL_HTTP_OPERATION_FAILED, u"PROPFIND", folder.url.c_str());
+            util.ReportError(message, 0, 0);
+        }
         if (sharePoint)
             AddSharePointStates(folder, entries, reload, user, password, interactive);
         break;
