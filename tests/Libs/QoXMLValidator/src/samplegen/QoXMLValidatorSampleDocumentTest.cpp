@@ -908,3 +908,37 @@ TEST_F(SampleDocumentTest, LongTypeChainIsWalkedWithoutRecursion)
         EXPECT_NE(s.xml.find("<t:v>0</t:v>"), std::string::npos);
     }
 }
+
+// A fixed value or a pattern written over a line end of carriage return and line feed reads with one
+// space there, as libxml2 reads it: the sample carries the value the schema means.
+TEST_F(SampleDocumentTest, SchemaLineEndsReadAsOneSpace)
+{
+    const QoSymbol schema = SchemaDocument(
+        "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\r\n"
+        "<xs:element name='fixedAttribute'><xs:complexType><xs:attribute name='a' type='xs:anySimpleType' "
+        "fixed='x  \r\ny'/></xs:complexType></xs:element>\r\n"
+        "<xs:element name='fixedText' type='xs:string' fixed='ab\r\n'/>\r\n"
+        "<xs:element name='pattern'><xs:simpleType><xs:restriction base='xs:string'>"
+        "<xs:pattern value='a\r\nb'/></xs:restriction></xs:simpleType></xs:element>\r\n"
+        "</xs:schema>\r\n");
+    ASSERT_TRUE(schema.GetPointer());
+    struct Case
+    {
+        const char16_t* root;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {u"fixedAttribute", "<fixedAttribute a=\"x   y\"/>"},
+        {u"fixedText", "<fixedText>ab </fixedText>"},
+        {u"pattern", "<pattern>a b</pattern>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(SchemaU8(c.root));
+        const Sample s = Generate(Global(schema, SymbolSpaceElements, c.root));
+        EXPECT_TRUE(s.ok);
+        EXPECT_EQ(s.xml, c.xml);
+        EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
+        EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
+    }
+}
