@@ -1034,11 +1034,13 @@ void QoXMLValidatorSampleXMLGeneratorImpl::AddXSIType(const QoSymbol& elementSym
 QoXMLValidatorSampleXMLGeneratorImpl::Step QoXMLValidatorSampleXMLGeneratorImpl::ProcessParticle(size_t index,
                                                                                                  bool fresh)
 {
-    if (fresh)
+    if (fresh && !unexpandedParticles.count(frames[index].current.GetPointer()))
     {
         const QoSymbol expanded = QoXMLVal_ParticleImpl::ExpandSubstitutionGroup(frames[index].current);
         if (expanded.GetPointer())
             frames[index].current = expanded;
+        else
+            unexpandedParticles.emplace(frames[index].current.GetPointer(), frames[index].current);
     }
     QoXMLVal_ParticleImpl* particle = AsParticle(frames[index].current);
     return ProcessOccurrences(index, fresh, particle->term, particle->minOccurs, particle->maxOccurs);

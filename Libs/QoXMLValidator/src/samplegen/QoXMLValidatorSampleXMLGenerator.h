@@ -222,6 +222,9 @@ private:
     QoSymbol boundComponent;
     QoSymbol forcedRootType;
     std::map<const void*, QoSymbol> typeCache;
+    // Particles whose element has no substitution group to stand for it: asked once a run. Each is
+    // held, so that no particle made later in the run takes its address.
+    std::unordered_map<const void*, QoSymbol> unexpandedParticles;
     QoSymbol xsiNamespace;
     QoString grammarLocation;
     QoSymbol grammarTargetNamespace;
