@@ -9,7 +9,12 @@
 //   qovalidator_samplegen gen-dtd-ids FILE    the same with a required ID attribute on every leaf
 //   qovalidator_samplegen xsd OUT SCHEMA      a document (generate-all) per global element into OUT
 //   qovalidator_samplegen dtd OUT DTD ROOT N  a document of ROOT with repeat count N into OUT
-// Prints ms (from start to the last byte written), documents, bytes and peak_kb.
+//   qovalidator_samplegen gen-dtd-chain FILE N  a DTD of N element types, each requiring the next
+//   qovalidator_samplegen gen-xsd-chain FILE N  a schema of N complex types, each requiring the next
+//   qovalidator_samplegen chain OUT GRAMMAR    with the default settings, a document of the chain's
+//                                              first element in each of the three modes into OUT
+// Prints ms (from start to the last byte written), documents, bytes and peak_kb; chain prints the
+// grammar's load and each mode's generation apart, with its result and lines.
 
 #include <chrono>
 #include <cstdio>
@@ -82,6 +87,30 @@ void GenerateDTD(const std::string& path, bool ids)
         out << "<!ELEMENT l" << l << " (#PCDATA)>\n<!ATTLIST l" << l
             << " code NMTOKEN #IMPLIED kind (a|b|c) 'a' label CDATA #REQUIRED" << (ids ? " id ID #REQUIRED" : "")
             << ">\n";
+}
+
+// A chain of element types c0 ... cN-1, each requiring the next, the last with text.
+void GenerateDTDChain(const std::string& path, int count)
+{
+    std::ofstream out(path);
+    for (int i = 0; i < count; ++i)
+        out << "<!ELEMENT c" << i << " " << (i + 1 < count ? "(c" + std::to_string(i + 1) + ")" : "(#PCDATA)")
+            << ">\n";
+}
+
+// A chain of complex types k0 ... kN-1, each requiring an element of the next, the last an int; the
+// global element c0 of the first.
+void GenerateSchemaChain(const std::string& path, int count)
+{
+    std::ofstream out(path);
+    out << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:chain' "
+           "targetNamespace='urn:chain' elementFormDefault='qualified'>\n";
+    for (int i = 0; i < count; ++i)
+        out << "<xs:complexType name='k" << i << "'><xs:sequence>"
+            << (i + 1 < count ? "<xs:element name='n' type='t:k" + std::to_string(i + 1) + "'/>"
+                              : std::string("<xs:element name='v' type='xs:int'/>"))
+            << "</xs:sequence></xs:complexType>\n";
+    out << "<xs:element name='c0' type='t:k0'/>\n</xs:schema>\n";
 }
 
 // The element's text, UTF-8, appended to the file.
@@ -204,6 +233,79 @@ int RunDTD(const std::string& outPath, const std::string& dtdPath, const std::st
     std::fflush(stdout);
     std::_Exit(ok ? 0 : 1);
 }
+// The chain's first element (c0) from a DTD (.dtd) or a schema, in the three modes with the default
+// settings: the grammar's load and each generation timed apart.
+int RunChain(const std::string& outPath, const std::string& grammarPath)
+{
+    auto start = std::chrono::steady_clock::now();
+    const bool dtd = grammarPath.size() > 4 && grammarPath.compare(grammarPath.size() - 4, 4, ".dtd") == 0;
+    BenchSchemaSetup setup;
+    QoSymbol schema, root;
+    if (dtd)
+    {
+        const QoString location = QoString::FromUTF8(grammarPath);
+        QoSymbol error;
+        QoXMLData* node = setup.facade.LoadDocument(nullptr, location.c_str(), QoXMLValidator::KindDTD, error,
+                                                    false, nullptr);
+        if (!node)
+            return std::fprintf(stderr, "the DTD does not load\n"), 1;
+        setup.facade.Validate(node, false, false, false);
+        const QoSymbol entity =
+            setup.facade.GetRootSymbolSpace()->FindEntity(setup.facade.GetDocumentLocation(node));
+        const QoXMLVal_entityImpl* impl = QoXMLVal_entity(entity).GetImpl();
+        if (!impl || impl->doctype.IsNull())
+            return std::fprintf(stderr, "the DTD declares nothing\n"), 1;
+        for (const QoSymbol& m : SymbolMembers(GetDTDDeclarations(impl->doctype, u"/elementdecl")))
+            if (const QoXMLVal_elementdeclImpl* e = GetElementDecl(m))
+                if (QoString(e->GetNameSymbol().c_str()).ToUTF8String() == "c0")
+                    root = m;
+    }
+    else
+    {
+        try
+        {
+            setup.validator->LoadSchemaDocument(schema, setup.Load(grammarPath), 0x800 | 0x2000 | 0x4000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            return std::fprintf(stderr, "the schema does not load: kind %d\n", static_cast<int>(e.kind)), 1;
+        }
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+        root = s ? s->Find(SymbolSpaceElements, u"c0") : QoSymbol();
+    }
+    if (root.IsNull())
+        return std::fprintf(stderr, "no element c0\n"), 1;
+    std::printf("load_ms %.1f\n", Milliseconds(start));
+    std::FILE* out = std::fopen(outPath.c_str(), "wb");
+    if (!out)
+        return 1;
+    for (int32_t mode : {0, 1, 2})
+    {
+        start = std::chrono::steady_clock::now();
+        QoXMLValidatorSampleXMLSettings settings;
+        settings.optimization = mode;
+        settings.schemaAssignment = 2;
+        settings.targetKind = 1;
+        QoXMLData* target = QoXMLData::CreateNodeOfKind(QoXMLDataKind::XMLDocument, nullptr);
+        QoXMLValidatorSampleXMLMessageList lines;
+        const bool ok = GenerateSampleXML(settings, root, target, &lines);
+        const double generated = Milliseconds(start);
+        const size_t bytes = WriteElement(target, out);
+        std::printf("mode %d generate_ms %.1f write_ms %.1f ok %d bytes %zu lines", static_cast<int>(mode),
+                    generated, Milliseconds(start) - generated, ok ? 1 : 0, bytes);
+        for (const QoXMLAppOutputMsgLineHandle& line : lines)
+            std::printf(" %d", static_cast<int>(line->GetMessageId(0)));
+        std::printf("\n");
+        std::fflush(stdout);
+        start = std::chrono::steady_clock::now();
+        delete target;
+        std::printf("mode %d free_ms %.1f\n", static_cast<int>(mode), Milliseconds(start));
+    }
+    std::fclose(out);
+    std::printf("peak_kb %ld\n", PeakKilobytes());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,12 +317,19 @@ int main(int argc, char** argv)
         return GenerateDTD(argv[2], false), 0;
     if (command == "gen-dtd-ids" && argc == 3)
         return GenerateDTD(argv[2], true), 0;
+    if (command == "gen-dtd-chain" && argc == 4)
+        return GenerateDTDChain(argv[2], std::atoi(argv[3])), 0;
+    if (command == "gen-xsd-chain" && argc == 4)
+        return GenerateSchemaChain(argv[2], std::atoi(argv[3])), 0;
+    if (command == "chain" && argc == 4)
+        return RunChain(argv[2], argv[3]);
     if (command == "xsd" && argc == 4)
         return RunSchema(argv[2], argv[3]);
     if (command == "dtd" && argc == 6)
         return RunDTD(argv[2], argv[3], argv[4], static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)));
     std::fprintf(stderr, "usage: qovalidator_samplegen gen-xsd FILE | gen-dtd FILE | gen-dtd-ids FILE | "
                          "xsd OUT SCHEMA | "
-                         "dtd OUT DTD ROOT REPEAT\n");
+                         "dtd OUT DTD ROOT REPEAT | gen-dtd-chain FILE N | gen-xsd-chain FILE N | "
+                         "chain OUT GRAMMAR\n");
     return 2;
 }

@@ -510,6 +510,67 @@ bool QoXMLValidatorSampleXMLDataGenerator::IsQNameOrNotationType(
     return code == QoXSQName || code == QoXSNOTATION;
 }
 
+bool QoXMLValidatorSampleXMLDataGenerator::HoldsQNameValues(const QoXMLVal_SimpleTypeDefinitionImpl* type)
+{
+    // Depth-bounded: a schema that loaded has no circular list or union, but a bound costs nothing.
+    std::vector<std::pair<const QoXMLVal_SimpleTypeDefinitionImpl*, int>> pending{{type, 0}};
+    while (!pending.empty())
+    {
+        const auto [at, depth] = pending.back();
+        pending.pop_back();
+        if (!at || depth > 32)
+            continue;
+        if (at->GetVariety() == VarietyList)
+            pending.emplace_back(at->GetItemTypeDefinition(), depth + 1);
+        else if (at->GetVariety() == VarietyUnion)
+            for (const QoXMLVal_SimpleTypeDefinitionImpl* member : at->GetMemberTypeDefinitions())
+                pending.emplace_back(member, depth + 1);
+        else if (IsQNameOrNotationType(at))
+            return true;
+    }
+    return false;
+}
+
+QoSymbol QoXMLValidatorSampleXMLDataGenerator::AdjustQNameWords(QoXMLVal_SimpleTypeDefinitionImpl* type,
+                                                                const QoSymbol& value)
+{
+    QoXMLData* root = SchemaRootElement(type);
+    const QoXMLDataScopeRecord::PrefixMap* declarations = root ? root->GetNamespaceDeclarations() : nullptr;
+    if (!declarations || !owner)
+        return value;
+    const U16 text = SampleText(value);
+    U16 out;
+    bool changed = false;
+    for (size_t at = 0; at < text.size();)
+    {
+        const auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+        if (space(text[at]))
+        {
+            out.push_back(text[at++]);
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && !space(text[end]))
+            ++end;
+        const U16 word = text.substr(at, end - at);
+        at = end;
+        const size_t colon = word.find(u':');
+        const auto declared =
+            colon == U16::npos ? declarations->end() : declarations->find(word.substr(0, colon).c_str());
+        if (declared == declarations->end())
+        {
+            out += word;
+            continue;
+        }
+        const U16 prefix = owner->GetPrefixMap().GetPrefix(AttributeValueText(declared->second), true);
+        const U16 local = word.substr(colon + 1);
+        const U16 rebound = prefix.empty() ? local : prefix + u":" + local;
+        changed |= rebound != word;
+        out += rebound;
+    }
+    return changed ? QoSymbol(out) : value;
+}
+
 // ---- validation of candidates ----
 
 void QoXMLValidatorSampleXMLDataGenerator::AdjustQNameSample(QoXMLVal_SimpleTypeDefinitionImpl* type,
@@ -918,6 +979,8 @@ bool QoXMLValidatorSampleXMLDataGenerator::AssignImplicitSampleForSimpleType(
         QoSymbol value = requested;
         if (qname)
             ValidateCandidate(type, value, true, false);
+        else if (HoldsQNameValues(type))
+            value = AdjustQNameWords(type, value);
         out = value;
         found = true;
         return true;

@@ -90,6 +90,11 @@ public:
     void AdjustQNameSample(QoXMLVal_SimpleTypeDefinitionImpl* type, QoSymbol& value, QoSymbol& prefix,
                            QoSymbol& ns);
     static bool IsQNameOrNotationType(const QoXMLVal_SimpleTypeDefinitionImpl* type);
+    // Whether values of the type may hold QName or NOTATION values: itself, its list items or a member.
+    static bool HoldsQNameValues(const QoXMLVal_SimpleTypeDefinitionImpl* type);
+    // Each prefixed word of a list or union value rebound as AdjustQNameSample rebinds one QName, the
+    // white space between the words kept.
+    QoSymbol AdjustQNameWords(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& value);
     const HintEntry& GetSampleValueHints(const QoSymbol& component);
 
     // Expressions for unsigned digit strings (leading zeros allowed) not above / not below the bound;

@@ -165,12 +165,15 @@ struct QoXMLValidatorSampleXMLGeneratorImpl::Candidates
 
 struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
 {
+    FrameKind kind = FrameKind::Other;
     int32_t choiceState = 0;
     std::vector<uint64_t> savedDecisions;
     QoSymbol initial;
     QoSymbol current;
     QoSymbol hint;
     std::vector<QoSymbol> members;
+    // A DTD content group's members kept for the run, in place of members.
+    const DTDGroup* group = nullptr;
     size_t memberIndex = 0;
     QoXMLData* node = nullptr;
     QoSymbol valueConstraint;
@@ -200,10 +203,56 @@ struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
 
 QoXMLValidatorSampleXMLGeneratorImpl::~QoXMLValidatorSampleXMLGeneratorImpl() = default;
 
+QoXMLValidatorSampleXMLGeneratorImpl::FrameKind
+QoXMLValidatorSampleXMLGeneratorImpl::KindOf(const QoSymbol& component)
+{
+    if (!component.GetPointer())
+        return FrameKind::Other;
+    const void* cls = component.GetClass();
+    for (const auto& [known, kind] : kindsOfClasses)
+        if (known == cls)
+            return kind;
+    const FrameKind kind = KindOfClass(component);
+    kindsOfClasses.emplace_back(cls, kind);
+    return kind;
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::FrameKind
+QoXMLValidatorSampleXMLGeneratorImpl::KindOfClass(const QoSymbol& component)
+{
+    if (AsElementDeclaration(component))
+        return FrameKind::Element;
+    if (GetElementDecl(component))
+        return FrameKind::DTDElement;
+    if (AsComplexType(component))
+        return FrameKind::ComplexType;
+    if (AsSimpleType(component))
+        return FrameKind::SimpleType;
+    if (AsAttributeUse(component))
+        return FrameKind::AttributeUse;
+    if (AsAttributeDeclaration(component))
+        return FrameKind::AttributeDeclaration;
+    if (GetAttlistDecl(component))
+        return FrameKind::DTDAttribute;
+    if (AsParticle(component))
+        return FrameKind::Particle;
+    if (component.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
+        return FrameKind::DTDContentParticle;
+    if (component.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+        return FrameKind::DTDElementName;
+    if (AsModelGroup(component))
+        return FrameKind::ModelGroup;
+    if (AsWildcard(component))
+        return FrameKind::Wildcard;
+    return FrameKind::Other;
+}
+
 void QoXMLValidatorSampleXMLGeneratorImpl::PushFrame(const QoSymbol component, QoXMLData* node,
                                                      int32_t textKind, bool root, const TFrame* parent)
 {
-    TFrame frame;
+    const uint64_t multiplier = parent ? parent->multiplier : 1;
+    TFrame& frame = frames.emplace_back();
+    frame.kind = KindOf(component);
     frame.initial = component;
     frame.current = component;
     frame.node = node;
@@ -217,16 +266,19 @@ void QoXMLValidatorSampleXMLGeneratorImpl::PushFrame(const QoSymbol component, Q
     frame.projectedAtStart = projected;
     frame.candidatesAtStart = candidates;
     frame.defaultInScopeAtStart = defaultInScope;
-    frame.multiplier = parent ? parent->multiplier : 1;
-    frames.push_back(std::move(frame));
-    ++onStack[component.GetPointer()];
+    frame.multiplier = multiplier;
+    if (CountsOnStack(frame.kind))
+        ++onStack[component.GetPointer()];
 }
 
 void QoXMLValidatorSampleXMLGeneratorImpl::PopFrame()
 {
-    auto at = onStack.find(frames.back().initial.GetPointer());
-    if (at != onStack.end() && --at->second == 0)
-        onStack.erase(at);
+    if (CountsOnStack(frames.back().kind))
+    {
+        auto at = onStack.find(frames.back().initial.GetPointer());
+        if (at != onStack.end() && --at->second == 0)
+            onStack.erase(at);
+    }
     frames.pop_back();
 }
 
@@ -384,7 +436,7 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
             }
             fresh = false;
             TFrame& frame = frames.back();
-            if (AsElementDeclaration(frame.current) || GetElementDecl(frame.current))
+            if (frame.kind == FrameKind::Element || frame.kind == FrameKind::DTDElement)
                 --depth;
             NoteFailure(frame);
             CompleteFrame(frame);
@@ -420,40 +472,40 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
 QoXMLValidatorSampleXMLGeneratorImpl::Step
 QoXMLValidatorSampleXMLGeneratorImpl::Visit(size_t index, bool fresh, uint64_t& depth)
 {
-    const QoSymbol current = frames[index].current;
-    if (AsElementDeclaration(current))
+    switch (frames[index].kind)
     {
+    case FrameKind::Element:
         if (fresh)
             ++depth;
         return ProcessElementDeclaration(index, fresh);
-    }
-    if (GetElementDecl(current))
-    {
+    case FrameKind::DTDElement:
         if (fresh)
             ++depth;
         return ProcessDTDElement(index, fresh);
-    }
-    if (AsComplexType(current))
+    case FrameKind::ComplexType:
         return ProcessComplexType(index, fresh);
-    if (AsSimpleType(current))
+    case FrameKind::SimpleType:
         return fresh ? ProcessSimpleType(index) : Step::Completed;
-    if (AsAttributeUse(current))
+    case FrameKind::AttributeUse:
         return ProcessAttributeUse(index, fresh);
-    if (AsAttributeDeclaration(current))
+    case FrameKind::AttributeDeclaration:
         return ProcessAttributeDeclaration(index, fresh);
-    if (GetAttlistDecl(current))
+    case FrameKind::DTDAttribute:
         return fresh ? ProcessDTDAttribute(index) : Step::Completed;
-    if (AsParticle(current))
+    case FrameKind::Particle:
         return ProcessParticle(index, fresh);
-    if (current.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
+    case FrameKind::DTDContentParticle:
         return frames[index].mode == 1 ? ProcessDTDContentGroup(index, fresh)
                                        : ProcessDTDContentParticle(index, fresh);
-    if (current.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+    case FrameKind::DTDElementName:
         return ProcessDTDElementName(index, fresh);
-    if (AsModelGroup(current))
+    case FrameKind::ModelGroup:
         return ProcessModelGroup(index, fresh);
-    if (AsWildcard(current))
+    case FrameKind::Wildcard:
         return fresh ? ProcessWildcard(index) : Step::Completed;
+    case FrameKind::Other:
+        break;
+    }
     status = 1;
     return Step::Completed;
 }
@@ -982,11 +1034,13 @@ void QoXMLValidatorSampleXMLGeneratorImpl::AddXSIType(const QoSymbol& elementSym
 QoXMLValidatorSampleXMLGeneratorImpl::Step QoXMLValidatorSampleXMLGeneratorImpl::ProcessParticle(size_t index,
                                                                                                  bool fresh)
 {
-    if (fresh)
+    if (fresh && !unexpandedParticles.count(frames[index].current.GetPointer()))
     {
         const QoSymbol expanded = QoXMLVal_ParticleImpl::ExpandSubstitutionGroup(frames[index].current);
         if (expanded.GetPointer())
             frames[index].current = expanded;
+        else
+            unexpandedParticles.emplace(frames[index].current.GetPointer(), frames[index].current);
     }
     QoXMLVal_ParticleImpl* particle = AsParticle(frames[index].current);
     return ProcessOccurrences(index, fresh, particle->term, particle->minOccurs, particle->maxOccurs);
@@ -1105,13 +1159,14 @@ QoXMLValidatorSampleXMLGeneratorImpl::Step
 QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fresh, bool choice, bool mixed)
 {
     TFrame* frame = &frames[index];
+    const std::vector<QoSymbol>& members = frame->group ? frame->group->members : frame->members;
     bool taken = false;
     if (fresh)
     {
         if (InFinalPass() && choice)
         {
             const uint64_t at = NextDecision();
-            if (at >= frame->members.size())
+            if (at >= members.size())
             {
                 replayAligned = false;
                 return Step::Completed;
@@ -1119,7 +1174,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fre
             frame->memberIndex = static_cast<size_t>(at);
             taken = true;
         }
-        else if (!InFinalPass() && frame->members.empty())
+        else if (!InFinalPass() && members.empty())
         {
             if (choice)
             {
@@ -1154,7 +1209,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fre
     {
         for (;;)
         {
-            if (frame->memberIndex >= frame->members.size())
+            if (frame->memberIndex >= members.size())
             {
                 if (choice && frame->choiceState == 0)
                 {
@@ -1166,7 +1221,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fre
                     status = 1;
                 return Step::Completed;
             }
-            const QoSymbol& member = frame->members[frame->memberIndex];
+            const QoSymbol& member = members[frame->memberIndex];
             if (choice)
             {
                 if (!InFinalPass())
@@ -1179,7 +1234,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fre
             ++frame->count;
         }
     }
-    PushFrame(frame->members[frame->memberIndex], frame->node, frame->textKind, frame->root, frame);
+    PushFrame(members[frame->memberIndex], frame->node, frame->textKind, frame->root, frame);
     // Names of mixed content are each optional.
     if (mixed)
         frames.back().mode = 2;
@@ -1337,11 +1392,32 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentGroup(size_t index, bool 
     if (fresh)
     {
         frames[index].members.clear();
+        frames[index].group = nullptr;
         if (kind != QoContentModelAll && (settings.optimization == 2 || kind != QoContentModelMixed))
-            particle.GetChildren(&frames[index].members);
+        {
+            const QoXMLVal_contentparticleImpl* impl = particle.GetImpl();
+            if (impl && impl->node)
+            {
+                const auto [at, first] = dtdGroups.try_emplace(impl->node);
+                if (first)
+                {
+                    particle.GetChildren(&at->second.members);
+                    for (const QoSymbol& member : at->second.members)
+                        at->second.declarations.push_back(
+                            member.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass())
+                                ? FindDTDDeclaration(member)
+                                : QoSymbol());
+                }
+                frames[index].group = &at->second;
+            }
+            else
+                particle.GetChildren(&frames[index].members);
+        }
         frames[index].memberIndex = 0;
         frames[index].count = 0;
-        if (frames[index].members.empty() && kind != QoContentModelChoice && kind != QoContentModelSequence)
+        const bool none =
+            frames[index].group ? frames[index].group->members.empty() : frames[index].members.empty();
+        if (none && kind != QoContentModelChoice && kind != QoContentModelSequence)
         {
             TFrame& frame = frames[index];
             if (InFinalPass() && settings.fillElementsWithData && kind != QoContentModelEmpty && frame.node)
@@ -1364,12 +1440,26 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElementName(size_t index, bool f
 {
     const QoXMLVal_contentparticle_name name(frames[index].current);
     const uint32_t minimum = frames[index].mode == 2 ? 0 : static_cast<uint32_t>(name.GetMinOccurs());
+    // A member of a group kept for the run has its declaration beside it.
+    const TFrame* parent = index > 0 ? &frames[index - 1] : nullptr;
+    const DTDGroup* group = parent && parent->kind == FrameKind::DTDContentParticle ? parent->group : nullptr;
+    const QoSymbol declaration =
+        group && parent->memberIndex < group->members.size() &&
+                group->members[parent->memberIndex].GetPointer() == frames[index].current.GetPointer()
+            ? group->declarations[parent->memberIndex]
+            : FindDTDDeclaration(frames[index].current);
+    return ProcessOccurrences(index, fresh, declaration, minimum, DTDMaximum(name.GetMaxOccurs()));
+}
+
+QoSymbol QoXMLValidatorSampleXMLGeneratorImpl::FindDTDDeclaration(const QoSymbol& nameParticle)
+{
+    const QoXMLVal_contentparticle_name name(nameParticle);
     QoSymbol declaration = name.GetElementDecl();
     if (declaration.IsNull() && !dtdSpaces.IsNull())
     {
         // Each name is looked up once a run: its particle is visited for every copy made.
-        const auto [at, fresh] = dtdNameDeclarations.try_emplace(name.GetNameText());
-        if (fresh)
+        const auto [at, first] = dtdNameDeclarations.try_emplace(name.GetNameText());
+        if (first)
         {
             at->second = dtdSpaces.SetFindPath(u"/elementdecl", at->first.c_str(), nullptr);
             if (!GetElementDecl(at->second))
@@ -1377,7 +1467,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElementName(size_t index, bool f
         }
         declaration = at->second;
     }
-    return ProcessOccurrences(index, fresh, declaration, minimum, DTDMaximum(name.GetMaxOccurs()));
+    return declaration;
 }
 
 // ---- names, namespaces and the finished document ----

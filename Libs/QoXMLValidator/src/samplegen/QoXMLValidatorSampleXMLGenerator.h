@@ -103,6 +103,31 @@ private:
         Pushed,
         Completed,
     };
+    // What a frame's component is, decided once when the frame is made; the handler is chosen by it.
+    enum class FrameKind : uint8_t
+    {
+        Other,
+        Element,
+        DTDElement,
+        ComplexType,
+        SimpleType,
+        AttributeUse,
+        AttributeDeclaration,
+        DTDAttribute,
+        Particle,
+        DTDContentParticle,
+        DTDElementName,
+        ModelGroup,
+        Wildcard,
+    };
+    // The kind follows from the component's class alone: each class is tested once a run.
+    FrameKind KindOf(const QoSymbol& component);
+    static FrameKind KindOfClass(const QoSymbol& component);
+    // Kinds whose frames are asked whether their component is already on the stack.
+    static bool CountsOnStack(FrameKind kind)
+    {
+        return kind == FrameKind::ComplexType || kind == FrameKind::DTDElement;
+    }
     struct Candidates;
 
     // The component is taken by value: it may live in the frame list that the push reallocates.
@@ -178,6 +203,7 @@ private:
     QoSymbol failureCause;
 
     std::vector<TFrame> frames;
+    std::vector<std::pair<const void*, FrameKind>> kindsOfClasses;
     std::unordered_map<const void*, uint32_t> onStack;
     std::vector<uint64_t> decisions;
     size_t cursor = 0;
@@ -196,6 +222,9 @@ private:
     QoSymbol boundComponent;
     QoSymbol forcedRootType;
     std::map<const void*, QoSymbol> typeCache;
+    // Particles whose element has no substitution group to stand for it: asked once a run. Each is
+    // held, so that no particle made later in the run takes its address.
+    std::unordered_map<const void*, QoSymbol> unexpandedParticles;
     QoSymbol xsiNamespace;
     QoString grammarLocation;
     QoSymbol grammarTargetNamespace;
@@ -205,6 +234,16 @@ private:
     QoSymbol dtdSpaces;
     // What dtdSpaces answered for each element name of the run (also no declaration).
     std::unordered_map<std::u16string, QoSymbol> dtdNameDeclarations;
+    // The members of each DTD content group of the run, by the group's node, with the declaration
+    // each name member stands for: a group is visited for every copy made, and its names resolve to
+    // the same declarations each time.
+    struct DTDGroup
+    {
+        std::vector<QoSymbol> members;
+        std::vector<QoSymbol> declarations;
+    };
+    std::unordered_map<const QoXMLData*, DTDGroup> dtdGroups;
+    QoSymbol FindDTDDeclaration(const QoSymbol& nameParticle);
     QoXMLData* target = nullptr;
     std::shared_ptr<Candidates> candidates;
     QoSymbol defaultNamespace;

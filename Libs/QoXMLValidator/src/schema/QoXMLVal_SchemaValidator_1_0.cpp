@@ -127,12 +127,15 @@ QoSymbol AttributeValueText(QoXMLData* attribute)
     if (!text)
         return QoSymbol();
     // The value as the information set has it: character references and the predefined entities
-    // replaced, white space characters as spaces. Other references stay as written.
+    // replaced, white space characters as spaces, a line end written as carriage return and line
+    // feed one space. Other references stay as written.
     std::u16string out;
     for (const char16_t* p = text; *p; ++p)
     {
         if (*p == u'\t' || *p == u'\n' || *p == u'\r')
         {
+            if (*p == u'\r' && p[1] == u'\n')
+                ++p;
             out.push_back(u' ');
             continue;
         }

@@ -908,3 +908,67 @@ TEST_F(SampleDocumentTest, LongTypeChainIsWalkedWithoutRecursion)
         EXPECT_NE(s.xml.find("<t:v>0</t:v>"), std::string::npos);
     }
 }
+
+// A fixed value or a pattern written over a line end of carriage return and line feed reads with one
+// space there, as libxml2 reads it: the sample carries the value the schema means.
+TEST_F(SampleDocumentTest, SchemaLineEndsReadAsOneSpace)
+{
+    const QoSymbol schema = SchemaDocument(
+        "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\r\n"
+        "<xs:element name='fixedAttribute'><xs:complexType><xs:attribute name='a' type='xs:anySimpleType' "
+        "fixed='x  \r\ny'/></xs:complexType></xs:element>\r\n"
+        "<xs:element name='fixedText' type='xs:string' fixed='ab\r\n'/>\r\n"
+        "<xs:element name='pattern'><xs:simpleType><xs:restriction base='xs:string'>"
+        "<xs:pattern value='a\r\nb'/></xs:restriction></xs:simpleType></xs:element>\r\n"
+        "</xs:schema>\r\n");
+    ASSERT_TRUE(schema.GetPointer());
+    struct Case
+    {
+        const char16_t* root;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {u"fixedAttribute", "<fixedAttribute a=\"x   y\"/>"},
+        {u"fixedText", "<fixedText>ab </fixedText>"},
+        {u"pattern", "<pattern>a b</pattern>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(SchemaU8(c.root));
+        const Sample s = Generate(Global(schema, SymbolSpaceElements, c.root));
+        EXPECT_TRUE(s.ok);
+        EXPECT_EQ(s.xml, c.xml);
+        EXPECT_EQ(ProjectVerdict(schema, s.xml), "");
+        EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
+    }
+}
+
+// A fixed value of a union or list type that holds QNames names them by the schema document's
+// prefixes: the sample declares their namespaces, so that the value means there what it means in the
+// schema.
+TEST_F(SampleDocumentTest, FixedQNameWordsGetTheirNamespaces)
+{
+    const QoSymbol schema = SchemaDocument(
+        "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:a='urn:a' xmlns:b='urn:b'>"
+        "<xs:simpleType name='union'><xs:union memberTypes='xs:float xs:hexBinary xs:QName'/></xs:simpleType>"
+        "<xs:element name='one' fixed='a:b'><xs:simpleType><xs:union memberTypes='xs:gMonth xs:QName'/>"
+        "</xs:simpleType></xs:element>"
+        "<xs:element name='list' fixed='12 abcdef a:a  b:b'><xs:simpleType><xs:list itemType='union'/>"
+        "</xs:simpleType></xs:element>"
+        "<xs:element name='plain' type='union' fixed='4.0'/>"
+        "</xs:schema>");
+    ASSERT_TRUE(schema.GetPointer());
+    for (const char16_t* root : {u"one", u"list", u"plain"})
+        for (int32_t mode : {0, 1, 2})
+        {
+            SCOPED_TRACE(SchemaU8(root) + " mode " + std::to_string(mode));
+            const Sample s = Generate(Global(schema, SymbolSpaceElements, root), Defaults(mode));
+            EXPECT_TRUE(s.ok);
+            EXPECT_EQ(ProjectVerdict(schema, s.xml), "") << s.xml;
+            EXPECT_TRUE(Libxml2Accepts(s.xml)) << s.xml;
+            if (SchemaU8(root) == "plain")
+            {
+                EXPECT_EQ(s.xml, "<plain>4.0</plain>");
+            }
+        }
+}
