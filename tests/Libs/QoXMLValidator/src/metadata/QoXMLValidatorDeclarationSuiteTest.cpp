@@ -243,7 +243,7 @@ TEST_F(DeclarationSuite, DeclarationPropertiesAgainstXmlschema)
             for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases((suite / set).string()))
                 if (c.expectedValid && c.documents.size() == 1)
                     sample.push_back(c.documents.front());
-    for (size_t i = 0; i < sample.size(); i += 6)
+    for (size_t i = 0; i < sample.size(); i += SampleStep(6))
         paths.push_back(sample[i]);
     QoXMLValidator* owner = &facade;
     CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram, nullptr,

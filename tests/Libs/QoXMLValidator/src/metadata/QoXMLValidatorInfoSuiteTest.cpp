@@ -352,11 +352,11 @@ TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
     ASSERT_GT(all.size(), 100u);
     size_t validated = 0;
     // A fixed sample: every 4th valid instance, small ones only, to keep the run to seconds.
-    for (size_t i = 0; i < all.size(); i += 4)
+    for (size_t i = 0; i < all.size(); i += SampleStep(4))
     {
         const InstanceCase& c = all[i];
         std::error_code size;
-        if (fs::file_size(c.instance, size) > 8192 || size)
+        if ((fs::file_size(c.instance, size) > 8192 && SampleStep(4) != 1) || size)
             continue;
         QoXMLData* schemaDocument = Load(c.schema);
         QoXMLData* document = schemaDocument ? Load(c.instance) : nullptr;
@@ -556,10 +556,10 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
                 all.push_back(std::move(c));
     // A fixed sample: every 3rd valid instance, small ones only.
     std::vector<InstanceCase> sample;
-    for (size_t i = 0; i < all.size(); i += 3)
+    for (size_t i = 0; i < all.size(); i += SampleStep(3))
     {
         std::error_code size;
-        if (fs::file_size(all[i].instance, size) <= 8192 && !size)
+        if ((fs::file_size(all[i].instance, size) <= 8192 || SampleStep(3) == 1) && !size)
             sample.push_back(all[i]);
     }
     std::vector<std::string> input;
