@@ -351,7 +351,8 @@ TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
                 all.push_back(std::move(c));
     ASSERT_GT(all.size(), 100u);
     size_t validated = 0;
-    // A fixed sample: every 4th valid instance, small ones only, to keep the run to seconds.
+    // A fixed sample: every 4th valid instance, small ones only, to keep the run to seconds (every
+    // one with QO_SAMPLE_WHOLE_SETS=1).
     for (size_t i = 0; i < all.size(); i += SampleStep(4))
     {
         const InstanceCase& c = all[i];
@@ -403,6 +404,35 @@ TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
     std::cout << "  instances validated: " << validated << ", elements compared: " << compared
               << ", attributes compared: " << attributes << "\n";
 }
+// A document validated again after its first schema has gone (the validator reset) lets go of the
+// old records without reading the freed schema.
+TEST_F(DeclarationsOfNodes, ValidatedAgainAfterItsSchemaHasGone)
+{
+    const fs::path suite = fs::path(QO_TESTDATA_DIR) / "xsdtests";
+    if (!fs::exists(suite / "msMeta"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
+    }
+    const std::vector<InstanceCase> all = ReadValidInstances(suite / "msMeta/Element_w3c.xml");
+    ASSERT_FALSE(all.empty());
+    QoXMLData* document = Load(all.front().instance);
+    ASSERT_NE(document, nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        QoXMLData* schemaDocument = Load(all.front().schema);
+        ASSERT_NE(schemaDocument, nullptr);
+        QoSymbol schema;
+        EXPECT_NO_THROW({
+            validator->LoadSchemaDocument(schema, schemaDocument, 0x800 | 0x2000 | 0x4000);
+            validator->SetGrammar(schema);
+            validator->ValidateDocument(document, 0x100000);
+        }) << round;
+        facade.GetPendingRecords().clear();
+        validator->SetGrammar(QoSymbol());
+        validator->Reset();
+    }
+}
+
 // ---- declarations by path beside xmlschema's find ----
 
 // Per instance ("S" or "X" when a document does not load), per distinct element path in Clark
@@ -554,7 +584,7 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
         if (fs::exists(suite / set))
             for (InstanceCase& c : ReadValidInstances(suite / set))
                 all.push_back(std::move(c));
-    // A fixed sample: every 3rd valid instance, small ones only.
+    // A fixed sample: every 3rd valid instance, small ones only (every one with QO_SAMPLE_WHOLE_SETS=1).
     std::vector<InstanceCase> sample;
     for (size_t i = 0; i < all.size(); i += SampleStep(3))
     {

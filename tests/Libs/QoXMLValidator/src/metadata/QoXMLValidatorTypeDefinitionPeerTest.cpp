@@ -606,7 +606,8 @@ TEST_F(TypeMetadataPeer, TypesAgainstXmlschema)
     {
         QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
     }
-    // A fixed sample: every 6th valid one-document schema of these sets, in their order.
+    // A fixed sample: every 6th valid one-document schema of these sets, in their order (every one
+    // with QO_SAMPLE_WHOLE_SETS=1).
     std::vector<std::string> sample;
     for (const char* set : {"msMeta/SimpleType_w3c.xml", "msMeta/ComplexType_w3c.xml",
                             "msMeta/Element_w3c.xml", "sunMeta/SType.testSet", "sunMeta/CType.testSet"})
