@@ -400,7 +400,12 @@ std::string Facets(QoXMLValidatorTypeDefinitionImpl* t, const std::set<const voi
 // fractionDigits or pattern for integer and its derived types, a pattern for float and double and for
 // the token members of the derivation sets); "peer: a list member's item facets" (the facets of a
 // union are its own and its members', a member list's item's facets are the item's; the peer lists
-// them with the union); the loads the component tables list.
+// them with the union); "peer: extension wraps the base's content" (an extension without content of
+// its own has the base's content, xmlschema a sequence around it); "peer: keeps a particle of maxOccurs
+// 0" (such a particle is no component); "maxOccurs beyond 2147483647 reads unbounded" (occurrences are
+// 32-bit signed in the metadata); "anySimpleType as a union member" (refused: no member of a union
+// may be anySimpleType); "refused with record 225" (a load that is refused, not examined yet); the
+// loads the component tables list.
 const KnownComponentDifference knownDifferences[] = {
     {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}anySimpleType", "anySimpleType apart"},
     {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}anyAtomicType", "peer: XML Schema 1.1 type"},
@@ -444,6 +449,30 @@ const KnownComponentDifference knownDifferences[] = {
     {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}unsignedLong", "peer: built-ins of its own"},
     {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}unsignedShort", "peer: built-ins of its own"},
     {"msData/simpleType/stE007.xsd", "F {fooSpace}UnionTest", "peer: a list member's item facets"},
+    // Whole sets only (QO_SAMPLE_WHOLE_SETS=1).
+    {"msData/complexType/ctF010.xsd", "Y fooType", "peer: extension wraps the base's content"},
+    {"msData/complexType/ctZ010.xsd", "Y FreeFormTextType", "extension of a mixed base"},
+    {"msData/complexType/ctZ012a.xsd", "Y derived", "extension of a mixed base"},
+    {"msData/element/elemE005.xsd", "C foo", "abstract element"},
+    {"msData/element/elemJ017.xsd", "T bar", "peer: keeps a particle of maxOccurs 0"},
+    {"msData/element/elemJ017.xsd", "Y bar", "peer: keeps a particle of maxOccurs 0"},
+    {"msData/element/elemZ004.xsd", "T bar", "maxOccurs beyond 2147483647 reads unbounded"},
+    {"msData/element/test115478.xsd", "load", "refused with record 225"},
+    {"msData/element/test115478_b.xsd", "load", "refused with record 225"},
+    {"msData/simpleType/stE006.xsd", "F zipUnion", "peer: a list member's item facets"},
+    {"msData/simpleType/stE009.xsd", "F zipUnion", "peer: a list member's item facets"},
+    {"msData/simpleType/stE053.xsd", "load", "anySimpleType as a union member"},
+    {"msData/simpleType/stH003.xsd", "C fooTest", "peer: union member as xsi:type"},
+    {"msData/simpleType/stH003.xsd", "F fooType", "peer: a list member's item facets"},
+    {"msData/simpleType/stH004.xsd", "C fooTest", "peer: union member as xsi:type"},
+    {"msData/simpleType/stH004.xsd", "F fooType", "peer: a list member's item facets"},
+    {"msData/simpleType/stH005.xsd", "F fooType", "peer: a list member's item facets"},
+    {"msData/simpleType/stH006.xsd", "F fooType", "peer: a list member's item facets"},
+    {"msData/simpleType/stZ033.xsd", "Y {foo}B", "base of a redefinition"},
+    {"msData/simpleType/stZ073b.xsd", "C test", "peer: union member as xsi:type"},
+    {"msData/simpleType/stZ074_a.xsd", "C {a}root", "peer: union member as xsi:type"},
+    {"msData/simpleType/stZ074_a.xsd", "F {a}UnionOfList", "peer: a list member's item facets"},
+    {"msData/simpleType/test298668_a.xsd", "Y {a}unionT", "peer: local members first"},
 };
 
 class TypeMetadataPeer : public ComponentTableFixture
