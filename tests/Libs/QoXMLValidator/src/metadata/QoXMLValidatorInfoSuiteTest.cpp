@@ -452,9 +452,9 @@ for line in lines:
         schema = xmlschema.XMLSchema10(schema_path, allow='local')
         root = ET.parse(instance).getroot()
     except Exception:
-        print('X\t' + instance)
+        print('X\t' + schema_path + '\t' + instance)
         continue
-    print('S\t' + instance)
+    print('S\t' + schema_path + '\t' + instance)
     prefixes, seen = {}, set()
     def step(tag):
         if not tag.startswith('{'):
@@ -564,7 +564,9 @@ protected:
 // where xmlschema's find answers the global declaration a wildcard lets in; and so below that
 // element), "member by its head" (xmlschema answers a substitution group member's path with the
 // head's particle, and so follows the head's type below it), "peer: XPath refuses the name" (names
-// of combining characters that xmlschema's XPath parser does not take).
+// of combining characters that xmlschema's XPath parser does not take), "below anyType" (below an
+// element of type anyType the look-up finds nothing, xmlschema's find the global declaration that
+// anyType's lax wildcard lets in; and so below that element).
 TEST_F(DeclarationsByPath, EqualXmlschemasFind)
 {
     const fs::path suite = fs::path(QO_TESTDATA_DIR) / "xsdtests";
@@ -623,7 +625,8 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
     size_t instances = 0, paths = 0;
     for (const InstanceCase& c : sample)
     {
-        if (!peer.count(c.instance))
+        // Keyed by schema and instance: an instance may be a case of several schemas.
+        if (!peer.count(c.schema + "\t" + c.instance))
             continue;
         QoXMLData* schemaDocument = Load(c.schema);
         QoXMLData* document = schemaDocument ? Load(c.instance) : nullptr;
@@ -669,7 +672,7 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
         }
         facade.GetPendingRecords().clear();
         QoXMLVal_entity(guest).GetImpl()->schema = QoSymbol();
-        const std::map<std::string, std::string>& theirs = peer[c.instance];
+        const std::map<std::string, std::string>& theirs = peer[c.schema + "\t" + c.instance];
         // Paths at which a cause starts: the paths below them differ for the same cause.
         std::map<std::string, std::string> starts;
         for (const auto& [path, found] : ours)
@@ -700,6 +703,18 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
                     cause = "member by its head";
                 else if (other == "error")
                     cause = "peer: XPath refuses the name";
+                else if (const size_t slash = path.rfind('/'); found.space == "none" && slash != 0 &&
+                                                               slash != std::string::npos)
+                {
+                    // xmlschema lets anyType's lax wildcard find the global declaration below an
+                    // element of that type.
+                    const auto parent = theirs.find(path.substr(0, slash));
+                    const std::string anyType = "{http://www.w3.org/2001/XMLSchema}anyType";
+                    if (parent != theirs.end() && parent->second.size() >= anyType.size() &&
+                        parent->second.compare(parent->second.size() - anyType.size(), anyType.size(),
+                                               anyType) == 0)
+                        cause = "below anyType";
+                }
             }
             if (cause.empty())
                 ADD_FAILURE() << c.instance << " " << path << "\n  project:   " << found.space
