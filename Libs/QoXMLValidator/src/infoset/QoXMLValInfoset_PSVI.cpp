@@ -34,23 +34,31 @@ const QoSymbolImplClass* QoXMLValInfoset_PSVIImpl::GetPSVIClass()
     return &record;
 }
 
+int QoXMLValInfoset_PSVIImpl::DocumentSlot(const QoSymbol* field) const
+{
+    return field == &declaration           ? 0
+           : field == &typeDefinition       ? 1
+           : field == &memberTypeDefinition ? 2
+                                            : -1;
+}
+
 void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store) const
 {
     if (store == nullptr)
         return;
-    for (const QoSymbol* component : {&declaration, &typeDefinition, &memberTypeDefinition})
-        store->RetainObject(qovalidator_detail::SchemaDocumentOf(*component));
+    for (QoReferenceCounted* document : documents)
+        store->RetainObject(document);
 }
 
+// The documents as they were when the components were set: a component whose schema has been
+// released since cannot be asked for its document.
 void QoXMLValInfoset_PSVIImpl::ReleaseSchemaReferences(QoXMLDataStore* store) const
 {
     if (store == nullptr)
         return;
-    for (const QoSymbol* component : {&declaration, &typeDefinition, &memberTypeDefinition})
-    {
-        if (QoReferenceCounted* document = qovalidator_detail::SchemaDocumentOf(*component))
+    for (QoReferenceCounted* document : documents)
+        if (document)
             store->ReleaseObject(document);
-    }
 }
 
 const QoSymbol& QoXMLValInfoset_PSVIImpl::GetProperty(int32_t id) const
@@ -70,12 +78,21 @@ void QoXMLValInfoset_PSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
     // The old component stays alive until its document has been released.
     const QoSymbol old = *field;
     *field = newValue;
+    const int slot = DocumentSlot(field);
+    QoReferenceCounted* oldDocument = nullptr;
+    if (slot >= 0)
+    {
+        oldDocument = documents[slot];
+        documents[slot] = qovalidator_detail::SchemaDocumentOf(newValue);
+    }
     QoXMLDataStore* store = isComponent ? qovalidator_detail::StoreOfItem(item) : nullptr;
     if (store == nullptr)
         return;
-    store->RetainObject(qovalidator_detail::SchemaDocumentOf(newValue));
-    if (QoReferenceCounted* document = qovalidator_detail::SchemaDocumentOf(old))
-        store->ReleaseObject(document);
+    store->RetainObject(slot >= 0 ? documents[slot] : qovalidator_detail::SchemaDocumentOf(newValue));
+    if (slot < 0)
+        oldDocument = qovalidator_detail::SchemaDocumentOf(old);
+    if (oldDocument)
+        store->ReleaseObject(oldDocument);
 }
 
 // ---- element records ----

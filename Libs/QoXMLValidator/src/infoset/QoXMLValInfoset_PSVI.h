@@ -65,6 +65,12 @@ protected:
     QoSymbol value;
     QoSymbol typeDefinition;
     QoSymbol memberTypeDefinition;
+
+private:
+    // The schema documents of declaration, typeDefinition and memberTypeDefinition, taken when each
+    // was set: the references go back to them even after the components' schema has gone.
+    QoReferenceCounted* documents[3] = {nullptr, nullptr, nullptr};
+    int DocumentSlot(const QoSymbol* field) const;
 };
 
 class QoXMLValInfoset_ElementPSVIImpl final : public QoXMLValInfoset_PSVIImpl

@@ -109,8 +109,10 @@ for path in lines:
 // The differences, by cause: "peer: no type from the head" (an element declared without a type takes
 // its head's type; xmlschema gives it anyType), "peer: blocking not applied" (the head's block and
 // its type's prohibited substitutions keep members out; xmlschema lists them), "peer: a blocking member
-// hides its own members" (a member's block='substitution' says nothing of its head), and the loads the
-// component tables list.
+// hides its own members" (a member's block='substitution' says nothing of its head), "import back
+// without a location" (an imported document that imports the first one back by namespace alone),
+// "refused with record 225" (a load that is refused, not examined yet), and the loads the component
+// tables list.
 const KnownComponentDifference knownDifferences[] = {
     {"msMeta/element/test115044_4.xsd", "load", "import back without a location"},
     {"msData/element/elemT016.xsd", "D s-a", "peer: no type from the head"},
@@ -127,6 +129,67 @@ const KnownComponentDifference knownDifferences[] = {
     {"sunData/ElemDecl/disallowedSubst/disallowedSubst00503m/disallowedSubst00503m4.xsd",
      "D {ElemDecl/disallowedSubst}Head", "peer: blocking not applied"},
     {"msData/element/elemZ027b.xsd", "D d", "peer: a blocking member hides its own members"},
+    // Whole sets only (QO_SAMPLE_WHOLE_SETS=1).
+    {"msData/element/elemT017.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT018.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT019.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT020.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT021.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT023.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT024.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT025.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT026.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT027.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT029.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT030.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT031.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT032.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT033.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT035.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT036.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT037.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT038.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT039.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT041.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT042.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT043.xsd", "D s-a", "peer: no type from the head"},
+    {"msData/element/elemT044.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT045.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT047.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT048.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT049.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT050.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT051.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT053.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT054.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT055.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT056.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT057.xsd", "D sa", "peer: no type from the head"},
+    {"msData/element/elemT060.xsd", "D sa3", "peer: no type from the head"},
+    {"msData/element/elemT061.xsd", "D sa3", "peer: no type from the head"},
+    {"msData/element/elemT062.xsd", "D sa3", "peer: no type from the head"},
+    {"msData/element/elemT062.xsd", "D test1", "peer: blocking not applied"},
+    {"msData/element/elemT063.xsd", "D test1", "peer: blocking not applied"},
+    {"msData/element/elemT065.xsd", "D sa3", "peer: no type from the head"},
+    {"msData/element/elemT065.xsd", "D test1", "peer: blocking not applied"},
+    {"msData/element/elemT066.xsd", "D sa3", "peer: no type from the head"},
+    {"msData/element/elemT066.xsd", "D test1", "peer: blocking not applied"},
+    {"msData/element/elemT067.xsd", "D sa3", "peer: no type from the head"},
+    {"msData/element/elemT067.xsd", "D test1", "peer: blocking not applied"},
+    {"msData/element/elemT068.xsd", "D sa3", "peer: no type from the head"},
+    {"msData/element/elemT069.xsd", "D sa3", "peer: no type from the head"},
+    {"msData/element/elemZ011.xsd", "D ShipNote", "peer: no type from the head"},
+    {"msData/element/test115044_4.xsd", "load", "import back without a location"},
+    {"msData/element/test115478.xsd", "load", "refused with record 225"},
+    {"msData/element/test115478_b.xsd", "load", "refused with record 225"},
+    {"sunData/ElemDecl/disallowedSubst/disallowedSubst00105m/disallowedSubst00105m.xsd", "D {ElemDecl/disallowedSubst}Head", "peer: blocking not applied"},
+    {"sunData/ElemDecl/disallowedSubst/disallowedSubst00106m/disallowedSubst00106m2.xsd", "D {ElemDecl/disallowedSubst}Head", "peer: blocking not applied"},
+    {"sunData/ElemDecl/disallowedSubst/disallowedSubst00501m/disallowedSubst00501m2.xsd", "D {ElemDecl/disallowedSubst}Head", "peer: blocking not applied"},
+    {"sunData/ElemDecl/disallowedSubst/disallowedSubst00502m/disallowedSubst00502m3.xsd", "D {ElemDecl/disallowedSubst}Head", "peer: blocking not applied"},
+    {"sunData/ElemDecl/disallowedSubst/disallowedSubst00502m/disallowedSubst00502m4.xsd", "D {ElemDecl/disallowedSubst}Head", "peer: blocking not applied"},
+    {"sunData/ElemDecl/disallowedSubst/disallowedSubst00503m/disallowedSubst00503m3.xsd", "D {ElemDecl/disallowedSubst}Head", "peer: blocking not applied"},
+    {"sunData/ElemDecl/disallowedSubst/disallowedSubst00503m/disallowedSubst00503m5.xsd", "D {ElemDecl/disallowedSubst}Head", "peer: blocking not applied"},
+    {"sunData/ElemDecl/typeDef/typeDef00204m/typeDef00204m.xsd", "D {ElemDecl/typeDef}root", "peer: no type from the head"},
 };
 
 class DeclarationSuite : public ComponentTableFixture
@@ -235,7 +298,8 @@ TEST_F(DeclarationSuite, DeclarationPropertiesAgainstXmlschema)
     {
         QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
     }
-    // A fixed sample: every 6th valid one-document schema of these sets, in their order.
+    // A fixed sample: every 6th valid one-document schema of these sets, in their order (every one
+    // with QO_SAMPLE_WHOLE_SETS=1).
     std::vector<std::string> sample;
     for (const char* set : {"msMeta/Element_w3c.xml", "msMeta/Attribute_w3c.xml", "msMeta/AttributeUse_w3c.xml",
                             "sunMeta/ElemDecl.testSet", "sunMeta/AttrDecl.testSet"})
@@ -243,7 +307,7 @@ TEST_F(DeclarationSuite, DeclarationPropertiesAgainstXmlschema)
             for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases((suite / set).string()))
                 if (c.expectedValid && c.documents.size() == 1)
                     sample.push_back(c.documents.front());
-    for (size_t i = 0; i < sample.size(); i += 6)
+    for (size_t i = 0; i < sample.size(); i += SampleStep(6))
         paths.push_back(sample[i]);
     QoXMLValidator* owner = &facade;
     CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram, nullptr,

@@ -351,12 +351,13 @@ TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
                 all.push_back(std::move(c));
     ASSERT_GT(all.size(), 100u);
     size_t validated = 0;
-    // A fixed sample: every 4th valid instance, small ones only, to keep the run to seconds.
-    for (size_t i = 0; i < all.size(); i += 4)
+    // A fixed sample: every 4th valid instance, small ones only, to keep the run to seconds (every
+    // one with QO_SAMPLE_WHOLE_SETS=1).
+    for (size_t i = 0; i < all.size(); i += SampleStep(4))
     {
         const InstanceCase& c = all[i];
         std::error_code size;
-        if (fs::file_size(c.instance, size) > 8192 || size)
+        if ((fs::file_size(c.instance, size) > 8192 && SampleStep(4) != 1) || size)
             continue;
         QoXMLData* schemaDocument = Load(c.schema);
         QoXMLData* document = schemaDocument ? Load(c.instance) : nullptr;
@@ -403,6 +404,35 @@ TEST_F(DeclarationsOfNodes, EqualThePostValidationRecords)
     std::cout << "  instances validated: " << validated << ", elements compared: " << compared
               << ", attributes compared: " << attributes << "\n";
 }
+// A document validated again after its first schema has gone (the validator reset) lets go of the
+// old records without reading the freed schema.
+TEST_F(DeclarationsOfNodes, ValidatedAgainAfterItsSchemaHasGone)
+{
+    const fs::path suite = fs::path(QO_TESTDATA_DIR) / "xsdtests";
+    if (!fs::exists(suite / "msMeta"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
+    }
+    const std::vector<InstanceCase> all = ReadValidInstances(suite / "msMeta/Element_w3c.xml");
+    ASSERT_FALSE(all.empty());
+    QoXMLData* document = Load(all.front().instance);
+    ASSERT_NE(document, nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        QoXMLData* schemaDocument = Load(all.front().schema);
+        ASSERT_NE(schemaDocument, nullptr);
+        QoSymbol schema;
+        EXPECT_NO_THROW({
+            validator->LoadSchemaDocument(schema, schemaDocument, 0x800 | 0x2000 | 0x4000);
+            validator->SetGrammar(schema);
+            validator->ValidateDocument(document, 0x100000);
+        }) << round;
+        facade.GetPendingRecords().clear();
+        validator->SetGrammar(QoSymbol());
+        validator->Reset();
+    }
+}
+
 // ---- declarations by path beside xmlschema's find ----
 
 // Per instance ("S" or "X" when a document does not load), per distinct element path in Clark
@@ -422,9 +452,9 @@ for line in lines:
         schema = xmlschema.XMLSchema10(schema_path, allow='local')
         root = ET.parse(instance).getroot()
     except Exception:
-        print('X\t' + instance)
+        print('X\t' + schema_path + '\t' + instance)
         continue
-    print('S\t' + instance)
+    print('S\t' + schema_path + '\t' + instance)
     prefixes, seen = {}, set()
     def step(tag):
         if not tag.startswith('{'):
@@ -534,7 +564,9 @@ protected:
 // where xmlschema's find answers the global declaration a wildcard lets in; and so below that
 // element), "member by its head" (xmlschema answers a substitution group member's path with the
 // head's particle, and so follows the head's type below it), "peer: XPath refuses the name" (names
-// of combining characters that xmlschema's XPath parser does not take).
+// of combining characters that xmlschema's XPath parser does not take), "below anyType" (below an
+// element of type anyType the look-up finds nothing, xmlschema's find the global declaration that
+// anyType's lax wildcard lets in; and so below that element).
 TEST_F(DeclarationsByPath, EqualXmlschemasFind)
 {
     const fs::path suite = fs::path(QO_TESTDATA_DIR) / "xsdtests";
@@ -554,12 +586,12 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
         if (fs::exists(suite / set))
             for (InstanceCase& c : ReadValidInstances(suite / set))
                 all.push_back(std::move(c));
-    // A fixed sample: every 3rd valid instance, small ones only.
+    // A fixed sample: every 3rd valid instance, small ones only (every one with QO_SAMPLE_WHOLE_SETS=1).
     std::vector<InstanceCase> sample;
-    for (size_t i = 0; i < all.size(); i += 3)
+    for (size_t i = 0; i < all.size(); i += SampleStep(3))
     {
         std::error_code size;
-        if (fs::file_size(all[i].instance, size) <= 8192 && !size)
+        if ((fs::file_size(all[i].instance, size) <= 8192 || SampleStep(3) == 1) && !size)
             sample.push_back(all[i]);
     }
     std::vector<std::string> input;
@@ -593,7 +625,8 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
     size_t instances = 0, paths = 0;
     for (const InstanceCase& c : sample)
     {
-        if (!peer.count(c.instance))
+        // Keyed by schema and instance: an instance may be a case of several schemas.
+        if (!peer.count(c.schema + "\t" + c.instance))
             continue;
         QoXMLData* schemaDocument = Load(c.schema);
         QoXMLData* document = schemaDocument ? Load(c.instance) : nullptr;
@@ -639,7 +672,7 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
         }
         facade.GetPendingRecords().clear();
         QoXMLVal_entity(guest).GetImpl()->schema = QoSymbol();
-        const std::map<std::string, std::string>& theirs = peer[c.instance];
+        const std::map<std::string, std::string>& theirs = peer[c.schema + "\t" + c.instance];
         // Paths at which a cause starts: the paths below them differ for the same cause.
         std::map<std::string, std::string> starts;
         for (const auto& [path, found] : ours)
@@ -670,6 +703,18 @@ TEST_F(DeclarationsByPath, EqualXmlschemasFind)
                     cause = "member by its head";
                 else if (other == "error")
                     cause = "peer: XPath refuses the name";
+                else if (const size_t slash = path.rfind('/'); found.space == "none" && slash != 0 &&
+                                                               slash != std::string::npos)
+                {
+                    // xmlschema lets anyType's lax wildcard find the global declaration below an
+                    // element of that type.
+                    const auto parent = theirs.find(path.substr(0, slash));
+                    const std::string anyType = "{http://www.w3.org/2001/XMLSchema}anyType";
+                    if (parent != theirs.end() && parent->second.size() >= anyType.size() &&
+                        parent->second.compare(parent->second.size() - anyType.size(), anyType.size(),
+                                               anyType) == 0)
+                        cause = "below anyType";
+                }
             }
             if (cause.empty())
                 ADD_FAILURE() << c.instance << " " << path << "\n  project:   " << found.space

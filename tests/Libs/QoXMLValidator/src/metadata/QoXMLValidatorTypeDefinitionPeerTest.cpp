@@ -2,8 +2,11 @@
 // type of the schema for schemas, XHTML 1.0 Strict, a fixed sample of the W3C suite's valid schemas
 // and the real schemas of the packages (DocBook 5, WSDL, SOAP, XLink, SAML 2), the derivation, base,
 // item and member types, mixed flag, content model, the number of enumeration values in force, the
-// built-in code and whether it is a list (simple types), whether it allows text (complex types); per
-// global element of a named type, the types an xsi:type may name.
+// built-in code and whether it is a list (simple types), whether it allows text (complex types), the
+// content model as a tree (groups with compositor and occurrences, element particles, wildcards with
+// namespace constraint and processContents), the facets in force by kind and value; per global
+// element of a named type, the types an xsi:type may name. QO_SAMPLE_WHOLE_SETS=1 takes every suite
+// schema of the sets instead of a sample.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/Utf8.h"
 
 namespace typemetadatapeer
 {
@@ -29,7 +33,7 @@ namespace fs = std::filesystem;
 
 const char* const peerProgram = R"PY(
 import xmlschema
-from xmlschema.validators import XsdList, XsdUnion, XsdGroup
+from xmlschema.validators import XsdList, XsdUnion, XsdGroup, XsdAnyElement
 XSD = 'http://www.w3.org/2001/XMLSchema'
 SKIP = ('http://www.w3.org/XML/1998/namespace', 'http://www.w3.org/2001/XMLSchema-instance')
 ANY = '{%s}anyType' % XSD
@@ -101,6 +105,94 @@ def code(t):
         base = getattr(x, 'base_type', None)
         x, steps = (base if base is not x else None), steps + 1
     return 2
+def esc(text):
+    return str(text).replace('\\', '\\\\').replace('\n', '\\n').replace('\r', '\\r').replace('\t', '\\t')
+def occurs(p):
+    return '(%d,%s)' % (p.min_occurs, 'n' if p.max_occurs is None else p.max_occurs)
+# An extension's content is a sequence of the base's and its own; xmlschema makes the sequence also
+# where one of the two is empty, and the other alone is in force.
+def unwrapped(g):
+    owner = getattr(g, 'parent', None)
+    if (getattr(owner, 'content', None) is not g or getattr(owner, 'derivation', None) != 'extension' or
+            g.model != 'sequence' or g.min_occurs != 1 or g.max_occurs != 1):
+        return g
+    kept = [c for c in g if not (isinstance(c, XsdGroup) and len(c) == 0)]
+    return kept[0] if len(kept) == 1 and isinstance(kept[0], XsdGroup) else g
+# A content model as a tree: groups with compositor and occurrences, element particles by name,
+# wildcards with their namespace constraint and processContents.
+def tree(p, depth=0):
+    if depth > 64:
+        return '...'
+    if isinstance(p, XsdGroup):
+        for _ in range(64):
+            if unwrapped(p) is p:
+                break
+            p = unwrapped(p)
+        items = list(p)
+        # A group reference holds the group it names: its particles are that group's.
+        if getattr(p, 'ref', None) is not None and len(items) == 1 and isinstance(items[0], XsdGroup):
+            items = list(items[0])
+        return p.model + occurs(p) + '[' + ' '.join(tree(c, depth + 1) for c in items) + ']'
+    if isinstance(p, XsdAnyElement):
+        ns = list(p.namespace)
+        if ns == ['##any']:
+            constraint = 'any'
+        elif ns == ['##other']:
+            constraint = 'not:' + (p.target_namespace or '')
+        else:
+            constraint = 'list:' + ','.join(sorted(set(ns)))
+        return 'any(%s;%s)' % (constraint, p.process_contents) + occurs(p)
+    return (p.name or '-') + occurs(p)
+# The enumeration in force, as effective() counts it.
+def enumeration(t, depth=0):
+    if t is None or depth > 64 or not t.is_simple():
+        return []
+    facets = getattr(t, 'facets', None)
+    own = facets.get(EN) if facets else None
+    if own is not None:
+        return facet_values(own)
+    values = []
+    if isinstance(t, XsdList):
+        values = enumeration(t.item_type, depth + 1)
+    elif isinstance(t, XsdUnion):
+        for m in t.member_types:
+            values += enumeration(m, depth + 1)
+    if values:
+        return values
+    base = getattr(t, 'base_type', None)
+    return enumeration(base, depth + 1) if base is not None and base is not t else []
+def facet_values(f):
+    elems = getattr(f, '_elements', None)
+    return [e.get('value') for e in elems] if elems is not None else [f.elem.get('value')]
+# The facets in force: the single-valued ones nearest on the derivation chain, the patterns of every
+# step, the enumeration in force; a list or union adds its item's or members' own (one level).
+def facets(t, meta, depth=0):
+    single, out, enum = {}, [], None
+    x, steps = t, 0
+    while x is not None and steps < 64 and (meta or not x.name or ns_of(x.name) != XSD):
+        for tag, f in (getattr(x, 'facets', None) or {}).items():
+            # A list's or union's whiteSpace is fixed (collapse), not a facet of the schema's.
+            if f is None or tag is None or (tag.endswith('}whiteSpace') and isinstance(x, (XsdList, XsdUnion))):
+                continue
+            kind = tag[tag.index('}') + 1:] if tag.startswith('{') else tag
+            if kind == 'pattern':
+                out += ['pattern=' + esc(v) for v in facet_values(f)]
+            elif kind == 'enumeration':
+                if enum is None:
+                    enum = []
+            elif kind not in single and getattr(f, 'elem', None) is not None:
+                single[kind] = kind + '=' + esc(f.elem.get('value'))
+        base = getattr(x, 'base_type', None)
+        x, steps = (base if base is not x else None), steps + 1
+    out += list(single.values())
+    if depth == 0:
+        out += ['enumeration=' + esc(v) for v in enumeration(t)]
+    if depth == 0 and isinstance(t, XsdList):
+        out += facets(t.item_type, meta, 1)
+    elif depth == 0 and isinstance(t, XsdUnion):
+        for m in t.member_types:
+            out += facets(m, meta, 1)
+    return out
 for path in lines:
     meta = path.endswith('/XMLSchema.xsd')
     try:
@@ -125,6 +217,7 @@ for path in lines:
                 base = name(t.base_type) if t.base_type is not None else '{%s}anySimpleType' % XSD
             out.add('Y %s simple %s base=%s parts=%s enum=%d code=%d list=%d' % (
                 q, der, base, parts, effective(t), code(t), 1 if t.is_list() else 0))
+            out.add('F %s %s' % (q, ' '.join(sorted(set(facets(t, meta)))) or '-'))
         else:
             explicit = t.base_type is not None and t.base_type.name != ANY
             der = t.derivation if explicit and t.derivation else '-'
@@ -137,6 +230,13 @@ for path in lines:
             out.add('Y %s complex %s base=%s mixed=%d model=%s text=%d' % (
                 q, der, name(t.base_type) if explicit else '-', 1 if t.mixed else 0, model,
                 1 if t.mixed or t.has_simple_content() else 0))
+            if t.has_simple_content():
+                shape = 'simple'
+            elif isinstance(t.content, XsdGroup) and len(t.content):
+                shape = tree(t.content)
+            else:
+                shape = 'empty'
+            out.add('T %s %s' % (q, shape))
     if not meta:
         for q, e in schema.maps.elements.items():
             if ns_of(q) in SKIP or ns_of(q) == XSD or e.type.name is None or ns_of(e.type.name) == XSD:
@@ -161,6 +261,132 @@ std::string MetaQName(const QoXMLValidatorMetaData& m)
     return (ns.empty() ? "" : "{" + ns + "}") + SchemaU8(m->GetNameText().c_str());
 }
 
+// Backslash, line ends and tabs escaped, as the peer writes them.
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        switch (c)
+        {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c; break;
+        }
+    return out;
+}
+
+std::string Occurrences(int32_t min, int32_t max)
+{
+    return "(" + std::to_string(min) + "," + (max < 0 ? std::string("n") : std::to_string(max)) + ")";
+}
+
+// A content model as a tree: groups with compositor and occurrences, element particles by name,
+// wildcards with their namespace constraint and processContents.
+std::string Tree(const QoXMLValidatorMetaData& m, int depth = 0)
+{
+    if (depth > 64)
+        return "...";
+    if (auto* g = m.As<QoXMLValidatorModelGroupImpl>())
+    {
+        std::string out = SchemaU8(g->GetNameText().c_str()) + Occurrences(g->GetMinOccurs(), g->GetMaxOccurs()) + "[";
+        std::vector<QoXMLValidatorMetaData> children;
+        g->GetChildren(&children);
+        for (size_t i = 0; i < children.size(); ++i)
+            out += (i ? " " : "") + Tree(children[i], depth + 1);
+        return out + "]";
+    }
+    if (auto* w = m.As<QoXMLValidatorWildcardImpl>())
+    {
+        std::vector<QoString> namespaces;
+        w->GetNamespaces(&namespaces);
+        std::set<std::string> sorted;
+        for (const QoString& ns : namespaces)
+            sorted.insert(SchemaU8(ns.c_str()));
+        std::string list;
+        for (const std::string& ns : sorted)
+            list += (list.empty() ? "" : ",") + ns;
+        const int32_t constraint = w->GetNamespaceConstraint();
+        static const char* const process[] = {"?", "skip", "lax", "strict"};
+        return std::string("any(") +
+               (constraint == 1   ? std::string("any")
+                : constraint == 2 ? "not:" + list
+                                  : "list:" + list) +
+               ";" + process[std::clamp(w->GetProcessContents(), 0, 3)] + ")" +
+               Occurrences(w->GetMinOccurs(), w->GetMaxOccurs());
+    }
+    if (auto* e = m.As<QoXMLValidatorElementImpl>())
+        return MetaQName(m) + Occurrences(e->GetMinOccurs(), e->GetMaxOccurs());
+    return "?";
+}
+
+// The facets of the built-in types the type derives from (through its item and member types too).
+void BuiltInFacets(const QoXMLValidatorMetaData& type, std::set<const void*>& out, int depth = 0)
+{
+    QoXMLValidatorMetaData x = type;
+    for (int steps = 0; !x.IsNull() && steps < 64; ++steps)
+    {
+        auto* t = x.As<QoXMLValidatorTypeDefinitionImpl>();
+        if (!t)
+            return;
+        if (SchemaU8(t->GetNamespaceText().c_str()) == "http://www.w3.org/2001/XMLSchema")
+        {
+            std::vector<QoXMLValidatorMetaData> facets;
+            for (auto gather : {&QoXMLValidatorTypeDefinitionImpl::GetOtherFacets,
+                                &QoXMLValidatorTypeDefinitionImpl::GetPatterns,
+                                &QoXMLValidatorTypeDefinitionImpl::GetEnumerations})
+            {
+                (t->*gather)(facets, true);
+                for (const QoXMLValidatorMetaData& f : facets)
+                    out.insert(f->GetComponent().GetPointer());
+            }
+            break;
+        }
+        if (depth == 0)
+        {
+            std::vector<QoXMLValidatorMetaData> members;
+            t->GetMemberTypes(members);
+            if (const QoXMLValidatorMetaData item = t->GetItemType(); !item.IsNull())
+                members.push_back(item);
+            for (const QoXMLValidatorMetaData& p : members)
+                BuiltInFacets(p, out, 1);
+        }
+        x = t->GetBaseType();
+    }
+}
+
+// The facets in force as the type's metadata hands them out: the single-valued ones and every
+// pattern with all kinds, the enumeration in force; kind and value, sorted, each once. Outside the
+// schema for schemas, the built-in types' own facets (builtIn) are left out.
+std::string Facets(QoXMLValidatorTypeDefinitionImpl* t, const std::set<const void*>& builtIn)
+{
+    std::set<std::string> found;
+    std::vector<QoXMLValidatorMetaData> facets;
+    auto take = [&]()
+    {
+        for (const QoXMLValidatorMetaData& f : facets)
+        {
+            auto* facet = f.As<QoXMLValidatorFacetImpl>();
+            if (!facet || builtIn.count(facet->GetComponent().GetPointer()))
+                continue;
+            QoString kind;
+            FacetKindName(facet->GetFacetKind(), kind);
+            found.insert(SchemaU8(kind.c_str()) + "=" + Escaped(Utf8(facet->GetValue())));
+        }
+    };
+    t->GetOtherFacets(facets, true);
+    take();
+    t->GetPatterns(facets, true);
+    take();
+    t->GetEnumerations(facets, false);
+    take();
+    std::string out;
+    for (const std::string& f : found)
+        out += (out.empty() ? "" : " ") + f;
+    return out.empty() ? "-" : out;
+}
+
 // The differences, by cause: "anySimpleType apart" and "peer: XML Schema 1.1 type" as for the
 // entry object; "peer: local members first" (the member types a memberTypes attribute names come
 // before the local simpleType children, the peer puts them after); "base of a redefinition" (a type
@@ -169,7 +395,17 @@ std::string MetaQName(const QoXMLValidatorMetaData& m)
 // peer's is_derived says no); "extension of a mixed base" (an extension without content of its own
 // keeps the base's mixed content); "union of a list" (a union with a list member may repeat values
 // and counts as a list, the peer's is_list says no); "abstract element" (the entry object lists no abstract global
-// element, which no instance holds, so it has no xsi:type line); the loads the component tables list.
+// element, which no instance holds, so it has no xsi:type line); "peer: built-ins of its own" (xmlschema
+// makes the built-in types from a table of its own, not from the schema for schemas' facets: no
+// fractionDigits or pattern for integer and its derived types, a pattern for float and double and for
+// the token members of the derivation sets); "peer: a list member's item facets" (the facets of a
+// union are its own and its members', a member list's item's facets are the item's; the peer lists
+// them with the union); "peer: extension wraps the base's content" (an extension without content of
+// its own has the base's content, xmlschema a sequence around it); "peer: keeps a particle of maxOccurs
+// 0" (such a particle is no component); "maxOccurs beyond 2147483647 reads unbounded" (occurrences are
+// 32-bit signed in the metadata); "anySimpleType as a union member" (refused: no member of a union
+// may be anySimpleType); "refused with record 225" (a load that is refused, not examined yet); the
+// loads the component tables list.
 const KnownComponentDifference knownDifferences[] = {
     {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}anySimpleType", "anySimpleType apart"},
     {"XMLSchema.xsd", "Y {http://www.w3.org/2001/XMLSchema}anyAtomicType", "peer: XML Schema 1.1 type"},
@@ -190,6 +426,53 @@ const KnownComponentDifference knownDifferences[] = {
     {"xlink.xsd", "C {http://www.w3.org/1999/xlink}locator", "abstract element"},
     {"xlink.xsd", "C {http://www.w3.org/1999/xlink}resource", "abstract element"},
     {"xlink.xsd", "C {http://www.w3.org/1999/xlink}title", "abstract element"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}allNNI", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}anyAtomicType", "peer: XML Schema 1.1 type"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}anySimpleType", "anySimpleType apart"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}blockSet", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}byte", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}derivationSet", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}double", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}float", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}fullDerivationSet", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}int", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}integer", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}long", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}negativeInteger", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}nonNegativeInteger", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}nonPositiveInteger", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}positiveInteger", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}short", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}simpleDerivationSet", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}unsignedByte", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}unsignedInt", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}unsignedLong", "peer: built-ins of its own"},
+    {"XMLSchema.xsd", "F {http://www.w3.org/2001/XMLSchema}unsignedShort", "peer: built-ins of its own"},
+    {"msData/simpleType/stE007.xsd", "F {fooSpace}UnionTest", "peer: a list member's item facets"},
+    // Whole sets only (QO_SAMPLE_WHOLE_SETS=1).
+    {"msData/complexType/ctF010.xsd", "Y fooType", "peer: extension wraps the base's content"},
+    {"msData/complexType/ctZ010.xsd", "Y FreeFormTextType", "extension of a mixed base"},
+    {"msData/complexType/ctZ012a.xsd", "Y derived", "extension of a mixed base"},
+    {"msData/element/elemE005.xsd", "C foo", "abstract element"},
+    {"msData/element/elemJ017.xsd", "T bar", "peer: keeps a particle of maxOccurs 0"},
+    {"msData/element/elemJ017.xsd", "Y bar", "peer: keeps a particle of maxOccurs 0"},
+    {"msData/element/elemZ004.xsd", "T bar", "maxOccurs beyond 2147483647 reads unbounded"},
+    {"msData/element/test115478.xsd", "load", "refused with record 225"},
+    {"msData/element/test115478_b.xsd", "load", "refused with record 225"},
+    {"msData/simpleType/stE006.xsd", "F zipUnion", "peer: a list member's item facets"},
+    {"msData/simpleType/stE009.xsd", "F zipUnion", "peer: a list member's item facets"},
+    {"msData/simpleType/stE053.xsd", "load", "anySimpleType as a union member"},
+    {"msData/simpleType/stH003.xsd", "C fooTest", "peer: union member as xsi:type"},
+    {"msData/simpleType/stH003.xsd", "F fooType", "peer: a list member's item facets"},
+    {"msData/simpleType/stH004.xsd", "C fooTest", "peer: union member as xsi:type"},
+    {"msData/simpleType/stH004.xsd", "F fooType", "peer: a list member's item facets"},
+    {"msData/simpleType/stH005.xsd", "F fooType", "peer: a list member's item facets"},
+    {"msData/simpleType/stH006.xsd", "F fooType", "peer: a list member's item facets"},
+    {"msData/simpleType/stZ033.xsd", "Y {foo}B", "base of a redefinition"},
+    {"msData/simpleType/stZ073b.xsd", "C test", "peer: union member as xsi:type"},
+    {"msData/simpleType/stZ074_a.xsd", "C {a}root", "peer: union member as xsi:type"},
+    {"msData/simpleType/stZ074_a.xsd", "F {a}UnionOfList", "peer: a list member's item facets"},
+    {"msData/simpleType/test298668_a.xsd", "Y {a}unionT", "peer: local members first"},
 };
 
 class TypeMetadataPeer : public ComponentTableFixture
@@ -250,6 +533,10 @@ protected:
                             " enum=" + std::to_string(t->GetEnumerations(facets, false)) +
                             " code=" + std::to_string(t->GetBuiltInTypeCode()) +
                             " list=" + (t->IsList() ? "1" : "0");
+                    std::set<const void*> builtIn;
+                    if (!meta)
+                        BuiltInFacets(m, builtIn);
+                    out.insert("F " + MetaQName(m) + " " + Facets(t, builtIn));
                 }
                 else
                 {
@@ -287,6 +574,10 @@ protected:
                             " base=" + (explicitBase ? MetaQName(base) : "-") +
                             " mixed=" + (t->IsMixed() ? "1" : "0") + " model=" + model +
                             " text=" + (t->AllowsText() ? "1" : "0");
+                    out.insert("T " + MetaQName(m) + " " +
+                               (model == "simple" ? "simple"
+                                : model == "empty" ? "empty"
+                                                   : Tree(group)));
                 }
                 out.insert(line);
             }
@@ -344,7 +635,8 @@ TEST_F(TypeMetadataPeer, TypesAgainstXmlschema)
     {
         QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C schema suite is not at " << suite;
     }
-    // A fixed sample: every 6th valid one-document schema of these sets, in their order.
+    // A fixed sample: every 6th valid one-document schema of these sets, in their order (every one
+    // with QO_SAMPLE_WHOLE_SETS=1).
     std::vector<std::string> sample;
     for (const char* set : {"msMeta/SimpleType_w3c.xml", "msMeta/ComplexType_w3c.xml",
                             "msMeta/Element_w3c.xml", "sunMeta/SType.testSet", "sunMeta/CType.testSet"})
@@ -352,7 +644,7 @@ TEST_F(TypeMetadataPeer, TypesAgainstXmlschema)
             for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases((suite / set).string()))
                 if (c.expectedValid && c.documents.size() == 1)
                     sample.push_back(c.documents.front());
-    for (size_t i = 0; i < sample.size(); i += 6)
+    for (size_t i = 0; i < sample.size(); i += SampleStep(6))
         paths.push_back(sample[i]);
     QoXMLValidator* owner = &facade;
     CompareWithXmlschema(paths, knownDifferences, std::size(knownDifferences), peerProgram, nullptr,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -30,6 +31,14 @@
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
+
+// The stride of a fixed sample of a suite: the given one, or 1 (every case) when QO_SAMPLE_WHOLE_SETS
+// is 1, for a whole run by hand.
+inline size_t SampleStep(size_t step)
+{
+    const char* whole = std::getenv("QO_SAMPLE_WHOLE_SETS");
+    return whole && std::string(whole) == "1" ? 1 : step;
+}
 
 struct KnownComponentDifference
 {
