@@ -15,13 +15,16 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "resources/resource.h"
@@ -362,6 +365,59 @@ QoString ParticleMarkup(const QoXMLVal_ParticleImpl& particle)
     text += u">";
     return text;
 }
+
+const QoXMLVal_SchemaComponentImpl* AsSchemaComponent(const QoSymbol& symbol)
+{
+    if (symbol.IsNull() || !symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass()))
+        return nullptr;
+    return static_cast<const QoXMLVal_SchemaComponentImpl*>(symbol.GetPointer());
+}
+
+// The built-in schema documents are no files a user can open.
+bool IsBuiltInDocument(const QoSymbol& url)
+{
+    return TextOf(url.c_str()).starts_with(u"morvane:/");
+}
+
+// The URL of the document the node lies in: the one the facade knows it by, else its store's.
+QoSymbol DocumentURL(const QoXMLValidator* validator, const QoXMLData* node)
+{
+    QoSymbol url;
+    if (validator != nullptr)
+        url = validator->GetDocumentLocation(RootOf(node));
+    if (url.IsNull() || TextOf(url.c_str()).empty())
+        if (const QoXMLDataStore* store = node->GetStore())
+            url = QoSymbol(store->GetSourceURL());
+    return url;
+}
+
+// The attribute of a value constraint on the element that writes it: "default" or "fixed".
+const char16_t* ValueConstraintAttribute(const QoXMLData* node)
+{
+    if (node == nullptr)
+        return nullptr;
+    if (node->FindAttribute(u"fixed") != nullptr)
+        return u"fixed";
+    if (node->FindAttribute(u"default") != nullptr)
+        return u"default";
+    return nullptr;
+}
+
+// Whether a particle's term or a use's declaration is a top-level one that the element names by ref.
+bool RefersToGlobal(const QoSymbol& component)
+{
+    if (const QoXMLVal_ParticleImpl* particle = AsParticle(component))
+    {
+        const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(particle->term);
+        return e != nullptr && e->IsGlobal();
+    }
+    if (const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(component))
+    {
+        const QoXMLVal_AttributeDeclarationImpl* a = use->GetDeclaration();
+        return a != nullptr && a->IsGlobal() && a->node != use->node;
+    }
+    return false;
+}
 } // namespace qomsgargs_detail
 
 namespace qma = qomsgargs_detail;
@@ -560,7 +616,19 @@ QoXMLDataLocationPos LocateValue(const QoXMLValidator* validator, QoXMLDataLocat
     const QoSymbol& owner = value->value;
     if (qma::AsItem(owner) != nullptr || qma::IsXMLDataSymbol(owner) || GetAttlistDecl(owner) != nullptr)
         return LocateSymbolCore(validator, list, owner, true);
-    // Strings have no place; the values of schema components are the schema's business.
+    // A facet's value is its value attribute; a declaration's or a use's, its default or fixed one.
+    if (AsFacet(owner) != nullptr)
+        return LocateSchemaComponent(validator, list, owner, u"value");
+    if (AsElementDeclaration(owner) != nullptr || AsAttributeDeclaration(owner) != nullptr ||
+        AsAttributeUse(owner) != nullptr)
+    {
+        const QoXMLVal_SchemaComponentImpl* component = qma::AsSchemaComponent(owner);
+        const char16_t* attribute = qma::ValueConstraintAttribute(component->node);
+        if (attribute == nullptr)
+            return qma::None();
+        return LocateSchemaComponent(validator, list, owner, attribute);
+    }
+    // Strings have no place.
     return qma::None();
 }
 
@@ -575,6 +643,8 @@ QoXMLDataLocationPos LocateSymbolCore(const QoXMLValidator* validator, QoXMLData
         return LocateSymbolCore(validator, list, gotoDef->target, valueFlag);
     if (qma::IsPair(symbol))
         return LocateSymbolCore(validator, list, symbol.GetPairFirst(), valueFlag);
+    if (qma::AsSchemaComponent(symbol) != nullptr)
+        return LocateSchemaComponent(validator, list, symbol, qma::RefersToGlobal(symbol) ? u"ref" : nullptr);
     if (qma::IsDTDComponent(symbol))
         return LocateDTDComponent(list, symbol);
     if (const QoInfoset_WrapperSymbolImpl* wrapper = qma::AsItem(symbol))
@@ -592,6 +662,51 @@ QoXMLDataLocationPos LocateSymbolCore(const QoXMLValidator* validator, QoXMLData
     if (qma::IsXMLDataSymbol(symbol) || qma::IsContentParticle(symbol))
         return LocateNode(validator, list, symbol.GetXMLData(), valueFlag);
     return qma::None();
+}
+
+QoXMLDataLocationPos LocateSchemaComponent(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                           const QoSymbol& component, const char16_t* valueAttribute)
+{
+    const QoXMLVal_SchemaComponentImpl* c = qma::AsSchemaComponent(component);
+    if (list == nullptr || c == nullptr || c->node == nullptr)
+        return qma::None();
+    // The element the component was read from leads to it: copies made for an including schema
+    // and redefinitions keep the element of the document that wrote them.
+    const QoXMLData* node = c->node;
+    const QoSymbol url = qma::DocumentURL(validator, node);
+    if (qma::IsBuiltInDocument(url))
+        return qma::None();
+    QoXMLDataLocationPos pos;
+    if (valueAttribute != nullptr)
+        if (const QoXMLData* attribute = node->FindAttribute(valueAttribute))
+        {
+            QoXMLDataLocationList::AddNodeLocation(list, pos, attribute, url.c_str(), true);
+            return pos;
+        }
+    QoXMLDataLocationList::AddNodeLocation(list, pos, node, url.c_str(), false);
+    return pos;
+}
+
+int32_t GetPositionInParent(const QoSymbol& component)
+{
+    const QoXMLVal_SchemaComponentImpl* c = qma::AsSchemaComponent(component);
+    if (c == nullptr || c->node == nullptr)
+        return -1;
+    const QoXMLData* node = c->node;
+    const QoXMLData* parent = node->GetParent();
+    if (parent == nullptr)
+        return 0;
+    int32_t index = 0;
+    for (QoXMLDataChildPos pos = parent->BeginChildren(); pos != nullptr && !parent->IsEnd(pos);
+         pos = pos->next)
+    {
+        if (pos->node == node)
+            return index;
+        if (pos->node != nullptr && pos->node->IsElement() &&
+            qma::TextOf(pos->node->GetName()) == qma::TextOf(node->GetName()))
+            ++index;
+    }
+    return -1;
 }
 
 QoXMLDataLocationPos LocateDTDComponent(QoXMLDataLocationList* list, const QoSymbol& component)

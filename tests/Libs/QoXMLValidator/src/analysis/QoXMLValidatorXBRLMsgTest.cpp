@@ -266,16 +266,18 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
          "validation error 19861: The XBRL item declaration 'pair' must not have complex content unless its "
          "item type definition 'complexType' is derived by restriction from 'fractionItemType'.\n"
          "  subject: item-complex-content-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'pair' -> -\n"
-         "  %2 'complexType' -> -\n"},
+         "  %1 'pair' -> - (definition item-complex-content-broken.xsd/xs:schema[0]/xs:element[1])\n"
+         "  %2 'complexType' -> - (definition item-complex-content-broken.xsd/xs:schema[0]/xs:element[1]/"
+         "xs:complexType[0])\n"},
         {"tuple-xlink-attribute", k_XBRL_Tuple_prohibited_attribute_reference,
          Taxonomy("", Tuple("", std::string(kItemsOnly) + "<xs:attribute ref='xlink:href'/>")),
          Taxonomy("", Tuple("", std::string(kItemsOnly) + "<xs:attribute name='href' type='xs:anyURI'/>")),
          "validation error 19862: The attribute 'href' in the tuple declaration 'group' references namespace "
          "'http://www.w3.org/1999/xlink'.\n"
          "  subject: tuple-xlink-attribute-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'href' -> -\n"
-         "  %2 'group' -> -\n"
+         "  %1 'href' -> tuple-xlink-attribute-broken.xsd/xs:schema[0]/xs:element[1]/xs:complexType[0]/"
+         "xs:attribute[0]/@ref= (definition xlink.xsd/xs:schema[0]/xs:attribute[0])\n"
+         "  %2 'group' -> - (definition tuple-xlink-attribute-broken.xsd/xs:schema[0]/xs:element[1])\n"
          "  %3 'http://www.w3.org/1999/xlink' -> -\n"
          "  hint 19866: it must not reference any of the following namespaces\n"
          "    subject: -\n"},
@@ -285,8 +287,9 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
          "validation error 19862: The attribute 'precision' in the tuple declaration 'group' references "
          "namespace 'http://www.xbrl.org/2003/instance'.\n"
          "  subject: tuple-instance-attribute-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'precision' -> -\n"
-         "  %2 'group' -> -\n"
+         "  %1 'precision' -> tuple-instance-attribute-broken.xsd/xs:schema[0]/xs:element[1]/xs:complexType[0]/"
+         "xs:attribute[0]/@ref= (definition xbrl-instance.xsd/xs:schema[0]/xs:attribute[0])\n"
+         "  %2 'group' -> - (definition tuple-instance-attribute-broken.xsd/xs:schema[0]/xs:element[1])\n"
          "  %3 'http://www.xbrl.org/2003/instance' -> -\n"
          "  hint 19866: it must not reference any of the following namespaces\n"
          "    subject: -\n"},
@@ -294,14 +297,14 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
          Taxonomy("", Tuple(" mixed='false'", kItemsOnly)),
          "validation error 19863: The tuple declaration 'group' must not permit mixed content 'complexType'.\n"
          "  subject: tuple-mixed-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'group' -> -\n"
-         "  %2 'complexType' -> -\n"},
+         "  %1 'group' -> - (definition tuple-mixed-broken.xsd/xs:schema[0]/xs:element[1])\n"
+         "  %2 'complexType' -> - (definition tuple-mixed-broken.xsd/xs:schema[0]/xs:element[1]/xs:complexType[0])\n"},
         {"tuple-simple", k_XBRL_Tuple_simple_content,
          Taxonomy("", Tuple("", "<xs:simpleContent><xs:extension base='xs:string'/></xs:simpleContent>")),
          Taxonomy("", Tuple("", kItemsOnly)),
          "validation error 19864: The tuple declaration 'group' must not permit simple content 'string'.\n"
          "  subject: tuple-simple-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'group' -> -\n"
+         "  %1 'group' -> - (definition tuple-simple-broken.xsd/xs:schema[0]/xs:element[1])\n"
          "  %2 'string' -> -\n"},
         {"tuple-plain-element", k_XBRL_Tuple_no_item_or_tuple,
          Taxonomy("", Tuple("", "<xs:sequence><xs:element ref='t:amount'/>"
@@ -314,8 +317,9 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
          "validation error 19865: The element 'note' in the tuple declaration 'group' must be in the "
          "substitution group 'item' or 'tuple'.\n"
          "  subject: tuple-plain-element-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'note' -> -\n"
-         "  %2 'group' -> -\n"},
+         "  %1 'note' -> - (definition tuple-plain-element-broken.xsd/xs:schema[0]/xs:element[1]/xs:complexType[0]/"
+         "xs:sequence[0]/xs:element[1])\n"
+         "  %2 'group' -> - (definition tuple-plain-element-broken.xsd/xs:schema[0]/xs:element[1])\n"},
     };
     std::vector<std::string> mended;
     for (const TaxonomyCase& c : cases)
@@ -324,7 +328,7 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
         const Outcome broken = Read(Write(std::string(c.name) + "-broken.xsd", c.broken), true);
         ASSERT_EQ(broken.kinds, std::vector<int32_t>{c.kind}) << broken.lines;
         // The record is its own last nested record, whose line comes below.
-        EXPECT_EQ(broken.lines.substr(0, std::string(c.line).size()), c.line);
+        EXPECT_EQ(broken.lines.substr(0, std::string(c.line).size()), c.line) << broken.lines;
         mended.push_back(Write(std::string(c.name) + ".xsd", c.mended));
         const Outcome fixed = Read(mended.back(), true);
         EXPECT_TRUE(fixed.kinds.empty()) << fixed.lines;
