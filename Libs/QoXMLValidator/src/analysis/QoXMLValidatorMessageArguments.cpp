@@ -26,6 +26,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "resources/resource.h"
 
@@ -418,6 +419,38 @@ bool RefersToGlobal(const QoSymbol& component)
     }
     return false;
 }
+
+// The prefix, with its colon, of a declaration with a non-empty prefix for the namespace in scope at
+// the element; empty when only the default namespace (or nothing) binds it.
+QoString DeclaredPrefix(const QoXMLData* element, std::u16string_view namespaceName)
+{
+    QoString prefix;
+    if (element == nullptr)
+        return prefix;
+    QoXMLDataScopeRecord::PrefixMap declarations;
+    CollectInScopeNamespaces(element, declarations, false);
+    for (const auto& [name, declaration] : declarations)
+        if (!TextOf(name).empty() && declaration != nullptr &&
+            TextOf(declaration->GetText()) == namespaceName)
+        {
+            prefix = name;
+            prefix += u":";
+            break;
+        }
+    return prefix;
+}
+
+// The document element of the schema document a component was read from (else of its schema's).
+const QoXMLData* SchemaDocumentElement(const QoXMLVal_SchemaComponentImpl& component)
+{
+    const QoXMLData* node = component.node;
+    if (node == nullptr)
+        if (const QoXMLVal_SchemaComponentImpl* schema = component.GetSchema())
+            node = schema->node;
+    while (node != nullptr && node->GetParent() != nullptr && node->GetParent()->IsElement())
+        node = node->GetParent();
+    return node != nullptr && node->IsElement() ? node : nullptr;
+}
 } // namespace qomsgargs_detail
 
 namespace qma = qomsgargs_detail;
@@ -435,6 +468,31 @@ QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* local
     }
     text += localName;
     return text;
+}
+
+QoString FindNamespacePrefix(const QoSymbol& component, const char16_t* namespaceName,
+                             const QoInfoset_InformationItem& context)
+{
+    const std::u16string_view ns = qma::TextOf(namespaceName);
+    if (ns.empty())
+        return QoString();
+    // The node the message is about decides first, then the schema document's own declarations.
+    if (const QoXMLData* node = context.GetNode())
+    {
+        const QoXMLData* element = node->IsAttribute() ? node->GetParent() : node;
+        QoString prefix = qma::DeclaredPrefix(element, ns);
+        if (!prefix.IsEmpty())
+            return prefix;
+    }
+    if (const QoXMLVal_SchemaComponentImpl* c = qma::AsSchemaComponent(component))
+        if (const QoXMLData* root = qma::SchemaDocumentElement(*c))
+        {
+            // Only the document element's own declarations count, as a reader of the schema sees them.
+            QoString prefix = qma::DeclaredPrefix(root, ns);
+            if (!prefix.IsEmpty())
+                return prefix;
+        }
+    return QoString();
 }
 
 QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
@@ -537,6 +595,22 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
                 qma::OccursText(particle->maxOccurs).c_str(),
                 GetArgumentText(term, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str());
         return text;
+    }
+    // A named component: its name with the prefix bound to its namespace, the expanded name in full.
+    if (const QoXMLVal_SchemaComponentImpl* component = qma::AsSchemaComponent(argument))
+    {
+        const QoSymbol& localName = component->GetComponentName();
+        const QoSymbol& ns = component->GetTargetNamespace();
+        if (!qma::TextOf(localName.c_str()).empty())
+        {
+            if (qma::TextOf(ns.c_str()).empty())
+                return qma::SymbolText(localName);
+            if (full)
+                return FormatExpandedName(ns.c_str(), localName.c_str());
+            QoString text = FindNamespacePrefix(argument, ns.c_str(), context);
+            text += localName.c_str();
+            return text;
+        }
     }
     return qma::NameText(argument);
 }

@@ -25,6 +25,10 @@ enum class QoArgumentTextForm
 // The text of an argument; context chooses namespace prefixes (the null item for none).
 QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
                          const QoInfoset_InformationItem& context);
+// The prefix and colon under which the context's element, else the component's schema document,
+// binds the namespace; empty where only a default namespace or nothing binds it.
+QoString FindNamespacePrefix(const QoSymbol& component, const char16_t* namespaceName,
+                             const QoInfoset_InformationItem& context);
 // "{namespace}:local", or the local name alone without a namespace.
 QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* localName);
 

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <algorithm>
 #include <iostream>
 #include <set>
@@ -478,4 +479,65 @@ TEST_F(ComponentLocations, SuiteValidSchemasLeadBackToTheirElements)
     EXPECT_EQ(counts.leadBack, counts.withElement);
     EXPECT_GT(counts.copies, 0u) << "no chameleon copy was walked";
     EXPECT_GT(counts.redefinitions, 0u) << "no redefinition was walked";
+}
+
+// A named component shows its name with the prefix bound to its namespace: the one the node of the
+// message declares, else the one the schema document's element declares; the bare name where only a
+// default namespace binds it or there is none. Its long form is the expanded name.
+TEST_F(ComponentLocations, NamedComponentsShowTheirQualifiedName)
+{
+    const std::string xs = "xmlns:xs='http://www.w3.org/2001/XMLSchema'";
+    struct NameCase
+    {
+        std::string rootAttributes;
+        const char* context; // an element declaring namespaces, or none
+        const char* shortText;
+        const char* fullText;
+    } cases[] = {
+        {xs + " xmlns:p='urn:a' targetNamespace='urn:a'", nullptr, "p:e", "{urn:a}:e"},
+        {xs + " xmlns='urn:a' targetNamespace='urn:a'", nullptr, "e", "{urn:a}:e"},
+        {xs + " xmlns='urn:a' xmlns:p='urn:a' targetNamespace='urn:a'", nullptr, "p:e", "{urn:a}:e"},
+        {xs, nullptr, "e", "e"},
+        {xs + " xmlns:p='urn:a' targetNamespace='urn:a'", "<q:x xmlns:q='urn:a'/>", "q:e", "{urn:a}:e"},
+        {xs + " xmlns:p='urn:a' targetNamespace='urn:a'", "<x xmlns='urn:a'/>", "p:e", "{urn:a}:e"},
+    };
+    int n = 0;
+    for (const NameCase& c : cases)
+    {
+        SCOPED_TRACE(c.rootAttributes + (c.context ? c.context : ""));
+        const std::string name = "named" + std::to_string(++n) + ".xsd";
+        std::ofstream(folder / name, std::ios::binary)
+            << "<xs:schema " << c.rootAttributes << "><xs:element name='e' type='xs:string'/></xs:schema>";
+        QoXMLData* document = Load(folder / name);
+        ASSERT_NE(document, nullptr);
+        QoSymbol schema;
+        validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+        ComponentWalk walk;
+        walk.Add(schema);
+        QoXMLVal_ElementDeclarationImpl* declaration = nullptr;
+        for (QoXMLVal_SchemaComponentImpl* component : walk.Run())
+            if (auto* e = dynamic_cast<QoXMLVal_ElementDeclarationImpl*>(component);
+                e != nullptr && Text(e->GetComponentName().c_str()) == u"e")
+                declaration = e;
+        ASSERT_NE(declaration, nullptr);
+        QoInfoset_InformationItem context;
+        if (c.context != nullptr)
+        {
+            const std::string contextName = "context" + std::to_string(n) + ".xml";
+            std::ofstream(folder / contextName, std::ios::binary) << c.context;
+            QoXMLData* contextDocument = Load(folder / contextName);
+            ASSERT_NE(contextDocument, nullptr);
+            QoXMLData* element = nullptr;
+            for (QoXMLDataChildPos pos = contextDocument->BeginChildren(); !contextDocument->IsEnd(pos);
+                 pos = pos->next)
+                if (pos->node != nullptr && pos->node->IsElement())
+                    element = pos->node;
+            ASSERT_NE(element, nullptr);
+            context = QoInfoset_InformationItem::FromElementNode(element);
+        }
+        const QoSymbol symbol = HoldSymbol(declaration);
+        EXPECT_EQ(GetArgumentText(symbol, QoArgumentTextForm::Short, context).ToUTF8String(), c.shortText);
+        EXPECT_EQ(GetArgumentText(symbol, QoArgumentTextForm::Full, context).ToUTF8String(), c.fullText);
+        validator->Reset();
+    }
 }
