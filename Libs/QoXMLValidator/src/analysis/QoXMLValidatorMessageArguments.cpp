@@ -11,6 +11,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
+#include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexDFA.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorCommonMessageInfo.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
@@ -636,11 +637,25 @@ bool HasFullText(const QoSymbol& argument)
     return !qma::IsString(argument);
 }
 
-int64_t GetValueErrorPosition(const QoSymbol& /*argument*/, const QoString& /*text*/)
+int64_t GetValueErrorPosition(const QoSymbol& argument, const QoString& text)
 {
-    // Only a schema value (a pattern, a value of a simple type) knows where it stops being valid; the
-    // DTD's values and every other argument carry no such position.
-    return -1;
+    // Only a pattern knows where it stops being valid: it is compiled again, and the place where the
+    // compiler stopped is the place to mark. Other values carry no position.
+    const auto* value = AsValueSymbol(qma::Unwrap(argument));
+    if (value == nullptr || text.IsEmpty())
+        return -1;
+    const QoXMLVal_FacetImpl* facet = AsFacet(value->value);
+    if (facet == nullptr || facet->kind != FacetPattern)
+        return -1;
+    QoXMLRegexDFA pattern;
+    const char16_t* stopped = nullptr;
+    if (pattern.Compile(QoSymbol(text.c_str()), &stopped) || stopped == nullptr)
+        return -1;
+    const char16_t* start = pattern.PatternText().c_str();
+    if (start == nullptr || stopped < start)
+        return -1;
+    const int64_t offset = stopped - start;
+    return offset < static_cast<int64_t>(text.GetLength()) ? offset : -1;
 }
 
 // ---- locations ----

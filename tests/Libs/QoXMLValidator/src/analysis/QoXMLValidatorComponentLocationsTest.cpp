@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorCommonMessageInfo.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
@@ -540,4 +541,41 @@ TEST_F(ComponentLocations, NamedComponentsShowTheirQualifiedName)
         EXPECT_EQ(GetArgumentText(symbol, QoArgumentTextForm::Full, context).ToUTF8String(), c.fullText);
         validator->Reset();
     }
+}
+
+// A pattern that does not compile is marked where the compiler stopped; a pattern that compiles, and a
+// value of any other facet, carry no position.
+TEST_F(ComponentLocations, PatternValuesMarkWhereTheyBreak)
+{
+    const QoSymbol schema = LoadSchema("<xs:simpleType name='s'><xs:restriction base='xs:string'>"
+                                       "<xs:pattern value='a+'/><xs:maxLength value='3'/></xs:restriction>"
+                                       "</xs:simpleType>");
+    ComponentWalk walk;
+    walk.Add(schema);
+    QoSymbol pattern, maxLength;
+    for (QoXMLVal_SchemaComponentImpl* component : walk.Run())
+        if (auto* facet = dynamic_cast<QoXMLVal_FacetImpl*>(component))
+            (facet->kind == FacetPattern ? pattern : maxLength) = HoldSymbol(facet);
+    ASSERT_FALSE(pattern.IsNull());
+    ASSERT_FALSE(maxLength.IsNull());
+    const struct
+    {
+        const QoSymbol* owner;
+        const char16_t* text;
+        int64_t position;
+    } cases[] = {
+        {&pattern, u"ab)", 2},
+        {&pattern, u"a+", -1},
+        {&pattern, u"", -1},
+        {&maxLength, u"ab)", -1},
+    };
+    for (const auto& c : cases)
+    {
+        const QoSymbol value = MakeValueSymbol(*c.owner, QoSymbol(), QoSymbol(), QoSymbol());
+        EXPECT_EQ(GetValueErrorPosition(value, QoString(c.text)), c.position) << SchemaU8(c.text);
+        // Wrapped in a pair, the value is found all the same.
+        EXPECT_EQ(GetValueErrorPosition(QoSymbol::MakePair(value, QoSymbol(u"x")), QoString(c.text)),
+                  c.position);
+    }
+    validator->Reset();
 }
