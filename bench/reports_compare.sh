@@ -33,7 +33,7 @@ def expected(test):
         answer = e.get('validity') == 'valid'
     return answer
 
-for meta in sorted(glob.glob(f'{suite}/*Meta/*')):
+for meta in sorted(m for m in glob.glob(f'{suite}/*Meta/*') if os.path.isfile(m)):
     try:
         root = ET.parse(meta).getroot()
     except ET.ParseError:

@@ -393,6 +393,22 @@ QoSymbol DocumentURL(const QoXMLValidator* validator, const QoXMLData* node)
     return url;
 }
 
+// The URL of the schema document a component was read from: the one its schema document keeps (its
+// defining schema for a copy made for an including schema), when that document holds the element;
+// else the one the facade knows the element's tree by.
+QoSymbol SchemaDocumentURL(const QoXMLValidator* validator, const QoXMLVal_SchemaComponentImpl& component)
+{
+    const QoXMLData* root = RootOf(component.node);
+    for (const QoXMLVal_SchemaComponentImpl* schema : {component.definingSchema, component.schema})
+        if (schema != nullptr && schema->node != nullptr && RootOf(schema->node) == root)
+        {
+            const QoSymbol& uri = schema->GetDocumentURI();
+            if (!TextOf(uri.c_str()).empty())
+                return uri;
+        }
+    return DocumentURL(validator, component.node);
+}
+
 // The attribute of a value constraint on the element that writes it: "default" or "fixed".
 const char16_t* ValueConstraintAttribute(const QoXMLData* node)
 {
@@ -762,7 +778,7 @@ QoXMLDataLocationPos LocateSchemaComponent(const QoXMLValidator* validator, QoXM
     // The element the component was read from leads to it: copies made for an including schema
     // and redefinitions keep the element of the document that wrote them.
     const QoXMLData* node = c->node;
-    const QoSymbol url = qma::DocumentURL(validator, node);
+    const QoSymbol url = qma::SchemaDocumentURL(validator, *c);
     if (qma::IsBuiltInDocument(url))
         return qma::None();
     QoXMLDataLocationPos pos;
