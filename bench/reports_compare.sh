@@ -3,11 +3,13 @@
 # XML Schema 1.0 suite and builds the report of each refused case as the output window shows it
 # (qovalidator_reports, one process); prints the time spent validating, the time spent building the
 # reports and their ratio, which is to stay at or below 10 %.
-# Usage: bench/reports_compare.sh [rounds] [build folder]
+# A new store and validator take over every BATCH cases (default 100; 0 keeps one for the run).
+# Usage: bench/reports_compare.sh [rounds] [build folder] [batch]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 rounds="${1:-1}"
+batch="${3:-100}"
 build="${2:-build/release}"
 suite="$(cd .. && pwd)/shared/testdata/xsdtests"
 [[ -d "$suite/msMeta" ]] || { echo "the W3C XML Schema suite is not in $suite" >&2; exit 1; }
@@ -57,4 +59,4 @@ for meta in sorted(m for m in glob.glob(f'{suite}/*Meta/*') if os.path.isfile(m)
                     print(f'{schema}\t{os.path.normpath(os.path.join(folder, doc.get(href)))}')
 PY
 echo "== $(wc -l <"$work/cases.txt") invalid cases, $rounds round(s)"
-"$build/bench/qovalidator_reports" "$work/cases.txt" "$rounds"
+"$build/bench/qovalidator_reports" "$work/cases.txt" "$rounds" "$batch"

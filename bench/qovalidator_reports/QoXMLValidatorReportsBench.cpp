@@ -3,14 +3,17 @@
 // builds the report of each refused case as the output window shows it: the analysed lines, their
 // texts with the arguments put in, subject links, location paths and argument links, child lines
 // included. Prints the time spent validating and the time spent building the reports, summed over
-// the cases, and their ratio (bench/reports_compare.sh).
+// the cases, and their ratio (bench/reports_compare.sh). A new store, facade and schema validator
+// take over every BATCH cases (outside the timed parts), as an editor session holds a few documents,
+// not thousands; BATCH 0 keeps one for the whole run.
 //
-// Usage: qovalidator_reports LIST [ROUNDS]
+// Usage: qovalidator_reports LIST [ROUNDS] [BATCH]
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,9 +54,9 @@ size_t Render(QoXMLAppOutputMsgLine& line, QoXMLDataLocationList* list)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
+    if (argc < 2 || argc > 4)
     {
-        std::fprintf(stderr, "usage: qovalidator_reports LIST [ROUNDS]\n");
+        std::fprintf(stderr, "usage: qovalidator_reports LIST [ROUNDS] [BATCH]\n");
         return 2;
     }
     std::vector<std::pair<std::string, std::string>> cases;
@@ -64,19 +67,31 @@ int main(int argc, char** argv)
         cases.emplace_back(line.substr(0, tab),
                            tab == std::string::npos ? std::string() : line.substr(tab + 1));
     }
-    const int rounds = argc == 3 ? std::atoi(argv[2]) : 1;
-    BenchSchemaSetup setup;
-    QoXMLValidator& facade = setup.facade;
-    QoXMLVal_SchemaValidator_1_0* validator = setup.validator;
+    const int rounds = argc >= 3 ? std::atoi(argv[2]) : 1;
+    const size_t batch = argc >= 4 ? static_cast<size_t>(std::atol(argv[3])) : 100;
+    auto setup = std::make_unique<BenchSchemaSetup>();
+    // The output window's list: it keeps the locations of the lines it shows.
+    QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
     Clock::duration validating{}, reporting{};
-    size_t refused = 0, lines = 0;
+    size_t refused = 0, lines = 0, done = 0;
     for (int round = 0; round < rounds; ++round)
         for (const auto& [schemaPath, instancePath] : cases)
         {
+            if (batch != 0 && done++ % batch == batch - 1)
+            {
+                setup->validator->Reset();
+                setup->validator->SetOwner(nullptr);
+                setup->validator->ReleaseRef();
+                setup = std::make_unique<BenchSchemaSetup>();
+                QoXMLDataLocationList::Destroy(list);
+                list = QoXMLDataLocationList::Create();
+            }
+            QoXMLValidator& facade = setup->facade;
+            QoXMLVal_SchemaValidator_1_0* validator = setup->validator;
             const Clock::time_point start = Clock::now();
-            QoXMLData* schemaDocument = setup.Load(schemaPath);
+            QoXMLData* schemaDocument = setup->Load(schemaPath);
             QoXMLData* instance =
-                schemaDocument && !instancePath.empty() ? setup.Load(instancePath) : nullptr;
+                schemaDocument && !instancePath.empty() ? setup->Load(instancePath) : nullptr;
             if (schemaDocument == nullptr || (!instancePath.empty() && instance == nullptr))
                 continue;
             QoSymbol schema;
@@ -111,18 +126,17 @@ int main(int argc, char** argv)
                 ++refused;
                 QoXMLAppOutputMsgLineVector report;
                 CollectValidatorMessageLines(&facade, report, CollectErrorLines);
-                QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
                 for (const QoXMLAppOutputMsgLineHandle& line : report)
                     if (line)
                         lines += Render(*line, list);
                 report.clear();
-                QoXMLDataLocationList::Destroy(list);
                 reporting += Clock::now() - validated;
             }
             facade.ClearExceptions();
             facade.GetPendingRecords().clear();
             validator->Reset();
         }
+    QoXMLDataLocationList::Destroy(list);
     std::printf("cases %zu, refused %zu, lines %zu\n", cases.size() * rounds, refused, lines);
     std::printf("validating %.3f s, building the reports %.3f s, reports / validating %.1f %%\n",
                 Seconds(validating), Seconds(reporting), 100.0 * Seconds(reporting) / Seconds(validating));
