@@ -33,8 +33,9 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Renders the line and everything the window asks of it, then its child lines; answers the number of
-// lines rendered.
+// Renders the line and everything the window asks of it (its text with the argument parts and their
+// links, its subject link and location path), then its child lines; answers the number of lines
+// rendered.
 size_t Render(QoXMLAppOutputMsgLine& line, QoXMLDataLocationList* list)
 {
     QoXMLAppOutputMsgLineHelper helper(list);
@@ -42,8 +43,6 @@ size_t Render(QoXMLAppOutputMsgLine& line, QoXMLDataLocationList* list)
     line.GetSubjectPart(list);
     QoXMLAppOutputMsgLocationParts path;
     line.AppendLocationParts(list, path);
-    QoXMLAppOutputMsgTextParts parts;
-    line.CollectArguments(line.GetLevel(), list, parts);
     size_t count = 1;
     for (const QoXMLAppOutputMsgLineHandle& child : line.GetChildLines())
         if (child)
