@@ -8,7 +8,10 @@
 // every element assessed, identity constraints checked), timed by bench/identity_compare.sh against
 // xmllint --noout --schema and SAX2Count -v=always -f.
 //
-// Usage: qovalidator_load [--valid | --schema] FILE
+// With --xinclude the document is read with its inclusions (the information set built, every
+// xi:include resolved, XML or text), timed by bench/xinclude_compare.sh against xmllint --xinclude.
+//
+// Usage: qovalidator_load [--valid | --schema | --xinclude] FILE
 // Exit status 1 when loading or validation fails, 2 on wrong use.
 
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValXInclude.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -31,9 +35,10 @@ int main(int argc, char** argv)
 {
     const bool valid = argc == 3 && std::strcmp(argv[1], "--valid") == 0;
     const bool schema = argc == 3 && std::strcmp(argv[1], "--schema") == 0;
-    if (argc != 2 && !valid && !schema)
+    const bool xinclude = argc == 3 && std::strcmp(argv[1], "--xinclude") == 0;
+    if (argc != 2 && !valid && !schema && !xinclude)
     {
-        std::fprintf(stderr, "usage: qovalidator_load [--valid | --schema] FILE\n");
+        std::fprintf(stderr, "usage: qovalidator_load [--valid | --schema | --xinclude] FILE\n");
         return 2;
     }
     const char* file = argv[argc - 1];
@@ -55,6 +60,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", file,
                      error.c_str() ? QoString(error.c_str()).ToUTF8String().c_str() : "");
         return 1;
+    }
+    if (xinclude)
+    {
+        const QoInfoset_InformationItem document = QoXIncludeResolveDocument(facade, node);
+        const QoXMLValidatorException* record = facade.GetCurrentException();
+        if (document.IsNull() || (record != nullptr && record->kind != 0))
+        {
+            std::fprintf(stderr, "%s: inclusions fail: record of kind %d\n", file,
+                         record != nullptr ? static_cast<int>(record->kind) : 0);
+            return 1;
+        }
+        return 0;
     }
     if (valid)
     {

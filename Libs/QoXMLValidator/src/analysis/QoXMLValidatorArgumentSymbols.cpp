@@ -187,9 +187,16 @@ QoSymbol MakeUsageLinkRefSymbol(const QoSymbol& shown, const QoSymbol& linkBase,
     out._SetImpl(impl);
     impl->shown = shown;
     impl->linkBase = linkBase;
-    // The prefix under which linkBase's document writes its schema elements comes from the schema
-    // document; a DTD or an unknown base has none.
-    const QoString prefix;
+    // The element steps are written with the prefix under which linkBase's document writes its schema
+    // elements, which its own element shows; a DTD or an unknown base has none.
+    QoString prefix;
+    if (!linkBase.IsNull() && linkBase.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass()))
+        if (const QoXMLData* node = linkBase.GetXMLData(); node != nullptr && node->GetName() != nullptr)
+        {
+            const std::u16string_view qualified(node->GetName());
+            if (const size_t colon = qualified.find(u':'); colon != std::u16string_view::npos)
+                prefix = std::u16string(qualified.substr(0, colon + 1)).c_str();
+        }
     for (const char16_t* const* step = steps; step != nullptr && *step != nullptr; ++step)
     {
         UsageLinkStep entry;

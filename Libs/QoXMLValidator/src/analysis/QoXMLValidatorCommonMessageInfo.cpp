@@ -10,6 +10,8 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -80,6 +82,13 @@ QoXMLAppOutputMsgLocationRef AddPrefixOf(QoXMLDataLocationList* list, const QoXM
 bool IsPair(const QoSymbol& symbol)
 {
     return !symbol.IsNull() && symbol.GetClass() == QoSymbolSetPairImpl::GetClassRecord();
+}
+
+// Particles and attribute uses stand where they are written; other components are reached through
+// their definition link.
+bool IsWrittenInPlace(const QoSymbol& symbol)
+{
+    return AsParticle(symbol) != nullptr || AsAttributeUse(symbol) != nullptr;
 }
 } // namespace qomsginfo_detail
 
@@ -153,7 +162,9 @@ QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateSymbol(QoXMLDataLoca
     if (mode == LocateMode::Argument)
     {
         // A declaration argument is reached through its definition link alone.
-        if (symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass()))
+        if ((symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass()) ||
+             symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass())) &&
+            !qmi::IsWrittenInPlace(symbol))
             return QoXMLDataLocationPos();
         if (const auto* value = AsValueSymbol(symbol); value != nullptr && value->IsValueSchemaComponent())
             return QoXMLDataLocationPos();
@@ -194,7 +205,18 @@ QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateDefinition(QoXMLData
     if (symbol.IsNull() || list == nullptr)
         return QoXMLDataLocationPos();
     const bool valueFlag = DefinitionPointsAtValue(symbol);
-    if (symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass()))
+    // A particle leads on to its term, a use to its declaration, where they are written elsewhere.
+    if (qmi::IsWrittenInPlace(symbol))
+    {
+        const QoXMLVal_ParticleImpl* particle = AsParticle(symbol);
+        const QoSymbol& target =
+            particle != nullptr ? particle->term : AsAttributeUse(symbol)->attributeDeclaration;
+        QoXMLDataLocationPos definition = LocateSymbolCore(Validator, list, target, false);
+        const QoXMLDataLocationPos where = LocateSymbolCore(Validator, list, symbol, false);
+        return LocationsDiffer(definition, where) ? definition : QoXMLDataLocationPos();
+    }
+    if (symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass()) ||
+        symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass()))
         return LocateSymbolCore(Validator, list, symbol, valueFlag);
     if (const auto* value = AsValueSymbol(symbol))
         return value->IsValueSchemaComponent() ? LocateSymbolCore(Validator, list, symbol, valueFlag)

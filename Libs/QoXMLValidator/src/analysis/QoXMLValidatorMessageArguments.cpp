@@ -11,18 +11,23 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
+#include "Libs/QoXMLValidator/src/datatypes/QoXMLRegexDFA.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorCommonMessageInfo.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "resources/resource.h"
 
@@ -362,6 +367,107 @@ QoString ParticleMarkup(const QoXMLVal_ParticleImpl& particle)
     text += u">";
     return text;
 }
+
+const QoXMLVal_SchemaComponentImpl* AsSchemaComponent(const QoSymbol& symbol)
+{
+    if (symbol.IsNull() || !symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass()))
+        return nullptr;
+    return static_cast<const QoXMLVal_SchemaComponentImpl*>(symbol.GetPointer());
+}
+
+// The built-in schema documents are no files a user can open.
+bool IsBuiltInDocument(const QoSymbol& url)
+{
+    return TextOf(url.c_str()).starts_with(u"morvane:/");
+}
+
+// The URL of the document the node lies in: the one the facade knows it by, else its store's.
+QoSymbol DocumentURL(const QoXMLValidator* validator, const QoXMLData* node)
+{
+    QoSymbol url;
+    if (validator != nullptr)
+        url = validator->GetDocumentLocation(RootOf(node));
+    if (url.IsNull() || TextOf(url.c_str()).empty())
+        if (const QoXMLDataStore* store = node->GetStore())
+            url = QoSymbol(store->GetSourceURL());
+    return url;
+}
+
+// The URL of the schema document a component was read from: the one its schema document keeps (its
+// defining schema for a copy made for an including schema), when that document holds the element;
+// else the one the facade knows the element's tree by.
+QoSymbol SchemaDocumentURL(const QoXMLValidator* validator, const QoXMLVal_SchemaComponentImpl& component)
+{
+    const QoXMLData* root = RootOf(component.node);
+    for (const QoXMLVal_SchemaComponentImpl* schema : {component.definingSchema, component.schema})
+        if (schema != nullptr && schema->node != nullptr && RootOf(schema->node) == root)
+        {
+            const QoSymbol& uri = schema->GetDocumentURI();
+            if (!TextOf(uri.c_str()).empty())
+                return uri;
+        }
+    return DocumentURL(validator, component.node);
+}
+
+// The attribute of a value constraint on the element that writes it: "default" or "fixed".
+const char16_t* ValueConstraintAttribute(const QoXMLData* node)
+{
+    if (node == nullptr)
+        return nullptr;
+    if (node->FindAttribute(u"fixed") != nullptr)
+        return u"fixed";
+    if (node->FindAttribute(u"default") != nullptr)
+        return u"default";
+    return nullptr;
+}
+
+// Whether a particle's term or a use's declaration is a top-level one that the element names by ref.
+bool RefersToGlobal(const QoSymbol& component)
+{
+    if (const QoXMLVal_ParticleImpl* particle = AsParticle(component))
+    {
+        const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(particle->term);
+        return e != nullptr && e->IsGlobal();
+    }
+    if (const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(component))
+    {
+        const QoXMLVal_AttributeDeclarationImpl* a = use->GetDeclaration();
+        return a != nullptr && a->IsGlobal() && a->node != use->node;
+    }
+    return false;
+}
+
+// The prefix, with its colon, of a declaration with a non-empty prefix for the namespace in scope at
+// the element; empty when only the default namespace (or nothing) binds it.
+QoString DeclaredPrefix(const QoXMLData* element, std::u16string_view namespaceName)
+{
+    QoString prefix;
+    if (element == nullptr)
+        return prefix;
+    QoXMLDataScopeRecord::PrefixMap declarations;
+    CollectInScopeNamespaces(element, declarations, false);
+    for (const auto& [name, declaration] : declarations)
+        if (!TextOf(name).empty() && declaration != nullptr &&
+            TextOf(declaration->GetText()) == namespaceName)
+        {
+            prefix = name;
+            prefix += u":";
+            break;
+        }
+    return prefix;
+}
+
+// The document element of the schema document a component was read from (else of its schema's).
+const QoXMLData* SchemaDocumentElement(const QoXMLVal_SchemaComponentImpl& component)
+{
+    const QoXMLData* node = component.node;
+    if (node == nullptr)
+        if (const QoXMLVal_SchemaComponentImpl* schema = component.GetSchema())
+            node = schema->node;
+    while (node != nullptr && node->GetParent() != nullptr && node->GetParent()->IsElement())
+        node = node->GetParent();
+    return node != nullptr && node->IsElement() ? node : nullptr;
+}
 } // namespace qomsgargs_detail
 
 namespace qma = qomsgargs_detail;
@@ -379,6 +485,31 @@ QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* local
     }
     text += localName;
     return text;
+}
+
+QoString FindNamespacePrefix(const QoSymbol& component, const char16_t* namespaceName,
+                             const QoInfoset_InformationItem& context)
+{
+    const std::u16string_view ns = qma::TextOf(namespaceName);
+    if (ns.empty())
+        return QoString();
+    // The node the message is about decides first, then the schema document's own declarations.
+    if (const QoXMLData* node = context.GetNode())
+    {
+        const QoXMLData* element = node->IsAttribute() ? node->GetParent() : node;
+        QoString prefix = qma::DeclaredPrefix(element, ns);
+        if (!prefix.IsEmpty())
+            return prefix;
+    }
+    if (const QoXMLVal_SchemaComponentImpl* c = qma::AsSchemaComponent(component))
+        if (const QoXMLData* root = qma::SchemaDocumentElement(*c))
+        {
+            // Only the document element's own declarations count, as a reader of the schema sees them.
+            QoString prefix = qma::DeclaredPrefix(root, ns);
+            if (!prefix.IsEmpty())
+                return prefix;
+        }
+    return QoString();
 }
 
 QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
@@ -482,6 +613,22 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
                 GetArgumentText(term, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str());
         return text;
     }
+    // A named component: its name with the prefix bound to its namespace, the expanded name in full.
+    if (const QoXMLVal_SchemaComponentImpl* component = qma::AsSchemaComponent(argument))
+    {
+        const QoSymbol& localName = component->GetComponentName();
+        const QoSymbol& ns = component->GetTargetNamespace();
+        if (!qma::TextOf(localName.c_str()).empty())
+        {
+            if (qma::TextOf(ns.c_str()).empty())
+                return qma::SymbolText(localName);
+            if (full)
+                return FormatExpandedName(ns.c_str(), localName.c_str());
+            QoString text = FindNamespacePrefix(argument, ns.c_str(), context);
+            text += localName.c_str();
+            return text;
+        }
+    }
     return qma::NameText(argument);
 }
 
@@ -506,11 +653,25 @@ bool HasFullText(const QoSymbol& argument)
     return !qma::IsString(argument);
 }
 
-int64_t GetValueErrorPosition(const QoSymbol& /*argument*/, const QoString& /*text*/)
+int64_t GetValueErrorPosition(const QoSymbol& argument, const QoString& text)
 {
-    // Only a schema value (a pattern, a value of a simple type) knows where it stops being valid; the
-    // DTD's values and every other argument carry no such position.
-    return -1;
+    // Only a pattern knows where it stops being valid: it is compiled again, and the place where the
+    // compiler stopped is the place to mark. Other values carry no position.
+    const auto* value = AsValueSymbol(qma::Unwrap(argument));
+    if (value == nullptr || text.IsEmpty())
+        return -1;
+    const QoXMLVal_FacetImpl* facet = AsFacet(value->value);
+    if (facet == nullptr || facet->kind != FacetPattern)
+        return -1;
+    QoXMLRegexDFA pattern;
+    const char16_t* stopped = nullptr;
+    if (pattern.Compile(QoSymbol(text.c_str()), &stopped) || stopped == nullptr)
+        return -1;
+    const char16_t* start = pattern.PatternText().c_str();
+    if (start == nullptr || stopped < start)
+        return -1;
+    const int64_t offset = stopped - start;
+    return offset < static_cast<int64_t>(text.GetLength()) ? offset : -1;
 }
 
 // ---- locations ----
@@ -560,7 +721,19 @@ QoXMLDataLocationPos LocateValue(const QoXMLValidator* validator, QoXMLDataLocat
     const QoSymbol& owner = value->value;
     if (qma::AsItem(owner) != nullptr || qma::IsXMLDataSymbol(owner) || GetAttlistDecl(owner) != nullptr)
         return LocateSymbolCore(validator, list, owner, true);
-    // Strings have no place; the values of schema components are the schema's business.
+    // A facet's value is its value attribute; a declaration's or a use's, its default or fixed one.
+    if (AsFacet(owner) != nullptr)
+        return LocateSchemaComponent(validator, list, owner, u"value");
+    if (AsElementDeclaration(owner) != nullptr || AsAttributeDeclaration(owner) != nullptr ||
+        AsAttributeUse(owner) != nullptr)
+    {
+        const QoXMLVal_SchemaComponentImpl* component = qma::AsSchemaComponent(owner);
+        const char16_t* attribute = qma::ValueConstraintAttribute(component->node);
+        if (attribute == nullptr)
+            return qma::None();
+        return LocateSchemaComponent(validator, list, owner, attribute);
+    }
+    // Strings have no place.
     return qma::None();
 }
 
@@ -575,6 +748,8 @@ QoXMLDataLocationPos LocateSymbolCore(const QoXMLValidator* validator, QoXMLData
         return LocateSymbolCore(validator, list, gotoDef->target, valueFlag);
     if (qma::IsPair(symbol))
         return LocateSymbolCore(validator, list, symbol.GetPairFirst(), valueFlag);
+    if (qma::AsSchemaComponent(symbol) != nullptr)
+        return LocateSchemaComponent(validator, list, symbol, qma::RefersToGlobal(symbol) ? u"ref" : nullptr);
     if (qma::IsDTDComponent(symbol))
         return LocateDTDComponent(list, symbol);
     if (const QoInfoset_WrapperSymbolImpl* wrapper = qma::AsItem(symbol))
@@ -592,6 +767,51 @@ QoXMLDataLocationPos LocateSymbolCore(const QoXMLValidator* validator, QoXMLData
     if (qma::IsXMLDataSymbol(symbol) || qma::IsContentParticle(symbol))
         return LocateNode(validator, list, symbol.GetXMLData(), valueFlag);
     return qma::None();
+}
+
+QoXMLDataLocationPos LocateSchemaComponent(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                           const QoSymbol& component, const char16_t* valueAttribute)
+{
+    const QoXMLVal_SchemaComponentImpl* c = qma::AsSchemaComponent(component);
+    if (list == nullptr || c == nullptr || c->node == nullptr)
+        return qma::None();
+    // The element the component was read from leads to it: copies made for an including schema
+    // and redefinitions keep the element of the document that wrote them.
+    const QoXMLData* node = c->node;
+    const QoSymbol url = qma::SchemaDocumentURL(validator, *c);
+    if (qma::IsBuiltInDocument(url))
+        return qma::None();
+    QoXMLDataLocationPos pos;
+    if (valueAttribute != nullptr)
+        if (const QoXMLData* attribute = node->FindAttribute(valueAttribute))
+        {
+            QoXMLDataLocationList::AddNodeLocation(list, pos, attribute, url.c_str(), true);
+            return pos;
+        }
+    QoXMLDataLocationList::AddNodeLocation(list, pos, node, url.c_str(), false);
+    return pos;
+}
+
+int32_t GetPositionInParent(const QoSymbol& component)
+{
+    const QoXMLVal_SchemaComponentImpl* c = qma::AsSchemaComponent(component);
+    if (c == nullptr || c->node == nullptr)
+        return -1;
+    const QoXMLData* node = c->node;
+    const QoXMLData* parent = node->GetParent();
+    if (parent == nullptr)
+        return 0;
+    int32_t index = 0;
+    for (QoXMLDataChildPos pos = parent->BeginChildren(); pos != nullptr && !parent->IsEnd(pos);
+         pos = pos->next)
+    {
+        if (pos->node == node)
+            return index;
+        if (pos->node != nullptr && pos->node->IsElement() &&
+            qma::TextOf(pos->node->GetName()) == qma::TextOf(node->GetName()))
+            ++index;
+    }
+    return -1;
 }
 
 QoXMLDataLocationPos LocateDTDComponent(QoXMLDataLocationList* list, const QoSymbol& component)

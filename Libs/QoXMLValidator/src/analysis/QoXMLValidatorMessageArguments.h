@@ -25,6 +25,10 @@ enum class QoArgumentTextForm
 // The text of an argument; context chooses namespace prefixes (the null item for none).
 QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
                          const QoInfoset_InformationItem& context);
+// The prefix and colon under which the context's element, else the component's schema document,
+// binds the namespace; empty where only a default namespace or nothing binds it.
+QoString FindNamespacePrefix(const QoSymbol& component, const char16_t* namespaceName,
+                             const QoInfoset_InformationItem& context);
 // "{namespace}:local", or the local name alone without a namespace.
 QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* localName);
 
@@ -47,6 +51,15 @@ QoXMLDataLocationPos LocateValue(const QoXMLValidator* validator, QoXMLDataLocat
 // A DTD declaration: its node when it was read from its entity's own document by a facade in the
 // ordinary mode, else its index among the namesakes declared in the same document.
 QoXMLDataLocationPos LocateDTDComponent(QoXMLDataLocationList* list, const QoSymbol& component);
+// A schema component: the element it was read from, in the document that holds that element (with
+// valueAttribute, that attribute's value when the element writes it); no position for a component
+// without an element or one of the built-in schema documents.
+QoXMLDataLocationPos LocateSchemaComponent(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                           const QoSymbol& component,
+                                           const char16_t* valueAttribute = nullptr);
+// The 0-based index of the component's element among the same-named elements of its parent; 0 at
+// the top, -1 for a component without an element.
+int32_t GetPositionInParent(const QoSymbol& component);
 // A node in the document the facade knows it by (else the URL of its store).
 QoXMLDataLocationPos LocateNode(const QoXMLValidator* validator, QoXMLDataLocationList* list,
                                 const QoXMLData* node, bool valueFlag);

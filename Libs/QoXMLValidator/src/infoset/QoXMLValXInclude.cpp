@@ -648,6 +648,18 @@ void PrepareIncludedDocument(QoXMLValInfosetBuilder& builder, QoXMLData* documen
     }
 }
 
+// Whether the document node has a document type declaration among its children.
+bool HasDoctype(const QoXMLData* document)
+{
+    if (document == nullptr)
+        return false;
+    for (QoXMLDataChildPos pos = document->BeginChildren(); pos != nullptr && !document->IsEnd(pos);
+         pos = pos->next)
+        if (pos->node != nullptr && pos->node->GetKind() == QoXMLDataKind::Doctype)
+            return true;
+    return false;
+}
+
 // The DOCTYPE that the facade's run gave the document; the empty symbol without one.
 QoSymbol DoctypeOf(QoXMLValidator* facade, QoXMLData* document)
 {
@@ -701,6 +713,10 @@ void MergeUnparsedDeclarations(QoXMLValInfosetBuilder& builder, const QoInfoset_
     QoXMLVal_XMLValidator_1_0* validator = builder.GetValidator();
     QoXMLValidator* facade = validator->GetOwner();
     if (facade == nullptr)
+        return;
+    // Unparsed entities and notations are declared in a DTD only: without a document type declaration
+    // on both sides there is nothing to compare, and the look-ups of the documents' DTDs are spared.
+    if (!HasDoctype(included) || !HasDoctype(DocumentRoot(include.GetNode())))
         return;
     QoSymbol theirs = DoctypeOf(builder.GetNestedValidator(facade->GetDependencies()), included);
     if (theirs.IsNull())

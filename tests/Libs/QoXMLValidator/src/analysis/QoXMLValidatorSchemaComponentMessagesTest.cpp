@@ -110,7 +110,7 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "<xs:complexType name='c'><xs:attribute ref='t:a' fixed='abc'/></xs:complexType>",
          "",
          {"validation error 12436: The value constraint 'fixed':'abc' must match the value constraint "
-          "'fixed':'123' of attribute declaration 'a'.",
+          "'fixed':'123' of attribute declaration 't:a'.",
           "  cites: au-props-correct.2"}},
         {"a field that is no restricted XPath",
          k_Schema_c_fields_xpaths,
@@ -144,8 +144,8 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "<xs:field xpath='@b'/></xs:key><xs:keyref name='r' refer='t:k'><xs:selector xpath='.'/>"
          "<xs:field xpath='@a'/></xs:keyref></xs:element>",
          "",
-         {"validation error 12439: The cardinality of the fields in keyref 'r' must be equal to the "
-          "cardinality of the identity constraint definition 'k'. The cardinality must be '2'."}},
+         {"validation error 12439: The cardinality of the fields in keyref 't:r' must be equal to the "
+          "cardinality of the identity constraint definition 't:k'. The cardinality must be '2'."}},
         {"an extension of a final base",
          k_Schema_cos_ct_extends,
          "1.1",
@@ -154,8 +154,8 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "<xs:complexType name='d'><xs:complexContent><xs:extension base='t:b'/></xs:complexContent>"
          "</xs:complexType>",
          "",
-         {"validation error 19807: Type 'd' is not a valid extension of type 'b'.",
-          "validation error 19366: Annotations of base type 'b'",
+         {"validation error 19807: Type 't:d' is not a valid extension of type 't:b'.",
+          "validation error 19366: Annotations of base type 't:b'",
           "validation error 12447: Attribute 'final' does not allow derivation by extension.",
           "/xs:complexType[0]/@final"}},
         {"a restriction of a final base",
@@ -166,23 +166,23 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "</xs:annotation><xs:complexContent><xs:restriction base='t:b'/></xs:complexContent>"
          "</xs:complexType>",
          "",
-         {"validation error 19808: Type 'd' is not a valid restriction of type 'b'.",
-          "validation error 19367: Annotations of derived type 'd'",
+         {"validation error 19808: Type 't:d' is not a valid restriction of type 't:b'.",
+          "validation error 19367: Annotations of derived type 't:d'",
           "validation error 12557: Attribute 'final' does not allow derivation by restriction."}},
         {"a simple type restricting a complex type",
          k_Schema_cos_st_restricts,
          "1.1",
          "<xs:complexType name='c'/><xs:simpleType name='s'><xs:restriction base='t:c'/></xs:simpleType>",
          "",
-         {"validation error 19808: Type 's' is not a valid restriction of type 'c'.",
-          "validation error 12472: The base type definition 'c' must be an atomic simple type definition"}},
+         {"validation error 19808: Type 't:s' is not a valid restriction of type 't:c'.",
+          "validation error 12472: The base type definition 't:c' must be an atomic simple type definition"}},
         {"a union of a member that forbids it",
          k_Schema_cos_st_restricts,
          "3.3.1.1",
          "<xs:simpleType name='m' final='union'><xs:restriction base='xs:int'/></xs:simpleType>"
          "<xs:simpleType name='u'><xs:union memberTypes='t:m xs:string'/></xs:simpleType>",
          "",
-         {"validation error 19808: Type 'u' is not a valid restriction of type 'anySimpleType'.",
+         {"validation error 19808: Type 't:u' is not a valid restriction of type 'anySimpleType'.",
           "validation error 12486: Attribute 'final' does not allow derivation by union.",
           "/xs:simpleType[0]/@final"}},
         {"an enumeration its base refuses",
@@ -192,7 +192,7 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "</xs:restriction></xs:simpleType>",
          "",
          {"validation error 12576: Enumerated value 'x' is not valid with respect to simple type definition "
-          "'int'.",
+          "'xs:int'.",
           "  cites: enumeration-valid-restriction"}},
         {"a notation enumeration that names no notation",
          k_Schema_enumeration_valid_restriction,
@@ -202,7 +202,7 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "</xs:restriction></xs:simpleType>",
          "",
          {"validation error 12576: Enumerated value 't:zz' is not valid with respect to simple type "
-          "definition 'NOTATION'.",
+          "definition 'xs:NOTATION'.",
           "validation error 19361: it does not match the qualified name of a notation declaration in the "
           "same "
           "schema"}},
@@ -213,7 +213,7 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "<xs:complexType name='d'><xs:complexContent><xs:restriction base='t:b'><xs:sequence>"
          "<xs:any namespace='##any'/></xs:sequence></xs:restriction></xs:complexContent></xs:complexType>",
          "",
-         {"validation error 19808: Type 'd' is not a valid restriction of type 'b'.",
+         {"validation error 19808: Type 't:d' is not a valid restriction of type 't:b'.",
           "validation error 12619: Wildcard '{##any}' must be a subset of wildcard '{urn:a}'."}},
         {"a wildcard that processes less strictly than its base's",
          k_Schema_derivation_ok_restriction,
@@ -223,7 +223,7 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "<xs:any processContents='lax'/></xs:sequence></xs:restriction></xs:complexContent>"
          "</xs:complexType>",
          "",
-         {"validation error 19808: Type 'd' is not a valid restriction of type 'b'.",
+         {"validation error 19808: Type 't:d' is not a valid restriction of type 't:b'.",
           "validation error 12620: Wildcard '{##any}' has a 'processContents' value of 'lax' which is weaker "
           "than 'strict' of wildcard '{##any}'."}},
         {"an element content where a default needs simple content",
@@ -232,7 +232,7 @@ TEST_F(SchemaComponentMessages, EachKindExplainsItsRecord)
          "<xs:element name='e' default='x'><xs:complexType><xs:sequence><xs:element name='c'/>"
          "</xs:sequence></xs:complexType></xs:element>",
          "",
-         {"validation error 19823: Value 'e' is not a valid default value for element 'e'.",
+         {"validation error 19823: Value 'e' is not a valid default value for element 't:e'.",
           "validation error 12494: The content type '<xs:sequence>' of complex type definition"}},
     };
     for (const Case& c : cases)

@@ -64,11 +64,13 @@ TEST(XBRLMessages, EachKindHasItsLineWithItsArgumentsInOrder)
     const Case cases[] = {
         // The redefine element itself (here the record's empty item).
         {k_XBRL_prohibit_redefine, &typeid(QoXMLValidatorErrorMsgXBRL_prohibit_redefine), 19860, "W"},
-        {k_XBRL_Item_complex_content, &typeid(QoXMLValidatorErrorMsgXBRL_Item_complex_content), 19861, "c1 v"},
+        {k_XBRL_Item_complex_content, &typeid(QoXMLValidatorErrorMsgXBRL_Item_complex_content), 19861,
+         "c1 v"},
         {k_XBRL_Tuple_prohibited_attribute_reference,
          &typeid(QoXMLValidatorErrorMsgXBRL_Tuple_prohibited_attribute_reference), 19862, "v c1 d"},
         {k_XBRL_Tuple_mixed_content, &typeid(QoXMLValidatorErrorMsgXBRL_Tuple_mixed_content), 19863, "c1 v"},
-        {k_XBRL_Tuple_simple_content, &typeid(QoXMLValidatorErrorMsgXBRL_Tuple_simple_content), 19864, "c1 d"},
+        {k_XBRL_Tuple_simple_content, &typeid(QoXMLValidatorErrorMsgXBRL_Tuple_simple_content), 19864,
+         "c1 d"},
         {k_XBRL_Tuple_no_item_or_tuple, &typeid(QoXMLValidatorErrorMsgXBRL_Tuple_no_item_or_tuple), 19865,
          "v c1"},
     };
@@ -99,8 +101,9 @@ TEST(XBRLMessages, EachKindHasItsLineWithItsArgumentsInOrder)
         }
     // The neighbours of the six kinds are no XBRL records.
     for (const int32_t kind : {232, 239})
-        EXPECT_EQ(dynamic_cast<QoXMLValidatorErrorMsgXBRL*>(XBRLLineOf(PartsRecord(kind, nullptr)).GetPointer()),
-                  nullptr)
+        EXPECT_EQ(
+            dynamic_cast<QoXMLValidatorErrorMsgXBRL*>(XBRLLineOf(PartsRecord(kind, nullptr)).GetPointer()),
+            nullptr)
             << kind;
 }
 
@@ -110,8 +113,9 @@ TEST(XBRLMessages, AProhibitedReferenceGivesItsReasonOncePerGroup)
     QoXMLAppOutputMsgLineHandle line = XBRLLineOf(record);
     ASSERT_EQ(line->GetChildLines().size(), 1u);
     QoXMLAppOutputMsgLine& reason = *line->GetChildLines().front();
-    EXPECT_NE(dynamic_cast<QoXMLValidatorErrorMsgXBRL_Tuple_prohibited_attribute_reference::TReason*>(&reason),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<QoXMLValidatorErrorMsgXBRL_Tuple_prohibited_attribute_reference::TReason*>(&reason),
+        nullptr);
     EXPECT_EQ(reason.GetLevel(), 1);
     EXPECT_EQ(reason.GetMessageId(1), 19866u);
     EXPECT_EQ(reason.GetSeverity(), QoXMLAppOutputMsgLine::SeverityInfo);
@@ -120,8 +124,9 @@ TEST(XBRLMessages, AProhibitedReferenceGivesItsReasonOncePerGroup)
     EXPECT_TRUE(arguments.empty());
     EXPECT_EQ(reason.GetSubjectPart(nullptr).entry, nullptr);
     // The namespaces come after what the list holds, in their order, each quoted.
-    EXPECT_EQ(ListPartsOf(reason), "kept 'http://www.xbrl.org/2003/instance' 'http://www.xbrl.org/2003/linkbase' "
-                                   "'http://www.xbrl.org/2003/XLink' 'http://www.w3.org/1999/xlink'");
+    EXPECT_EQ(ListPartsOf(reason),
+              "kept 'http://www.xbrl.org/2003/instance' 'http://www.xbrl.org/2003/linkbase' "
+              "'http://www.xbrl.org/2003/XLink' 'http://www.w3.org/1999/xlink'");
 
     // A repeated record of a group: the line alone.
     record.flags |= QoXMLValidatorException::FlagMember;
@@ -257,52 +262,64 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
          "  subject: redefine-broken.xsd/xs:schema[0]/xs:redefine[0]\n"
          "  %1 <xs:redefine> -> redefine-broken.xsd/xs:schema[0]/xs:redefine[0]\n"},
         {"item-complex-content", k_XBRL_Item_complex_content,
-         Taxonomy("", "  <xs:element name='pair' substitutionGroup='xbrli:item'><xs:complexType><xs:sequence>"
-                      "<xs:element name='a' type='xs:string'/></xs:sequence></xs:complexType></xs:element>\n"),
+         Taxonomy("",
+                  "  <xs:element name='pair' substitutionGroup='xbrli:item'><xs:complexType><xs:sequence>"
+                  "<xs:element name='a' type='xs:string'/></xs:sequence></xs:complexType></xs:element>\n"),
          Taxonomy("", "  <xs:element name='pair' substitutionGroup='xbrli:item'><xs:complexType>"
                       "<xs:complexContent><xs:restriction base='xbrli:fractionItemType'><xs:sequence>"
                       "<xs:element ref='xbrli:numerator'/><xs:element ref='xbrli:denominator'/></xs:sequence>"
                       "</xs:restriction></xs:complexContent></xs:complexType></xs:element>\n"),
-         "validation error 19861: The XBRL item declaration 'pair' must not have complex content unless its "
+         "validation error 19861: The XBRL item declaration 't:pair' must not have complex content unless "
+         "its "
          "item type definition 'complexType' is derived by restriction from 'fractionItemType'.\n"
          "  subject: item-complex-content-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'pair' -> -\n"
-         "  %2 'complexType' -> -\n"},
+         "  %1 't:pair' -> - (definition item-complex-content-broken.xsd/xs:schema[0]/xs:element[1])\n"
+         "  %2 'complexType' -> - (definition item-complex-content-broken.xsd/xs:schema[0]/xs:element[1]/"
+         "xs:complexType[0])\n"},
         {"tuple-xlink-attribute", k_XBRL_Tuple_prohibited_attribute_reference,
          Taxonomy("", Tuple("", std::string(kItemsOnly) + "<xs:attribute ref='xlink:href'/>")),
          Taxonomy("", Tuple("", std::string(kItemsOnly) + "<xs:attribute name='href' type='xs:anyURI'/>")),
-         "validation error 19862: The attribute 'href' in the tuple declaration 'group' references namespace "
+         "validation error 19862: The attribute 'xlink:href' in the tuple declaration 't:group' references "
+         "namespace "
          "'http://www.w3.org/1999/xlink'.\n"
          "  subject: tuple-xlink-attribute-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'href' -> -\n"
-         "  %2 'group' -> -\n"
+         "  %1 'xlink:href' -> tuple-xlink-attribute-broken.xsd/xs:schema[0]/xs:element[1]/xs:complexType[0]/"
+         "xs:attribute[0]/@ref= (definition xlink.xsd/xs:schema[0]/xs:attribute[0])\n"
+         "  %2 't:group' -> - (definition tuple-xlink-attribute-broken.xsd/xs:schema[0]/xs:element[1])\n"
          "  %3 'http://www.w3.org/1999/xlink' -> -\n"
          "  hint 19866: it must not reference any of the following namespaces\n"
          "    subject: -\n"},
         {"tuple-instance-attribute", k_XBRL_Tuple_prohibited_attribute_reference,
          Taxonomy("", Tuple("", std::string(kItemsOnly) + "<xs:attribute ref='xbrli:precision'/>")),
-         Taxonomy("", Tuple("", std::string(kItemsOnly) + "<xs:attribute name='precision' type='xs:string'/>")),
-         "validation error 19862: The attribute 'precision' in the tuple declaration 'group' references "
+         Taxonomy("",
+                  Tuple("", std::string(kItemsOnly) + "<xs:attribute name='precision' type='xs:string'/>")),
+         "validation error 19862: The attribute 'xbrli:precision' in the tuple declaration 't:group' "
+         "references "
          "namespace 'http://www.xbrl.org/2003/instance'.\n"
          "  subject: tuple-instance-attribute-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'precision' -> -\n"
-         "  %2 'group' -> -\n"
+         "  %1 'xbrli:precision' -> "
+         "tuple-instance-attribute-broken.xsd/xs:schema[0]/xs:element[1]/xs:complexType[0]/"
+         "xs:attribute[0]/@ref= (definition xbrl-instance.xsd/xs:schema[0]/xs:attribute[0])\n"
+         "  %2 't:group' -> - (definition tuple-instance-attribute-broken.xsd/xs:schema[0]/xs:element[1])\n"
          "  %3 'http://www.xbrl.org/2003/instance' -> -\n"
          "  hint 19866: it must not reference any of the following namespaces\n"
          "    subject: -\n"},
         {"tuple-mixed", k_XBRL_Tuple_mixed_content, Taxonomy("", Tuple(" mixed='true'", kItemsOnly)),
          Taxonomy("", Tuple(" mixed='false'", kItemsOnly)),
-         "validation error 19863: The tuple declaration 'group' must not permit mixed content 'complexType'.\n"
+         "validation error 19863: The tuple declaration 't:group' must not permit mixed content "
+         "'complexType'.\n"
          "  subject: tuple-mixed-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'group' -> -\n"
-         "  %2 'complexType' -> -\n"},
+         "  %1 't:group' -> - (definition tuple-mixed-broken.xsd/xs:schema[0]/xs:element[1])\n"
+         "  %2 'complexType' -> - (definition "
+         "tuple-mixed-broken.xsd/xs:schema[0]/xs:element[1]/xs:complexType[0])\n"},
         {"tuple-simple", k_XBRL_Tuple_simple_content,
          Taxonomy("", Tuple("", "<xs:simpleContent><xs:extension base='xs:string'/></xs:simpleContent>")),
          Taxonomy("", Tuple("", kItemsOnly)),
-         "validation error 19864: The tuple declaration 'group' must not permit simple content 'string'.\n"
+         "validation error 19864: The tuple declaration 't:group' must not permit simple content "
+         "'xs:string'.\n"
          "  subject: tuple-simple-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'group' -> -\n"
-         "  %2 'string' -> -\n"},
+         "  %1 't:group' -> - (definition tuple-simple-broken.xsd/xs:schema[0]/xs:element[1])\n"
+         "  %2 'xs:string' -> -\n"},
         {"tuple-plain-element", k_XBRL_Tuple_no_item_or_tuple,
          Taxonomy("", Tuple("", "<xs:sequence><xs:element ref='t:amount'/>"
                                 "<xs:element name='note' type='xs:string'/></xs:sequence>")),
@@ -311,11 +328,13 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
                                 "</xs:sequence>") +
                           "  <xs:element name='inner' substitutionGroup='xbrli:tuple'><xs:complexType/>"
                           "</xs:element>\n"),
-         "validation error 19865: The element 'note' in the tuple declaration 'group' must be in the "
+         "validation error 19865: The element 't:note' in the tuple declaration 't:group' must be in the "
          "substitution group 'item' or 'tuple'.\n"
          "  subject: tuple-plain-element-broken.xsd/xs:schema[0]/xs:element[1]\n"
-         "  %1 'note' -> -\n"
-         "  %2 'group' -> -\n"},
+         "  %1 't:note' -> - (definition "
+         "tuple-plain-element-broken.xsd/xs:schema[0]/xs:element[1]/xs:complexType[0]/"
+         "xs:sequence[0]/xs:element[1])\n"
+         "  %2 't:group' -> - (definition tuple-plain-element-broken.xsd/xs:schema[0]/xs:element[1])\n"},
     };
     std::vector<std::string> mended;
     for (const TaxonomyCase& c : cases)
@@ -324,7 +343,7 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
         const Outcome broken = Read(Write(std::string(c.name) + "-broken.xsd", c.broken), true);
         ASSERT_EQ(broken.kinds, std::vector<int32_t>{c.kind}) << broken.lines;
         // The record is its own last nested record, whose line comes below.
-        EXPECT_EQ(broken.lines.substr(0, std::string(c.line).size()), c.line);
+        EXPECT_EQ(broken.lines.substr(0, std::string(c.line).size()), c.line) << broken.lines;
         mended.push_back(Write(std::string(c.name) + ".xsd", c.mended));
         const Outcome fixed = Read(mended.back(), true);
         EXPECT_TRUE(fixed.kinds.empty()) << fixed.lines;
@@ -386,9 +405,9 @@ TEST_F(XBRLTaxonomies, ASchemaImportingNoXBRLNamespaceRaisesNoXBRLKind)
         EXPECT_TRUE(outcome.kinds.empty()) << outcome.lines;
     }
     // A redefine is a taxonomy's fault only.
-    const std::string redefining =
-        Write("redefining.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:t'>"
-                                "<xs:redefine schemaLocation='base.xsd'/></xs:schema>");
+    const std::string redefining = Write(
+        "redefining.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:t'>"
+                          "<xs:redefine schemaLocation='base.xsd'/></xs:schema>");
     const Outcome outcome = Read(redefining, false);
     for (const int32_t kind : outcome.kinds)
         EXPECT_FALSE(IsXBRLKind(kind)) << outcome.lines;
