@@ -14,4 +14,9 @@ if(QO_SANITIZE)
   # UBSan's arithmetic, shift, bounds and value checks.
   set(QO_TEST_SANITIZE_OPTIONS -fno-sanitize=vptr,null,alignment,object-size
                                -fno-sanitize-address-use-after-scope)
+  # The libraries compile optimised (qo_add_library, and the toolkit's precompiled header they share):
+  # the suites spend most of their time in library code, which -O1 runs in little more than half the
+  # time under the sanitizers, for about a fifth more compile time of the libraries. Test sources keep
+  # -O0, as they are most of the build and little of the run.
+  set(QO_LIBRARY_OPTIONS -O1)
 endif()

@@ -21,6 +21,7 @@ function(qo_add_library target)
   add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
   qo_set_warnings(${target})
+  target_compile_options(${target} PRIVATE ${QO_LIBRARY_OPTIONS})
   # At the end of the folder's CMakeLists, so that sources can still opt out of the batches.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qo_unity [[${target}]])")
 endfunction()
