@@ -9,6 +9,7 @@
 #include "app/shell/QoRDFViewPanes.h"
 #include "app/shell/QoRDFView_Print.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
+#include "gui/controls/QoMemDC.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
@@ -522,6 +523,9 @@ int QoRDFView::OnCreate(LPCREATESTRUCT create)
     // Globals mode is shown first: the diagram waits hidden.
     if (!relDisp->CreateDiagram(this, client, kDetailsDiagramId))
         return -1;
+    // The settings' gradient picture, repeated over the diagram at its own size.
+    relDisp->SetBackgroundStretch(false);
+    relDisp->SetBackgroundBitmap(QoRDFView_SettingsDetails::Instance().EnsureBackgroundBitmap());
     CreateGlobalsPanes();
     BindContextMenuRequests();
     return 0;

@@ -1,5 +1,6 @@
 #include "app/shell/QoRDFView_SettingsDetails.h"
 
+#include "gui/controls/QoMemDC.h"
 #include "settings/QoIniRegistry.h"
 
 QoRDFView_SettingsDetails::QoRDFView_SettingsDetails()
@@ -8,6 +9,28 @@ QoRDFView_SettingsDetails::QoRDFView_SettingsDetails()
     encodings.encodingNew = u"UTF-8";
     encodings.byteOrderNew = 1;
     encodings.encodingNonXML = QoUtilXMLEncodingSettings::LocaleEncodingName();
+}
+
+QoRDFView_SettingsDetails::QoRDFView_SettingsDetails(const QoRDFView_SettingsDetails& other)
+{
+    *this = other;
+}
+
+QoRDFView_SettingsDetails::~QoRDFView_SettingsDetails() = default;
+
+void QoRDFView_SettingsDetails::UpdateBackgroundBitmap()
+{
+    if (backgroundBitmap == nullptr)
+        backgroundBitmap = std::make_unique<QoBitmap>();
+    backgroundBitmap->CreateGradient(100, 100, COLORREF(BGColor1), COLORREF(BGSolidColor ? BGColor1 : BGColor2),
+                                     BGOrientation);
+}
+
+QoBitmap* QoRDFView_SettingsDetails::EnsureBackgroundBitmap()
+{
+    if (backgroundBitmap == nullptr || backgroundBitmap->GetSafeHandle() == nullptr)
+        UpdateBackgroundBitmap();
+    return backgroundBitmap.get();
 }
 
 QoRDFView_SettingsDetails& QoRDFView_SettingsDetails::operator=(const QoRDFView_SettingsDetails& other)
@@ -28,6 +51,10 @@ QoRDFView_SettingsDetails& QoRDFView_SettingsDetails::operator=(const QoRDFView_
     BGColor1 = other.BGColor1;
     BGColor2 = other.BGColor2;
     BGOrientation = other.BGOrientation;
+    // A picture already handed to the views follows the colours at once; an instance that has none
+    // draws it when it is first asked for.
+    if (backgroundBitmap != nullptr && backgroundBitmap->GetSafeHandle() != nullptr)
+        UpdateBackgroundBitmap();
     ShowReferenceName = other.ShowReferenceName;
     ShowReferenceClass = other.ShowReferenceClass;
     ShowReferenceProperty = other.ShowReferenceProperty;

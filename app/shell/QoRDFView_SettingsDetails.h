@@ -7,19 +7,21 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "Libs/qocore/QoString.h"
 #include "settings/QoSettingsGroups.h"
 
+class QoBitmap;
 class QoIniRoot;
 
 class QoRDFView_SettingsDetails
 {
 public:
     QoRDFView_SettingsDetails();
-    QoRDFView_SettingsDetails(const QoRDFView_SettingsDetails& other) { *this = other; }
+    QoRDFView_SettingsDetails(const QoRDFView_SettingsDetails& other);
     QoRDFView_SettingsDetails& operator=(const QoRDFView_SettingsDetails& other);
-    virtual ~QoRDFView_SettingsDetails() = default;
+    virtual ~QoRDFView_SettingsDetails();
 
     // Nothing without a registry; a missing value keeps the default of a fresh instance.
     void Load(QoIniRoot* registry, const char16_t* section);
@@ -27,6 +29,12 @@ public:
 
     // The process-wide instance.
     static QoRDFView_SettingsDetails& Instance();
+
+    // The 100 x 100 picture of the diagram background, drawn anew from BGColor1, BGColor2 (BGColor1
+    // when solid) and BGOrientation.
+    void UpdateBackgroundBitmap();
+    // The picture, drawn first when there is none yet.
+    QoBitmap* EnsureBackgroundBitmap();
 
     // The namespace colours in ascending order of their code units.
     struct NamespaceLess
@@ -59,4 +67,7 @@ public:
     bool ShowLogoOnPrint = true;
     int32_t OnOpenAction = 2;
     NamespaceColors namespaceColors;
+
+private:
+    std::unique_ptr<QoBitmap> backgroundBitmap;
 };

@@ -514,6 +514,7 @@ QoRDFView_SettingsDlg::DiagramSettings QoRDFView_SettingsDlg::CurrentDiagramSett
 void QoRDFView_SettingsDlg::ApplyToViews()
 {
     ++applyCount;
+    Live().UpdateBackgroundBitmap();
     const GridSettings grids = CurrentGridSettings();
     const bool refillGrids = !(grids == gridsShown);
     gridsShown = grids;

@@ -345,9 +345,14 @@ void QoRelDisp::DrawBackground(CDC* dc)
     }
     else
     {
+        // Repeated over the area with its own size as the tile: a small picture (a gradient) covers
+        // a window of any size.
         BITMAP info{};
         backgroundBitmap->GetBitmap(&info);
-        dc->BitBlt(0, 0, info.bmWidth, info.bmHeight, &pictureDC, 0, 0, SRCCOPY);
+        if (info.bmWidth > 0 && info.bmHeight > 0)
+            for (int y = 0; y < height; y += info.bmHeight)
+                for (int x = 0; x < width; x += info.bmWidth)
+                    dc->BitBlt(x, y, info.bmWidth, info.bmHeight, &pictureDC, 0, 0, SRCCOPY);
     }
     pictureDC.SelectObject(old);
 }

@@ -1,7 +1,7 @@
 // Tools > Options in the running editor with foaf.rdf and skos.rdf side by side: a slider step
 // redraws both detail diagrams at once and moves their boxes by the step, the minimum width pushes
-// the maximum, "Solid" disables the gradient's controls and paints both backgrounds, "Predefined"
-// is taken back by Cancel. OK, Apply then Cancel, and Cancel, each followed by an exit, leave the
+// the maximum, both backgrounds show the gradient until "Solid" disables its controls and paints
+// them in one colour, a font size is taken as it is typed, "Predefined" is taken back by Cancel. OK, Apply then Cancel, and Cancel, each followed by an exit, leave the
 // view and font settings in the registry file as confirmed; after a restart every page shows the
 // same values and the view draws with them. Driven by real clicks and keys under a window manager
 // of its own; screenshots of every page are kept in the tests' pictures folder.
@@ -58,9 +58,19 @@ Geometry ClientArea(const std::string& window)
     return geometry;
 }
 
+// Moves the pointer there and waits until it is there. xdotool's wait looks for a move: a pointer
+// already at the place (a button clicked twice running) would hold it up for many seconds.
+void MoveTo(int x, int y)
+{
+    const std::vector<std::string> at = Xdotool({"getmouselocation"});
+    if (!at.empty() && at[0].rfind("x:" + std::to_string(x) + " y:" + std::to_string(y) + " ", 0) == 0)
+        return;
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
 void Click(int x, int y)
 {
-    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    MoveTo(x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Xdotool({"click", "1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -275,6 +285,8 @@ constexpr Spot kSwap{211, 129};
 constexpr Spot kDirectionList{136, 168};
 // The "Default" entry of the first colour button's pop-up.
 constexpr Spot kDefaultColourEntry{305, 129};
+// Font pages: the size field of the chosen line.
+constexpr Spot kFontSize{268, 200};
 constexpr Spot kOK{352, 472};
 constexpr Spot kCancel{443, 472};
 constexpr Spot kApply{534, 472};
@@ -326,7 +338,7 @@ protected:
                 return std::nullopt;
             const int x = tab->x + tab->width / 2, y = tab->y + tab->height / 2;
             const int toX = documents.x + documents.width - 20, toY = documents.y + documents.height / 2;
-            Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+            MoveTo(x, y);
             Xdotool({"mousedown", "1"});
             for (int step = 1; step <= 8; ++step)
             {
@@ -522,6 +534,15 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     ASSERT_TRUE(TurnPage(sheet));
     SaveScreen("options-page-1");
     before = Screen();
+    // Until then both backgrounds are the default gradient, repeated every 100 pixels down: its
+    // ends in the tiles' top and bottom rows, neither end over the whole area.
+    for (const Geometry& view : diagrams)
+    {
+        const int first = CountColour(before, view, 0xD8, 0xE4, 0xF8);
+        EXPECT_GT(first, view.width / 2) << "the first colour in the tiles' top rows";
+        EXPECT_LT(first, view.width * view.height / 5) << "a gradient, not the first colour alone";
+        EXPECT_GT(CountColour(before, view, 0xFF, 0xFF, 0xFF), view.width / 2) << "the second colour";
+    }
     ClickIn(sheet, kSolid);
     screen = AfterRedraw(before, {Around(sheet, kSwap, 30, 12)});
     SaveScreen("options-solid");
@@ -537,8 +558,17 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     SaveScreen("options-page-2");
     // What the pages show as OK stores it, for the restart: the font lines each drawn in its font,
     // and the other pages (the Encoding page visited without a change).
+    // A size typed for the chosen line (Name) is taken as it is typed.
+    const wxImage lines = Crop(Screen(), FontLines(sheet));
+    ClickIn(sheet, kFontSize);
+    Xdotool({"key", "--clearmodifiers", "ctrl+a"});
+    Xdotool({"type", "--delay", "100", "14"});
+    WaitUntil([&] { return !SameImage(lines, Crop(Screen(), FontLines(sheet))); }, 5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    SaveScreen("options-font-size");
     std::vector<wxImage> confirmedPages(6);
     confirmedPages[2] = Crop(Screen(), FontLines(sheet));
+    EXPECT_GT(Differing(lines, confirmedPages[2]), 40) << "the Name line in 14 points";
     for (int page = 3; page < 6; ++page)
     {
         ASSERT_TRUE(TurnPage(sheet)) << page;
@@ -557,9 +587,9 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     EXPECT_EQ(Value(values, "EncodingOpen"), "sz:\"UTF-8\"");
     EXPECT_EQ(Value(values, "EncodingNew"), "sz:\"UTF-8\"");
     EXPECT_EQ(Value(values, "EncodingNonXML"), "sz:\"windows-1252\"");
-    // The font lines as the working copy held them: 8 points at the screen's 96 pixels per inch for
-    // the bold names, 7 for the comments.
-    EXPECT_EQ(Value(Section("RDFViewFonts\\Name\\UNICODE"), "Height"), "dword:FFFFFFF5");
+    // The font lines as the working copy held them: 14 points as typed at the screen's 96 pixels per
+    // inch for the bold names, 7 for the comments.
+    EXPECT_EQ(Value(Section("RDFViewFonts\\Name\\UNICODE"), "Height"), "dword:FFFFFFED");
     EXPECT_EQ(Value(Section("RDFViewFonts\\Name\\UNICODE"), "Weight"), "dword:000002BC");
     EXPECT_EQ(Value(Section("RDFViewFonts\\Comment\\UNICODE"), "Height"), "dword:FFFFFFF7");
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -774,6 +775,70 @@ TEST_F(RDFViewWindowTest, SelectingAnItemFillsTheLowerRow)
     EXPECT_FALSE(domains.empty());
     for (const std::string& property : domains)
         EXPECT_TRUE(properties.count(property)) << property;
+}
+
+// The diagram's background is the settings' 100 x 100 gradient repeated over the window: the
+// gradient's ends lie at the corners of every tile, for each of the four directions; "Solid" gives
+// the first colour alone.
+TEST_F(RDFViewWindowTest, DiagramBackgroundIsTheSettingsGradientRepeatedAtItsSize)
+{
+    ASSERT_NE(OpenWindow("zoo.rdf", Zoo), nullptr);
+    QoRDFView_RelDisp* diagram = window->GetDetailsDiagram();
+    ASSERT_NE(diagram, nullptr);
+    QoRDFView_SettingsDetails& live = QoRDFView_SettingsDetails::Instance();
+    const QoRDFView_SettingsDetails saved = live;
+    CRect client;
+    diagram->GetClientRect(&client);
+    RECT area;
+    diagram->GetItemAreaRect(area);
+    ASSERT_GE(area.right - area.left, 200);
+    ASSERT_GE(area.bottom - area.top, 200);
+    const COLORREF first = RGB(200, 40, 0);
+    const COLORREF second = RGB(0, 120, 240);
+    const COLORREF middle = RGB(100, 80, 120);
+    const auto near = [](COLORREF a, COLORREF b)
+    {
+        return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= 8 &&
+               std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= 8 &&
+               std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= 8;
+    };
+    const struct
+    {
+        int32_t orientation;
+        bool solid;
+        // At the tile's top left, top right, bottom left and bottom right pixels.
+        COLORREF corners[4];
+    } cases[] = {
+        {0, false, {first, second, first, second}},  {1, false, {first, first, second, second}},
+        {2, false, {first, middle, middle, second}}, {3, false, {middle, first, second, middle}},
+        {2, true, {first, first, first, first}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.orientation) + (c.solid ? " solid" : ""));
+        live.BGColor1 = first;
+        live.BGColor2 = second;
+        live.BGOrientation = c.orientation;
+        live.BGSolidColor = c.solid;
+        // As the options sheet does when it applies.
+        live.UpdateBackgroundBitmap();
+        QoMemorySurface surface(client.Width(), client.Height());
+        diagram->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0);
+        const wxImage image = surface.Image();
+        // The first tile's corner holds the diagram's back button: the tiles after it.
+        for (const POINT tile : {POINT{100, 0}, POINT{0, 100}, POINT{100, 100}})
+        {
+            const int x = area.left + tile.x;
+            const int y = area.top + tile.y;
+            const POINT probes[4] = {{x, y}, {x + 99, y}, {x, y + 99}, {x + 99, y + 99}};
+            for (int corner = 0; corner < 4; ++corner)
+                EXPECT_TRUE(near(QoImagePixel(image, probes[corner].x, probes[corner].y), c.corners[corner]))
+                    << "tile " << tile.x << "," << tile.y << " corner " << corner << ": " << std::hex
+                    << QoImagePixel(image, probes[corner].x, probes[corner].y);
+        }
+    }
+    live = saved;
+    live.UpdateBackgroundBitmap();
 }
 
 // A name typed into the upper grid's editor renames the resource in one undo step, by a prefixed
