@@ -1045,77 +1045,113 @@ void QoXMLVal_ModelGroupImpl::ValidateAllContent(const QoSymbol& group, QoXMLDat
 
 void QoXMLVal_ModelGroupImpl::GetEffectiveTotalRange(uint32_t range[2], uint32_t m, uint32_t M) const
 {
-    range[0] = range[1] = 0;
-    if (particles.empty())
-        return;
-    if (m == 0 && M == OCCURS_UNBOUNDED)
+    // Groups nest through references as deep as a schema makes them (thousands of levels in
+    // generated or hostile schemas), so the walk keeps its own stack: one entry per group on the path,
+    // each summing its members' ranges as they come back.
+    struct Level
     {
-        range[1] = OCCURS_UNBOUNDED;
-        return;
-    }
-    // A group that contains itself has failed its own test; were it asked anyway, the circle
-    // counts as any number of occurrences.
-    static thread_local std::unordered_set<const void*> active;
-    if (!active.insert(this).second)
-    {
-        range[1] = OCCURS_UNBOUNDED;
-        return;
-    }
-    struct Leave
-    {
-        const void* group;
-        ~Leave() { active.erase(group); }
-    } leave{this};
-    auto memberRange = [](const QoXMLVal_ParticleImpl* p, uint32_t& pmin, uint32_t& pmax)
-    {
-        pmin = p->minOccurs;
-        pmax = p->maxOccurs;
-        if (!p->term.GetPointer() || p->term.IsKindOf(GetGroupClass()))
-        {
-            uint32_t inner[2] = {0, 0};
-            if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term))
-                g->GetEffectiveTotalRange(inner, pmin, pmax);
-            pmin = inner[0];
-            pmax = inner[1];
-        }
+        const QoXMLVal_ModelGroupImpl* group;
+        uint32_t m, M;
+        size_t next = 0;
+        uint32_t least = OCCURS_UNBOUNDED, most = 0; // a choice's members
+        uint32_t sumMin = 0, sumMax = 0;              // a sequence's or all's members
     };
-    if (compositor == CompositorChoice)
+    // A group that contains itself has failed its own test; were it asked anyway, the circle counts as
+    // any number of occurrences.
+    std::unordered_set<const void*> active;
+    // The range of a group without looking at its members, when it has one.
+    auto settled = [&active](const QoXMLVal_ModelGroupImpl* g, uint32_t gm, uint32_t gM, uint32_t out[2])
     {
-        uint32_t least = OCCURS_UNBOUNDED, most = 0;
-        for (const QoSymbol& member : particles)
+        out[0] = out[1] = 0;
+        if (g->particles.empty())
+            return true;
+        if ((gm == 0 && gM == OCCURS_UNBOUNDED) || active.count(g))
         {
-            const QoXMLVal_ParticleImpl* p = AsParticle(member);
-            if (!p)
-                continue;
-            uint32_t pmin, pmax;
-            memberRange(p, pmin, pmax);
-            least = std::min(least, pmin);
-            if (most != OCCURS_UNBOUNDED && (p->maxOccurs == OCCURS_UNBOUNDED || pmax > most))
-                most = p->maxOccurs == OCCURS_UNBOUNDED ? OCCURS_UNBOUNDED : pmax;
+            out[1] = OCCURS_UNBOUNDED;
+            return true;
         }
-        range[0] = OccursProduct(least, m);
-        if (most == OCCURS_UNBOUNDED || (M == OCCURS_UNBOUNDED && most != 0))
-            range[1] = OCCURS_UNBOUNDED;
-        else
-            range[1] = OccursProduct(most, M);
-        return;
-    }
-    uint32_t sumMin = 0, sumMax = 0;
-    for (const QoSymbol& member : particles)
+        return false;
+    };
+    auto add = [](Level& level, const QoXMLVal_ParticleImpl* p, uint32_t pmin, uint32_t pmax)
     {
-        const QoXMLVal_ParticleImpl* p = AsParticle(member);
-        if (!p)
+        if (level.group->compositor == CompositorChoice)
+        {
+            level.least = std::min(level.least, pmin);
+            if (level.most != OCCURS_UNBOUNDED && (p->maxOccurs == OCCURS_UNBOUNDED || pmax > level.most))
+                level.most = p->maxOccurs == OCCURS_UNBOUNDED ? OCCURS_UNBOUNDED : pmax;
+            return;
+        }
+        level.sumMin = OccursSum(level.sumMin, pmin);
+        if (level.sumMax != OCCURS_UNBOUNDED)
+            level.sumMax = p->maxOccurs == OCCURS_UNBOUNDED || pmax == OCCURS_UNBOUNDED
+                               ? OCCURS_UNBOUNDED
+                               : OccursSum(level.sumMax, pmax);
+    };
+    auto finish = [](const Level& level, uint32_t out[2])
+    {
+        if (level.group->compositor == CompositorChoice)
+        {
+            out[0] = OccursProduct(level.least, level.m);
+            out[1] = level.most == OCCURS_UNBOUNDED || (level.M == OCCURS_UNBOUNDED && level.most != 0)
+                         ? OCCURS_UNBOUNDED
+                         : OccursProduct(level.most, level.M);
+            return;
+        }
+        out[0] = OccursProduct(level.sumMin, level.m);
+        out[1] = level.sumMax == OCCURS_UNBOUNDED || level.M == OCCURS_UNBOUNDED
+                     ? OCCURS_UNBOUNDED
+                     : OccursProduct(level.sumMax, level.M);
+    };
+
+    if (settled(this, m, M, range))
+        return;
+    std::vector<Level> path;
+    path.push_back(Level{this, m, M});
+    active.insert(this);
+    while (true)
+    {
+        Level& level = path.back();
+        if (level.next == level.group->particles.size())
+        {
+            uint32_t done[2];
+            finish(level, done);
+            active.erase(level.group);
+            path.pop_back();
+            if (path.empty())
+            {
+                range[0] = done[0];
+                range[1] = done[1];
+                return;
+            }
+            Level& parent = path.back();
+            add(parent, AsParticle(parent.group->particles[parent.next]), done[0], done[1]);
+            ++parent.next;
             continue;
-        uint32_t pmin, pmax;
-        memberRange(p, pmin, pmax);
-        sumMin = OccursSum(sumMin, pmin);
-        if (sumMax != OCCURS_UNBOUNDED)
-            sumMax = p->maxOccurs == OCCURS_UNBOUNDED || pmax == OCCURS_UNBOUNDED ? OCCURS_UNBOUNDED
-                                                                                  : OccursSum(sumMax, pmax);
+        }
+        const QoXMLVal_ParticleImpl* p = AsParticle(level.group->particles[level.next]);
+        if (!p)
+        {
+            ++level.next;
+            continue;
+        }
+        if (p->term.GetPointer() && !p->term.IsKindOf(GetGroupClass()))
+        {
+            add(level, p, p->minOccurs, p->maxOccurs);
+            ++level.next;
+            continue;
+        }
+        // A group term, or none: the nested group's range for the particle's occurrences.
+        uint32_t inner[2] = {0, 0};
+        const QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term);
+        if (!g || settled(g, p->minOccurs, p->maxOccurs, inner))
+        {
+            add(level, p, inner[0], inner[1]);
+            ++level.next;
+            continue;
+        }
+        active.insert(g);
+        path.push_back(Level{g, p->minOccurs, p->maxOccurs}); // `level` is not used past this point
     }
-    range[0] = OccursProduct(sumMin, m);
-    range[1] =
-        sumMax == OCCURS_UNBOUNDED || M == OCCURS_UNBOUNDED ? OCCURS_UNBOUNDED : OccursProduct(sumMax, M);
 }
 
 // ---- handles ----
