@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/WinApp.h"
@@ -52,6 +53,17 @@ BOOL CDocument::OnOpenDocument(LPCWSTR path)
     DeleteContents();
     SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+END_MESSAGE_MAP()
+
+void CDocument::OnFileClose()
+{
+    if (!SaveModified())
+        return;
+    OnCloseDocument();
 }
 
 void CDocument::OnCloseDocument()

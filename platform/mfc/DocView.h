@@ -66,6 +66,11 @@ public:
     BOOL m_bAutoDelete = TRUE;
     BOOL m_bEmbedded = FALSE;
 
+protected:
+    DECLARE_MESSAGE_MAP()
+    // File > Close: the document is asked to save when modified, then its frames close.
+    void OnFileClose();
+
 private:
     std::vector<CView*> m_viewList;
     friend class CDocTemplate;

@@ -197,8 +197,10 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT create)
         top->Bind(wxEVT_MENU_OPEN,
                   [this, alive = m_alive](wxMenuEvent& event)
                   {
+                      // A popup menu opened by a window of the frame reaches it too; its items
+                      // are no items of the menu bar, whose ids they may share.
                       if (*alive)
-                          if (wxMenu* menu = event.GetMenu())
+                          if (wxMenu* menu = event.GetMenu(); menu != nullptr && IsMenuBarMenu(menu))
                               UpdateMenuStates(menu);
                       event.Skip();
                   });
@@ -649,6 +651,15 @@ void CFrameWnd::QoSetMenu(const std::vector<QoMenuItem>& menus)
     wxMenuBar* old = top->GetMenuBar();
     top->SetMenuBar(bar);
     delete old;
+}
+
+bool CFrameWnd::IsMenuBarMenu(wxMenu* menu)
+{
+    wxFrame* top = QoGetTopFrame();
+    wxMenu* root = menu;
+    while (root->GetParent() != nullptr)
+        root = root->GetParent();
+    return top != nullptr && top->GetMenuBar() != nullptr && root->GetMenuBar() == top->GetMenuBar();
 }
 
 void CFrameWnd::UpdateMenuStates(wxMenu* menu)

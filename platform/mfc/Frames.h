@@ -119,6 +119,8 @@ protected:
 private:
     void TrackNormalRect();
     void UpdateMenuStates(wxMenu* menu);
+    // Whether the menu is one of the menu bar's, or a submenu of one.
+    bool IsMenuBarMenu(wxMenu* menu);
 
     RECT m_normal{0, 0, 0, 0};
     // The normal position last given by SetWindowPlacement: the window manager's own placement of

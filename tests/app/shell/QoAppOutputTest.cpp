@@ -244,6 +244,46 @@ TEST_F(AppOutputTest, AnEmptyWindowEnablesOnlyWhatCanRun)
     EXPECT_EQ(OutText(output.GetLevelName(5)), "");
 }
 
+// With lines the context menu's states follow the focus and the search text.
+TEST_F(AppOutputTest, TheContextMenuFollowsTheLinesTheFocusAndTheSearchText)
+{
+    const auto offItems = [this]
+    {
+        HMENU menu = QoAppOutputBuildContextMenu(output);
+        std::string off;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        {
+            WCHAR text[100] = {};
+            GetMenuStringW(menu, UINT(i), text, 100, MF_BYPOSITION);
+            const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+            if ((state & MF_SEPARATOR) == 0 && (state & MF_GRAYED) != 0)
+                off += (off.empty() ? "" : ", ") + OutText(QoString(reinterpret_cast<const char16_t*>(text)));
+        }
+        DestroyMenu(menu);
+        return off;
+    };
+    FillMessages();
+    struct Case
+    {
+        const char* name;
+        bool focus;
+        const char16_t* search;
+        const char* off;
+    } const cases[] = {
+        {"lines only", false, u"", "Copy, Copy With Children, Find Previous, Find Next"},
+        {"a search text", false, u"error", "Copy, Copy With Children"},
+        {"a focus line", true, u"", "Find Previous, Find Next"},
+        {"both", true, u"error", ""},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.focus)
+            output.GetListWindow()->SetSelection(QoRelDispItem(uintptr_t(b)), true, false, true);
+        output.GetSearchParams().findText = QoString(c.search);
+        EXPECT_EQ(offItems(), c.off) << c.name;
+    }
+}
+
 TEST_F(AppOutputTest, TheCopiesIndentChildrenByTabsAndSkipHiddenLevels)
 {
     FillMessages();

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Frames.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Registry.h"
@@ -378,6 +379,59 @@ TEST_F(DocViewTest, RefusingToSaveKeepsTheFrameAndTheMainWindow)
     EXPECT_EQ(0, DvDoc::alive);
 }
 
+TEST_F(DocViewTest, FileCloseAsksToSaveThenClosesEveryFrameOfTheActiveDocument)
+{
+    CCmdUI state;
+    state.m_nID = ID_FILE_CLOSE;
+    state.DoUpdate(main, TRUE);
+    EXPECT_FALSE(state.m_enabled) << "nothing to close";
+
+    DvDoc* other = New();
+    DvDoc* doc = New();
+    ASSERT_NE(nullptr, doc);
+    CFrameWnd* secondFrame = docTemplate->CreateNewFrame(doc, FrameOf(doc));
+    ASSERT_NE(nullptr, secondFrame);
+    docTemplate->InitialUpdateFrame(secondFrame, doc);
+    EXPECT_EQ("Sheet1|Sheet2|Sheet2", Tabs());
+    state.DoUpdate(main, TRUE);
+    EXPECT_TRUE(state.m_enabled);
+
+    // A refused save keeps the document and both its frames.
+    DvDoc::refuseSave = true;
+    Trail().clear();
+    EXPECT_EQ(1, main->SendMessage(WM_COMMAND, ID_FILE_CLOSE));
+    EXPECT_EQ(std::vector<std::string>{"save Sheet2"}, TrailOf("save"));
+    EXPECT_EQ(2, DvDoc::alive);
+    EXPECT_EQ("Sheet1|Sheet2|Sheet2", Tabs());
+
+    DvDoc::refuseSave = false;
+    Trail().clear();
+    EXPECT_EQ(1, main->SendMessage(WM_COMMAND, ID_FILE_CLOSE));
+    EXPECT_EQ(std::vector<std::string>{"save Sheet2"}, TrailOf("save")) << "asked once, not per frame";
+    EXPECT_EQ(1, DvDoc::alive);
+    EXPECT_EQ(std::vector<CDocument*>{other}, docTemplate->QoGetDocuments());
+    EXPECT_EQ("Sheet1", Tabs());
+    QoPumpFor(20);
+
+    // The menu item runs it too.
+    main->QoSetMenu({{0, u"&File", {{ID_FILE_CLOSE, u"&Close", {}}}}});
+    wxFrame* top = main->QoGetTopFrame();
+    wxMenu* file = top->GetMenuBar()->GetMenu(0);
+    const int closeItem = file->FindItem("Close");
+    ASSERT_NE(wxNOT_FOUND, closeItem);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, file);
+    open.SetEventObject(top);
+    top->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(file->IsEnabled(closeItem));
+    wxCommandEvent chosen(wxEVT_MENU, closeItem);
+    chosen.SetEventObject(top);
+    top->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(0, DvDoc::alive);
+    EXPECT_EQ("", Tabs());
+    top->GetEventHandler()->ProcessEvent(open);
+    EXPECT_FALSE(file->IsEnabled(closeItem)) << "greyed once no document is left";
+}
+
 TEST_F(DocViewTest, CloseAllDocuments)
 {
     for (int i = 0; i < 3; ++i)
@@ -708,5 +762,17 @@ TEST_F(DocViewTest, MenuItemsRunCommandsAndShowTheirStates)
     }
     EXPECT_EQ((std::vector<std::string>{Ran("document", dvDocCommand), Ran("application", dvAppCommand)}),
               Trail());
+
+    // A popup menu of a window in the frame keeps the states its owner gave, though its items' ids
+    // are those of items of the menu bar.
+    wxMenu popup;
+    popup.Append(documentItem, "Off by its owner");
+    popup.Append(nobodyItem, "On by its owner");
+    popup.Enable(documentItem, false);
+    wxMenuEvent popupOpen(wxEVT_MENU_OPEN, 0, &popup);
+    popupOpen.SetEventObject(top);
+    top->GetEventHandler()->ProcessEvent(popupOpen);
+    EXPECT_FALSE(popup.IsEnabled(documentItem));
+    EXPECT_TRUE(popup.IsEnabled(nobodyItem));
 }
 } // namespace

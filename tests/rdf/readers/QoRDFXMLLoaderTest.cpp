@@ -994,3 +994,44 @@ TEST_F(RDFXMLLoaderTest, BadInputGivesOneErrorEntry)
     EXPECT_EQ(node, read.errorNode);
     EXPECT_EQ(read.Lines().size(), 0u);
 }
+
+TEST_F(RDFXMLLoaderTest, RecursiveOrBrokenEntitiesEndTheReadWithOneError)
+{
+    // Entities that refer to themselves, directly or in a ring, or whose text does not parse in its
+    // place: the read ends with one error that names what went wrong, whether the text comes from a
+    // file or from the program's tree (whose report outlives the run that made it).
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ring of three",
+         "<!DOCTYPE doc [\n<!ENTITY e1 \"&e2;\">\n<!ENTITY e2 \"&e3;\">\n<!ENTITY e3 \"&e1;\">\n]>\n<doc>&e1;</doc>\n",
+         "General parsed entity 'e1' directly or indirectly references itself."},
+        {"ring in an attribute",
+         "<!DOCTYPE doc [\n<!ENTITY e1 \"&e2;\">\n<!ENTITY e2 \"&e3;\">\n<!ENTITY e3 \"&e1;\">\n]>\n"
+         "<doc a=\"&e1;\"></doc>\n",
+         "General parsed entity 'e1' directly or indirectly references itself."},
+        {"entity referring to itself", "<!DOCTYPE doc [\n<!ENTITY e \"&e;\">\n]>\n\n<doc>&e;</doc>\n",
+         "General parsed entity 'e' directly or indirectly references itself."},
+        {"entity closing an element it did not open",
+         "<!DOCTYPE doc [\n<!ENTITY e \"</foo><foo>\">\n]>\n<doc>\n<foo>&e;</foo>\n</doc>\n",
+         "Entity substitution failed - 'Well-formedness violation: Character '/' is grammatically unexpected'"},
+    };
+    for (const Case& c : cases)
+    {
+        Read fromFile;
+        ReadFile(fromFile, Write("ring" + std::to_string(++fileNumber) + ".xml", c.text), "http://a.example/doc");
+        EXPECT_FALSE(fromFile.ok) << c.name;
+        EXPECT_EQ(fromFile.message, c.message) << c.name;
+        EXPECT_EQ(fromFile.problems.size(), 1u) << c.name;
+
+        Read fromTree;
+        ReadTree(fromTree, c.text, "tree" + std::to_string(++fileNumber) + ".xml");
+        EXPECT_FALSE(fromTree.ok) << c.name;
+        EXPECT_EQ(fromTree.message, c.message) << c.name;
+        EXPECT_EQ(fromTree.problems.size(), 1u) << c.name;
+    }
+}

@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationRun.h"
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -448,6 +449,21 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
                 impl->rootNode = node;
         }
     }
+
+    // The declarations that a failed run's records name point back at this entity without holding
+    // it: a failed run leaves it with the withdrawn entities, which last until the next run.
+    struct KeepEntityOfFailedRun
+    {
+        QoXMLValidator& facade;
+        const QoSymbol& entity;
+        const int unwinding = std::uncaught_exceptions();
+        ~KeepEntityOfFailedRun()
+        {
+            if (!entity.IsNull() &&
+                (std::uncaught_exceptions() > unwinding || facade.currentException.kind != 0))
+                facade.withdrawnEntities.VectorAppend(entity, true, true);
+        }
+    } keepEntity{*this, entity};
 
     // The DTD/XML validator for the version of the XML declaration.
     QoSymbol version(u"1.0");
