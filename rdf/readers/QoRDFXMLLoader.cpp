@@ -748,6 +748,15 @@ QoRDFResource QoRDFXMLLoaderImpl::ReadNodeElement(const QoInfoset_InformationIte
 {
     if (!IsElement(item))
         Fail(item, IDS_RDF_XML_ELEMENT_EXPECTED);
+    // A syntax name such as rdf:RDF or rdf:about cannot name a node element either; rdf:li is
+    // refused with a message of its own when the node's type is read.
+    const char16_t* elementLocal = item.GetLocalName();
+    if (elementLocal && IsRDF(NamespaceOf(item)) && !Equals(elementLocal, u"li"))
+    {
+        const std::u16string uri = std::u16string(QoRDFVocabularyRDF::psz_Namespace) + elementLocal;
+        if (IsForbiddenNodeElementURI(uri.c_str()))
+            Fail(item, IDS_RDF_XML_FORBIDDEN_NODE_ELEMENT, uri.c_str());
+    }
     QoRDFResource subject;
     QoInfoset_InformationItem formItem = item;
     unsigned form = 4;

@@ -190,15 +190,6 @@ int FirstView(const Scratch& scratch, const std::string& title)
     return 0;
 }
 
-// The negative cases that the reader takes as RDF/XML: a syntax name (rdf:RDF, rdf:ID, rdf:about,
-// rdf:bagID, rdf:parseType, rdf:resource, rdf:nodeID, rdf:aboutEach, rdf:aboutEachPrefix) used as the
-// name of a node element inside rdf:RDF is read as a node of that type.
-const std::string kReadAsModel[] = {"rdfms-rdf-names-use/error-001.rdf", "rdfms-rdf-names-use/error-002.rdf",
-                                    "rdfms-rdf-names-use/error-003.rdf", "rdfms-rdf-names-use/error-004.rdf",
-                                    "rdfms-rdf-names-use/error-005.rdf", "rdfms-rdf-names-use/error-006.rdf",
-                                    "rdfms-rdf-names-use/error-007.rdf", "rdfms-rdf-names-use/error-009.rdf",
-                                    "rdfms-rdf-names-use/error-010.rdf"};
-
 void ReportReadAsModel(const std::vector<std::string>& names, const std::string& cause)
 {
     if (names.empty())
@@ -387,9 +378,7 @@ TEST_F(ErrorsPaneDrivenTest, RdfXmlNegativeCasesGiveOneErrorLineThatLeadsToItsLi
     Report("RDF/XML negative syntax cases", "rapper", outcomes);
     ReportReadAsModel(readAsModel, "the reader takes the text as RDF/XML");
     for (const std::string& name : readAsModel)
-        EXPECT_TRUE(std::find(std::begin(kReadAsModel), std::end(kReadAsModel), name) !=
-                    std::end(kReadAsModel))
-            << name << ": a negative case that the reader now takes";
+        ADD_FAILURE() << name << ": a negative case that the reader takes";
     EXPECT_TRUE(scratch.Messages().empty());
 }
 

@@ -445,6 +445,17 @@ TEST_F(RDFXMLLoaderTest, ErrorsEndTheReadAtTheirNode)
         {RX("text"), "An XML element was expected.", nullptr},
         {RX("<rdf:Description rdf:about='" RX_RDF "li'/>"),
          "URI '" RX_RDF "li' is disallowed for a node element.", "rdf:about"},
+        // A syntax name as a node element's own name, at the top, as an object and in a collection;
+        // rdf:li keeps its own message.
+        {RX("<rdf:RDF/>"), "URI '" RX_RDF "RDF' is disallowed for a node element.", "rdf:RDF"},
+        {RX("<rdf:bagID rdf:about='s'/>"), "URI '" RX_RDF "bagID' is disallowed for a node element.",
+         "rdf:bagID"},
+        {RX("<rdf:Description rdf:about='s'><ex:p><rdf:aboutEachPrefix/></ex:p></rdf:Description>"),
+         "URI '" RX_RDF "aboutEachPrefix' is disallowed for a node element.", "rdf:aboutEachPrefix"},
+        {RX("<rdf:Description rdf:about='s'><ex:p rdf:parseType='Collection'><rdf:Description/>"
+            "<rdf:datatype/></ex:p></rdf:Description>"),
+         "URI '" RX_RDF "datatype' is disallowed for a node element.", "rdf:datatype"},
+        {RX("<rdf:li/>"), "Element 'rdf:li' is not allowed here.", "rdf:li"},
         {RX("<rdf:Description rdf:about='s'>x<ex:p/></rdf:Description>"),
          "Only whitespace characters are allowed here.", nullptr},
         {RX("<rdf:Description rdf:about='s'><ex:p rdf:resource='o'>x</ex:p></rdf:Description>"),
@@ -642,7 +653,6 @@ std::string WithoutWhiteSpaceBetweenTags(const std::string& line)
 // Cases the reader treats otherwise on purpose, by cause.
 enum class Cause
 {
-    NodeElementNames, // a node element's own name is not tested against the forbidden names
     IRIsEncoded,      // IRIs are taken rooted, with characters outside ASCII percent-encoded
     LiteralWhiteSpace // an XML literal is not canonicalised: the tree leaves out white space
                       // between elements
@@ -651,15 +661,6 @@ enum class Cause
 const std::map<std::string, Cause>& ListedCases()
 {
     static const std::map<std::string, Cause> listed = {
-        {"rdfms-rdf-names-use-error-001", Cause::NodeElementNames},
-        {"rdfms-rdf-names-use-error-002", Cause::NodeElementNames},
-        {"rdfms-rdf-names-use-error-003", Cause::NodeElementNames},
-        {"rdfms-rdf-names-use-error-004", Cause::NodeElementNames},
-        {"rdfms-rdf-names-use-error-005", Cause::NodeElementNames},
-        {"rdfms-rdf-names-use-error-006", Cause::NodeElementNames},
-        {"rdfms-rdf-names-use-error-007", Cause::NodeElementNames},
-        {"rdfms-rdf-names-use-error-009", Cause::NodeElementNames},
-        {"rdfms-rdf-names-use-error-010", Cause::NodeElementNames},
         {"rdfms-difference-between-ID-and-about-test2", Cause::IRIsEncoded},
         {"rdfms-difference-between-ID-and-about-test3", Cause::IRIsEncoded},
         {"rdfms-xml-literal-namespaces-test001", Cause::LiteralWhiteSpace},
@@ -765,15 +766,6 @@ TEST_F(RDFXMLSuiteTest, W3CRDFXMLSuite)
             continue;
         switch (listed->second)
         {
-        case Cause::NodeElementNames:
-        {
-            // Accepted as a typed node: one blank node of the type the element names.
-            ASSERT_TRUE(read.ok) << c.name << ": " << read.message;
-            ASSERT_EQ(ours.size(), 1u) << c.name;
-            EXPECT_EQ(ours[0].rfind("_:", 0), 0u) << c.name;
-            EXPECT_NE(ours[0].find(" <" RX_RDF "type> <" RX_RDF), std::string::npos) << c.name;
-            break;
-        }
         case Cause::IRIsEncoded:
         {
             std::vector<std::string> encoded;

@@ -129,10 +129,9 @@ std::string WithTreeLayout(const std::string& text)
 // What a write changes on purpose in a recorded document.
 enum Change : unsigned
 {
-    DeclarationAdded = 1,  // an XML declaration where there was none
-    RootAdded = 2,         // an rdf:RDF root around a lone node element
-    DoctypeRenamed = 4,    // the DOCTYPE named after the root
-    RefusedByTheCheck = 8, // a syntax term the reader takes as a type is refused: nothing written
+    DeclarationAdded = 1, // an XML declaration where there was none
+    RootAdded = 2,        // an rdf:RDF root around a lone node element
+    DoctypeRenamed = 4,   // the DOCTYPE named after the root
 };
 
 // The change from the original to the written text that a listed change explains, undone: the
@@ -320,15 +319,6 @@ const std::map<std::string, unsigned>& ListedChanges()
         {"rdfms-empty-property-elements/test015.rdf", DeclarationAdded},
         {"rdfms-empty-property-elements/test016.rdf", DeclarationAdded},
         {"rdfms-empty-property-elements/test017.rdf", DeclarationAdded},
-        {"rdfms-rdf-names-use/error-001.rdf", RefusedByTheCheck},
-        {"rdfms-rdf-names-use/error-002.rdf", RefusedByTheCheck},
-        {"rdfms-rdf-names-use/error-003.rdf", RefusedByTheCheck},
-        {"rdfms-rdf-names-use/error-004.rdf", RefusedByTheCheck},
-        {"rdfms-rdf-names-use/error-005.rdf", RefusedByTheCheck},
-        {"rdfms-rdf-names-use/error-006.rdf", RefusedByTheCheck},
-        {"rdfms-rdf-names-use/error-007.rdf", RefusedByTheCheck},
-        {"rdfms-rdf-names-use/error-009.rdf", RefusedByTheCheck},
-        {"rdfms-rdf-names-use/error-010.rdf", RefusedByTheCheck},
         {"rdfms-reification-required/test001.rdf", DeclarationAdded},
         {"rdfms-reification-required/test002.rdf", DeclarationAdded},
         {"rdfms-seq-representation/test001.rdf", DeclarationAdded},
@@ -382,11 +372,6 @@ protected:
             const auto found = ListedChanges().find(relative);
             const unsigned changes = found == ListedChanges().end() ? 0 : found->second;
             listed += changes != 0;
-            if (changes & RefusedByTheCheck)
-            {
-                EXPECT_EQ(result.status, QoRDFXMLWriteContext::STATUS_CHECK_FAILED);
-                continue;
-            }
             EXPECT_NE(result.status, QoRDFXMLWriteContext::STATUS_CHECK_FAILED);
             if (*written == original)
             {
