@@ -312,9 +312,13 @@ void QoRunNamespaceImports()
     if (dialog.DoModal() != IDOK)
         return;
     auto* app = dynamic_cast<OntoforgeApp*>(AfxGetApp());
-    if (app == nullptr || app->GetDocTemplate() == nullptr)
-        return;
-    for (CDocument* document : app->GetDocTemplate()->QoGetDocuments())
+    if (app != nullptr && app->GetDocTemplate() != nullptr)
+        QoReloadRDFDocumentImports(*app->GetDocTemplate());
+}
+
+void QoReloadRDFDocumentImports(const CDocTemplate& documents)
+{
+    for (CDocument* document : documents.QoGetDocuments())
         if (auto* doc = dynamic_cast<OntoforgeDoc*>(document))
             if (OntoforgeQoRDFView* view = doc->GetModelView();
                 view != nullptr && view->GetLanguageLevel() <= 1)

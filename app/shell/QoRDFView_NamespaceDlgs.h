@@ -89,7 +89,12 @@ private:
     QoRDFView* view;
 };
 
+class CDocTemplate;
+
 // Tools > "Namespace color assignments..." and "Namespace Imports for RDF...", run modally; the
 // imports dialog's OK has the open RDF and RDFS documents read their imports again.
 void QoRunNamespaceColors();
 void QoRunNamespaceImports();
+// Every document of the template shown at the RDF or RDFS level reads its imports again, so that a
+// changed namespace-imports list takes effect (documents at the OWL levels import by owl:imports alone).
+void QoReloadRDFDocumentImports(const CDocTemplate& documents);

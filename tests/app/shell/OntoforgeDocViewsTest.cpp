@@ -17,6 +17,7 @@
 #include "app/shell/OntoforgeQoRDFView.h"
 #include "app/shell/OntoforgeViewChooser.h"
 #include "app/shell/QoApplication.h"
+#include "app/shell/QoRDFView_NamespaceDlgs.h"
 #include "app/shell/QoRDFView_SettingsDetails.h"
 #include "app/shell/QoRDFView_TabbedViews.h"
 #include "io/resolver/QoXMLFileError.h"
@@ -30,6 +31,7 @@
 #include "rdf/model/QoRDFRepository.h"
 #include "rdf/model/QoRDFSourceInfo.h"
 #include "rdf/model/QoRDFUndo.h"
+#include "rdf/readers/QoRDFImports.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
@@ -665,4 +667,48 @@ TEST_F(DocViewsTest, ReloadAllImportsReadsTheImportsAgain)
     EXPECT_TRUE(HasResource(doc, u"http://example.org/imported#New"));
     EXPECT_FALSE(HasResource(doc, u"http://example.org/imported#Old"));
     EXPECT_TRUE(doc->GetModelView()->IsGlobalsMode());
+}
+
+// The namespace-imports list changed (the dialog's OK): the documents shown at the RDF and RDFS
+// levels read the file listed for a namespace they declare; one at an OWL level does not.
+TEST_F(DocViewsTest, ChangedNamespaceImportsReloadTheRDFAndRDFSDocumentsOnly)
+{
+    auto& entries = QoRDFView_SettingsNSImports::Instance().entries;
+    const auto saved = entries;
+    entries.clear();
+    const std::filesystem::path imported = folder / "extra.rdfs";
+    std::ofstream(imported, std::ios::binary) << ImportedOntology("Extra");
+    const std::string text = "<?xml version=\"1.0\"?>\n"
+                             "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+                             "         xmlns:rdfs=\"http://www.w3.org/2000/01/rdf-schema#\"\n"
+                             "         xmlns:x=\"http://example.org/extra#\">\n"
+                             "  <rdfs:Class rdf:about=\"http://example.org/Person\"/>\n"
+                             "</rdf:RDF>\n";
+    struct Case
+    {
+        const char* name;
+        int level;
+        bool reloads;
+    };
+    const Case cases[] = {{"rdf.rdf", 0, true}, {"rdfs.rdf", 1, true}, {"dl.rdf", 3, false}};
+    std::vector<OntoforgeDoc*> docs;
+    for (const Case& c : cases)
+    {
+        OntoforgeDoc* doc = Open(c.name, text);
+        ASSERT_NE(doc, nullptr) << c.name;
+        ASSERT_TRUE(doc->OnCmdMsg(UINT(32842 + c.level), CN_COMMAND, nullptr));
+        ASSERT_EQ(doc->GetModelLevel(), c.level);
+        ASSERT_FALSE(HasResource(doc, u"http://example.org/imported#Extra")) << c.name;
+        docs.push_back(doc);
+    }
+
+    entries.emplace_back(QoString(u"http://example.org/extra#"), QoString::FromUTF8(imported.string()));
+    QoReloadRDFDocumentImports(*docTemplate);
+    for (size_t i = 0; i < docs.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(HasResource(docs[i], u"http://example.org/imported#Extra"), cases[i].reloads);
+        EXPECT_TRUE(HasResource(docs[i], u"http://example.org/Person"));
+    }
+    entries = saved;
 }
