@@ -1385,6 +1385,16 @@ bool Made(wxWindow* window)
     return widget != nullptr && gtk_widget_get_realized(widget);
 }
 
+// A window in a part hidden since it asked, as a notebook page no longer selected: taking the focus
+// there would bring that part back over the one shown now.
+bool HiddenBelowItsTop(wxWindow* window)
+{
+    for (wxWindow* part = window; part != nullptr && !part->IsTopLevel(); part = part->GetParent())
+        if (!part->IsShown())
+            return true;
+    return false;
+}
+
 // The notice of a made window rises through its parents: it may be a child's.
 void FocusWhenMade(wxWindowCreateEvent& event)
 {
@@ -1400,7 +1410,7 @@ void FocusWhenMade(wxWindowCreateEvent& event)
     pending->CallAfter(
         [target]
         {
-            if (target)
+            if (target && !HiddenBelowItsTop(target))
                 target->SetFocus();
         });
 }

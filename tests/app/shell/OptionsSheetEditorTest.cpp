@@ -295,6 +295,26 @@ constexpr Spot kToolsMenu{228, 11};
 constexpr Spot kOptionsItem{266, 113};
 // The arrow of the globals grid's first row, from the view's corner: shows the row in the diagram.
 constexpr Spot kFirstRowArrow{9, 71};
+// The arrow of the globals grid's first row as the screen shows it in the view's left strip (its
+// place follows the toolkit's fonts): the spot inside its head, from the view's corner.
+std::optional<Spot> FindFirstRowArrow(const wxImage& screen, const Geometry& view)
+{
+    for (int y = std::max(view.y, 0); y < view.y + 240 && y < screen.GetHeight(); ++y)
+        for (int x = std::max(view.x, 0); x < view.x + 24 && x < screen.GetWidth(); ++x)
+            if (screen.GetRed(x, y) == 0 && screen.GetGreen(x, y) == 0 && screen.GetBlue(x, y) == 0x80)
+                return Spot{x - view.x - 2, y - view.y + 2};
+    return std::nullopt;
+}
+
+// Clicks the first row's arrow once the view's grid shows it (a loaded machine paints late); the
+// fixed spot when it never shows.
+void ClickFirstRowArrow(const Geometry& view)
+{
+    std::optional<Spot> arrow;
+    WaitUntil([&] { return (arrow = FindFirstRowArrow(Screen(), view)).has_value(); }, 30000);
+    const Spot spot = arrow.value_or(kFirstRowArrow);
+    Click(view.x + spot.x, view.y + spot.y);
+}
 // Where the sheet is put so that it covers neither diagram.
 constexpr Spot kSheetAside{1000, 120};
 
@@ -487,8 +507,17 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     ASSERT_TRUE(views.has_value()) << "the documents did not show side by side";
     const std::vector<Geometry> diagrams{views->first, views->second};
     for (const Geometry& view : diagrams)
-        Click(view.x + kFirstRowArrow.x, view.y + kFirstRowArrow.y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ClickFirstRowArrow(view);
+    // Both diagrams are up once their backgrounds show the default gradient's first colour.
+    WaitUntil(
+        [&]
+        {
+            const wxImage shown = Screen();
+            return std::all_of(diagrams.begin(), diagrams.end(), [&](const Geometry& view)
+                               { return CountColour(shown, view, 0xD8, 0xE4, 0xF8) > view.width / 2; });
+        },
+        30000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SaveScreen("options-side-by-side");
     wxImage screen = Screen();
     // The default gradient runs from 0xF8E4D8 (a light blue) to white.
@@ -640,12 +669,20 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
                  {"\"NS\"=sz:\"http://www.w3.org/2004/02/skos/core#\"", "\"color\"=dword:0040C040"});
     strip = Start(editor);
     ASSERT_TRUE(strip.has_value());
+    WaitUntil([&] { return CountColour(Screen(), strip->view, 0x40, 0xC0, 0x40) > 0; }, 30000);
     SaveScreen("options-restart-grid");
     screen = Screen();
     EXPECT_GT(CountColour(screen, strip->view, 0x40, 0xC0, 0x40), 0) << "grid rows of the skos namespace";
     EXPECT_GT(CountColour(screen, strip->view, 0x33, 0x9A, 0x33), 0) << "the selected row";
-    Click(strip->view.x + kFirstRowArrow.x, strip->view.y + kFirstRowArrow.y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    ClickFirstRowArrow(strip->view);
+    WaitUntil(
+        [&]
+        {
+            return CountColour(Screen(), strip->view, 0x40, 0x80, 0xC0) >
+                   strip->view.width * strip->view.height / 5;
+        },
+        30000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SaveScreen("options-restart-diagram");
     screen = Screen();
     EXPECT_GT(CountColour(screen, strip->view, 0x40, 0x80, 0xC0), strip->view.width * strip->view.height / 5)
