@@ -84,17 +84,17 @@ TEST_F(SampleXMLGenMsgTest, EveryClassRendersItsText)
          "00100", "No branch of the choice could be generated successfully."},
         {[&] { return with(new QoXMLValidatorSampleXMLGenMsg_SubstitutionGroupNotSatisfiable(s)); }, 12426, 2,
          0, "00100",
-         "No substitution group member of element declaration 'loop' could be generated successfully."},
+         "No substitution group member of element declaration 't:loop' could be generated successfully."},
         {[&] { return with(new QoXMLValidatorSampleXMLGenMsg_EmptySubsitutionGroup(s)); }, 19385, 2, 3,
-         "00100", "Element declaration 'loop' could not be generated due to its empty substitution group."},
+         "00100", "Element declaration 't:loop' could not be generated due to its empty substitution group."},
         {[&] { return with(new QoXMLValidatorSampleXMLGenMsg_ComplexTypeRecursion(s)); }, 12424, 2, 3,
-         "00100", "Complex type definition 'loop' is inevitably re-entered recursively."},
+         "00100", "Complex type definition 't:loop' is inevitably re-entered recursively."},
         {[&] { return with(new QoXMLValidatorSampleXMLGenMsg_ElementTypeRecursion(s)); }, 12425, 2, 3,
-         "00100", "Element type 'loop' is inevitably re-entered recursively."},
+         "00100", "Element type 't:loop' is inevitably re-entered recursively."},
         {[&] { return std::make_unique<QoXMLValidatorSampleXMLGenMsg_CouldNotDetermineSampleValue_main>(s); },
          19382, 2, 0, "00100", "Example text content could not be generated."},
         {[&] { return with(new QoXMLValidatorSampleXMLGenMsg_CouldNotDetermineSampleValue(s)); }, 19379, 2, 3,
-         "00000", "No sample text could be determined for type definition 'loop'."},
+         "00000", "No sample text could be determined for type definition 't:loop'."},
         {[&] {
              return std::make_unique<QoXMLValidatorSampleXMLGenMsg_StrictWildcardProbablyNotSatisfied_main>(
                  s);
