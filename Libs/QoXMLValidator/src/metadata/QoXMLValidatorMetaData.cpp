@@ -539,8 +539,23 @@ QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::FindChildDeclaration(co
 
 QoXMLValidatorMetaData
 QoXMLValidatorTypeDefinitionImpl::FindChildDeclarationForNode(const QoSymbol& localName, const QoSymbol& ns,
-                                                              int32_t kind, QoXMLData*) const
+                                                              int32_t kind, QoXMLData* node) const
 {
+    // Where two particles of the content take the name (two local declarations of it, or one and a
+    // wildcard), the element's place among its siblings decides, as it does in validation.
+    QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(component);
+    QoXMLData* parent = node ? node->GetParent() : nullptr;
+    if (kind == MetaElement && c && node->IsElement() && parent && parent->IsElement() &&
+        c->HasSeveralParticlesFor(localName, ns))
+    {
+        const QoSymbol term = c->FindChildTermAt(parent, node);
+        if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(term);
+            d && SameText(d->GetComponentName(), localName) && SameText(d->GetTargetNamespace(), ns))
+            return new QoXMLValidatorElementImpl(term, validator);
+        // A wildcard takes it: the global declaration governs it, as the caller finds it.
+        if (AsWildcard(term))
+            return QoXMLValidatorMetaData();
+    }
     return FindChildDeclaration(localName, ns, kind);
 }
 

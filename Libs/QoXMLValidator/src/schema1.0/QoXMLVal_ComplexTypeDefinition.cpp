@@ -1473,6 +1473,21 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::FindElementDeclaration(const QoSymbol& 
     declaration = QoSymbol();
     if (!AsParticle(contentType))
         return false;
+    const DeclarationAnswer& answer = KeptDeclarationAnswer(localName, ns);
+    if (answer.declaration)
+        declaration = HoldSymbol(answer.declaration);
+    return answer.found;
+}
+
+bool QoXMLVal_ComplexTypeDefinitionImpl::HasSeveralParticlesFor(const QoSymbol& localName,
+                                                                const QoSymbol& ns) const
+{
+    return AsParticle(contentType) && KeptDeclarationAnswer(localName, ns).several;
+}
+
+const QoXMLVal_ComplexTypeDefinitionImpl::DeclarationAnswer&
+QoXMLVal_ComplexTypeDefinitionImpl::KeptDeclarationAnswer(const QoSymbol& localName, const QoSymbol& ns) const
+{
     const uint64_t generation = QoXMLVal_GrammarGeneration();
     if (declarationAnswersGeneration != generation || declarationAnswersContent != contentType.GetPointer())
     {
@@ -1484,61 +1499,68 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::FindElementDeclaration(const QoSymbol& 
     { return s.GetPointer() && s.c_str() ? std::u16string_view(s.c_str()) : std::u16string_view(); };
     const std::pair<std::u16string_view, std::u16string_view> key{view(ns), view(localName)};
     if (const auto at = declarationAnswers.find(key); at != declarationAnswers.end())
-    {
-        if (at->second.declaration)
-            declaration = HoldSymbol(at->second.declaration);
-        return at->second.found;
-    }
-    const bool found = SearchElementDeclaration(localName, ns, declaration);
-    declarationAnswers.emplace(std::pair<std::u16string, std::u16string>(key.first, key.second),
-                               DeclarationAnswer{declaration.GetPointer(), found});
-    return found;
+        return at->second;
+    QoSymbol declaration;
+    bool several = false;
+    const bool found = SearchElementDeclaration(localName, ns, declaration, several);
+    return declarationAnswers
+        .emplace(std::pair<std::u16string, std::u16string>(key.first, key.second),
+                 DeclarationAnswer{declaration.GetPointer(), found, several})
+        .first->second;
 }
 
-bool QoXMLVal_ComplexTypeDefinitionImpl::SearchElementDeclaration(const QoSymbol& localName, const QoSymbol& ns,
-                                                                  QoSymbol& declaration) const
+bool QoXMLVal_ComplexTypeDefinitionImpl::SearchElementDeclaration(const QoSymbol& localName,
+                                                                  const QoSymbol& ns, QoSymbol& declaration,
+                                                                  bool& several) const
 {
     declaration = QoSymbol();
+    several = false;
     if (!AsParticle(contentType))
         return false;
-    // A walk with its own stack; a wildcard's match is kept while a declaration may still follow.
+    // A walk with its own stack over the whole content: the first declaration of the name is the
+    // answer, and a second one, or a wildcard beside one, makes the name's particle a matter of place.
     bool wildcardMatched = false;
     std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack;
     std::unordered_set<const void*> onStack;
-    auto visit = [&](const QoXMLVal_ParticleImpl* p) -> bool
+    auto met = [&](const QoSymbol& d)
+    {
+        if (!declaration.GetPointer())
+            declaration = d;
+        else if (declaration.GetPointer() != d.GetPointer())
+            several = true;
+    };
+    auto visit = [&](const QoXMLVal_ParticleImpl* p)
     {
         if (!p)
-            return false;
+            return;
         if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term))
         {
             if (onStack.insert(g).second)
                 stack.push_back({g, 0});
-            return false;
+            return;
         }
         if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
         {
             if (!d->IsAbstract() && DeclarationHasName(d, localName, ns))
             {
-                declaration = p->term;
-                return true;
+                met(p->term);
+                return;
             }
             // The declaration itself was tested just above: its substitution group without it is the
             // schema's shared set, not a copy made for each particle.
             for (const QoSymbol& member : SetMembers(d->GetSubstitutionGroup(false)))
                 if (DeclarationHasName(AsElementDeclaration(member), localName, ns))
                 {
-                    declaration = member;
-                    return true;
+                    met(member);
+                    return;
                 }
-            return false;
+            return;
         }
         if (const QoXMLVal_WildcardImpl* w = AsWildcard(p->term); w && w->AllowsNamespace(ns))
             wildcardMatched = true;
-        return false;
     };
-    if (visit(AsParticle(contentType)))
-        return true;
-    while (!stack.empty())
+    visit(AsParticle(contentType));
+    while (!stack.empty() && !several)
     {
         auto& [group, next] = stack.back();
         if (next >= group->GetParticles().size())
@@ -1547,10 +1569,11 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::SearchElementDeclaration(const QoSymbol
             stack.pop_back();
             continue;
         }
-        if (visit(AsParticle(group->GetParticles()[next++])))
-            return true;
+        visit(AsParticle(group->GetParticles()[next++]));
     }
-    return wildcardMatched;
+    if (declaration.GetPointer() && wildcardMatched)
+        several = true;
+    return declaration.GetPointer() || wildcardMatched;
 }
 
 void QoXMLVal_ComplexTypeDefinitionImpl::CollectAttributeUsesInto(std::vector<QoSymbol>& out,

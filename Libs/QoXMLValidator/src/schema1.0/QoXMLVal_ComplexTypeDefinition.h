@@ -87,6 +87,13 @@ public:
     // The declaration that an element of that name meets; true without a declaration when only a
     // wildcard admits it.
     bool FindElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration) const;
+    // Whether more than one particle may take an element of that name: two declarations of the name,
+    // or one and a wildcard. Then only the element's place decides which (FindChildTermAt).
+    bool HasSeveralParticlesFor(const QoSymbol& localName, const QoSymbol& ns) const;
+    // The declaration or wildcard that validation matches the element child with: the content stepped
+    // over the parent's element children up to it. The empty symbol where the children before it break
+    // the content, and for content without automaton (an all group takes each name once).
+    QoSymbol FindChildTermAt(QoXMLData* parent, QoXMLData* child);
     // The effective attribute uses in declaration order, each once; with withBase the bases' first.
     size_t CollectAttributeUses(std::vector<QoSymbol>& out, bool withBase) const;
     // The effective attribute uses with the bases' (CollectAttributeUses's order) as an element's
@@ -180,6 +187,7 @@ private:
     {
         QoSymbolImpl* declaration = nullptr;
         bool found = false;
+        bool several = false;
     };
     struct NameKeyLess
     {
@@ -201,7 +209,9 @@ private:
     };
     size_t CollectAttributeUsesFresh(std::vector<QoSymbol>& out, bool withBase) const;
     mutable AttributeUsesAnswer attributeUsesAnswers[2];
-    bool SearchElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration) const;
+    bool SearchElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration,
+                                  bool& several) const;
+    const DeclarationAnswer& KeptDeclarationAnswer(const QoSymbol& localName, const QoSymbol& ns) const;
     mutable std::map<std::pair<std::u16string, std::u16string>, DeclarationAnswer, NameKeyLess> declarationAnswers;
     mutable uint64_t declarationAnswersGeneration = 0;
     mutable const void* declarationAnswersContent = nullptr;

@@ -607,6 +607,37 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
     return list.Size();
 }
 
+QoSymbol QoXMLVal_ComplexTypeDefinitionImpl::FindChildTermAt(QoXMLData* parent, QoXMLData* child)
+{
+    if (!parent || !child || child->GetParent() != parent || !child->IsElement())
+        return QoSymbol();
+    try
+    {
+        CompleteDefinition();
+        if (!HasComplexContent() || !AsParticle(contentType))
+            return QoSymbol();
+        AutomataChain chain(this);
+        if (chain.cursor.GetAutomata().empty())
+            return QoSymbol();
+        // Every element child steps, as in validation.
+        for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* node = pos->node;
+            if (!node || !node->IsElement())
+                continue;
+            QoDFAToken token;
+            if (!chain.cursor.Step(View(node->GetLocalName()), View(node->GetNamespaceURI()), &token))
+                return QoSymbol();
+            if (node == child)
+                return QoXMLVal_SchemaDFA::GetTokenComponent(token);
+        }
+    }
+    catch (const QoXMLValidatorException&)
+    {
+    }
+    return QoSymbol();
+}
+
 bool QoXMLVal_ComplexTypeDefinitionImpl::IsAcceptableContent(QoXMLDataChildEntry* first,
                                                              QoXMLDataChildEntry* nodes,
                                                              QoXMLDataChildEntry* end, bool checkRequired)

@@ -779,6 +779,32 @@ bool QoXMLVal_ElementDeclarationImpl::CheckSubstitutable(QoXMLVal_ElementDeclara
 bool QoXMLVal_ElementDeclarationImpl::IsDerivationAllowed(const QoSymbol& derived, const QoSymbol& base,
                                                           uint32_t blocking, uint32_t methods)
 {
+    if (IsDerivationAllowedAlongBases(derived, base, blocking, methods))
+        return true;
+    // A simple type derives from a union when it derives from one of the union's member types, and so
+    // on through members that are unions themselves (Type Derivation OK (Simple), clause 2.2.4).
+    const QoXMLVal_SimpleTypeDefinitionImpl* b = AsSimpleType(base);
+    if (!AsSimpleType(derived) || !b || b->GetVariety() != VarietyUnion)
+        return false;
+    std::vector<QoXMLVal_SimpleTypeDefinitionImpl*> unions{const_cast<QoXMLVal_SimpleTypeDefinitionImpl*>(b)};
+    std::unordered_set<const void*> seen{b};
+    for (size_t next = 0; next < unions.size() && seen.size() < chainLimit; ++next)
+        for (QoXMLVal_SimpleTypeDefinitionImpl* m : unions[next]->memberTypes)
+        {
+            if (!m || !seen.insert(m).second)
+                continue;
+            if (IsDerivationAllowedAlongBases(derived, HoldSymbol(m), blocking, methods))
+                return true;
+            if (m->GetVariety() == VarietyUnion)
+                unions.push_back(m);
+        }
+    return false;
+}
+
+bool QoXMLVal_ElementDeclarationImpl::IsDerivationAllowedAlongBases(const QoSymbol& derived,
+                                                                    const QoSymbol& base, uint32_t blocking,
+                                                                    uint32_t methods)
+{
     QoSymbol t = derived;
     std::unordered_set<const void*> seen;
     for (size_t steps = 0; steps < chainLimit; ++steps)

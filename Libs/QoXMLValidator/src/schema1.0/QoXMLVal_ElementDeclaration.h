@@ -61,9 +61,13 @@ public:
     // Whether member may stand for this declaration (cos-equiv-derived-ok-rec); raises when asked.
     bool CheckSubstitutable(QoXMLVal_ElementDeclarationImpl* member, bool raise);
     // Type derivation OK under a blocking set: no method on the way from derived up to base is blocked
-    // by the set, nor by a complex intermediate's own block set.
+    // by the set, nor by a complex intermediate's own block set. A simple type derives from a union
+    // through one of its member types.
     static bool IsDerivationAllowed(const QoSymbol& derived, const QoSymbol& base, uint32_t blocking,
                                     uint32_t methods);
+    // The same along derived's chain of base types only.
+    static bool IsDerivationAllowedAlongBases(const QoSymbol& derived, const QoSymbol& base,
+                                              uint32_t blocking, uint32_t methods);
     bool HasItemHead() const;
     bool HasTupleHead() const;
     // Whether head lies on this declaration's chain of heads (itself not included).

@@ -18,6 +18,7 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorComponentMetaData.h"
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
@@ -278,6 +279,110 @@ TEST_F(EntryObject, DeclarationsFollowTheTreeAndXsiTypeAtTheNode)
     EXPECT_EQ(info.GetAttributeValueCandidates(elements[0], u"xsi:nil", 64, nullptr, &values), 2u);
     EXPECT_EQ(Join(values), "true false");
     EXPECT_EQ(info.GetAttributeValueCandidates(elements[0], u"nope:nil", 64, nullptr, &values), 0u);
+}
+
+// Two particles of one content take the same name: two local declarations of it, and a wildcard before
+// them that lets in the global one. Each element's declaration is the one its place leads to, the one
+// validation records for it.
+TEST_F(EntryObject, DeclarationsOfOneNameGoByPlace)
+{
+    const QoSymbol schema =
+        SchemaEntity("<xs:element name='a' type='xs:string' default='global'/>"
+                     "<xs:element name='doc'><xs:complexType><xs:sequence>"
+                     "<xs:any namespace='##targetNamespace' processContents='lax'/>"
+                     "<xs:element name='a' type='xs:string' default='first' maxOccurs='2'/>"
+                     "<xs:element name='b'/>"
+                     "<xs:element name='a' type='xs:string' default='second'/>"
+                     "</xs:sequence></xs:complexType></xs:element>");
+    QoXMLData* root = nullptr;
+    const QoSymbol entity =
+        InstanceEntity("<t:doc xmlns:t='urn:t'><t:a/><t:a/><t:a/><t:b/><t:a/></t:doc>", schema, &root);
+    ASSERT_NE(root, nullptr);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    std::vector<QoXMLData*> elements;
+    Elements(root, elements);
+    ASSERT_EQ(elements.size(), 5u);
+    const char* const defaults[] = {"global", "first", "first", "", "second"};
+    for (size_t i = 0; i < elements.size(); ++i)
+    {
+        const QoXMLValidatorMetaData d =
+            info.GetDeclarationOfNode(elements[i], QoXMLValidatorMetaData(), false);
+        auto* e = d.As<QoXMLValidatorElementImpl>();
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(U8(e->GetDefaultValue()), defaults[i]) << i;
+        EXPECT_EQ(e->IsGlobal(), i == 0) << i;
+    }
+    // Validation binds the same declarations.
+    auto* s = static_cast<QoXMLVal_SchemaImpl*>(QoXMLVal_entity(schema).GetImpl()->schema.GetPointer());
+    ASSERT_NE(s, nullptr);
+    EXPECT_NO_THROW({
+        validator->SetGrammar(QoXMLVal_entity(schema).GetImpl()->schema);
+        validator->ValidateDocument(root->GetParent(), 0x100000);
+    });
+    for (size_t i = 0; i < elements.size(); ++i)
+    {
+        QoSymbol record;
+        GetElementPSVI(record, QoInfoset_InformationItem::FromElementNode(elements[i]));
+        auto* psvi = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer());
+        ASSERT_NE(psvi, nullptr) << i;
+        const QoXMLValidatorMetaData d =
+            info.GetDeclarationOfNode(elements[i], QoXMLValidatorMetaData(), false);
+        EXPECT_EQ(d.As<QoXMLValidatorElementImpl>()->GetDeclaration().GetPointer(),
+                  psvi->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration).GetPointer())
+            << i;
+    }
+    validator->SetGrammar(QoSymbol());
+}
+
+// A member of a substitution group whose type is a member type of the head's union type (or of a union
+// within it) stands for the head: the group lists it, validation takes it, and its own declaration is
+// the one found for it.
+TEST_F(EntryObject, SubstitutionMembersOfAUnionTypedHead)
+{
+    const QoSymbol schema =
+        SchemaEntity("<xs:simpleType name='num'><xs:union memberTypes='xs:float xs:integer'/></xs:simpleType>"
+                     "<xs:simpleType name='outer'><xs:union memberTypes='t:num xs:boolean'/></xs:simpleType>"
+                     "<xs:element name='head' type='t:num'/>"
+                     "<xs:element name='member' type='xs:integer' substitutionGroup='t:head'/>"
+                     "<xs:element name='outerHead' type='t:outer'/>"
+                     "<xs:element name='deep' type='xs:integer' substitutionGroup='t:outerHead'/>"
+                     "<xs:element name='list'><xs:complexType><xs:sequence>"
+                     "<xs:element ref='t:head' maxOccurs='unbounded'/><xs:element ref='t:outerHead'/>"
+                     "</xs:sequence></xs:complexType></xs:element>");
+    auto* s = static_cast<QoXMLVal_SchemaImpl*>(QoXMLVal_entity(schema).GetImpl()->schema.GetPointer());
+    ASSERT_NE(s, nullptr);
+    const QoSymbol num = s->Find(SymbolSpaceTypes, u"num"), outer = s->Find(SymbolSpaceTypes, u"outer");
+    const QoSymbol integer = HoldSymbol(BuiltIn(u"integer")), date = HoldSymbol(BuiltIn(u"date"));
+    EXPECT_TRUE(QoXMLVal_ElementDeclarationImpl::IsDerivationAllowed(integer, num, 0, 0));
+    EXPECT_TRUE(QoXMLVal_ElementDeclarationImpl::IsDerivationAllowed(integer, outer, 0, 0));
+    EXPECT_FALSE(QoXMLVal_ElementDeclarationImpl::IsDerivationAllowed(date, num, 0, 0));
+    EXPECT_FALSE(QoXMLVal_ElementDeclarationImpl::IsDerivationAllowed(num, integer, 0, 0));
+
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity(
+        "<t:list xmlns:t='urn:t'><t:head>1.5</t:head><t:member>2</t:member><t:deep>3</t:deep></t:list>",
+        schema, &root);
+    ASSERT_NE(root, nullptr);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    std::vector<QoXMLData*> elements;
+    Elements(root, elements);
+    ASSERT_EQ(elements.size(), 3u);
+    const char* const names[] = {"head", "member", "deep"};
+    for (size_t i = 0; i < elements.size(); ++i)
+    {
+        const QoXMLValidatorMetaData d =
+            info.GetDeclarationOfNode(elements[i], QoXMLValidatorMetaData(), false);
+        auto* e = d.As<QoXMLValidatorElementImpl>();
+        ASSERT_NE(e, nullptr) << names[i];
+        EXPECT_EQ(U8(e->GetNameText()), names[i]);
+    }
+    EXPECT_NO_THROW({
+        validator->SetGrammar(QoXMLVal_entity(schema).GetImpl()->schema);
+        validator->ValidateDocument(root->GetParent(), 0x100000);
+    });
+    validator->SetGrammar(QoSymbol());
 }
 
 // Each element's and attribute's declaration as "name/type" lines, in document order; "-" for none.
