@@ -752,13 +752,34 @@ void QoXMLValidatorInfoImpl::RefreshKeptDeclarations()
         now.kind = e->kind;
         now.doctype = e->doctype.GetPointer();
         now.schema = e->schema.GetPointer();
+    }
+    // The guests are compared in place: most calls find everything as it was.
+    bool same = now.edits == keptState.edits && now.grammar == keptState.grammar &&
+                now.validator == keptState.validator && now.entity == keptState.entity &&
+                now.kind == keptState.kind && now.doctype == keptState.doctype && now.schema == keptState.schema;
+    size_t guests = 0;
+    if (e)
+        for (const QoSymbol& g : Members(e->referencedEntities))
+        {
+            same = same && guests < keptState.guests.size() && keptState.guests[guests] == g.GetPointer();
+            ++guests;
+        }
+    if (same && guests == keptState.guests.size())
+        return;
+    if (e)
         for (const QoSymbol& g : Members(e->referencedEntities))
             now.guests.push_back(g.GetPointer());
-    }
-    if (now == keptState)
-        return;
     keptDeclarations.clear();
+    keptAnswers.clear();
     keptState = std::move(now);
+}
+
+std::unordered_map<std::u16string, QoXMLValidatorInfoImpl::KeptAnswer>::iterator
+QoXMLValidatorInfoImpl::KeepAnswer(std::u16string&& key, KeptAnswer&& answer)
+{
+    if (keptAnswers.size() >= KeptAnswerLimit)
+        keptAnswers.clear();
+    return keptAnswers.insert_or_assign(std::move(key), std::move(answer)).first;
 }
 
 void QoXMLValidatorInfoImpl::KeepDeclaration(const QoXMLData* node, const QoXMLValidatorMetaData& declaration)
@@ -1724,11 +1745,235 @@ QoXMLValidatorInfoImpl::QueryChildren(QoXMLData* node, bool wanted, const std::f
     }
 }
 
+namespace
+{
+// The prefixes bound at a node, looked up once per namespace of a kept answer for one query.
+class PrefixesAtNode
+{
+public:
+    PrefixesAtNode(QoXMLData* node, const std::vector<std::u16string>& namespaces)
+        : node(node), namespaces(namespaces), found(namespaces.size(), nullptr), looked(namespaces.size(), 0)
+    {
+    }
+    // Null when no declaration in scope binds the namespace.
+    const char16_t* Find(uint32_t ns)
+    {
+        if (!looked[ns])
+        {
+            found[ns] = node ? FindPrefixOfNamespace(node, namespaces[ns].c_str()) : nullptr;
+            looked[ns] = 1;
+        }
+        return found[ns];
+    }
+
+private:
+    QoXMLData* node;
+    const std::vector<std::u16string>& namespaces;
+    std::vector<const char16_t*> found;
+    std::vector<uint8_t> looked;
+};
+
+void PutUInt(std::u16string& key, uint64_t v)
+{
+    for (int i = 0; i < 4; ++i, v >>= 16)
+        key.push_back(static_cast<char16_t>(v & 0xFFFFu));
+}
+} // namespace
+
+// Writes an answer's names into a caller's list: into the strings an earlier answer left there or in
+// the object's spare strings (their storage kept where the name fits), else into new ones; strings
+// the list no longer needs go to the spares.
+class QoXMLValidatorInfoImpl::NameWriter
+{
+public:
+    NameWriter(std::vector<QoString>& names, std::vector<QoString>& spare) : names(names), spare(spare) {}
+    NameWriter(const NameWriter&) = delete;
+    NameWriter& operator=(const NameWriter&) = delete;
+
+    // With a prefix: prefix, colon, local name.
+    void Put(std::u16string_view prefix, std::u16string_view local)
+    {
+        if (count == names.size())
+        {
+            if (spare.empty())
+                names.emplace_back();
+            else
+            {
+                names.push_back(std::move(spare.back()));
+                spare.pop_back();
+            }
+        }
+        QoString& name = names[count++];
+        const size_t length = prefix.size() + (prefix.empty() ? 0 : 1) + local.size();
+        if (length == 0)
+        {
+            name.Assign(u"", 0);
+            return;
+        }
+        if (name.GetCapacity() < static_cast<long long>(length))
+            name._Reserve(static_cast<long long>(length), 0);
+        char16_t* out = name.GetBuffer();
+        if (!prefix.empty())
+        {
+            std::copy(prefix.begin(), prefix.end(), out);
+            out += prefix.size();
+            *out++ = u':';
+        }
+        std::copy(local.begin(), local.end(), out);
+        name._SetStringEnd(static_cast<long long>(length));
+    }
+
+    size_t Finish()
+    {
+        while (names.size() > count)
+        {
+            if (spare.size() < SpareNameLimit)
+                spare.push_back(std::move(names.back()));
+            names.pop_back();
+        }
+        return count;
+    }
+
+private:
+    std::vector<QoString>& names;
+    std::vector<QoString>& spare;
+    size_t count = 0;
+};
+
+uint32_t QoXMLValidatorInfoImpl::KeptAnswer::NamespaceIndex(const std::u16string& ns)
+{
+    if (ns.empty())
+        return NoNamespace;
+    for (size_t i = 0; i < namespaces.size(); ++i)
+        if (namespaces[i] == ns)
+            return static_cast<uint32_t>(i);
+    namespaces.push_back(ns);
+    return static_cast<uint32_t>(namespaces.size() - 1);
+}
+
+size_t QoXMLValidatorInfoImpl::WriteExpectedNames(const KeptAnswer& kept, QoXMLData* node,
+                                                  std::vector<uint8_t>* flags, std::vector<QoString>& names)
+{
+    // An element of a namespace takes the prefix bound to it at the node, none for the default one.
+    PrefixesAtNode prefixes(node, kept.namespaces);
+    NameWriter writer(names, spareNames);
+    for (const KeptName& name : kept.names)
+    {
+        const char16_t* prefix = name.ns == NoNamespace ? nullptr : prefixes.Find(name.ns);
+        writer.Put(prefix ? std::u16string_view(prefix) : std::u16string_view(), name.local);
+        if (flags)
+            flags->push_back(name.flag);
+    }
+    return writer.Finish();
+}
+
+size_t QoXMLValidatorInfoImpl::WriteFreeAttributeNames(const KeptAnswer& kept, QoXMLData* node, QoXMLData* editing,
+                                                       std::vector<uint8_t>* flags, std::vector<QoString>& names)
+{
+    // The names the node carries: as written for a DTD, else expanded.
+    std::vector<std::pair<std::u16string_view, std::u16string_view>> carried;
+    if (node)
+        for (QoXMLDataChildEntry* pos = node->BeginChildren(); pos && !node->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* a = pos->node;
+            if (!a || !a->IsAttribute() || a == editing)
+                continue;
+            if (kept.dtdNames)
+                carried.emplace_back(InfoView(a->GetName()), std::u16string_view());
+            else
+                carried.emplace_back(InfoView(a->GetLocalName()), InfoView(a->GetNamespaceURI()));
+        }
+    // A DTD's names as they stand; a schema's with the prefix bound at the node, "???" for a namespace
+    // that no prefix binds there.
+    PrefixesAtNode prefixes(node, kept.namespaces);
+    NameWriter writer(names, spareNames);
+    for (const KeptName& name : kept.names)
+    {
+        const std::u16string_view ns =
+            name.ns == NoNamespace ? std::u16string_view() : std::u16string_view(kept.namespaces[name.ns]);
+        if (std::find(carried.begin(), carried.end(),
+                      std::pair<std::u16string_view, std::u16string_view>(name.local, ns)) != carried.end())
+            continue;
+        std::u16string_view prefix;
+        if (!kept.dtdNames && name.ns != NoNamespace)
+        {
+            const char16_t* bound = prefixes.Find(name.ns);
+            prefix = bound && *bound ? std::u16string_view(bound) : std::u16string_view(u"???");
+        }
+        writer.Put(prefix, name.local);
+        if (flags)
+            flags->push_back(name.flag);
+    }
+    return writer.Finish();
+}
+
+size_t QoXMLValidatorInfoImpl::ExpectedNamesByPlace(QoXMLData* node, QoXMLDataChildEntry* position, int32_t mode,
+                                                    std::vector<uint8_t>* flags, std::vector<QoString>& names)
+{
+    const BindScope bound(*this);
+    if (flags)
+        flags->clear();
+    if (validator)
+        validator->ClearExceptions();
+    const QoXMLValidatorMetaData d = FindDeclarationOfNode(node, false);
+    try
+    {
+        if (d.IsNull())
+        {
+            RaiseValidationError(k_Content_UnexpectedParentElement, kSourceUnit, __LINE__, nullptr,
+                                 QoXMLValidatorExceptionValue::Make(
+                                     Sym(InfoView(node ? node->GetName() : nullptr)), QoSymbol()),
+                                 nullptr, node);
+        }
+        // The list keeps its strings until the names are written into them.
+        const QoXMLValidatorMetaData type = d.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+        auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
+        std::u16string key;
+        const int32_t place = t && !t->IsAnyType() ? t->GetAllowedChildPlace(node, position, mode, key) : 0;
+        if (place <= 0)
+        {
+            names.clear();
+            if (CollectAnyTypeChildNames(d, node, flags, &names, nullptr))
+                return names.size();
+            return t && place == 0 ? t->GetAllowedChildElementNames(node, position, mode, flags, names, nullptr)
+                                   : 0;
+        }
+        RefreshKeptDeclarations();
+        key.push_back(u'C');
+        PutUInt(key, reinterpret_cast<uintptr_t>(t->GetComponent().GetPointer()));
+        auto at = keptAnswers.find(key);
+        if (at == keptAnswers.end())
+        {
+            std::vector<std::pair<std::u16string, std::u16string>> parts;
+            std::vector<uint8_t> partFlags;
+            t->GetAllowedChildParts(node, position, mode, parts, partFlags);
+            KeptAnswer answer;
+            answer.component = t->GetComponent();
+            for (size_t i = 0; i < parts.size(); ++i)
+                answer.names.push_back(
+                    KeptName{answer.NamespaceIndex(parts[i].first), std::move(parts[i].second), partFlags[i]});
+            at = KeepAnswer(std::move(key), std::move(answer));
+        }
+        return WriteExpectedNames(at->second, node, flags, names);
+    }
+    catch (const QoXMLValidatorException& record)
+    {
+        if (validator)
+            validator->RecordException(record, false);
+        names.clear();
+        if (flags)
+            flags->clear();
+        return 0;
+    }
+}
+
 size_t QoXMLValidatorInfoImpl::GetExpectedElementNames(QoXMLData* node, QoXMLDataChildEntry* position,
                                                        int32_t mode, std::vector<uint8_t>* flags,
                                                        std::vector<QoString>* names,
                                                        std::vector<QoString>* annotations)
 {
+    if (names && !annotations)
+        return ExpectedNamesByPlace(node, position, mode, flags, *names);
     const auto clear = [&]
     {
         if (names)
@@ -1818,11 +2063,44 @@ size_t QoXMLValidatorInfoImpl::GetAttributeDeclarationsOfNode(QoXMLData* node,
     return t && out ? t->GetAttributeDeclarationsOfType(*out) : 0;
 }
 
+size_t QoXMLValidatorInfoImpl::FreeAttributeNamesByType(QoXMLData* node, QoXMLData* editing,
+                                                        std::vector<QoString>& names, std::vector<uint8_t>* flags)
+{
+    if (flags)
+        flags->clear();
+    const QoXMLValidatorMetaData type = TypeOfNode(node);
+    auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
+    if (!t)
+    {
+        names.clear();
+        return 0;
+    }
+    RefreshKeptDeclarations();
+    std::u16string key;
+    t->GetAttributeListKey(node, key);
+    key.push_back(u'A');
+    auto at = keptAnswers.find(key);
+    if (at == keptAnswers.end())
+    {
+        std::vector<QoXMLValidatorTypeDefinitionImpl::AttributePart> parts;
+        t->GetAttributeParts(node, parts);
+        KeptAnswer answer;
+        answer.component = t->GetComponent();
+        answer.dtdNames = t->DecodeTypeComponent().element != nullptr;
+        for (QoXMLValidatorTypeDefinitionImpl::AttributePart& part : parts)
+            answer.names.push_back(KeptName{answer.NamespaceIndex(part.ns), std::move(part.local), part.required});
+        at = KeepAnswer(std::move(key), std::move(answer));
+    }
+    return WriteFreeAttributeNames(at->second, node, editing, flags, names);
+}
+
 size_t QoXMLValidatorInfoImpl::GetFreeAttributeNamesOfNode(QoXMLData* node, QoXMLData* editing,
                                                            std::vector<QoString>* names,
                                                            std::vector<uint8_t>* flags,
                                                            std::vector<QoString>* annotations)
 {
+    if (names && !annotations)
+        return FreeAttributeNamesByType(node, editing, *names, flags);
     ClearNameLists(names, flags, annotations);
     const QoXMLValidatorMetaData type = TypeOfNode(node);
     auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();

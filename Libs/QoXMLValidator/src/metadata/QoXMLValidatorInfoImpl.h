@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
@@ -229,8 +230,44 @@ private:
         std::vector<const void*> guests;
         bool operator==(const KeptState&) const = default;
     };
-    // Forgets the kept declarations when anything they were found under moved.
+    // Answers kept under the same state as the kept declarations, before their names are written at
+    // a node: the allowed children at a place of a type's content (keyed by the type and the place)
+    // and the attributes a type starts the free attributes from, each with its flag byte. Past
+    // KeptAnswerLimit keys they start again.
+    static constexpr uint32_t NoNamespace = 0xFFFFFFFFu;
+    struct KeptName
+    {
+        uint32_t ns = NoNamespace; // index into the answer's namespaces
+        std::u16string local;
+        uint8_t flag = 0;
+    };
+    struct KeptAnswer
+    {
+        // Held, so that no other component takes its address while the answer is kept.
+        QoSymbol component;
+        std::vector<std::u16string> namespaces;
+        std::vector<KeptName> names;
+        // Attribute names of a DTD, written as they stand.
+        bool dtdNames = false;
+        uint32_t NamespaceIndex(const std::u16string& ns);
+    };
+    static constexpr size_t KeptAnswerLimit = 8192;
+    class NameWriter;
+    // Forgets the kept declarations and answers when anything they were found under moved.
     void RefreshKeptDeclarations();
+    // GetExpectedElementNames without annotations: the answer kept for the place the children
+    // before the position lead to, its names written into the strings the list already holds.
+    size_t ExpectedNamesByPlace(QoXMLData* node, QoXMLDataChildEntry* position, int32_t mode,
+                                std::vector<uint8_t>* flags, std::vector<QoString>& names);
+    // GetFreeAttributeNamesOfNode without annotations, from the attributes kept for the type.
+    size_t FreeAttributeNamesByType(QoXMLData* node, QoXMLData* editing, std::vector<QoString>& names,
+                                    std::vector<uint8_t>* flags);
+    size_t WriteExpectedNames(const KeptAnswer& kept, QoXMLData* node, std::vector<uint8_t>* flags,
+                              std::vector<QoString>& names);
+    size_t WriteFreeAttributeNames(const KeptAnswer& kept, QoXMLData* node, QoXMLData* editing,
+                                   std::vector<uint8_t>* flags, std::vector<QoString>& names);
+    std::unordered_map<std::u16string, KeptAnswer>::iterator KeepAnswer(std::u16string&& key,
+                                                                        KeptAnswer&& answer);
     void KeepDeclaration(const QoXMLData* node, const QoXMLValidatorMetaData& declaration);
     // The declaration of a child element or attribute node in the type: its own, else the global one
     // that a wildcard of the type lets in.
@@ -264,7 +301,12 @@ private:
     uint8_t namespaceAware = 0;
     mutable uint32_t bindDepth = 0;
     std::unordered_map<const QoXMLData*, KeptDeclaration> keptDeclarations;
+    std::unordered_map<std::u16string, KeptAnswer> keptAnswers;
     KeptState keptState;
+    // Strings of earlier answers that the callers' lists gave back, for the next answers to write into;
+    // at most SpareNameLimit.
+    static constexpr size_t SpareNameLimit = 4096;
+    std::vector<QoString> spareNames;
 };
 
 // The process-wide object a facade holds until a document gives it grammar information of its own.

@@ -749,6 +749,56 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetAllowedChildElementNames(
     return names.size();
 }
 
+int32_t QoXMLValidatorTypeDefinitionImpl::GetAllowedChildPlace(QoXMLData* node, QoXMLDataChildEntry* position,
+                                                               int32_t mode, std::u16string& key) const
+{
+    if (!node)
+        return 0;
+    QoXMLDataChildEntry* end = EndOfChildren(node);
+    if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(component))
+        return d->GetAllowedPlace(node->BeginChildren(), position ? position : end, end, mode, key,
+                                  d->GetDTDValidator());
+    if (QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(component))
+        return c->GetAllowedChildPlace(node->BeginChildren(), position ? position : end, end, mode, key);
+    // Nothing else has element children.
+    key.clear();
+    key.push_back(u'E');
+    return 1;
+}
+
+size_t QoXMLValidatorTypeDefinitionImpl::GetAllowedChildParts(
+    QoXMLData* node, QoXMLDataChildEntry* position, int32_t mode,
+    std::vector<std::pair<std::u16string, std::u16string>>& parts, std::vector<uint8_t>& flags) const
+{
+    if (!node)
+        return 0;
+    QoXMLDataChildEntry* end = EndOfChildren(node);
+    std::vector<uint8_t> required;
+    if (const QoXMLVal_elementdeclImpl* d = GetElementDecl(component))
+    {
+        std::vector<std::u16string> allowed;
+        d->ListAllowedElements(node->BeginChildren(), position ? position : end, end, mode, &required, &allowed,
+                               d->GetDTDValidator());
+        for (std::u16string& name : allowed)
+            parts.emplace_back(std::u16string(), std::move(name));
+    }
+    else if (QoXMLVal_ComplexTypeDefinitionImpl* c = AsComplexType(component))
+    {
+        std::vector<QoSymbol> elements;
+        c->GetAllowedChildElements(node->BeginChildren(), position ? position : end, end, mode, &elements,
+                                   &required);
+        for (const QoSymbol& e : elements)
+        {
+            const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(e);
+            parts.emplace_back(d ? std::u16string(MetaView(d->GetTargetNamespace())) : std::u16string(),
+                               d ? std::u16string(MetaView(d->GetComponentName())) : std::u16string());
+        }
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        flags.push_back(i < required.size() ? required[i] : 0);
+    return parts.size();
+}
+
 bool QoXMLValidatorTypeDefinitionImpl::CheckChildren(QoXMLData* node, QoXMLDataChildEntry* position,
                                                      int32_t flag) const
 {

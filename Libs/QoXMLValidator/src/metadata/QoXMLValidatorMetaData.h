@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Libs/qocore/QoReferenceCounted.h"
@@ -441,6 +442,17 @@ public:
     size_t GetAllowedChildElementNames(QoXMLData* node, struct QoXMLDataChildEntry* position, int32_t mode,
                                        std::vector<uint8_t>* flags, std::vector<QoString>& names,
                                        std::vector<QoString>* annotations) const;
+    // The place GetAllowedChildElementNames answers from at the position, as a key that holds
+    // neither the type nor the node (see the content models' places): 1 with the key made; 0 when
+    // the answer has no such place; -1 when the children before the position break a DTD's content
+    // (the record kept as the names query keeps it). Raises what the names query raises for a schema.
+    int32_t GetAllowedChildPlace(QoXMLData* node, struct QoXMLDataChildEntry* position, int32_t mode,
+                                 std::u16string& key) const;
+    // The answer of GetAllowedChildElementNames before names are written: (namespace, local name) of
+    // each allowed element (a DTD's names as written, in no namespace), with its flag byte.
+    size_t GetAllowedChildParts(QoXMLData* node, struct QoXMLDataChildEntry* position, int32_t mode,
+                                std::vector<std::pair<std::u16string, std::u16string>>& parts,
+                                std::vector<uint8_t>& flags) const;
     bool CheckChildren(QoXMLData* node, struct QoXMLDataChildEntry* position, int32_t flag) const;
     // The attributes of the type, xsi attributes left out; flag bytes: 1 for a required one.
     size_t GetAttributeDeclarationsOfType(std::vector<QoXMLValidatorMetaData>& out,
@@ -453,6 +465,20 @@ public:
                                         std::vector<uint8_t>* flags = nullptr) const;
     size_t GetFreeAttributeNames(QoXMLData* node, QoXMLData* editing, std::vector<QoString>& names,
                                  std::vector<uint8_t>* flags, std::vector<QoString>* annotations) const;
+    // An attribute of the free-attribute lists: its name and namespace texts and its flag byte.
+    struct AttributePart
+    {
+        std::u16string local;
+        std::u16string ns;
+        uint8_t required = 0;
+    };
+    // What the attributes GetFreeAttributeNames starts from depend on besides the grammar, as a key:
+    // the component, the element declaration the type was reached through, the namespace awareness
+    // a DTD's names follow, whether the node stands in the XML Schema namespace (which takes no xsi
+    // attributes), and whether the names are a DTD's, written as they stand.
+    void GetAttributeListKey(QoXMLData* node, std::u16string& key) const;
+    // Those attributes, in order, as parts; answers their count.
+    size_t GetAttributeParts(QoXMLData* node, std::vector<AttributePart>& out) const;
     // The enumeration values in force for a simple type (or simple content); none otherwise.
     std::vector<QoString> GetEnumerationValues() const;
 

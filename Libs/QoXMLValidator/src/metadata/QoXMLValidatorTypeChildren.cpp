@@ -816,3 +816,30 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetFreeAttributeNames(QoXMLData* node, 
 {
     return GetAvailableAttributeNames(node, editing, &names, flags, annotations);
 }
+
+void QoXMLValidatorTypeDefinitionImpl::GetAttributeListKey(QoXMLData* node, std::u16string& key) const
+{
+    key.clear();
+    const auto put = [&](uint64_t v)
+    {
+        for (int i = 0; i < 4; ++i, v >>= 16)
+            key.push_back(static_cast<char16_t>(v & 0xFFFFu));
+    };
+    const DecodedType d = DecodeTypeComponent();
+    QoXMLValidatorInfoImpl* info = d.element ? InfoOfValidator(validator) : nullptr;
+    key.push_back(d.element ? u'D' : u'S');
+    key.push_back(info && info->IsNamespaceAware() ? u'1' : u'0');
+    key.push_back(node && NodeNamespace(node) == XMLSchemaNamespace ? u'1' : u'0');
+    put(reinterpret_cast<uintptr_t>(component.GetPointer()));
+    put(reinterpret_cast<uintptr_t>(extra.GetPointer()));
+}
+
+size_t QoXMLValidatorTypeDefinitionImpl::GetAttributeParts(QoXMLData* node, std::vector<AttributePart>& out) const
+{
+    std::vector<QoXMLValidatorMetaData> attributes;
+    CollectAttributes(node, attributes, true, true, false);
+    for (const QoXMLValidatorMetaData& a : attributes)
+        out.push_back(AttributePart{a->GetNameText(), a->GetNamespaceText(),
+                                    static_cast<uint8_t>(a.As<QoXMLValidatorAttributeImpl>()->IsRequired() ? 1 : 0)});
+    return out.size();
+}

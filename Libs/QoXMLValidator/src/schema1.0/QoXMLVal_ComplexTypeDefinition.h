@@ -19,6 +19,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 
 class QoDFA;
+class QoDFACursor;
 class QoXMLVal_WildcardImpl;
 class QoXMLVal_ElementDeclarationImpl;
 class QoXMLVal_AttributeUseImpl;
@@ -132,6 +133,13 @@ public:
     int32_t GetAllowedChildElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* position,
                                     QoXMLDataChildEntry* end, int32_t mode, std::vector<QoSymbol>* elements,
                                     std::vector<uint8_t>* required);
+    // The place GetAllowedChildElements answers from, as a key: the grammar the validator runs with,
+    // and the automata, state and counters the children before the position lead to (with the mode
+    // and the names that follow where the mode looks at them); one key for content that offers
+    // nothing. Raises as GetAllowedChildElements does; 0 when the answer has no such place (an all
+    // group), else 1.
+    int32_t GetAllowedChildPlace(QoXMLDataChildEntry* first, QoXMLDataChildEntry* position,
+                                 QoXMLDataChildEntry* end, int32_t mode, std::u16string& key);
     // Whether the attributes from nodes on and the children from first on (both up to end) may stand
     // in this type's content; the content need not be complete. Never raises.
     bool IsAcceptableContent(QoXMLDataChildEntry* first, QoXMLDataChildEntry* nodes, QoXMLDataChildEntry* end,
@@ -231,6 +239,12 @@ private:
     mutable uint64_t allowedAnswersGeneration = 0;
     mutable const void* allowedAnswersContent = nullptr;
     mutable const void* allowedAnswersGrammar = nullptr;
+
+    // Steps the cursor over the children before the position, raising what they break, and collects
+    // the expanded names of the element children from the position on.
+    void StepChildrenBefore(QoDFACursor& cursor, QoXMLDataChildEntry* first, QoXMLDataChildEntry* position,
+                            QoXMLDataChildEntry* end,
+                            std::vector<std::pair<std::u16string, std::u16string>>& following);
 
     QoXMLVal_ComplexTypeDefinitionImpl() = default;
     friend QoSymbol CopyComplexTypeDefinition(const QoSymbol& type, QoXMLVal_SchemaComponentImpl* newSchema);

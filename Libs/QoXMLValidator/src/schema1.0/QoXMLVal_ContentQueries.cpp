@@ -495,26 +495,10 @@ int32_t AllowedAllGroupElements(QoXMLVal_ComplexTypeDefinitionImpl& type, QoXMLV
 }
 } // namespace
 
-int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChildEntry* first,
-                                                                    QoXMLDataChildEntry* position,
-                                                                    QoXMLDataChildEntry* end, int32_t mode,
-                                                                    std::vector<QoSymbol>* elements,
-                                                                    std::vector<uint8_t>* required)
+void QoXMLVal_ComplexTypeDefinitionImpl::StepChildrenBefore(
+    QoDFACursor& cursor, QoXMLDataChildEntry* first, QoXMLDataChildEntry* position, QoXMLDataChildEntry* end,
+    std::vector<std::pair<std::u16string, std::u16string>>& following)
 {
-    AllowedList list(elements, required);
-    if (!HasComplexContent() || !contentType.GetPointer())
-        return list.Size();
-    if (!AsParticle(contentType))
-        return 0;
-    CompleteDefinition();
-    AutomataChain chain(this);
-    QoXMLVal_allImpl* all = AsAllGroup(ContentGroup(*this));
-    if (all && chain.cursor.GetAutomata().empty())
-        return AllowedAllGroupElements(*this, *all, first, position, end, mode, list, elements != nullptr);
-    if (chain.cursor.GetAutomata().empty())
-        return list.Size();
-
-    QoDFACursor& cursor = chain.cursor;
     QoXMLDataChildEntry* pos = first;
     for (; InRange(pos, end) && pos != position; pos = pos->next)
     {
@@ -542,11 +526,68 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
                                  QoXMLValidatorExceptionValue::Make(QoSymbol(child->GetText()), QoSymbol()),
                                  validator, child, HoldSymbol(this));
     }
-    std::vector<std::pair<std::u16string, std::u16string>> following;
     for (pos = position; InRange(pos, end); pos = pos->next)
         if (pos->node->IsElement() && !IsXIncludeElement(pos->node))
             following.emplace_back(std::u16string(View(pos->node->GetLocalName())),
                                    std::u16string(View(pos->node->GetNamespaceURI())));
+}
+
+int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildPlace(QoXMLDataChildEntry* first,
+                                                                 QoXMLDataChildEntry* position,
+                                                                 QoXMLDataChildEntry* end, int32_t mode,
+                                                                 std::u16string& key)
+{
+    key.clear();
+    // The grammar the validator runs with decides which globals a wildcard stands for.
+    const uintptr_t grammar =
+        reinterpret_cast<uintptr_t>(validator ? validator->GetGrammar().GetPointer() : nullptr);
+    for (int i = 0; i < 4; ++i)
+        key.push_back(static_cast<char16_t>((grammar >> (16 * i)) & 0xFFFFu));
+    // Content that offers nothing anywhere.
+    if (!HasComplexContent() || !contentType.GetPointer() || !AsParticle(contentType))
+    {
+        key.push_back(u'E');
+        return 1;
+    }
+    CompleteDefinition();
+    AutomataChain chain(this);
+    if (chain.cursor.GetAutomata().empty())
+    {
+        // An all group answers by the names present, not by a place of an automaton.
+        if (AsAllGroup(ContentGroup(*this)))
+            return 0;
+        key.push_back(u'E');
+        return 1;
+    }
+    std::vector<std::pair<std::u16string, std::u16string>> following;
+    StepChildrenBefore(chain.cursor, first, position, end, following);
+    key.push_back(u'P');
+    key += PlaceKey(chain.cursor, mode, following);
+    return 1;
+}
+
+int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChildEntry* first,
+                                                                    QoXMLDataChildEntry* position,
+                                                                    QoXMLDataChildEntry* end, int32_t mode,
+                                                                    std::vector<QoSymbol>* elements,
+                                                                    std::vector<uint8_t>* required)
+{
+    AllowedList list(elements, required);
+    if (!HasComplexContent() || !contentType.GetPointer())
+        return list.Size();
+    if (!AsParticle(contentType))
+        return 0;
+    CompleteDefinition();
+    AutomataChain chain(this);
+    QoXMLVal_allImpl* all = AsAllGroup(ContentGroup(*this));
+    if (all && chain.cursor.GetAutomata().empty())
+        return AllowedAllGroupElements(*this, *all, first, position, end, mode, list, elements != nullptr);
+    if (chain.cursor.GetAutomata().empty())
+        return list.Size();
+
+    QoDFACursor& cursor = chain.cursor;
+    std::vector<std::pair<std::u16string, std::u16string>> following;
+    StepChildrenBefore(cursor, first, position, end, following);
     // The answer at a place is kept: many elements of one type stand at the same places.
     const void* grammar = validator ? validator->GetGrammar().GetPointer() : nullptr;
     if (allowedAnswersGeneration != QoXMLVal_GrammarGeneration() ||

@@ -578,15 +578,11 @@ int32_t QoXMLVal_Mixed::ListAllowedElements(QoXMLDataChildEntry*, QoXMLDataChild
     return qved::ListAnyOrder(nameList, flags, names);
 }
 
-int32_t QoXMLVal_children::ListAllowedElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
-                                               QoXMLDataChildEntry* last, int32_t mode,
-                                               std::vector<uint8_t>* flags,
-                                               std::vector<std::u16string>* names,
-                                               QoXMLVal_XMLValidator_1_0*) const
+void QoXMLVal_children::StepChildrenBefore(QoDFACursor& run, QoXMLDataChildEntry* first,
+                                           QoXMLDataChildEntry* cursor, QoXMLDataChildEntry* last,
+                                           int32_t mode,
+                                           std::vector<std::pair<std::u16string, std::u16string>>& following) const
 {
-    if (names == nullptr)
-        return 0;
-    QoDFACursor run = automaton->NewCursor();
     QoXMLDataChildEntry* pos = first;
     for (; pos != cursor && pos != last && pos != nullptr && pos->node != nullptr; pos = pos->next)
     {
@@ -604,10 +600,62 @@ int32_t QoXMLVal_children::ListAllowedElements(QoXMLDataChildEntry* first, QoXML
                         QoSymbol(qved::Text(child->GetText())), child, declaration->GetSelf());
     }
     // Whatever is expected here (mode 0) does not depend on the names that follow.
-    std::vector<std::pair<std::u16string, std::u16string>> following;
     for (pos = cursor; mode != 0 && pos != last && pos != nullptr && pos->node != nullptr; pos = pos->next)
         if (pos->node->IsElement())
             following.emplace_back(qved::Text(pos->node->GetName()), std::u16string());
+}
+
+int32_t QoXMLVal_contentspec::GetAllowedPlace(QoXMLDataChildEntry*, QoXMLDataChildEntry*, QoXMLDataChildEntry*,
+                                              int32_t, std::u16string& key, QoXMLVal_XMLValidator_1_0*) const
+{
+    // EMPTY, ANY and mixed content offer the same names at every position.
+    key.clear();
+    key.push_back(u'E');
+    return 1;
+}
+
+int32_t QoXMLVal_children::GetAllowedPlace(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                           QoXMLDataChildEntry* last, int32_t mode, std::u16string& key,
+                                           QoXMLVal_XMLValidator_1_0*) const
+{
+    QoDFACursor run = automaton->NewCursor();
+    std::vector<std::pair<std::u16string, std::u16string>> following;
+    StepChildrenBefore(run, first, cursor, last, mode, following);
+    key.clear();
+    const auto put = [&](uint64_t v)
+    {
+        for (int i = 0; i < 4; ++i, v >>= 16)
+            key.push_back(static_cast<char16_t>(v & 0xFFFFu));
+    };
+    key.push_back(u'P');
+    put(static_cast<uint32_t>(mode));
+    put(reinterpret_cast<uintptr_t>(automaton.get()));
+    put(static_cast<uint32_t>(run.GetState()));
+    put(static_cast<uint32_t>(run.GetFailedState()));
+    if (const std::vector<QoDFACounter>* counters = automaton->GetCounters())
+        for (const QoDFACounter& c : *counters)
+            put(c.count);
+    // Mode 0 offers what the place expects whatever follows.
+    if (mode != 0)
+        for (const auto& name : following)
+        {
+            key += name.first;
+            key.push_back(u'\0');
+        }
+    return 1;
+}
+
+int32_t QoXMLVal_children::ListAllowedElements(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                               QoXMLDataChildEntry* last, int32_t mode,
+                                               std::vector<uint8_t>* flags,
+                                               std::vector<std::u16string>* names,
+                                               QoXMLVal_XMLValidator_1_0*) const
+{
+    if (names == nullptr)
+        return 0;
+    QoDFACursor run = automaton->NewCursor();
+    std::vector<std::pair<std::u16string, std::u16string>> following;
+    StepChildrenBefore(run, first, cursor, last, mode, following);
     std::vector<QoDFAToken> tokens;
     run.GetInsertableTokens(following, mode, tokens);
     const std::vector<QoDFACounter>* counters = automaton->GetCounters();
@@ -858,6 +906,28 @@ int32_t QoXMLVal_elementdeclImpl::ListAllowedElements(QoXMLDataChildEntry* first
         if (validator != nullptr && validator->GetOwner() != nullptr)
             validator->GetOwner()->RecordException(record, false);
         return 0;
+    }
+}
+
+int32_t QoXMLVal_elementdeclImpl::GetAllowedPlace(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                                  QoXMLDataChildEntry* last, int32_t mode, std::u16string& key,
+                                                  QoXMLVal_XMLValidator_1_0* validator) const
+{
+    if (!contentSpec)
+    {
+        key.clear();
+        key.push_back(u'N');
+        return 1;
+    }
+    try
+    {
+        return contentSpec->GetAllowedPlace(first, cursor, last, mode, key, validator);
+    }
+    catch (const QoXMLValidatorException& record)
+    {
+        if (validator != nullptr && validator->GetOwner() != nullptr)
+            validator->GetOwner()->RecordException(record, false);
+        return -1;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
@@ -55,6 +56,13 @@ public:
                                         QoXMLDataChildEntry* last, int32_t mode, std::vector<uint8_t>* flags,
                                         std::vector<std::u16string>* names,
                                         QoXMLVal_XMLValidator_1_0* validator) const;
+    // The place ListAllowedElements answers from at cursor, as a key: for element content the state
+    // the children before the cursor lead to, with the mode and, where the mode looks at them, the
+    // names that follow; one key for content that offers the same names everywhere. Raises what
+    // ListAllowedElements raises; answers 1.
+    virtual int32_t GetAllowedPlace(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                                    QoXMLDataChildEntry* last, int32_t mode, std::u16string& key,
+                                    QoXMLVal_XMLValidator_1_0* validator) const;
 
 protected:
     QoXMLVal_elementdeclImpl* declaration;
@@ -139,6 +147,8 @@ public:
                                 QoXMLDataChildEntry* last, int32_t mode, std::vector<uint8_t>* flags,
                                 std::vector<std::u16string>* names,
                                 QoXMLVal_XMLValidator_1_0* validator) const override;
+    int32_t GetAllowedPlace(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor, QoXMLDataChildEntry* last,
+                            int32_t mode, std::u16string& key, QoXMLVal_XMLValidator_1_0* validator) const override;
     void GetElementNames(std::vector<std::u16string>& out) const override;
     QoXMLVal_childrenDFA* GetAutomaton() const { return automaton.get(); }
     // The model's top group in the DTD tree (the declaration's own node when the model was read
@@ -146,6 +156,12 @@ public:
     QoXMLData* GetModelNode() const { return modelNode; }
 
 private:
+    // Steps the cursor over the children before the position, raising what breaks the content, and
+    // collects the names of the element children from the position on when the mode looks at them.
+    void StepChildrenBefore(QoDFACursor& run, QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor,
+                            QoXMLDataChildEntry* last, int32_t mode,
+                            std::vector<std::pair<std::u16string, std::u16string>>& following) const;
+
     std::unique_ptr<QoXMLVal_childrenDFA> automaton;
     QoXMLData* modelNode = nullptr;
 };
@@ -181,6 +197,10 @@ public:
                                 QoXMLDataChildEntry* last, int32_t mode, std::vector<uint8_t>* flags,
                                 std::vector<std::u16string>* names,
                                 QoXMLVal_XMLValidator_1_0* validator) const;
+    // The place ListAllowedElements answers from (see the content specification's); a record the
+    // content specification raises is kept by the validator's owner and the answer is -1.
+    int32_t GetAllowedPlace(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor, QoXMLDataChildEntry* last,
+                            int32_t mode, std::u16string& key, QoXMLVal_XMLValidator_1_0* validator) const;
     // A new particle over the content specification; the shared null particle without one.
     QoXMLVal_contentparticle GetParticle() const;
     const std::vector<QoSymbol>& GetAttributeDeclList() const { return attributeList; }

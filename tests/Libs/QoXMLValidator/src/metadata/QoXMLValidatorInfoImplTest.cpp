@@ -413,6 +413,51 @@ std::string DeclarationsOf(QoXMLValidatorInfoImpl& info, QoXMLData* root)
     return out;
 }
 
+// The entry help at every element, one line a query: the elements allowed at each position of its
+// node list (before each entry and at the end) in the three modes, with their flags, and the free
+// attributes, none edited and each carried one edited. Each query asks the object ask() gives: the
+// same object throughout, or a new one each time, which has kept nothing from another query.
+std::string EntryHelpOf(const std::function<QoXMLValidatorInfoImpl&()>& ask, QoXMLData* root)
+{
+    std::vector<QoXMLData*> elements{root};
+    Elements(root, elements);
+    std::vector<QoString> names;
+    std::vector<uint8_t> flags;
+    const auto line = [&](const std::string& label, size_t count)
+    {
+        std::string out = label + " " + std::to_string(count) + ":";
+        for (size_t i = 0; i < names.size(); ++i)
+            out += " " + U8(names[i]) + (i < flags.size() && flags[i] ? "!" : "");
+        return out + "\n";
+    };
+    std::string out;
+    for (size_t e = 0; e < elements.size(); ++e)
+    {
+        QoXMLData* element = elements[e];
+        const std::string at = std::to_string(e) + " " + U8(std::u16string(element->GetName()));
+        std::vector<QoXMLDataChildPos> positions;
+        for (QoXMLDataChildPos pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
+            positions.push_back(pos);
+        positions.push_back(nullptr);
+        for (size_t p = 0; p < positions.size(); ++p)
+            for (int32_t mode = 0; mode < 3; ++mode)
+            {
+                const size_t count = ask().GetExpectedElementNames(element, positions[p], mode, &flags, &names, nullptr);
+                out += line(at + " @" + std::to_string(p) + " m" + std::to_string(mode), count);
+            }
+        std::vector<QoXMLData*> edited{nullptr};
+        for (QoXMLDataChildPos pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
+            if (pos->node->IsAttribute())
+                edited.push_back(pos->node);
+        for (QoXMLData* a : edited)
+        {
+            const size_t count = ask().GetFreeAttributeNamesOfNode(element, a, &names, &flags, nullptr);
+            out += line(at + " free" + (a ? " but " + U8(std::u16string(a->GetName())) : std::string()), count);
+        }
+    }
+    return out;
+}
+
 // Takes an undo step back: texts set again, insertions erased, erased entries linked in again.
 void TakeBack(QoXMLUndoStep& step)
 {
@@ -495,20 +540,140 @@ TEST_F(EntryObject, KeptDeclarationsFollowEveryEdit)
             QoXMLValidatorMetaData other(new QoXMLValidatorInfoImpl(entity, &facade));
             return DeclarationsOf(*Info(other), root);
         };
+        // The entry help of the kept object beside that of a new object for every query.
+        QoXMLValidatorMetaData other;
+        const auto kept = [&]() -> QoXMLValidatorInfoImpl& { return info; };
+        const auto own = [&]() -> QoXMLValidatorInfoImpl&
+        {
+            other = QoXMLValidatorMetaData(new QoXMLValidatorInfoImpl(entity, &facade));
+            return *Info(other);
+        };
         // Asked twice before the edit: the second answers come from what was kept.
         const std::string before = DeclarationsOf(info, root);
         EXPECT_EQ(DeclarationsOf(info, root), before);
         EXPECT_NE(before.find("t:b=b/"), std::string::npos) << before;
+        const std::string helpBefore = EntryHelpOf(kept, root);
+        EXPECT_EQ(EntryHelpOf(kept, root), helpBefore);
+        EXPECT_EQ(helpBefore, EntryHelpOf(own, root));
         QoXMLUndoStep step;
         c.apply(root, &step);
         const std::string after = DeclarationsOf(info, root);
         EXPECT_EQ(after, fresh());
         EXPECT_EQ(after != before, c.changes) << after;
+        EXPECT_EQ(EntryHelpOf(kept, root), EntryHelpOf(own, root));
         if (step.GetPartCount() == 0)
             continue;
         TakeBack(step);
         EXPECT_EQ(DeclarationsOf(info, root), before);
         EXPECT_EQ(before, fresh());
+        EXPECT_EQ(EntryHelpOf(kept, root), helpBefore);
+    }
+}
+
+// The DTD's entry help that an entry object keeps by the places of the content models follows every
+// kind of edit and its undo: after each, every answer equals that of an object asked nothing before.
+// The elements stand at places that differ in one part only: the content model, its state, the mode,
+// the names that follow.
+TEST_F(EntryObject, KeptDTDAnswersFollowEveryEdit)
+{
+    const std::u16string text =
+        u"<!DOCTYPE r [<!ELEMENT r (x | y)*><!ELEMENT x (a*, b?, c?)><!ELEMENT y (c, (a | b)+, c?)>"
+        u"<!ELEMENT a EMPTY><!ELEMENT b EMPTY><!ELEMENT c (#PCDATA | a)*>"
+        u"<!ATTLIST x id ID #IMPLIED kind (p | q) 'p' xmlns:z CDATA #IMPLIED><!ATTLIST y need CDATA #REQUIRED>]>"
+        u"<r><x><a/><b/></x><x><a/><c>t</c></x><y need='1'><c/><a/><b/><c/></y><x kind='q'/></r>";
+    const auto nth = [](QoXMLData* root, const char16_t* name, int n)
+    {
+        std::vector<QoXMLData*> all, named;
+        Elements(root, all);
+        for (QoXMLData* e : all)
+            if (std::u16string_view(e->GetName()) == name)
+                named.push_back(e);
+        return named.at(static_cast<size_t>(n));
+    };
+    struct Case
+    {
+        const char* edit;
+        std::function<void(QoXMLData* root, QoXMLUndoStep* undo)> apply;
+    };
+    const Case cases[] = {
+        {"insert an element", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         { nth(root, u"x", 0)->AppendNewElement(u"c", nullptr, undo); }},
+        {"insert an element the content refuses", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         { nth(root, u"y", 0)->AppendNewElement(u"x", nullptr, undo); }},
+        {"delete an element", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         {
+             QoXMLData* b = nth(root, u"b", 0);
+             b->GetParent()->EraseChild(b->GetPositionInParent(), undo);
+         }},
+        {"insert an attribute", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         { nth(root, u"x", 0)->AppendNewAttribute(u"id", u"i1", undo); }},
+        {"delete an attribute", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         {
+             QoXMLData* y = nth(root, u"y", 0);
+             y->EraseChild(y->FindAttribute(u"need")->GetPositionInParent(), undo);
+         }},
+        {"change a value", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         { nth(root, u"x", 2)->FindAttribute(u"kind")->SetTextUndoable(u"p", undo); }},
+        {"change a text", [&](QoXMLData* root, QoXMLUndoStep* undo)
+         {
+             QoXMLData* c = nth(root, u"c", 0);
+             const QoXMLDataChildPos t = c->FirstNonAttributeChild();
+             (t && !c->IsEnd(t) ? t->node : c)->SetTextUndoable(u"u", undo);
+         }},
+        {"rename an element", [&](QoXMLData* root, QoXMLUndoStep*) { nth(root, u"x", 1)->SetName(u"y"); }},
+        {"rename an attribute", [&](QoXMLData* root, QoXMLUndoStep*)
+         { nth(root, u"x", 2)->FindAttribute(u"kind")->SetName(u"id"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        QoDTDCheckedDocument doc(text);
+        ASSERT_EQ(doc.outcome.kind, 0);
+        QoSymbol entity;
+        QoXMLVal_entity::Create(entity, doc.document.get(), QoSymbol(u"urn:dtd"));
+        QoXMLVal_entity(entity).SetKind(QoXMLVal_entityImpl::KindXMLDocument);
+        QoXMLVal_entity(entity).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
+        QoXMLData* root = doc.document->GetFirstChildElement();
+        // Installed in the facade, whose object decides whether a DTD's names are namespace-aware.
+        QoRefHandle<QoXMLValidatorInfoInterface> installed(new QoXMLValidatorInfoImpl(entity, &facade));
+        facade.SetInfo(installed);
+        QoXMLValidatorInfoImpl& info = *AsInfoImpl(installed.GetPointer());
+        bool aware = false;
+        QoXMLValidatorMetaData other;
+        const auto kept = [&]() -> QoXMLValidatorInfoImpl& { return info; };
+        const auto own = [&]() -> QoXMLValidatorInfoImpl&
+        {
+            other = QoXMLValidatorMetaData(new QoXMLValidatorInfoImpl(entity, &facade));
+            Info(other)->SetNamespaceAware(aware);
+            return *Info(other);
+        };
+        const std::string before = EntryHelpOf(kept, root);
+        EXPECT_EQ(EntryHelpOf(kept, root), before);
+        EXPECT_EQ(before, EntryHelpOf(own, root));
+        // The places differ where the answers do.
+        EXPECT_NE(before.find("1 x @1 m0 3: a b c\n"), std::string::npos) << before;
+        EXPECT_NE(before.find("1 x @1 m1 1: a\n"), std::string::npos) << before;
+        EXPECT_NE(before.find("4 x @1 m1 2: a b\n"), std::string::npos) << before;
+        EXPECT_NE(before.find("7 y @2 m0 2: a! b!\n"), std::string::npos) << before;
+        EXPECT_NE(before.find("1 x free 3: id kind xmlns:z\n"), std::string::npos) << before;
+        QoXMLUndoStep step;
+        c.apply(root, &step);
+        const std::string after = EntryHelpOf(kept, root);
+        EXPECT_EQ(after, EntryHelpOf(own, root));
+        // A namespace-aware object leaves namespace declarations out of the attributes.
+        info.SetNamespaceAware(aware = true);
+        const std::string awareAfter = EntryHelpOf(kept, root);
+        EXPECT_EQ(awareAfter, EntryHelpOf(own, root));
+        EXPECT_EQ(awareAfter.find("xmlns:z"), std::string::npos) << awareAfter;
+        info.SetNamespaceAware(aware = false);
+        EXPECT_EQ(EntryHelpOf(kept, root), after);
+        if (step.GetPartCount() != 0)
+        {
+            TakeBack(step);
+            EXPECT_EQ(EntryHelpOf(kept, root), before);
+        }
+        QoRefHandle<QoXMLValidatorInfoInterface> none;
+        facade.SetInfo(none);
     }
 }
 
