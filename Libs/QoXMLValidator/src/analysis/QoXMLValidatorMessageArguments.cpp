@@ -629,6 +629,13 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
             text += localName.c_str();
             return text;
         }
+        // A type defined in place has no name of its own to show.
+        if (dynamic_cast<const QoXMLVal_TypeDefinitionImpl*>(component) != nullptr)
+        {
+            QoString text;
+            text.LoadString(IDS_MSG_ARG_Anonymous);
+            return text;
+        }
     }
     return qma::NameText(argument);
 }
