@@ -151,6 +151,7 @@ void QoDependencies::AddElement(QoDependenciesElement* element)
     nodes.insert(node);
     element->node = node;
     element->graph = this;
+    OnElementJoined(element);
 }
 
 void QoDependencies::AddDependency(QoDependenciesElement* element, QoDependenciesElement* dependsOn)
@@ -227,6 +228,10 @@ void QoDependencies::SetEnabledEach(const QoDependenciesElementList& list, bool 
 }
 
 void QoDependencies::OnElementRemoved(QoDependenciesElement*) {}
+
+void QoDependencies::OnElementJoined(QoDependenciesElement*) {}
+
+void QoDependencies::OnElementLeft(QoDependenciesElement*) {}
 
 void QoDependencies::Update()
 {
@@ -361,6 +366,7 @@ void QoDependencies::RemoveNode(QoDependenciesNode* node)
         delete edge;
     }
     nodes.erase(node);
+    OnElementLeft(node->element);
 
     bool wasDue = false;
     for (std::set<QoDependenciesNode*>* due : pendingPasses)

@@ -180,6 +180,13 @@ public:
     bool IsRecordTracking() const { return recordTracking; }
     QoDependenciesElementList& GetTouchedElements() { return touched; }
 
+protected:
+    // Told of every element that joins the graph and of every one that leaves it, however it leaves
+    // (the update pass, its own destructor). An element that leaves may be under destruction: only its
+    // address may be used then. The graph's own destructor tells nobody.
+    virtual void OnElementJoined(QoDependenciesElement* element);
+    virtual void OnElementLeft(QoDependenciesElement* element);
+
 private:
     friend class QoDependenciesElement;
     using NodeSet = std::set<QoDependenciesNode*>;

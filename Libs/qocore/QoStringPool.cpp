@@ -121,18 +121,30 @@ QoStringPoolImpl::~QoStringPoolImpl()
     std::free(table.buckets);
 }
 
+namespace
+{
+// The coefficients need to be spread, not secret: a generator of the thread's own (splitmix64),
+// seeded once from the C library's, draws them at a small part of the cost of the C library's
+// locked generator. Every document's pool draws them anew each time its table doubles.
+uint32_t NextCoefficientBits()
+{
+    thread_local uint64_t state = 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(std::rand());
+    state += 0x9E3779B97F4A7C15ULL;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+}
+} // namespace
+
 void QoStringPoolImpl::MakeHashCoefficients()
 {
     for (double& coefficient : table.coefficients)
     {
         uint32_t v;
         do
-        {
-            const uint32_t a = static_cast<uint32_t>(std::rand());
-            const uint32_t b = static_cast<uint32_t>(std::rand());
-            const uint32_t c = static_cast<uint32_t>(std::rand());
-            v = (((a << 11) ^ b) << 8) ^ (c >> 3);
-        } while (v == 0);
+            v = NextCoefficientBits();
+        while (v == 0);
         coefficient = static_cast<double>(v);
     }
 }

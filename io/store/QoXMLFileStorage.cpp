@@ -1,6 +1,8 @@
 #include "io/store/QoXMLFileStorage.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,15 +41,27 @@ QoString GetModuleFolder()
     return QoString::FromUTF8(path);
 }
 
-// Local file paths name files exactly (names that differ only in case are different files); other
-// locations compare as paths, A to Z without case and '\' equal to '/'.
-bool SameLocationText(const char16_t* a, const char16_t* b)
+// The key under which the look-up index files a location: two locations name the same record when
+// their keys are equal. Local file paths name files exactly (names that differ only in case are
+// different files); other locations compare as paths do, with '\' equal to '/' and the scheme and
+// host without case. The first unit keeps the two kinds apart.
+std::u16string LocationKey(const char16_t* location)
 {
-    const bool localA = a[0] == u'/';
-    const bool localB = b[0] == u'/';
-    if (localA || localB)
-        return localA && localB && std::u16string_view(a) == std::u16string_view(b);
-    return QoString::ArePathsEqual(a, b, false);
+    std::u16string key;
+    if (location[0] == u'/')
+    {
+        const std::u16string_view path(location);
+        key.reserve(path.size() + 1);
+        key.push_back(u'L');
+        key.append(path);
+        return key;
+    }
+    QoString path(location);
+    path.NormalizePath(false);
+    key.reserve(static_cast<size_t>(path.GetLength()) + 1);
+    key.push_back(u'U');
+    key.append(path.View());
+    return key;
 }
 
 // The text of a record's document as the store writes trees.
@@ -554,10 +568,8 @@ QoXMLFileStorageRecord* QoXMLFileStorage::FindRecordByTree(QoXMLData* tree)
 {
     if (tree == nullptr)
         return nullptr;
-    for (QoXMLFileStorageRecord* record = FirstRecord(); record; record = NextRecord())
-        if (record->GetDocumentNode() == tree)
-            return record;
-    return nullptr;
+    const auto found = recordsByTree.find(tree);
+    return found == recordsByTree.end() ? nullptr : FirstInGraphOrder(found->second);
 }
 
 QoXMLFileStorageRecord* QoXMLFileStorage::FindResolved(const char16_t* systemId, const char16_t* publicId,
@@ -732,20 +744,22 @@ QoXMLFileStorageRecord* QoXMLFileStorage::FindRecord(const char16_t* location, Q
         QoResourceIdentifier(location).GetFilePath(path);
         location = path.c_str();
     }
-    // A local path matches only the same path, so its records are told apart by length before any
-    // text is read (a store may hold thousands of records).
-    const std::u16string_view wanted(location);
-    const bool wantedLocal = location[0] == u'/';
-    QoXMLFileStorageRecord* found = nullptr;
-    for (QoXMLFileStorageRecord* record = FirstRecord(); record; record = NextRecord())
+    // A store may hold thousands of records: the index answers without reading them.
+    const std::u16string key = LocationKey(location);
+    RecordList matches;
+    if (const auto filed = recordsByKey.find(key); filed != recordsByKey.end())
+        matches = filed->second;
+    // A record without identifier text yet is asked now, and filed once it has one.
+    for (QoXMLFileStorageRecord* record : RecordList(recordsWithoutKey))
     {
         const QoString& identifier = record->GetIdentifierText();
-        if (wantedLocal ? identifier.View() == wanted : SameLocationText(identifier.c_str(), location))
-        {
-            found = record;
-            break;
-        }
+        if (identifier.IsEmpty())
+            continue;
+        if (LocationKey(identifier.c_str()) == key)
+            matches.push_back(record);
+        OnRecordKeysChanged(record);
     }
+    QoXMLFileStorageRecord* found = FirstInGraphOrder(matches);
     if (found == nullptr || (activeOnly && !found->IsEnabled()))
         return nullptr;
     if (owner)
@@ -757,6 +771,79 @@ QoXMLFileStorageRecord* QoXMLFileStorage::FindRecord(const char16_t* location, Q
     if (IsRecordTracking())
         GetTouchedElements().push_back(found);
     return found;
+}
+
+// --- the look-up index ---
+
+void QoXMLFileStorage::OnElementJoined(QoDependenciesElement* element)
+{
+    if (QoXMLFileStorageRecord* record = AsRecord(element))
+        FileRecord(record);
+}
+
+void QoXMLFileStorage::OnElementLeft(QoDependenciesElement* element)
+{
+    // The element may be under destruction: it is known by its address only.
+    UnfileRecord(element);
+}
+
+void QoXMLFileStorage::OnRecordKeysChanged(QoXMLFileStorageRecord* record)
+{
+    if (record == nullptr || record->GetGraph() != this)
+        return;
+    UnfileRecord(record);
+    FileRecord(record);
+}
+
+void QoXMLFileStorage::FileRecord(QoXMLFileStorageRecord* record)
+{
+    IndexedRecord& entry = indexed[record];
+    entry.record = record;
+    const QoString& identifier = record->GetIdentifierText();
+    if (identifier.IsEmpty())
+        recordsWithoutKey.push_back(record);
+    else
+    {
+        entry.key = LocationKey(identifier.c_str());
+        recordsByKey[entry.key].push_back(record);
+    }
+    entry.tree = record->GetDocumentNode();
+    if (entry.tree != nullptr)
+        recordsByTree[entry.tree].push_back(record);
+}
+
+void QoXMLFileStorage::UnfileRecord(const QoDependenciesElement* element)
+{
+    const auto found = indexed.find(element);
+    if (found == indexed.end())
+        return;
+    const IndexedRecord& entry = found->second;
+    const auto drop = [record = entry.record](auto& map, const auto& key)
+    {
+        const auto listed = map.find(key);
+        if (listed == map.end())
+            return;
+        std::erase(listed->second, record);
+        if (listed->second.empty())
+            map.erase(listed);
+    };
+    if (entry.key.empty())
+        std::erase(recordsWithoutKey, entry.record);
+    else
+        drop(recordsByKey, entry.key);
+    if (entry.tree != nullptr)
+        drop(recordsByTree, entry.tree);
+    indexed.erase(found);
+}
+
+QoXMLFileStorageRecord* QoXMLFileStorage::FirstInGraphOrder(const RecordList& records)
+{
+    // The graph walks its nodes in the order of their addresses.
+    QoXMLFileStorageRecord* first = nullptr;
+    for (QoXMLFileStorageRecord* record : records)
+        if (first == nullptr || std::less<const QoDependenciesNode*>()(record->GetNode(), first->GetNode()))
+            first = record;
+    return first;
 }
 
 void QoXMLFileStorage::ResolveLocation(QoString& out, const char16_t* location, const char16_t* publicId)

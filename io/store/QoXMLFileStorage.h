@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoString.h"
@@ -186,9 +189,17 @@ public:
     void AddListener(QoXMLFileStorageListener* listener);
     void RemoveListener(QoXMLFileStorageListener* listener);
 
+    // Files the record again under its identifier text and its tree; a record of this graph calls it
+    // whenever either changes.
+    void OnRecordKeysChanged(QoXMLFileStorageRecord* record);
+
 protected:
     // Ends the watcher thread and frees its state; called first by the destructor.
     void StopWatcher();
+
+    // Keep the look-up index of the records in step with the graph.
+    void OnElementJoined(QoDependenciesElement* element) override;
+    void OnElementLeft(QoDependenciesElement* element) override;
 
     QoXMLFileStorageWatcher* watcher = nullptr; // owned; made by the watcher's own code
 
@@ -197,6 +208,27 @@ private:
     // record, else a new one added with the owner.
     QoXMLFileStorageRecord* TakeRecordForSave(const char16_t* location, QoXMLFileStorageRecord* record,
                                               QoDependenciesElement* owner);
+
+    // The look-up index: every record of the graph filed by its identifier text (local paths as they
+    // stand, other locations in the form their comparison uses) and by its tree, so that finding a
+    // record does not read them all. Where several records share a key, the look-up answers the one
+    // the graph's iteration meets first, as a walk over the records would.
+    struct IndexedRecord
+    {
+        QoXMLFileStorageRecord* record = nullptr;
+        std::u16string key;        // empty: the record has no identifier text and is read at look-up
+        QoXMLData* tree = nullptr; // the record's tree when it was filed
+    };
+    using RecordList = std::vector<QoXMLFileStorageRecord*>;
+    void FileRecord(QoXMLFileStorageRecord* record);
+    void UnfileRecord(const QoDependenciesElement* element);
+    // The record among these that the graph's iteration meets first; null for none.
+    static QoXMLFileStorageRecord* FirstInGraphOrder(const RecordList& records);
+
+    std::unordered_map<const QoDependenciesElement*, IndexedRecord> indexed;
+    std::unordered_map<std::u16string, RecordList> recordsByKey;
+    std::unordered_map<const QoXMLData*, RecordList> recordsByTree;
+    RecordList recordsWithoutKey;
 
     qovector<QoXMLFileStorageListener*> listeners; // not owned
     QoApplicationInterface* application;           // not owned

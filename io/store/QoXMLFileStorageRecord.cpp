@@ -88,6 +88,7 @@ QoXMLFileStorageRecord::~QoXMLFileStorageRecord()
     DeleteAttachments();
     delete documentNode;
     documentNode = nullptr;
+    TellStorageOfKeys();
     if (validatorInfoOwned)
         delete validatorInfo;
     validatorInfo = nullptr;
@@ -317,6 +318,7 @@ bool QoXMLFileStorageRecord::EnsureDocumentNode()
     if (documentKind < KindDTD || documentKind > KindJSON)
         return false;
     documentNode = CreateDocumentNodeForKind(documentKind);
+    TellStorageOfKeys();
     return true;
 }
 
@@ -429,6 +431,7 @@ void QoXMLFileStorageRecord::SetIdentifierText(const char16_t* text)
         storage->UpdateWatchedFolder(this, 1);
     identifier = QoResourceIdentifier(text);
     identifierText.Clear();
+    TellStorageOfKeys();
     if (watching)
         storage->UpdateWatchedFolder(this, 0);
 
@@ -685,6 +688,13 @@ QoXMLFileStorage* QoXMLFileStorageRecord::GetStorage()
     return storage;
 }
 
+void QoXMLFileStorageRecord::TellStorageOfKeys()
+{
+    // The graph the record is in files it; that is the store that made it, or another store.
+    if (auto* graph = dynamic_cast<QoXMLFileStorage*>(GetGraph()))
+        graph->OnRecordKeysChanged(this);
+}
+
 QoXMLData* QoXMLFileStorageRecord::GetDocument(bool rethrow)
 {
     try
@@ -775,13 +785,18 @@ void QoXMLFileStorageRecord::SetDocument(QoXMLData* node)
         DeleteAttachments();
         ++changeStamp;
     }
+    const bool changed = documentNode != node;
     documentNode = node;
+    if (changed)
+        TellStorageOfKeys();
 }
 
 QoXMLData* QoXMLFileStorageRecord::TakeDocument()
 {
     QoXMLData* node = documentNode;
     documentNode = nullptr;
+    if (node != nullptr)
+        TellStorageOfKeys();
     return node;
 }
 

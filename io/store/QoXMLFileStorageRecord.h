@@ -226,6 +226,8 @@ private:
     bool WriteContent(const QoResourceIdentifier& target, const QoIOAccessOptions* params);
     // Drops the validator information (destroyed when owned) and tells the document.
     void DropValidatorInfo();
+    // Tells the store whose graph holds the record that its identifier text or tree changed.
+    void TellStorageOfKeys();
 
     QoTextFrameBuffer textBuffer;
     QoByteFrameBuffer byteBuffer;

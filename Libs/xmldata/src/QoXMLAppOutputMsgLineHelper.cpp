@@ -75,21 +75,26 @@ void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsg
     if (!text.LoadString(id))
         return;
 
+    // The literal text between placeholders is taken a run at a time, not a character at a time.
     QoString literal;
     bool afterPercent = false;
     const char16_t* p = text.c_str();
-    for (long long i = 0, n = text.GetLength(); i < n; ++i)
+    const long long n = text.GetLength();
+    long long run = 0; // where the literal characters not yet taken begin
+    for (long long i = 0; i < n; ++i)
     {
         const char16_t ch = p[i];
         if (!afterPercent)
         {
             if (ch == u'%')
+            {
+                literal.Append(p + run, i - run);
                 afterPercent = true;
-            else
-                literal.AppendChar(ch);
+            }
             continue;
         }
         afterPercent = false;
+        run = i + 1;
         if (ch == u'%')
         {
             literal.AppendChar(u'%');
@@ -108,6 +113,8 @@ void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsg
         else
             AppendMissingArgument(nullptr);
     }
+    if (!afterPercent)
+        literal.Append(p + run, n - run);
     if (!literal.IsEmpty())
         AppendText(nullptr, literal);
 }

@@ -128,6 +128,7 @@ void QoXMLDataLocation::BuildSteps(QoStringPool& pool, const QoXMLData* node, co
         }
     }
 
+    steps.reserve(steps.size() + path.size() + 1);
     for (size_t i = path.size(); i-- > 0;)
         AppendStep(pool, path[i], addressesValue && i == 0, withIndex);
 

@@ -1,6 +1,7 @@
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 
 #include <string_view>
+#include <utility>
 
 #include "Libs/xmldata/src/QoXMLData.h"
 
@@ -39,6 +40,14 @@ void QoXMLDataLocationList::FreeEntries() noexcept
 void QoXMLDataLocationList::Append(const QoXMLDataLocation& location)
 {
     auto* entry = new QoXMLDataLocationEntry{sentinel.prev, &sentinel, location};
+    sentinel.prev->next = entry;
+    sentinel.prev = entry;
+    ++count;
+}
+
+void QoXMLDataLocationList::Append(QoXMLDataLocation&& location)
+{
+    auto* entry = new QoXMLDataLocationEntry{sentinel.prev, &sentinel, std::move(location)};
     sentinel.prev->next = entry;
     sentinel.prev = entry;
     ++count;
@@ -109,13 +118,25 @@ void QoXMLDataLocationList::Add(QoXMLDataLocationList* list, QoXMLDataLocationPo
     pos = QoXMLDataLocationPos(list->sentinel.prev);
 }
 
+void QoXMLDataLocationList::Add(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,
+                                QoXMLDataLocation&& location)
+{
+    if (list == nullptr)
+    {
+        pos.DeletePointerAndClear();
+        return;
+    }
+    list->Append(std::move(location));
+    pos = QoXMLDataLocationPos(list->sentinel.prev);
+}
+
 void QoXMLDataLocationList::AddNodeLocation(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,
                                             const QoXMLData* node, const char16_t* name, bool addressesValue,
                                             const QoXMLData* root)
 {
     QoXMLDataLocation location;
     MakeLocation(list, location, node, name, addressesValue, root);
-    Add(list, pos, location);
+    Add(list, pos, std::move(location));
 }
 
 void QoXMLDataLocationList::Find(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,

@@ -38,6 +38,9 @@ public:
     // Appends a copy of the location; pos receives the new entry.
     static void Add(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,
                     const QoXMLDataLocation& location);
+    // The same, taking the location over instead of copying it.
+    static void Add(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,
+                    QoXMLDataLocation&& location);
     // MakeLocation, then Add.
     static void AddNodeLocation(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos, const QoXMLData* node,
                                 const char16_t* name, bool addressesValue, const QoXMLData* root = nullptr);
@@ -61,6 +64,7 @@ private:
     ~QoXMLDataLocationList();
 
     void Append(const QoXMLDataLocation& location);
+    void Append(QoXMLDataLocation&& location);
     void FreeEntries() noexcept;
 
     QoStringPool pool;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
@@ -950,5 +954,167 @@ TEST(StoreLocationText, RelativePathsReachTheFileInTheWorkingFolder)
         EXPECT_EQ(saved->GetIdentifierText().ToUTF8String(), folder.File(name));
         EXPECT_EQ(StoreFolder::Read(folder.File(name)), "<saved/>");
     }
+}
+
+// The store finds records through an index. Whatever happens to the records (added, added twice under
+// one location, renamed, given, replaced or robbed of their tree, released, destroyed, their identifier
+// changed behind the store's back), every look-up answers what a walk over the records in the graph's
+// order answers: the first record whose identifier names the location (local paths exactly, other
+// locations as paths), the first record that holds the tree.
+class StoreIndexTest : public ::testing::Test
+{
+protected:
+    QoXMLFileStorageRecord* WalkByLocation(const QoString& location)
+    {
+        const bool local = location.View().starts_with(u"/");
+        for (QoXMLFileStorageRecord* r = store.FirstRecord(); r; r = store.NextRecord())
+        {
+            const QoString& identifier = r->GetIdentifierText();
+            const bool same = local ? identifier.View() == location.View()
+                                    : !identifier.View().starts_with(u"/") &&
+                                          QoString::ArePathsEqual(identifier.c_str(), location.c_str(), false);
+            if (same)
+                return r;
+        }
+        return nullptr;
+    }
+    QoXMLFileStorageRecord* WalkByTree(QoXMLData* tree)
+    {
+        for (QoXMLFileStorageRecord* r = store.FirstRecord(); r; r = store.NextRecord())
+            if (r->GetDocumentNode() == tree)
+                return r;
+        return nullptr;
+    }
+    std::vector<QoXMLFileStorageRecord*> Records()
+    {
+        std::vector<QoXMLFileStorageRecord*> all;
+        for (QoXMLFileStorageRecord* r = store.FirstRecord(); r; r = store.NextRecord())
+            all.push_back(r);
+        return all;
+    }
+
+    StoreFolder folder;
+    KeepMarkHandler handler;
+    QoXMLFileStorage store{nullptr, nullptr, nullptr, &handler};
+};
+
+TEST_F(StoreIndexTest, LookUpsAnswerAsAWalkOverTheRecordsDoes)
+{
+    const std::vector<QoString> locations = {
+        folder.Location("a.xml"),
+        folder.Location("A.xml"),
+        folder.Location("b.dtd"),
+        folder.Location("sub/a.xml"),
+        storetest::U16("http://host.example/a.xml"),
+        storetest::U16("HTTP://HOST.example/a.xml"),
+        storetest::U16("http://host.example/A.xml"),
+        storetest::U16("urn:x:\\a"),
+        storetest::U16("urn:x:/a"),
+    };
+    std::mt19937 random(2718);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    std::set<QoXMLData*> trees; // every tree a record was given, still held or not
+    size_t checks = 0;
+    for (int step = 0; step < 600; ++step)
+    {
+        const std::vector<QoXMLFileStorageRecord*> records = Records();
+        QoXMLFileStorageRecord* some = records.empty() ? nullptr : records[pick(records.size())];
+        const QoString& location = locations[pick(locations.size())];
+        switch (pick(some ? 9 : 2))
+        {
+        case 0: // a record of its own, or a second one under a location already held
+            store.CreateRecordAndAdd(QoResourceIdentifier(location.c_str()), nullptr);
+            break;
+        case 1: // a record without a location yet
+            store.CreateRecordAndAdd(QoResourceIdentifier(), nullptr);
+            break;
+        case 2:
+            some->SetIdentifierText(location.c_str());
+            break;
+        case 3:
+        {
+            QoXMLData* tree = CreateDocumentNodeForKind(1);
+            trees.insert(tree);
+            some->SetDocument(tree);
+            break;
+        }
+        case 4:
+            delete some->TakeDocument();
+            break;
+        case 5:
+            some->SetDocumentKind(1);
+            some->EnsureDocumentNode();
+            trees.insert(some->GetDocumentNode());
+            break;
+        case 6:
+            EXPECT_EQ(store.ReleaseRecord(some, true), 1);
+            break;
+        case 7:
+            delete some;
+            break;
+        case 8:
+            // A record that has not shown its identifier text yet takes a new identifier without the
+            // store being told.
+        {
+            QoString path;
+            some->GetIdentifier().GetFilePath(path);
+            if (path.IsEmpty())
+                some->GetIdentifier() = QoResourceIdentifier(location.c_str());
+            break;
+        }
+        }
+        for (const QoString& wanted : locations)
+        {
+            QoXMLFileError error;
+            QoXMLFileStorageRecord* found = store.FindRecord(wanted.c_str(), nullptr, error, false);
+            ASSERT_EQ(found, WalkByLocation(wanted)) << "step " << step << ": " << wanted.ToUTF8String();
+            ++checks;
+        }
+        for (QoXMLFileStorageRecord* record : Records())
+            if (QoXMLData* tree = record->GetDocumentNode())
+                trees.insert(tree);
+        for (QoXMLData* tree : trees)
+        {
+            // Only trees still held are compared: a freed tree's address may come back for a new one.
+            QoXMLFileStorageRecord* holder = WalkByTree(tree);
+            if (holder != nullptr)
+            {
+                ASSERT_EQ(store.FindRecordByTree(tree), holder) << "step " << step;
+            }
+        }
+        std::erase_if(trees, [this](QoXMLData* tree) { return WalkByTree(tree) == nullptr; });
+    }
+    EXPECT_GT(checks, 5000u);
+    EXPECT_GT(store.GetElementCount(), 0u);
+}
+
+TEST_F(StoreIndexTest, OfTwoRecordsUnderOneLocationTheGraphsFirstIsFound)
+{
+    const QoString location = folder.Location("twice.xml");
+    QoXMLFileStorageRecord* one = store.CreateRecordAndAdd(QoResourceIdentifier(location.c_str()), nullptr);
+    QoXMLFileStorageRecord* two = store.CreateRecordAndAdd(QoResourceIdentifier(location.c_str()), nullptr);
+    QoXMLFileStorageRecord* first = store.FirstRecord();
+    QoXMLFileStorageRecord* second = first == one ? two : one;
+    QoXMLFileError error;
+    EXPECT_EQ(store.FindRecord(location.c_str(), nullptr, error, false), first);
+    // Renamed away and back, the first stays the first.
+    first->SetIdentifierText(folder.Location("elsewhere.xml").c_str());
+    EXPECT_EQ(store.FindRecord(location.c_str(), nullptr, error, false), second);
+    first->SetIdentifierText(location.c_str());
+    EXPECT_EQ(store.FindRecord(location.c_str(), nullptr, error, false), first);
+    // One tree held by both: the first holds it for the look-up.
+    QoXMLData* tree = CreateDocumentNodeForKind(1);
+    second->SetDocument(tree);
+    EXPECT_EQ(store.FindRecordByTree(tree), second);
+    first->SetDocument(tree);
+    EXPECT_EQ(store.FindRecordByTree(tree), first);
+    first->TakeDocument();
+    EXPECT_EQ(store.FindRecordByTree(tree), second);
+    // A look-up leaves an iteration over the records where it was.
+    EXPECT_EQ(store.FirstRecord(), first);
+    EXPECT_EQ(store.FindRecord(location.c_str(), nullptr, error, false), first);
+    EXPECT_EQ(store.FindRecordByTree(tree), second);
+    EXPECT_EQ(store.CurrentRecord(), first);
+    EXPECT_EQ(store.NextRecord(), second);
 }
 } // namespace

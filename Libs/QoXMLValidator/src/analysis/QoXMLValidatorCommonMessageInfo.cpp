@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
@@ -75,7 +76,7 @@ QoXMLAppOutputMsgLocationRef AddPrefixOf(QoXMLDataLocationList* list, const QoXM
     QoXMLDataLocation copy = entry;
     copy.ResizeSteps(count);
     QoXMLDataLocationPos pos;
-    QoXMLDataLocationList::Add(list, pos, copy);
+    QoXMLDataLocationList::Add(list, pos, std::move(copy));
     return {&QoXMLDataLocationList::GetEntry(pos), false};
 }
 
@@ -89,6 +90,14 @@ bool IsPair(const QoSymbol& symbol)
 bool IsWrittenInPlace(const QoSymbol& symbol)
 {
     return AsParticle(symbol) != nullptr || AsAttributeUse(symbol) != nullptr;
+}
+
+// A schema component read from an element of a schema document.
+bool IsDefinedComponent(const QoSymbol& symbol)
+{
+    if (symbol.IsNull() || !symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass()))
+        return false;
+    return static_cast<const QoXMLVal_SchemaComponentImpl*>(symbol.GetPointer())->node != nullptr;
 }
 } // namespace qomsginfo_detail
 
@@ -121,6 +130,10 @@ void QoXMLValidatorCommonMessageInfo::Init(const QoXMLValidatorAnalysisContext& 
     record.GetSubject(recordSubject);
     if (!recordSubject.IsNull())
         Subject = recordSubject;
+    else if (record.node == nullptr && qmi::IsDefinedComponent(record.component))
+        // A record about a schema component carries no node: the line points at the element that
+        // defines the component.
+        Subject = record.component;
     else
         QoXMLValidatorExceptionXMLDataSymbolImpl::Create(Subject, record.node);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_AttlistDecl.h"
@@ -628,6 +629,13 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
             text += localName.c_str();
             return text;
         }
+        // A type defined in place has no name of its own to show.
+        if (dynamic_cast<const QoXMLVal_TypeDefinitionImpl*>(component) != nullptr)
+        {
+            QoString text;
+            text.LoadString(IDS_MSG_ARG_Anonymous);
+            return text;
+        }
     }
     return qma::NameText(argument);
 }
@@ -663,15 +671,25 @@ int64_t GetValueErrorPosition(const QoSymbol& argument, const QoString& text)
     const QoXMLVal_FacetImpl* facet = AsFacet(value->value);
     if (facet == nullptr || facet->kind != FacetPattern)
         return -1;
+    // A line and the lines below it name the same pattern, and a window draws its lines again and
+    // again: the answers of the last patterns are kept rather than compiled anew each time.
+    thread_local std::unordered_map<std::u16string, int64_t> known;
+    const std::u16string key(text.View());
+    if (const auto found = known.find(key); found != known.end())
+        return found->second;
+    int64_t position = -1;
     QoXMLRegexDFA pattern;
     const char16_t* stopped = nullptr;
-    if (pattern.Compile(QoSymbol(text.c_str()), &stopped) || stopped == nullptr)
-        return -1;
-    const char16_t* start = pattern.PatternText().c_str();
-    if (start == nullptr || stopped < start)
-        return -1;
-    const int64_t offset = stopped - start;
-    return offset < static_cast<int64_t>(text.GetLength()) ? offset : -1;
+    if (!pattern.Compile(QoSymbol(text.c_str()), &stopped) && stopped != nullptr)
+    {
+        const char16_t* start = pattern.PatternText().c_str();
+        if (start != nullptr && stopped >= start && stopped - start < static_cast<int64_t>(text.GetLength()))
+            position = stopped - start;
+    }
+    if (known.size() >= 256)
+        known.clear();
+    known.emplace(key, position);
+    return position;
 }
 
 // ---- locations ----

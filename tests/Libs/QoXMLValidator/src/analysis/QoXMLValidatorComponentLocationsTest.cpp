@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorCommonMessageInfo.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
@@ -577,5 +578,68 @@ TEST_F(ComponentLocations, PatternValuesMarkWhereTheyBreak)
         EXPECT_EQ(GetValueErrorPosition(QoSymbol::MakePair(value, QoSymbol(u"x")), QoString(c.text)),
                   c.position);
     }
+    validator->Reset();
+}
+
+// A record about a schema component carries no node of its own: the line's subject is the component,
+// so that its link and its location path lead to the element that defines it. A type defined in
+// place shows as "{anonymous}".
+TEST_F(ComponentLocations, ComponentRecordsPointAtTheElementThatDefinesThem)
+{
+    const QoSymbol schema = LoadSchema("<xs:simpleType name='s'><xs:restriction base='xs:string'/></xs:simpleType>"
+                                       "<xs:element name='e'><xs:complexType><xs:sequence/></xs:complexType>"
+                                       "</xs:element>");
+    ASSERT_FALSE(schema.IsNull());
+    ComponentWalk walk;
+    walk.Add(schema);
+    QoXMLVal_SimpleTypeDefinitionImpl* named = nullptr;
+    QoXMLVal_ComplexTypeDefinitionImpl* anonymous = nullptr;
+    for (QoXMLVal_SchemaComponentImpl* component : walk.Run())
+    {
+        if (auto* t = dynamic_cast<QoXMLVal_SimpleTypeDefinitionImpl*>(component);
+            t != nullptr && Text(t->GetComponentName().c_str()) == u"s")
+            named = t;
+        if (auto* t = dynamic_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(component);
+            t != nullptr && t->node != nullptr && Text(t->GetComponentName().c_str()).empty())
+            anonymous = t;
+    }
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(anonymous, nullptr);
+
+    QoXMLValidatorAnalysisContext context;
+    context.validator = &facade;
+    QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+    for (QoXMLVal_SchemaComponentImpl* component : {static_cast<QoXMLVal_SchemaComponentImpl*>(named),
+                                                    static_cast<QoXMLVal_SchemaComponentImpl*>(anonymous)})
+    {
+        QoXMLValidatorException record;
+        record.component = HoldSymbol(component);
+        QoXMLValidatorCommonMessageInfo info;
+        info.Init(context, record, true);
+        EXPECT_EQ(info.Subject.GetPointer(), component);
+        const QoXMLAppOutputMsgLocationRef link = info.MakeLink(list, info.Subject);
+        ASSERT_NE(link.entry, nullptr);
+        EXPECT_EQ(Walk(RootOf(component->node), *link.entry), component->node);
+        QoXMLAppOutputMsgLocationParts path;
+        info.AppendSubjectPath(list, path);
+        EXPECT_EQ(path.size(), link.entry->GetSteps().size());
+
+        // A record that has a node keeps it as its subject; a cause line takes none.
+        QoXMLValidatorException withNode = record;
+        withNode.node = const_cast<QoXMLData*>(RootOf(component->node));
+        info.Init(context, withNode, true);
+        EXPECT_EQ(info.Subject.GetXMLData(), withNode.node);
+        info.Init(context, record, false);
+        EXPECT_TRUE(info.Subject.IsNull());
+    }
+    QoXMLDataLocationList::Destroy(list);
+
+    // A named type keeps its name (with the prefix of its target namespace).
+    EXPECT_EQ(GetArgumentText(HoldSymbol(named), QoArgumentTextForm::Short, QoInfoset_InformationItem())
+                  .ToUTF8String(),
+              "t:s");
+    for (QoArgumentTextForm form : {QoArgumentTextForm::Short, QoArgumentTextForm::Full})
+        EXPECT_EQ(GetArgumentText(HoldSymbol(anonymous), form, QoInfoset_InformationItem()).ToUTF8String(),
+                  "{anonymous}");
     validator->Reset();
 }

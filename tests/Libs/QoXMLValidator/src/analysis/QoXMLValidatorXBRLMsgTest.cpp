@@ -271,10 +271,10 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
                       "</xs:restriction></xs:complexContent></xs:complexType></xs:element>\n"),
          "validation error 19861: The XBRL item declaration 't:pair' must not have complex content unless "
          "its "
-         "item type definition 'complexType' is derived by restriction from 'fractionItemType'.\n"
+         "item type definition '{anonymous}' is derived by restriction from 'fractionItemType'.\n"
          "  subject: item-complex-content-broken.xsd/xs:schema[0]/xs:element[1]\n"
          "  %1 't:pair' -> - (definition item-complex-content-broken.xsd/xs:schema[0]/xs:element[1])\n"
-         "  %2 'complexType' -> - (definition item-complex-content-broken.xsd/xs:schema[0]/xs:element[1]/"
+         "  %2 '{anonymous}' -> - (definition item-complex-content-broken.xsd/xs:schema[0]/xs:element[1]/"
          "xs:complexType[0])\n"},
         {"tuple-xlink-attribute", k_XBRL_Tuple_prohibited_attribute_reference,
          Taxonomy("", Tuple("", std::string(kItemsOnly) + "<xs:attribute ref='xlink:href'/>")),
@@ -307,10 +307,10 @@ TEST_F(XBRLTaxonomies, EachBrokenRuleGivesItsLineAndTheMendedTaxonomyNone)
         {"tuple-mixed", k_XBRL_Tuple_mixed_content, Taxonomy("", Tuple(" mixed='true'", kItemsOnly)),
          Taxonomy("", Tuple(" mixed='false'", kItemsOnly)),
          "validation error 19863: The tuple declaration 't:group' must not permit mixed content "
-         "'complexType'.\n"
+         "'{anonymous}'.\n"
          "  subject: tuple-mixed-broken.xsd/xs:schema[0]/xs:element[1]\n"
          "  %1 't:group' -> - (definition tuple-mixed-broken.xsd/xs:schema[0]/xs:element[1])\n"
-         "  %2 'complexType' -> - (definition "
+         "  %2 '{anonymous}' -> - (definition "
          "tuple-mixed-broken.xsd/xs:schema[0]/xs:element[1]/xs:complexType[0])\n"},
         {"tuple-simple", k_XBRL_Tuple_simple_content,
          Taxonomy("", Tuple("", "<xs:simpleContent><xs:extension base='xs:string'/></xs:simpleContent>")),
