@@ -3,8 +3,11 @@
 // place in the text, where the status bar shows the caret. The places are compared with the line
 // that rapper (RDF/XML) or xmllint (XML) names for the same file. A sample of each set runs by
 // default; QO_SAMPLE_WHOLE_SETS=1 runs every case, still in one start of the program per set.
+// The pane's Clear empties it until the next check, and a click in the "Overview" pane moves the
+// active document's diagram.
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +17,11 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 
 #include "tests/app/shell/EditorChooser.h"
 #include "tests/app/shell/EditorProcess.h"
@@ -387,7 +392,15 @@ TEST_F(ErrorsPaneDrivenTest, RdfXmlNegativeCasesGiveOneErrorLineThatLeadsToItsLi
 // texts reach the view through the clipboard, as a user pastes them.
 TEST_F(ErrorsPaneDrivenTest, NotWellFormedTextsGiveOneErrorLineThatLeadsToItsLine)
 {
-    const std::vector<fs::path> cases = Sample(XmltestNotWellFormedCases(), 6);
+    const std::vector<fs::path> all = XmltestNotWellFormedCases();
+    std::vector<fs::path> cases = Sample(all, 6);
+    // The sample also takes the entities that refer to themselves or close an element they did not
+    // open: their error stands at the reference, on the line below the declarations.
+    for (const fs::path& test : all)
+        for (const char* name : {"071.xml", "074.xml", "075.xml"})
+            if (test.filename() == name && test.parent_path().filename() == "sa" &&
+                std::find(cases.begin(), cases.end(), test) == cases.end())
+                cases.push_back(test);
     if (cases.empty())
         GTEST_SKIP() << "the XML conformance suite is not in " << QO_TESTDATA_DIR;
     const std::map<std::string, int> peer =
@@ -509,6 +522,11 @@ TEST_F(ErrorsPaneDrivenTest, NotWellFormedTextsGiveOneErrorLineThatLeadsToItsLin
             EXPECT_LE(outcome.caret, outcome.ours + 10) << "the link shows the line it names";
         }
         outcome.peer = peer.count(test.string()) != 0 ? peer.at(test.string()) : 0;
+        if (name == "not-wf/sa/071.xml" || name == "not-wf/sa/074.xml" ||
+            name == "not-wf/sa/075.xml")
+        {
+            EXPECT_EQ(outcome.ours, outcome.peer) << "the entity's reference, where xmllint names it";
+        }
         if (i < 2)
             SaveScreen("errors-notwf-" + std::to_string(i));
         outcomes.push_back(outcome);
@@ -548,6 +566,19 @@ std::vector<std::string> CopiedPaneLines(const Scratch& scratch)
     if (lines.empty())
         Keys({"Escape", "Escape"});
     return lines;
+}
+
+// Clear from the Errors pane's context menu: its last item.
+void ClearPane(const Scratch& scratch)
+{
+    const std::optional<Geometry> pane = ErrorsPane(scratch);
+    if (!pane)
+        return;
+    Xdotool({"mousemove", "--sync", std::to_string(pane->x + pane->width / 2),
+             std::to_string(pane->y + pane->height - 30), "click", "3"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Keys({"Up", "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 // Keys of the RDF/OWL menu, which has no letter of its own: it lies left of Tools.
@@ -629,6 +660,158 @@ TEST_F(ErrorsPaneDrivenTest, OwlFullDocumentsShowTheirProblemsAtDLAndLiteGrouped
     EXPECT_TRUE(WaitUntil([&] { return checked() != before; }, 20000)) << before;
     WaitForQuiet();
 
+    // Clear, the last item of the pane's context menu, empties the pane; the syntax check fills it
+    // again with the same lines.
+    const std::vector<std::string> filled = CopiedPaneLines(scratch);
+    ASSERT_FALSE(filled.empty());
+    ClearPane(scratch);
+    WaitForQuiet();
+    SaveScreen("errors-owl-cleared");
+    EXPECT_TRUE(CopiedPaneLines(scratch).empty()) << "the pane is empty after Clear";
+    RdfOwlMenu({"x"});
+    WaitForQuiet();
+    EXPECT_EQ(CopiedPaneLines(scratch), filled) << "the check lists the problems again";
+
+    EXPECT_TRUE(scratch.Messages().empty());
+}
+// The place of a pane of the main window on the screen (bars log), when it shows.
+std::optional<Geometry> PaneOnScreen(const Scratch& scratch, const std::string& id)
+{
+    for (const std::string& line : scratch.Bars())
+    {
+        const std::vector<std::string> fields = Fields(line, '\t');
+        if (fields.size() >= 8 && fields[0] == "pane" && fields[1] == id && fields[2] == "1")
+            return ParseGeometry(fields[7]);
+    }
+    return std::nullopt;
+}
+
+wxImage Crop(const wxImage& screen, const Geometry& area)
+{
+    return screen.GetSubImage(wxRect(area.x, area.y, area.width, area.height));
+}
+
+// How many pixels of two pictures of one area differ.
+int Differing(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return -1;
+    int count = 0;
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    for (size_t i = 0; i < size_t(a.GetWidth()) * size_t(a.GetHeight()); ++i, p += 3, q += 3)
+        count += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+    return count;
+}
+
+// A picture of the area once two looks a moment apart agree: what the window shows when it has
+// finished painting.
+wxImage Settled(const Geometry& area)
+{
+    wxImage last = Crop(Screen(), area);
+    WaitUntil(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            wxImage now = Crop(Screen(), area);
+            return Differing(std::exchange(last, now), now) == 0;
+        },
+        10000);
+    return last;
+}
+
+// The box around the dark pixels of an area (outlines and texts), if there are any.
+std::optional<Geometry> DarkBox(const wxImage& screen, const Geometry& area)
+{
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = area.y; y < area.y + area.height && y < screen.GetHeight(); ++y)
+        for (int x = area.x; x < area.x + area.width && x < screen.GetWidth(); ++x)
+            if (screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y) < 3 * 110)
+            {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return std::nullopt;
+    return Geometry{left, top, right - left + 1, bottom - top + 1};
+}
+
+// A class with many super-classes: a diagram much taller than its window.
+std::string ManySuperClasses(int count)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n"
+                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+                       "         xmlns:rdfs=\"http://www.w3.org/2000/01/rdf-schema#\"\n"
+                       "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\">\n"
+                       "  <owl:Class rdf:about=\"http://example.org/C\">\n";
+    for (int i = 0; i < count; ++i)
+        text += "    <rdfs:subClassOf rdf:resource=\"http://example.org/C" + std::to_string(i) + "\"/>\n";
+    text += "  </owl:Class>\n";
+    for (int i = 0; i < count; ++i)
+        text += "  <owl:Class rdf:about=\"http://example.org/C" + std::to_string(i) + "\"/>\n";
+    return text + "</rdf:RDF>\n";
+}
+
+// The "Overview" pane of the running program shows the miniature of the active document's
+// diagram: a click near its bottom moves the diagram down, one near its top back to where it was.
+TEST_F(ErrorsPaneDrivenTest, AClickInTheOverviewPaneMovesTheActiveDiagram)
+{
+    if (!fs::exists("/usr/bin/import"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "ImageMagick's import is needed";
+    const std::string file = scratch.Path("many.rdf");
+    std::ofstream(file) << ManySuperClasses(150);
+    Editor editor(scratch, {file});
+    std::optional<StripLine> strip = WaitForStrip(scratch, "many.rdf", "RDF/OWL");
+    ASSERT_TRUE(strip.has_value()) << scratch.Tabs();
+    WaitForQuiet();
+    ActivateMainWindow();
+    // The arrow of the globals grid's first row (the class C) shows the class in the diagram, with
+    // the focus; "*" unfolds all its super-classes below it.
+    const Geometry view = strip->view;
+    Xdotool({"mousemove", "--sync", std::to_string(view.x + 9), std::to_string(view.y + 71), "click", "1"});
+    WaitForQuiet();
+    const wxImage folded = Settled(view);
+    // The class's box: the dark pixels of the diagram, past its corner button and scroll bars. A
+    // click on the left end of its name gives it the focus.
+    const Geometry inner{view.x + 20, view.y + 25, view.width - 45, view.height - 50};
+    const std::optional<Geometry> box = DarkBox(Screen(), inner);
+    ASSERT_TRUE(box.has_value()) << "the class shows in the diagram";
+    Xdotool({"mousemove", "--sync", std::to_string(box->x + 8), std::to_string(box->y + box->height - 5),
+             "click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Keys({"asterisk"});
+    EXPECT_TRUE(WaitUntil([&] { return Differing(folded, Crop(Screen(), view)) > 500; }, 15000))
+        << "the diagram unfolded";
+    std::optional<Geometry> overview;
+    ASSERT_TRUE(WaitUntil([&] { return (overview = PaneOnScreen(scratch, "32894")).has_value(); }, 20000))
+        << "the Overview pane shows";
+    ASSERT_GT(overview->height, 40);
+    const wxImage top = Settled(view);
+    const wxImage miniature = Settled(*overview);
+    SaveScreen("overview-before");
+
+    // Near the miniature's bottom: the diagram shows another part, the miniature its frame there.
+    const auto clickAt = [](int x, int y)
+    {
+        Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    clickAt(overview->x + overview->width / 2, overview->y + overview->height - 6);
+    EXPECT_TRUE(WaitUntil([&] { return Differing(top, Crop(Screen(), view)) > 500; }, 15000))
+        << "the diagram moved";
+    const wxImage moved = Settled(view);
+    SaveScreen("overview-moved");
+    EXPECT_GT(Differing(miniature, Settled(*overview)), 0) << "the miniature's frame moved";
+
+    // Near its top: the diagram is back at its start, as it was drawn first.
+    clickAt(overview->x + overview->width / 2, overview->y + 3);
+    EXPECT_TRUE(WaitUntil([&] { return Differing(moved, Crop(Screen(), view)) > 500; }, 15000))
+        << "the diagram moved back";
+    const wxImage back = Settled(view);
+    SaveScreen("overview-back");
+    EXPECT_LT(Differing(top, back), Differing(top, moved) / 10) << "the diagram shows its start again";
     EXPECT_TRUE(scratch.Messages().empty());
 }
 } // namespace errors_pane_driven_test

@@ -991,39 +991,57 @@ TEST_F(RDFXMLLoaderTest, RecursiveOrBrokenEntitiesEndTheReadWithOneError)
 {
     // Entities that refer to themselves, directly or in a ring, or whose text does not parse in its
     // place: the read ends with one error that names what went wrong, whether the text comes from a
-    // file or from the program's tree (whose report outlives the run that made it).
+    // file or from the program's tree (whose report outlives the run that made it). The error stands
+    // at the reference that started the expansion, on the line where xmllint reports it, not at a
+    // declaration nor without a place.
     struct Case
     {
         const char* name;
         std::string text;
         const char* message;
+        uint32_t line;
     };
     const Case cases[] = {
         {"ring of three",
          "<!DOCTYPE doc [\n<!ENTITY e1 \"&e2;\">\n<!ENTITY e2 \"&e3;\">\n<!ENTITY e3 \"&e1;\">\n]>\n<doc>&e1;</doc>\n",
-         "General parsed entity 'e1' directly or indirectly references itself."},
+         "General parsed entity 'e1' directly or indirectly references itself.", 6},
         {"ring in an attribute",
          "<!DOCTYPE doc [\n<!ENTITY e1 \"&e2;\">\n<!ENTITY e2 \"&e3;\">\n<!ENTITY e3 \"&e1;\">\n]>\n"
          "<doc a=\"&e1;\"></doc>\n",
-         "General parsed entity 'e1' directly or indirectly references itself."},
+         "General parsed entity 'e1' directly or indirectly references itself.", 6},
         {"entity referring to itself", "<!DOCTYPE doc [\n<!ENTITY e \"&e;\">\n]>\n\n<doc>&e;</doc>\n",
-         "General parsed entity 'e' directly or indirectly references itself."},
+         "General parsed entity 'e' directly or indirectly references itself.", 5},
+        {"ring met below the root",
+         "<!DOCTYPE doc [\n<!ENTITY a \"x&b;\">\n<!ENTITY b \"&a;\">\n]>\n<doc>\n<p>text</p>\n\n"
+         "<p q=\"v\">&a;</p>\n</doc>\n",
+         "General parsed entity 'a' directly or indirectly references itself.", 8},
         {"entity closing an element it did not open",
          "<!DOCTYPE doc [\n<!ENTITY e \"</foo><foo>\">\n]>\n<doc>\n<foo>&e;</foo>\n</doc>\n",
-         "Entity substitution failed - 'Well-formedness violation: Character '/' is grammatically unexpected'"},
+         "Entity substitution failed - 'Well-formedness violation: Character '/' is grammatically unexpected'",
+         5},
     };
+    // The line of an offset into the text.
+    const auto lineAt = [](const std::string& text, int64_t offset)
+    { return uint32_t(1 + std::count(text.begin(), text.begin() + offset, '\n')); };
     for (const Case& c : cases)
     {
         Read fromFile;
         ReadFile(fromFile, Write("ring" + std::to_string(++fileNumber) + ".xml", c.text), "http://a.example/doc");
         EXPECT_FALSE(fromFile.ok) << c.name;
         EXPECT_EQ(fromFile.message, c.message) << c.name;
-        EXPECT_EQ(fromFile.problems.size(), 1u) << c.name;
+        ASSERT_EQ(fromFile.problems.size(), 1u) << c.name;
+        EXPECT_EQ(GetProblemSourcePosition(fromFile.problems[0].subject).second, c.line) << c.name;
 
         Read fromTree;
         ReadTree(fromTree, c.text, "tree" + std::to_string(++fileNumber) + ".xml");
         EXPECT_FALSE(fromTree.ok) << c.name;
         EXPECT_EQ(fromTree.message, c.message) << c.name;
-        EXPECT_EQ(fromTree.problems.size(), 1u) << c.name;
+        ASSERT_EQ(fromTree.problems.size(), 1u) << c.name;
+        // The program's tree: the error's node, which starts on the reference's line.
+        const QoXMLData* node = GetProblemSourcePosition(fromTree.problems[0].subject).first;
+        ASSERT_NE(node, nullptr) << c.name;
+        EXPECT_EQ(node, fromTree.errorNode) << c.name;
+        ASSERT_GE(node->GetSourceStart(), 0) << c.name;
+        EXPECT_EQ(lineAt(c.text, node->GetSourceStart()), c.line) << c.name;
     }
 }

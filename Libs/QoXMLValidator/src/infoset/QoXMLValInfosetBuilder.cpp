@@ -96,7 +96,9 @@ QoInfoset_InformationItem QoXMLValInfosetBuilder::Build(QoXMLData* document)
     catch (const QoXMLValidatorException& caught)
     {
         building = false;
-        RethrowForNode(caught, validator, nullptr);
+        // A record keeps the node it was raised at (the reference of an entity that could not be
+        // expanded, say): only one without a place takes the node being built.
+        RethrowForNode(caught, validator, GetUnknownNodeMarker());
     }
     item.SetIDTable(idTable);
     currentElementName = QoSymbol();

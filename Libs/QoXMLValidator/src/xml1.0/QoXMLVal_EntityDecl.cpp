@@ -378,12 +378,15 @@ void QoXMLVal_EntityDeclImpl::CheckRecursion(const Chain* chain)
     if (predefined != 0)
         return;
     QoXMLVal_XMLValidator_1_0* dtd = GetDTDValidator();
+    // A loop is a fault of the reference that starts the expansion: the record stands where the
+    // document makes it (the node being validated), the declaration when no such node is known.
+    QoXMLData* at = dtd != nullptr && dtd->GetCurrentNode() != nullptr ? dtd->GetCurrentNode() : node;
     uint32_t length = 0;
     for (const Chain* entry = chain; entry != nullptr; entry = entry->next)
     {
         if (entry->entity == this)
             qve::Raise(dtd, k_XMLWFC_NoRecursion, __LINE__, u"internal",
-                       QoSymbol(std::u16string(chain->reference)), node, QoSymbol(), qve::Handle(this));
+                       QoSymbol(std::u16string(chain->reference)), at, QoSymbol(), qve::Handle(this));
         ++length;
     }
     // Nesting deeper than the expansion limit ends here, before the stack does.
@@ -393,7 +396,7 @@ void QoXMLVal_EntityDeclImpl::CheckRecursion(const Chain* chain)
         RaiseValidationError(k_Other_RecursionLimitReached, qve::SourceUnit, __LINE__,
                              u"entity_expansion_depth",
                              QoXMLValidatorExceptionValue::MakeWithNumber(maxDepth, name, QoSymbol()), dtd,
-                             node != nullptr ? node : GetUnknownNodeMarker(), qve::Handle(this));
+                             at != nullptr ? at : GetUnknownNodeMarker(), qve::Handle(this));
     if (dtd == nullptr)
         return;
     Chain head{chain, this, {}};
