@@ -280,7 +280,8 @@ std::vector<InstanceCase> ReadValidInstances(const fs::path& metadata)
 class DeclarationsOfNodes : public SchemaFixture
 {
 protected:
-    // Per element and attribute with a recorded declaration: whether ours is the same component.
+    // Per element and attribute with a recorded declaration: whether ours, and the symbol space's
+    // object of the node, name the same component.
     void Compare(QoXMLValidatorInfoImpl& info, QoXMLData* element, const std::string& where)
     {
         QoSymbol record;
@@ -305,6 +306,11 @@ protected:
                               ? nullptr
                               : viaRecord.As<QoXMLValidatorElementImpl>()->GetDeclaration().GetPointer(),
                           recorded.GetPointer());
+                // The symbol space's object of the node names the same declaration.
+                const QoXMLValidatorMetaData ofNode = space->GetNodeMetadata(element);
+                auto* bound = ofNode.As<QoXMLValidatorElementImpl>();
+                EXPECT_TRUE(bound && bound->GetDeclaration().GetPointer() == recorded.GetPointer())
+                    << where << ": node metadata of " << SchemaU8(element->GetName());
             }
         }
         for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
@@ -328,9 +334,21 @@ protected:
             EXPECT_TRUE(a && a->GetDeclaration().GetPointer() == recorded.GetPointer())
                 << where << ": @" << SchemaU8(child->GetName()) << " "
                 << (a ? "another declaration" : "none found");
+            const QoXMLValidatorMetaData ofNode = space->GetNodeMetadata(child);
+            auto* bound = ofNode.As<QoXMLValidatorAttributeImpl>();
+            EXPECT_TRUE(bound && bound->GetDeclaration().GetPointer() == recorded.GetPointer())
+                << where << ": node metadata of @" << SchemaU8(child->GetName());
         }
     }
 
+    // A space without bindings of its own: a node's object comes from its post-validation record.
+    QoRefHandle<QoXMLValidatorSymbolSpaceImpl> space = [this]
+    {
+        QoSymbol root = QoSymbol::MakeSet(QoSymbol(u"/"));
+        root.SetInsert(QoSymbol::MakeSet(QoSymbol(u"/unresolved")), false);
+        root.SetInsert(QoSymbol::MakeSet(QoSymbol(u"/entities")), false);
+        return QoRefHandle<QoXMLValidatorSymbolSpaceImpl>(new QoXMLValidatorSymbolSpaceImpl(root, &facade));
+    }();
     size_t compared = 0;
     size_t attributes = 0;
 };

@@ -101,17 +101,17 @@ TEST_F(SampleXMLGenMsgTest, EveryClassRendersItsText)
          },
          19383, 2, 0, "00100", "Element names could not be generated for strict wildcards."},
         {[&] { return with(new QoXMLValidatorSampleXMLGenMsg_StrictWildcardProbablyNotSatisfied(s)); }, 19380,
-         2, 3, "00000", "No element name could be determined for strict wildcard 'loop'."},
+         2, 3, "00000", "No element name could be determined for strict wildcard 't:loop'."},
         {[&] { return std::make_unique<QoXMLValidatorSampleXMLGenMsg_UserMustProvideXSIType_main>(s); },
          19384, 2, 0, "00100", "The value of one or more 'xsi:type' attributes requires user intervention."},
         {[&] { return with(new QoXMLValidatorSampleXMLGenMsg_UserMustProvideXSIType(s)); }, 12427, 2, 3,
-         "00000", "The user must provide an 'xsi:type' value for instances of element declaration 'loop'."},
+         "00000", "The user must provide an 'xsi:type' value for instances of element declaration 't:loop'."},
         {[&] { return with(new QoXMLValidatorSampleXMLGenMsg_CouldNotDetermineXSIType(s)); }, 12485, 2, 3,
          "00000",
          "Generating a valid 'xsi:type' attribute was not possible for instances of element declaration "
-         "'loop'."},
+         "'t:loop'."},
         {[&] { return with(new QoXMLValidatorSampleXMLGenMsg_UndeclaredElementType(s)); }, 19386, 2, 3,
-         "00100", "No content could be generated for undeclared element type 'loop'."},
+         "00100", "No content could be generated for undeclared element type 't:loop'."},
         {[&]
          {
              auto* line = new QoXMLValidatorSampleXMLGenMsg_WillNotGenerateAllElements(s);
