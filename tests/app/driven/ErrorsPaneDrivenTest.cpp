@@ -305,7 +305,7 @@ TEST_F(ErrorsPaneDrivenTest, RdfXmlNegativeCasesGiveOneErrorLineThatLeadsToItsLi
 {
     const std::vector<fs::path> cases = Sample(RdfXmlNegativeCases(), 6);
     if (cases.empty())
-        GTEST_SKIP() << "the RDF/XML suite is not in " << QO_TESTDATA_DIR;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the RDF/XML suite is not in " << QO_TESTDATA_DIR;
     // Each case under a name of its own: the folder and the file.
     const std::string folder = scratch.Path("negative");
     fs::create_directories(folder);
@@ -402,7 +402,7 @@ TEST_F(ErrorsPaneDrivenTest, NotWellFormedTextsGiveOneErrorLineThatLeadsToItsLin
                 std::find(cases.begin(), cases.end(), test) == cases.end())
                 cases.push_back(test);
     if (cases.empty())
-        GTEST_SKIP() << "the XML conformance suite is not in " << QO_TESTDATA_DIR;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the XML conformance suite is not in " << QO_TESTDATA_DIR;
     const std::map<std::string, int> peer =
         PeerLines(cases, "xmllint --noout \"$f\" 2>&1 | grep -m1 -E ':[0-9]+: '", std::regex(R"(:(\d+): )"),
                   scratch.Path("xmllint.list"));
@@ -605,7 +605,7 @@ TEST_F(ErrorsPaneDrivenTest, OwlFullDocumentsShowTheirProblemsAtDLAndLiteGrouped
 {
     const fs::path source = fs::path(QO_TESTDATA_DIR) / "owl-tests/owl1/Class/nonconclusions005.rdf";
     if (!fs::exists(source))
-        GTEST_SKIP() << "the OWL test suite is not in " << QO_TESTDATA_DIR;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the OWL test suite is not in " << QO_TESTDATA_DIR;
     const std::string file = scratch.Path("full.rdf");
     fs::copy_file(source, file);
     Editor editor(scratch, {file});

@@ -31,6 +31,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "platform/mfc/MessageBox.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/ModalTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -270,7 +271,7 @@ TEST_F(ValidatorLinesTest, TheLinesShowAsTreesAndTheCopiesAndTheFilterFollowThem
 {
     const std::vector<fs::path> cases = InvalidCases(12);
     if (cases.empty())
-        GTEST_SKIP() << "the XML conformance suite is not in " << QO_TESTDATA_DIR;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the XML conformance suite is not in " << QO_TESTDATA_DIR;
     // A case that the validator passes gives no line (the validator's own suites list why).
     const std::vector<std::string> silent = Fill(cases);
     for (const std::string& name : silent)
@@ -349,7 +350,7 @@ TEST_F(ValidatorLinesTest, FindAndF3WalkTheMatchesAskingAtTheEndsAndArrowsAndSpa
 {
     const std::vector<fs::path> cases = InvalidCases(12);
     if (cases.empty())
-        GTEST_SKIP() << "the XML conformance suite is not in " << QO_TESTDATA_DIR;
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the XML conformance suite is not in " << QO_TESTDATA_DIR;
     Fill(cases);
     const auto all = Walk();
     ASSERT_GE(all.size(), 3u);
