@@ -635,7 +635,8 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     Xdotool({"windowactivate", "--sync", sheetWindow});
     EXPECT_NE(scratch.Messages().back().find("predefined settings?"), std::string::npos)
         << scratch.Messages().back();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The sheet paints the defaults once it is on top again (late on a loaded machine).
+    WaitUntil([&] { return Differing(defaultDetails, Crop(Screen(), DetailsGroups(sheet))) < 40; }, 15000);
     SaveScreen("options-predefined");
     EXPECT_LT(Differing(defaultDetails, Crop(Screen(), DetailsGroups(sheet))), 40)
         << "the Details page shows the defaults";
