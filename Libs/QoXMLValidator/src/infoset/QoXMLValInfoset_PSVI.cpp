@@ -3,6 +3,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 
 namespace qovalidator_detail
@@ -21,6 +22,16 @@ QoXMLDataStore* StoreOfItem(const QoInfoset_InformationItem& item)
 } // namespace qovalidator_detail
 
 // ---- the record base ----
+
+void* QoXMLValInfoset_PSVIImpl::operator new(size_t size)
+{
+    return QoXMLDataNodeAllocator::Allocate(size);
+}
+
+void QoXMLValInfoset_PSVIImpl::operator delete(void* p, size_t size) noexcept
+{
+    QoXMLDataNodeAllocator::Free(p, size);
+}
 
 QoSymbol& QoXMLValInfoset_PSVIImpl::GetValueText(QoSymbol& out) const
 {
@@ -130,6 +141,26 @@ void QoXMLValInfoset_ElementPSVIImpl::SetFlagProperty(int32_t id, bool newValue)
 {
     if (id == PropertyNil)
         nil = newValue;
+}
+
+const std::vector<QoSymbol>& QoXMLValInfoset_ElementPSVIImpl::GetDefaultedAttributes() const
+{
+    static const std::vector<QoSymbol> none;
+    return rare != nullptr ? rare->defaultedAttributes : none;
+}
+
+void QoXMLValInfoset_ElementPSVIImpl::SetDefaultedAttributes(std::vector<QoSymbol>&& records)
+{
+    if (rare == nullptr && records.empty())
+        return;
+    GetRare().defaultedAttributes = std::move(records);
+}
+
+QoXMLValInfoset_ElementPSVIImpl::Rare& QoXMLValInfoset_ElementPSVIImpl::GetRare()
+{
+    if (rare == nullptr)
+        rare = std::make_unique<Rare>();
+    return *rare;
 }
 
 QoSymbol* QoXMLValInfoset_ElementPSVIImpl::FindProperty(int32_t id, bool& isComponent)
