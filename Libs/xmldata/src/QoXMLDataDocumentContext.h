@@ -63,19 +63,15 @@ public:
     // Texts to wrapped items, kept for the information-set view; a copied context starts empty.
     std::map<std::u16string, QoSymbol>& GetViewMap() { return GetRare().viewMap; }
 
-    // The node's post-validation record (a validator symbol), or null. Copies of the context start
-    // without one: a copied node has not been validated.
-    const QoSymbol& GetPostValidation() const noexcept { return postValidation; }
-    void SetPostValidation(const QoSymbol& record) { postValidation = record; }
-
     // Takes the node over: an attribute goes before the first member, any other node after the last.
     void AddMember(QoXMLData* node);
     const QoXMLDataChildList& GetMembers() const noexcept { return members; }
     bool HasMembers() const noexcept { return !members.IsEmpty(); }
 
 private:
-    // What few nodes have (the document node's ID table, the view's wrapped items): every element and
-    // attribute that validation records gets a context, so the common part stays small.
+    // What few nodes have (the document node's ID table, the view's wrapped items): the information
+    // set gives a context to every element whose text it keeps as a member, so the common part stays
+    // small.
     struct Rare
     {
         QoXMLDataIDTable idTable;
@@ -89,7 +85,6 @@ private:
     QoXMLData* origin = nullptr;
     QoXMLData* ownerNode = nullptr; // not owned
     std::unique_ptr<Rare> rare;
-    QoSymbol postValidation;
     int32_t propertyCode = InitialPropertyCode;
     uint8_t flags = 0;
 };

@@ -246,8 +246,9 @@ namespace qovalidator_detail
 const QoSymbol& AttachedPSVI(const QoInfoset_InformationItem& item)
 {
     QoXMLData* node = item.GetNode();
-    const QoXMLDataDocumentContext* context = node ? node->GetDocumentContext() : nullptr;
-    return context ? context->GetPostValidation() : QoSymbol::GetEmpty();
+    if (node == nullptr || node->GetPostValidation().IsNull())
+        return QoSymbol::GetEmpty();
+    return node->GetPostValidation();
 }
 
 const QoXMLValInfoset_PSVIImpl* AsPSVI(const QoSymbol& record)
@@ -260,11 +261,10 @@ const QoXMLValInfoset_PSVIImpl* AsPSVI(const QoSymbol& record)
 // Detaches the node's record, keeping the store's counts right.
 void DetachPSVI(QoXMLData* node)
 {
-    QoXMLDataDocumentContext* context = node->GetDocumentContext();
-    if (context == nullptr || context->GetPostValidation().IsNull())
+    if (node->GetPostValidation().IsNull())
         return;
-    const QoSymbol old = context->GetPostValidation();
-    context->SetPostValidation(QoSymbol());
+    const QoSymbol old = node->GetPostValidation();
+    node->SetPostValidation(QoSymbol());
     if (const QoXMLValInfoset_PSVIImpl* record = AsPSVI(old))
         record->ReleaseSchemaReferences(node->GetStore());
 }
@@ -309,13 +309,10 @@ void AttachPSVI(const QoInfoset_InformationItem& item, const QoSymbol& record)
     QoXMLData* node = item.GetNode();
     if (node == nullptr)
         return;
-    if (record.IsNull() && node->GetDocumentContext() == nullptr)
+    if (node->GetPostValidation().GetPointer() == record.GetPointer())
         return;
-    QoXMLDataDocumentContext* context = node->GetOrCreateDocumentContext();
-    if (context->GetPostValidation().GetPointer() == record.GetPointer())
-        return;
-    const QoSymbol old = context->GetPostValidation();
-    context->SetPostValidation(record);
+    const QoSymbol old = node->GetPostValidation();
+    node->SetPostValidation(record);
     QoXMLDataStore* store = node->GetStore();
     if (const QoXMLValInfoset_PSVIImpl* added = qovalidator_detail::AsPSVI(record))
         added->AddSchemaReferences(store);

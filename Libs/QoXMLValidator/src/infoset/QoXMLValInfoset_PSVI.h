@@ -3,7 +3,7 @@
 // Post-validation records: what schema validation found for one element or attribute node (the
 // governing declaration, the type definition, the member type of a union, the validated value, the
 // nil flag, the identity-constraint tables and, on one element, the ID table of the validation). A
-// record is a symbol kept in the node's document context; writers change it in place.
+// record is a symbol kept on the node (QoXMLData::GetPostValidation); writers change it in place.
 //
 // The component properties keep the schema documents they come from alive in the node's store: each
 // component set with a node item counts once more for its document there, each replaced one once less.
