@@ -1710,7 +1710,7 @@ void QoRDFXMLLoaderImpl::Fail(const QoInfoset_InformationItem& item, unsigned id
     errorSourceNode = errorNode;
     for (QoXMLData* node = errorNode; node; node = node->GetParent())
     {
-        if (node->GetDocumentContext())
+        if (node->HasContextOrRecord())
             errorSourceNode = node->GetParent();
     }
     throw Error();

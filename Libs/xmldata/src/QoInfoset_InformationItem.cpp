@@ -200,12 +200,12 @@ bool QoInfoset_InformationItem::IsShownAsAttribute(const QoXMLData* attribute)
 
 int QoInfoset_InformationItem::GetAttributeType() const
 {
-    const QoXMLDataDocumentContext* context = node ? node->GetDocumentContext() : nullptr;
-    if (context == nullptr)
+    if (node == nullptr || !node->HasContextOrRecord())
         return 0;
+    const QoXMLDataDocumentContext* context = node->GetDocumentContext();
     // The validator's type codes, in the infoset's order ID, IDREF, IDREFS, ENTITY, ENTITIES,
     // NMTOKEN, NMTOKENS, (NOTATION), CDATA, enumeration.
-    switch (context->GetAttributeType())
+    switch (context != nullptr ? context->GetAttributeType() : QoXMLDataDocumentContext::InitialPropertyCode)
     {
     case 29:
         return 1;

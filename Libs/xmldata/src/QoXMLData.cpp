@@ -154,6 +154,35 @@ QoXMLDataDocumentContext* QoXMLData::GetOrCreateDocumentContext()
     return own->documentContext;
 }
 
+const QoSymbol& QoXMLData::GetPostValidation() const noexcept
+{
+    // A shared link never holds a record: records are set on own links only.
+    static const QoSymbol none;
+    return link != nullptr ? link->postValidation : none;
+}
+
+void QoXMLData::SetPostValidation(const QoSymbol& record)
+{
+    if (record.IsNull())
+    {
+        if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->postValidation.IsNull())
+            return;
+        // A recorded node answers as one with a context (HasContextOrRecord); without its record it
+        // goes on doing so, with an empty one.
+        if (link->documentContext == nullptr)
+            link->documentContext = new QoXMLDataDocumentContext();
+        link->postValidation = QoSymbol();
+        return;
+    }
+    OwnLink()->postValidation = record;
+}
+
+bool QoXMLData::HasContextOrRecord() const
+{
+    return link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) &&
+           (link->documentContext != nullptr || !link->postValidation.IsNull());
+}
+
 QoXMLDataScopeRecord* QoXMLData::GetScopeRecord() const
 {
     if (link == nullptr || link->scopeRecord == nullptr || QoXMLDataNodeLink::IsPrimary(link))
@@ -200,6 +229,7 @@ void QoXMLData::ResetDerivedState()
         return;
     delete link->documentContext;
     link->documentContext = nullptr;
+    link->postValidation = QoSymbol();
     link->SetEntityReference(QoXMLDataEntityReference());
     delete link->scopeRecord;
     link->scopeRecord = nullptr;

@@ -14,6 +14,7 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 
+class QoSymbol;
 class QoXMLDataStore;
 class QoXMLDataNodeLink;
 struct QoXMLDataTableLayout;
@@ -247,6 +248,15 @@ public:
     QoXMLDataDocumentContext* GetOrCreateDocumentContext();
     QoXMLDataScopeRecord* GetScopeRecord() const;
     QoXMLDataScopeRecord* GetOrCreateScopeRecord();
+    // The post-validation record that schema validation attached (a validator symbol), or a null
+    // symbol. Copies of a node carry none.
+    const QoSymbol& GetPostValidation() const noexcept;
+    // Attaches the record, giving the node a link of its own; a null record detaches the one there
+    // and leaves the node an empty document context in its place.
+    void SetPostValidation(const QoSymbol& record);
+    // True when the node has a document context or a post-validation record: a recorded node without
+    // a context answers the context's defaults (property code, no owner), as one with a context does.
+    bool HasContextOrRecord() const;
 
     QoXMLData* GetParent() const noexcept { return parent; }
     void SetParent(QoXMLData* p) noexcept { parent = p; }

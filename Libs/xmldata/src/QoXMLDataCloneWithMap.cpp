@@ -196,6 +196,11 @@ QoXMLData* QoXMLDataAttr::CloneWithMap(QoXMLDataStore* target, bool recordOrigin
                 own->SetPropertyCode(context->GetPropertyCode());
                 own->SetDefaulted(context->IsDefaulted());
             }
+            else if (HasContextOrRecord())
+            {
+                // A recorded node answers as one with a context: so does its copy.
+                copy->GetOrCreateDocumentContext();
+            }
             qoclonemap::RecordCopy(this, copy, recordOrigin, map, filter);
         });
 }

@@ -3,9 +3,11 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 
 QoXMLDataDocumentContext::QoXMLDataDocumentContext(const QoXMLDataDocumentContext& other)
-    : origin(other.origin), flags(other.flags & (FlagDefaulted | FlagExpanded)),
-      propertyCode(other.propertyCode), idTable(other.idTable)
+    : origin(other.origin), propertyCode(other.propertyCode),
+      flags(other.flags & (FlagDefaulted | FlagExpanded))
 {
+    if (other.rare != nullptr && !other.rare->idTable.empty())
+        GetRare().idTable = other.rare->idTable;
     const QoXMLDataChildList& source = other.members;
     for (QoXMLDataChildPos pos = source.Begin(); pos != source.End(); pos = pos->next)
     {
@@ -36,6 +38,28 @@ QoXMLDataDocumentContext::~QoXMLDataDocumentContext()
             node->DeleteSelf();
     }
     members.FreeEntries();
+}
+
+const QoXMLDataIDTable& QoXMLDataDocumentContext::GetIDTable() const noexcept
+{
+    static const QoXMLDataIDTable empty;
+    return rare != nullptr ? rare->idTable : empty;
+}
+
+void QoXMLDataDocumentContext::AssignIDTable(const QoXMLDataIDTable& table)
+{
+    if (rare == nullptr && table.empty())
+        return;
+    Rare& own = GetRare();
+    if (&table != &own.idTable)
+        own.idTable = table;
+}
+
+QoXMLDataDocumentContext::Rare& QoXMLDataDocumentContext::GetRare()
+{
+    if (rare == nullptr)
+        rare = std::make_unique<Rare>();
+    return *rare;
 }
 
 void QoXMLDataDocumentContext::AddMember(QoXMLData* node)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Libs/qocore/QoSymbol.h"
@@ -54,21 +55,13 @@ public:
     QoXMLData* GetOwnerNode() const noexcept { return ownerNode; }
     void SetOwnerNode(QoXMLData* node) noexcept { ownerNode = node; }
 
-    const QoXMLDataIDTable& GetIDTable() const noexcept { return idTable; }
+    // An empty table for a context that has none.
+    const QoXMLDataIDTable& GetIDTable() const noexcept;
     // The table becomes a copy of the given one (nothing when it is this context's own).
-    void AssignIDTable(const QoXMLDataIDTable& table)
-    {
-        if (&table != &idTable)
-            idTable = table;
-    }
+    void AssignIDTable(const QoXMLDataIDTable& table);
 
     // Texts to wrapped items, kept for the information-set view; a copied context starts empty.
-    std::map<std::u16string, QoSymbol>& GetViewMap() noexcept { return viewMap; }
-
-    // The node's post-validation record (a validator symbol), or null. Copies of the context start
-    // without one: a copied node has not been validated.
-    const QoSymbol& GetPostValidation() const noexcept { return postValidation; }
-    void SetPostValidation(const QoSymbol& record) { postValidation = record; }
+    std::map<std::u16string, QoSymbol>& GetViewMap() { return GetRare().viewMap; }
 
     // Takes the node over: an attribute goes before the first member, any other node after the last.
     void AddMember(QoXMLData* node);
@@ -76,14 +69,22 @@ public:
     bool HasMembers() const noexcept { return !members.IsEmpty(); }
 
 private:
+    // What few nodes have (the document node's ID table, the view's wrapped items): the information
+    // set gives a context to every element whose text it keeps as a member, so the common part stays
+    // small.
+    struct Rare
+    {
+        QoXMLDataIDTable idTable;
+        std::map<std::u16string, QoSymbol> viewMap;
+    };
+
     void SetFlag(uint8_t mask, bool on) noexcept { flags = on ? (flags | mask) : (flags & ~mask); }
+    Rare& GetRare();
 
     QoXMLDataChildList members;
     QoXMLData* origin = nullptr;
     QoXMLData* ownerNode = nullptr; // not owned
-    uint8_t flags = 0;
+    std::unique_ptr<Rare> rare;
     int32_t propertyCode = InitialPropertyCode;
-    QoXMLDataIDTable idTable;
-    std::map<std::u16string, QoSymbol> viewMap;
-    QoSymbol postValidation;
+    uint8_t flags = 0;
 };

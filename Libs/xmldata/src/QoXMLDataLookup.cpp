@@ -185,5 +185,7 @@ int32_t QoXMLData::GetContextCode() const
 {
     if (QoXMLDataDocumentContext* context = GetDocumentContext())
         return context->GetPropertyCode();
+    if (HasContextOrRecord())
+        return QoXMLDataDocumentContext::InitialPropertyCode;
     return IsNamespaceDeclarationName(GetName()) ? 19 : QoXMLDataDocumentContext::InitialPropertyCode;
 }

@@ -9,7 +9,7 @@
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataViewState.h"
 
-static_assert(sizeof(QoXMLDataNodeLink) == 48, "a link is six pointers");
+static_assert(sizeof(QoXMLDataNodeLink) == 56, "a link is seven pointers");
 
 namespace
 {
@@ -56,7 +56,7 @@ bool QoXMLDataNodeLink::IsPrimary(const QoXMLDataNodeLink* link)
 bool QoXMLDataNodeLink::HasSideData() const
 {
     return viewState != nullptr || tableLayout != nullptr || scopeRecord != nullptr ||
-           documentContext != nullptr || !entityReference.IsNull();
+           documentContext != nullptr || !entityReference.IsNull() || !postValidation.IsNull();
 }
 
 QoXMLDataNodeLink* QoXMLDataNodeLink::Clone(const QoXMLDataNodeLink* link)
@@ -87,6 +87,9 @@ void QoXMLDataNodeLink::CopyFrom(const QoXMLDataNodeLink& source)
     std::unique_ptr<QoXMLDataTableLayout> newTableLayout = CopyRecord(source.tableLayout);
     std::unique_ptr<QoXMLDataScopeRecord> newScopeRecord = CopyRecord(source.scopeRecord);
     std::unique_ptr<QoXMLDataDocumentContext> newContext = CopyRecord(source.documentContext);
+    // The record stays behind, but a recorded node answers as one with a context: so does its copy.
+    if (newContext == nullptr && !source.postValidation.IsNull())
+        newContext = std::make_unique<QoXMLDataDocumentContext>();
 
     // A link that is reused drops its old records; its store reference belongs to its node.
     QoXMLDataGridTableConf::ReleaseRowState(viewState);
@@ -95,6 +98,7 @@ void QoXMLDataNodeLink::CopyFrom(const QoXMLDataNodeLink& source)
     DeleteRecord(scopeRecord);
     DeleteRecord(documentContext);
     SetEntityReference(QoXMLDataEntityReference());
+    postValidation = QoSymbol();
 
     store = source.store;
     entityReference = source.entityReference;
@@ -128,6 +132,7 @@ void QoXMLDataNodeLink::ClearSideData()
     DeleteRecord(scopeRecord);
     DeleteRecord(documentContext);
     SetEntityReference(QoXMLDataEntityReference());
+    postValidation = QoSymbol();
     if (store != nullptr)
     {
         QoXMLDataStore* owner = store;

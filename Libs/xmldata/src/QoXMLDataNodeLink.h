@@ -6,6 +6,7 @@
 
 #include "Libs/qocore/QoFixedBlockPool.h"
 #include "Libs/qocore/QoReferenceCounted.h"
+#include "Libs/qocore/QoSymbol.h"
 
 class QoXMLDataStore;
 // Side records, each defined in its own header. A record's copy constructor makes the independent copy
@@ -41,11 +42,13 @@ public:
     // A new link filled by CopyFrom, or null when the pool yields no block. Like CopyFrom it adds no
     // store reference: the node that installs the copy does.
     static QoXMLDataNodeLink* Clone(const QoXMLDataNodeLink* link);
-    // Takes the source's store and copies of its side records; the entity reference is shared.
+    // Takes the source's store and copies of its side records; the entity reference is shared. The
+    // post-validation record is not copied (a copied node has not been validated): this link drops its own.
     void CopyFrom(const QoXMLDataNodeLink& source);
     // Replaces the entity reference, telling the entity-reference protector of the change.
     void SetEntityReference(const QoXMLDataEntityReference& handle);
-    // Frees every side record, drops the entity reference, then drops the store reference.
+    // Frees every side record, drops the entity reference and the post-validation record, then drops
+    // the store reference.
     void ClearSideData();
     // Drops a node's link: a shared link releases one store reference; an own link is cleared and
     // goes back to the pool. Null is ignored.
@@ -57,4 +60,7 @@ public:
     QoXMLDataScopeRecord* scopeRecord = nullptr;
     QoXMLDataDocumentContext* documentContext = nullptr;
     QoXMLDataEntityReference entityReference;
+    // The node's post-validation record (a validator symbol), or null. Kept here rather than in the
+    // document context: most validated nodes need nothing else of their own.
+    QoSymbol postValidation;
 };

@@ -256,6 +256,8 @@ bool IsOutsideFragment(const QoXMLData* node)
         return true;
     if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
         return context->GetOwnerNode() == nullptr;
+    if (node->HasContextOrRecord())
+        return true;
     // An element's own text has the element as its owner, as a recorded owner would.
     if (QoInfoset_InformationItem::GetOwnTextElement(node) != nullptr)
         return false;

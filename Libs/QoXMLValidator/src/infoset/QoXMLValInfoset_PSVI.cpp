@@ -3,6 +3,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 
 namespace qovalidator_detail
@@ -21,6 +22,16 @@ QoXMLDataStore* StoreOfItem(const QoInfoset_InformationItem& item)
 } // namespace qovalidator_detail
 
 // ---- the record base ----
+
+void* QoXMLValInfoset_PSVIImpl::operator new(size_t size)
+{
+    return QoXMLDataNodeAllocator::Allocate(size);
+}
+
+void QoXMLValInfoset_PSVIImpl::operator delete(void* p, size_t size) noexcept
+{
+    QoXMLDataNodeAllocator::Free(p, size);
+}
 
 QoSymbol& QoXMLValInfoset_PSVIImpl::GetValueText(QoSymbol& out) const
 {
@@ -132,6 +143,26 @@ void QoXMLValInfoset_ElementPSVIImpl::SetFlagProperty(int32_t id, bool newValue)
         nil = newValue;
 }
 
+const std::vector<QoSymbol>& QoXMLValInfoset_ElementPSVIImpl::GetDefaultedAttributes() const
+{
+    static const std::vector<QoSymbol> none;
+    return rare != nullptr ? rare->defaultedAttributes : none;
+}
+
+void QoXMLValInfoset_ElementPSVIImpl::SetDefaultedAttributes(std::vector<QoSymbol>&& records)
+{
+    if (rare == nullptr && records.empty())
+        return;
+    GetRare().defaultedAttributes = std::move(records);
+}
+
+QoXMLValInfoset_ElementPSVIImpl::Rare& QoXMLValInfoset_ElementPSVIImpl::GetRare()
+{
+    if (rare == nullptr)
+        rare = std::make_unique<Rare>();
+    return *rare;
+}
+
 QoSymbol* QoXMLValInfoset_ElementPSVIImpl::FindProperty(int32_t id, bool& isComponent)
 {
     isComponent =
@@ -215,8 +246,9 @@ namespace qovalidator_detail
 const QoSymbol& AttachedPSVI(const QoInfoset_InformationItem& item)
 {
     QoXMLData* node = item.GetNode();
-    const QoXMLDataDocumentContext* context = node ? node->GetDocumentContext() : nullptr;
-    return context ? context->GetPostValidation() : QoSymbol::GetEmpty();
+    if (node == nullptr || node->GetPostValidation().IsNull())
+        return QoSymbol::GetEmpty();
+    return node->GetPostValidation();
 }
 
 const QoXMLValInfoset_PSVIImpl* AsPSVI(const QoSymbol& record)
@@ -229,11 +261,10 @@ const QoXMLValInfoset_PSVIImpl* AsPSVI(const QoSymbol& record)
 // Detaches the node's record, keeping the store's counts right.
 void DetachPSVI(QoXMLData* node)
 {
-    QoXMLDataDocumentContext* context = node->GetDocumentContext();
-    if (context == nullptr || context->GetPostValidation().IsNull())
+    if (node->GetPostValidation().IsNull())
         return;
-    const QoSymbol old = context->GetPostValidation();
-    context->SetPostValidation(QoSymbol());
+    const QoSymbol old = node->GetPostValidation();
+    node->SetPostValidation(QoSymbol());
     if (const QoXMLValInfoset_PSVIImpl* record = AsPSVI(old))
         record->ReleaseSchemaReferences(node->GetStore());
 }
@@ -278,13 +309,10 @@ void AttachPSVI(const QoInfoset_InformationItem& item, const QoSymbol& record)
     QoXMLData* node = item.GetNode();
     if (node == nullptr)
         return;
-    if (record.IsNull() && node->GetDocumentContext() == nullptr)
+    if (node->GetPostValidation().GetPointer() == record.GetPointer())
         return;
-    QoXMLDataDocumentContext* context = node->GetOrCreateDocumentContext();
-    if (context->GetPostValidation().GetPointer() == record.GetPointer())
-        return;
-    const QoSymbol old = context->GetPostValidation();
-    context->SetPostValidation(record);
+    const QoSymbol old = node->GetPostValidation();
+    node->SetPostValidation(record);
     QoXMLDataStore* store = node->GetStore();
     if (const QoXMLValInfoset_PSVIImpl* added = qovalidator_detail::AsPSVI(record))
         added->AddSchemaReferences(store);

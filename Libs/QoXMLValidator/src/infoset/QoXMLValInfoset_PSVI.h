@@ -3,12 +3,14 @@
 // Post-validation records: what schema validation found for one element or attribute node (the
 // governing declaration, the type definition, the member type of a union, the validated value, the
 // nil flag, the identity-constraint tables and, on one element, the ID table of the validation). A
-// record is a symbol kept in the node's document context; writers change it in place.
+// record is a symbol kept on the node (QoXMLData::GetPostValidation); writers change it in place.
 //
 // The component properties keep the schema documents they come from alive in the node's store: each
 // component set with a node item counts once more for its document there, each replaced one once less.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValIDTable.h"
@@ -26,6 +28,11 @@ public:
     static constexpr int32_t OriginDefaulted = 10006;
     // What an integer property of an unknown id reads.
     static constexpr int32_t NoIntProperty = 10000;
+
+    // Every element and attribute of a validated document has a record: they are kept in the tree's
+    // fixed-block pools, without a heap header each.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 
     QoXMLValInfoset_PSVIImpl() = default;
     QoXMLValInfoset_PSVIImpl(const QoXMLValInfoset_PSVIImpl&) = delete;
@@ -94,22 +101,31 @@ public:
     bool GetFlagProperty(int32_t id) const override;
     void SetIntProperty(int32_t id, int32_t value) override;
     void SetFlagProperty(int32_t id, bool value) override;
-    QoXMLValIDTable& GetIdTable() override { return idTable; }
+    QoXMLValIDTable& GetIdTable() override { return GetRare().idTable; }
     // Records of the attributes that the schema supplied (origin 10006): they never enter the tree,
     // so that validation leaves what the document writes unchanged. Their declarations name them.
-    std::vector<QoSymbol>& GetDefaultedAttributes() { return defaultedAttributes; }
+    const std::vector<QoSymbol>& GetDefaultedAttributes() const;
+    void SetDefaultedAttributes(std::vector<QoSymbol>&& records);
 
     static const QoSymbolImplClass* GetElementPSVIClass();
     static const QoSymbolImplClass* GetClassObject() { return GetElementPSVIClass(); }
 
 private:
+    // What few elements have: the ID table (on the element a validation starts at) and defaulted
+    // attributes.
+    struct Rare
+    {
+        QoXMLValIDTable idTable;
+        std::vector<QoSymbol> defaultedAttributes;
+    };
+
     QoSymbol* FindProperty(int32_t id, bool& isComponent) override;
+    Rare& GetRare();
 
     bool nil = false;
     int32_t origin = OriginSpecified;
     QoSymbol identityConstraintTable;
-    QoXMLValIDTable idTable;
-    std::vector<QoSymbol> defaultedAttributes;
+    std::unique_ptr<Rare> rare;
 };
 
 class QoXMLValInfoset_AttributePSVIImpl final : public QoXMLValInfoset_PSVIImpl

@@ -912,7 +912,7 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
         SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyIdentityConstraintTable,
                                out.identityTable, item);
     if (auto* impl = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer()))
-        impl->GetDefaultedAttributes() = std::move(out.defaultedAttributes);
+        impl->SetDefaultedAttributes(std::move(out.defaultedAttributes));
     AttachPSVI(item, record);
 }
 

@@ -464,6 +464,52 @@ TEST(QoXMLDataDocumentContext, ContextCodeWithoutContextDependsOnTheName)
     EXPECT_EQ(plain.GetContextCode(), 29);
 }
 
+// A post-validation record lives on the node's own link, without a document context; the node answers
+// the context questions as one with an empty context, and so does its copy, which carries no record.
+TEST(QoXMLDataPostValidation, ARecordedNodeAnswersAsOneWithAContext)
+{
+    QoXMLDataXMLDocStruct doc;
+    QoXMLData* e = Add(&doc, QoXMLDataKind::Element, u"e");
+    QoXMLData* decl = Add(e, QoXMLDataKind::Attribute, u"xmlns:p", u"urn:p");
+    const QoSymbol record(u"record");
+    EXPECT_TRUE(e->GetPostValidation().IsNull());
+    EXPECT_FALSE(e->HasContextOrRecord());
+    EXPECT_EQ(decl->GetContextCode(), 19);
+
+    e->SetPostValidation(record);
+    decl->SetPostValidation(record);
+    EXPECT_EQ(e->GetPostValidation().GetPointer(), record.GetPointer());
+    EXPECT_EQ(e->GetDocumentContext(), nullptr);
+    EXPECT_TRUE(e->HasContextOrRecord());
+    EXPECT_EQ(decl->GetContextCode(), QoXMLDataDocumentContext::InitialPropertyCode);
+    EXPECT_EQ(record.GetRefCount(), 3u);
+
+    QoXMLData* copy = e->Clone(false);
+    EXPECT_TRUE(copy->GetPostValidation().IsNull());
+    ASSERT_NE(copy->GetDocumentContext(), nullptr);
+    EXPECT_EQ(copy->GetDocumentContext()->GetPropertyCode(), QoXMLDataDocumentContext::InitialPropertyCode);
+    EXPECT_EQ(record.GetRefCount(), 3u);
+    copy->DeleteSelf();
+
+    // Detached, the record leaves an empty context behind; derived state goes with the record.
+    e->SetPostValidation(QoSymbol());
+    EXPECT_TRUE(e->GetPostValidation().IsNull());
+    EXPECT_NE(e->GetDocumentContext(), nullptr);
+    EXPECT_TRUE(e->HasContextOrRecord());
+    decl->ResetDerivedState();
+    EXPECT_TRUE(decl->GetPostValidation().IsNull());
+    EXPECT_FALSE(decl->HasContextOrRecord());
+    EXPECT_EQ(decl->GetContextCode(), 19);
+    EXPECT_EQ(record.GetRefCount(), 1u);
+
+    // A node that goes releases its record.
+    QoXMLData* gone = Add(e, QoXMLDataKind::Element, u"gone");
+    gone->SetPostValidation(record);
+    EXPECT_EQ(record.GetRefCount(), 2u);
+    e->EraseChild(gone->GetPositionInParent(), nullptr);
+    EXPECT_EQ(record.GetRefCount(), 1u);
+}
+
 // ---- moving between stores ----
 
 TEST(QoXMLDataMoveToStore, InsertingASubtreeOfAnotherStoreReinternsItAndMovesOwnLinks)

@@ -255,9 +255,12 @@ TEST(PostValidationRecords, CopiesOfNodesCarryNone)
     QoSymbol record;
     SetElementPSVIFlag(record, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, true);
     AttachPSVI(QoInfoset_InformationItem::MakeElementItem(root, nullptr), record);
-    ASSERT_NE(root->GetDocumentContext(), nullptr);
-    const QoXMLDataDocumentContext copy(*root->GetDocumentContext());
-    EXPECT_TRUE(copy.GetPostValidation().IsNull());
+    ASSERT_EQ(root->GetPostValidation().GetPointer(), record.GetPointer());
+    QoXMLData* copy = root->Clone(false);
+    EXPECT_TRUE(copy->GetPostValidation().IsNull());
+    QoSymbol copied;
+    EXPECT_TRUE(GetElementPSVI(copied, QoInfoset_InformationItem::MakeElementItem(copy, nullptr)).IsNull());
     EXPECT_EQ(record.GetRefCount(), 2u);
+    copy->DeleteSelf();
 }
 } // namespace psvitest
