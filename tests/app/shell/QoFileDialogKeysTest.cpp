@@ -35,22 +35,27 @@ void KeysForChooser(const std::string& title, const std::string& keys)
     ASSERT_EQ(0, std::system(command.c_str()));
 }
 
-// Runs a script of xdotool lines in the background. "shown NAME" waits, logs the place of the one
-// window with the title that shows, gives it the focus and saves the screen as NAME.png in the
-// folder (or in the folder QO_SCREENSHOTS names). A final Escape to every window with the title
-// ends what is still up, so that a test never hangs.
+// Runs a script of xdotool lines in the background. "shown NAME" waits until one window with the
+// title shows (the one it replaces may take a moment to go on a loaded machine), logs its place,
+// gives it the focus and saves the screen as NAME.png in the folder (or in the folder QO_SCREENSHOTS
+// names). A final Escape to every window with the title ends what is still up, so that a test never
+// hangs.
 void ScriptInBackground(const TempFolder& folder, const std::string& title, const std::string& lines)
 {
     const std::string script = (folder / "keys.sh");
     const char* keep = std::getenv("QO_SCREENSHOTS");
     const std::string shots = keep != nullptr ? keep : folder.Path().string();
     TempFolder::Write(
-        script, "set -u\nshot() { import -window root \"" + shots +
-                    "/$1.png\"; }\nshown() { sleep 1.5; w=$(xdotool search --onlyvisible --name '" + title +
-                    "'); echo $1 $(for x in $w; do xdotool getwindowgeometry --shell $x | grep -v WINDOW; "
-                    "done | tr '\\n' ' '); xdotool windowfocus --sync $w; shot $1; }\nseen() { xdotool "
-                    "search --sync --onlyvisible --name '" +
-                    title + "' | head -1; }\n" + lines + "\n");
+        script,
+        "set -u\nshot() { import -window root \"" + shots +
+            "/$1.png\"; }\nshown() { sleep 1.5; for i in $(seq 40); do w=$(xdotool search --onlyvisible "
+            "--name '" +
+            title +
+            "'); [ $(echo $w | wc -w) -eq 1 ] && break; sleep 0.25; done; echo $1 $(for x in $w; do xdotool "
+            "getwindowgeometry --shell $x | grep -v WINDOW; "
+            "done | tr '\\n' ' '); xdotool windowfocus --sync $w; shot $1; }\nseen() { xdotool "
+            "search --sync --onlyvisible --name '" +
+            title + "' | head -1; }\n" + lines + "\n");
     const std::string command = "(bash '" + script + "' >'" + (folder / "keys.log") + "' 2>&1; sleep 20; " +
                                 "for w in $(xdotool search --name '" + title +
                                 "'); do xdotool key --window $w Escape; done >/dev/null 2>&1) &";
