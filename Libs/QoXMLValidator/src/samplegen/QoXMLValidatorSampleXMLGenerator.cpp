@@ -1,5 +1,8 @@
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
 
+#include <memory>
+#include <new>
+
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
 #include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
@@ -172,8 +175,10 @@ struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
     QoSymbol current;
     QoSymbol hint;
     std::vector<QoSymbol> members;
-    // A DTD content group's members kept for the run, in place of members.
+    // A DTD content group's members kept for the run, or a model group's own particles, in place of
+    // members.
     const DTDGroup* group = nullptr;
+    const std::vector<QoSymbol>* particles = nullptr;
     size_t memberIndex = 0;
     QoXMLData* node = nullptr;
     QoSymbol valueConstraint;
@@ -202,6 +207,52 @@ struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
 };
 
 QoXMLValidatorSampleXMLGeneratorImpl::~QoXMLValidatorSampleXMLGeneratorImpl() = default;
+
+inline QoXMLValidatorSampleXMLGeneratorImpl::TFrame&
+QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::operator[](size_t index)
+{
+    return blocks[index / BlockSize][index % BlockSize];
+}
+
+inline const QoXMLValidatorSampleXMLGeneratorImpl::TFrame&
+QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::operator[](size_t index) const
+{
+    return blocks[index / BlockSize][index % BlockSize];
+}
+
+inline QoXMLValidatorSampleXMLGeneratorImpl::TFrame& QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::back()
+{
+    return (*this)[count - 1];
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::TFrame& QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::emplace_back()
+{
+    if (count / BlockSize == blocks.size())
+        blocks.push_back(static_cast<TFrame*>(
+            ::operator new(BlockSize * sizeof(TFrame), std::align_val_t(alignof(TFrame)))));
+    TFrame* frame = new (&blocks[count / BlockSize][count % BlockSize]) TFrame();
+    ++count;
+    return *frame;
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::pop_back()
+{
+    --count;
+    std::destroy_at(&(*this)[count]);
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::clear()
+{
+    while (count)
+        pop_back();
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::~FrameStack()
+{
+    clear();
+    for (TFrame* block : blocks)
+        ::operator delete(block, std::align_val_t(alignof(TFrame)));
+}
 
 QoXMLValidatorSampleXMLGeneratorImpl::FrameKind
 QoXMLValidatorSampleXMLGeneratorImpl::KindOf(const QoSymbol& component)
@@ -1147,7 +1198,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessModelGroup(size_t index, bool fresh
     QoXMLVal_ModelGroupImpl* group = AsModelGroup(frames[index].current);
     if (fresh)
     {
-        frames[index].members = group->GetParticles();
+        frames[index].particles = &group->GetParticles();
         frames[index].memberIndex = 0;
         frames[index].count = 0;
     }
@@ -1159,7 +1210,9 @@ QoXMLValidatorSampleXMLGeneratorImpl::Step
 QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fresh, bool choice, bool mixed)
 {
     TFrame* frame = &frames[index];
-    const std::vector<QoSymbol>& members = frame->group ? frame->group->members : frame->members;
+    const std::vector<QoSymbol>& members = frame->group       ? frame->group->members
+                                           : frame->particles ? *frame->particles
+                                                              : frame->members;
     bool taken = false;
     if (fresh)
     {
