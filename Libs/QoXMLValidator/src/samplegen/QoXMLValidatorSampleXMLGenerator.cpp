@@ -166,14 +166,24 @@ struct QoXMLValidatorSampleXMLGeneratorImpl::Candidates
     std::map<std::u16string, std::pair<QoSymbol, uint64_t>> weights;
 };
 
+// A choice's cheapest branch so far (minimise): its cost, what it projected and, once a later branch
+// began, its decisions.
+struct QoXMLValidatorSampleXMLGeneratorImpl::ChoiceBest
+{
+    std::vector<uint64_t> savedDecisions;
+    uint64_t cost = UINT64_MAX;
+    uint64_t projected = 0;
+};
+
+// One frame of the walk. A deep grammar holds hundreds of thousands of them at once: the fields are
+// ordered and sized to keep the frame small, and a choice's best branch lives apart.
 struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
 {
-    FrameKind kind = FrameKind::Other;
-    int32_t choiceState = 0;
-    std::vector<uint64_t> savedDecisions;
     QoSymbol initial;
     QoSymbol current;
     QoSymbol hint;
+    QoSymbol valueConstraint;
+    QoSymbol content;
     std::vector<QoSymbol> members;
     // A DTD content group's members kept for the run, or a model group's own particles, in place of
     // members.
@@ -181,29 +191,29 @@ struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
     const std::vector<QoSymbol>* particles = nullptr;
     size_t memberIndex = 0;
     QoXMLData* node = nullptr;
-    QoSymbol valueConstraint;
     size_t savedCursor = 0;
-    int32_t textKind = 0;
-    int32_t mode = 0;
     uint64_t count = 0;
     size_t decisionMark = 0;
-    uint64_t bestCost = UINT64_MAX;
-    uint64_t bestProjected = 0;
+    std::unique_ptr<ChoiceBest> best;
     uint64_t costAtStart = 0;
     uint64_t totalAtStart = 0;
     uint64_t namespacedAtStart = 0;
     uint64_t projectedAtStart = 0;
     std::shared_ptr<Candidates> candidatesAtStart;
+    // How many copies of this frame's subtree the final pass makes.
+    uint64_t multiplier = 1;
+    FrameKind kind = FrameKind::Other;
+    // 0 no branch noted, 2 the best branch is the one just walked, 1 the best branch is saved.
+    int8_t choiceState = 0;
+    int8_t textKind = 0;
+    int8_t mode = 0;
+    // Handler phase: attributes, content, after content.
+    int8_t phase = 0;
     bool defaultInScopeAtStart = false;
     bool root = false;
     bool fixed = false;
-    // How many copies of this frame's subtree the final pass makes.
-    uint64_t multiplier = 1;
-    // Handler phase: attributes, content, after content.
-    int32_t phase = 0;
     bool nil = false;
     bool contentIsParticle = false;
-    QoSymbol content;
 };
 
 QoXMLValidatorSampleXMLGeneratorImpl::~QoXMLValidatorSampleXMLGeneratorImpl() = default;
@@ -307,7 +317,7 @@ void QoXMLValidatorSampleXMLGeneratorImpl::PushFrame(const QoSymbol component, Q
     frame.initial = component;
     frame.current = component;
     frame.node = node;
-    frame.textKind = textKind;
+    frame.textKind = static_cast<int8_t>(textKind);
     frame.root = root;
     frame.valueConstraint = noValue;
     frame.decisionMark = decisions.size();
@@ -573,12 +583,13 @@ void QoXMLValidatorSampleXMLGeneratorImpl::CompleteFrame(TFrame& frame)
         if (frame.choiceState == 1)
         {
             decisions.resize(frame.decisionMark);
-            decisions.insert(decisions.end(), frame.savedDecisions.begin(), frame.savedDecisions.end());
+            decisions.insert(decisions.end(), frame.best->savedDecisions.begin(),
+                             frame.best->savedDecisions.end());
         }
         if (frame.choiceState != 0)
         {
-            cost = frame.bestCost;
-            projected = frame.bestProjected;
+            cost = frame.best->cost;
+            projected = frame.best->projected;
         }
         return;
     }
@@ -594,11 +605,13 @@ void QoXMLValidatorSampleXMLGeneratorImpl::CompleteFrame(TFrame& frame)
 
 void QoXMLValidatorSampleXMLGeneratorImpl::NoteChoiceBranch(TFrame& frame)
 {
-    if (frame.choiceState == 0 || cost < frame.bestCost)
+    if (frame.choiceState == 0 || cost < frame.best->cost)
     {
+        if (!frame.best)
+            frame.best = std::make_unique<ChoiceBest>();
         frame.choiceState = 2;
-        frame.bestCost = cost;
-        frame.bestProjected = projected;
+        frame.best->cost = cost;
+        frame.best->projected = projected;
     }
 }
 
@@ -606,8 +619,8 @@ void QoXMLValidatorSampleXMLGeneratorImpl::BeginChoiceBranch(TFrame& frame)
 {
     if (frame.choiceState == 2)
     {
-        frame.savedDecisions.assign(decisions.begin() + static_cast<std::ptrdiff_t>(frame.decisionMark),
-                                    decisions.end());
+        frame.best->savedDecisions.assign(decisions.begin() + static_cast<std::ptrdiff_t>(frame.decisionMark),
+                                          decisions.end());
         frame.choiceState = 1;
     }
     decisions.resize(frame.decisionMark);
@@ -772,7 +785,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessElementDeclaration(size_t index, bo
         }
         return Step::Completed;
     }
-    const int32_t mode = frame.mode;
+    const int8_t mode = frame.mode;
     QoSymbol hint;
     if (settings.useSampleValueHints)
     {
@@ -907,7 +920,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessComplexType(size_t index, bool fres
         QoSymbol hint = frame->hint;
         if (settings.useSampleValueHints && !hint.GetPointer())
             hint = data.FindComplexTypeWithSampleHints(frame->current);
-        const int32_t mode = frame->mode;
+        const int8_t mode = frame->mode;
         const QoSymbol value = frame->valueConstraint;
         const bool fixed = frame->fixed;
         PushFrame(frame->content, frame->node, frame->textKind, frame->root, frame);
@@ -958,7 +971,8 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessAttributeDeclaration(size_t index, 
     status = 1;
     if (!settings.generateAttributes)
         return Step::Completed;
-    const TFrame copy = frames[index];
+    // Frames stay where they are: the reference outlives the push below.
+    const TFrame& copy = frames[index];
     QoXMLVal_AttributeDeclarationImpl* declaration = AsAttributeDeclaration(copy.current);
     QoXMLData* attribute = nullptr;
     if (InFinalPass())

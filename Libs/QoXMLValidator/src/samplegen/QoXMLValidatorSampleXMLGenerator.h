@@ -96,6 +96,7 @@ public:
     QoXMLValidatorSampleXMLDataGenerator& GetDataGenerator() { return data; }
 
     struct TFrame;
+    struct ChoiceBest;
 
 private:
     enum class Step
