@@ -4,6 +4,7 @@
 // since a point.
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -16,6 +17,14 @@ inline long PeakKilobytes()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
+}
+
+// The processor time (user and system) the process has used so far, in milliseconds.
+inline double ProcessorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 inline double Milliseconds(std::chrono::steady_clock::time_point since)

@@ -11,10 +11,11 @@
 //   qovalidator_samplegen dtd OUT DTD ROOT N  a document of ROOT with repeat count N into OUT
 //   qovalidator_samplegen gen-dtd-chain FILE N  a DTD of N element types, each requiring the next
 //   qovalidator_samplegen gen-xsd-chain FILE N  a schema of N complex types, each requiring the next
-//   qovalidator_samplegen chain OUT GRAMMAR    with the default settings, a document of the chain's
-//                                              first element in each of the three modes into OUT
+//   qovalidator_samplegen chain OUT GRAMMAR [MODE]  with the default settings, a document of the
+//                                              grammar's element c0 in each of the three modes (or
+//                                              in MODE alone) into OUT
 // Prints ms (from start to the last byte written), documents, bytes and peak_kb; chain prints the
-// grammar's load and each mode's generation apart, with its result and lines.
+// grammar's load and each mode's generation apart (wall and processor time), with its result and lines.
 
 #include <chrono>
 #include <cstdio>
@@ -233,11 +234,12 @@ int RunDTD(const std::string& outPath, const std::string& dtdPath, const std::st
     std::fflush(stdout);
     std::_Exit(ok ? 0 : 1);
 }
-// The chain's first element (c0) from a DTD (.dtd) or a schema, in the three modes with the default
+// The element c0 of a DTD (.dtd) or a schema, in the three modes (or the one given) with the default
 // settings: the grammar's load and each generation timed apart.
-int RunChain(const std::string& outPath, const std::string& grammarPath)
+int RunChain(const std::string& outPath, const std::string& grammarPath, int32_t onlyMode)
 {
     auto start = std::chrono::steady_clock::now();
+    double processor = ProcessorMilliseconds();
     const bool dtd = grammarPath.size() > 4 && grammarPath.compare(grammarPath.size() - 4, 4, ".dtd") == 0;
     BenchSchemaSetup setup;
     QoSymbol schema, root;
@@ -275,13 +277,17 @@ int RunChain(const std::string& outPath, const std::string& grammarPath)
     }
     if (root.IsNull())
         return std::fprintf(stderr, "no element c0\n"), 1;
-    std::printf("load_ms %.1f\n", Milliseconds(start));
+    std::printf("load_ms %.1f load_cpu_ms %.1f load_peak_kb %ld\n", Milliseconds(start),
+                ProcessorMilliseconds() - processor, PeakKilobytes());
     std::FILE* out = std::fopen(outPath.c_str(), "wb");
     if (!out)
         return 1;
     for (int32_t mode : {0, 1, 2})
     {
+        if (onlyMode >= 0 && mode != onlyMode)
+            continue;
         start = std::chrono::steady_clock::now();
+        processor = ProcessorMilliseconds();
         QoXMLValidatorSampleXMLSettings settings;
         settings.optimization = mode;
         settings.schemaAssignment = 2;
@@ -290,9 +296,11 @@ int RunChain(const std::string& outPath, const std::string& grammarPath)
         QoXMLValidatorSampleXMLMessageList lines;
         const bool ok = GenerateSampleXML(settings, root, target, &lines);
         const double generated = Milliseconds(start);
+        const double generatedProcessor = ProcessorMilliseconds() - processor;
         const size_t bytes = WriteElement(target, out);
-        std::printf("mode %d generate_ms %.1f write_ms %.1f ok %d bytes %zu lines", static_cast<int>(mode),
-                    generated, Milliseconds(start) - generated, ok ? 1 : 0, bytes);
+        std::printf("mode %d generate_ms %.1f generate_cpu_ms %.1f write_ms %.1f ok %d bytes %zu lines",
+                    static_cast<int>(mode), generated, generatedProcessor, Milliseconds(start) - generated,
+                    ok ? 1 : 0, bytes);
         for (const QoXMLAppOutputMsgLineHandle& line : lines)
             std::printf(" %d", static_cast<int>(line->GetMessageId(0)));
         std::printf("\n");
@@ -321,8 +329,8 @@ int main(int argc, char** argv)
         return GenerateDTDChain(argv[2], std::atoi(argv[3])), 0;
     if (command == "gen-xsd-chain" && argc == 4)
         return GenerateSchemaChain(argv[2], std::atoi(argv[3])), 0;
-    if (command == "chain" && argc == 4)
-        return RunChain(argv[2], argv[3]);
+    if (command == "chain" && (argc == 4 || argc == 5))
+        return RunChain(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : -1);
     if (command == "xsd" && argc == 4)
         return RunSchema(argv[2], argv[3]);
     if (command == "dtd" && argc == 6)
@@ -330,6 +338,6 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: qovalidator_samplegen gen-xsd FILE | gen-dtd FILE | gen-dtd-ids FILE | "
                          "xsd OUT SCHEMA | "
                          "dtd OUT DTD ROOT REPEAT | gen-dtd-chain FILE N | gen-xsd-chain FILE N | "
-                         "chain OUT GRAMMAR\n");
+                         "chain OUT GRAMMAR [MODE]\n");
     return 2;
 }

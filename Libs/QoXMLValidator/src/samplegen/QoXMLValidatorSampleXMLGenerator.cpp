@@ -1,5 +1,8 @@
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
 
+#include <memory>
+#include <new>
+
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
 #include "Libs/QoXMLValidator/src/contentmodel/QoXMLVal_contentparticle.h"
@@ -163,45 +166,103 @@ struct QoXMLValidatorSampleXMLGeneratorImpl::Candidates
     std::map<std::u16string, std::pair<QoSymbol, uint64_t>> weights;
 };
 
+// A choice's cheapest branch so far (minimise): its cost, what it projected and, once a later branch
+// began, its decisions.
+struct QoXMLValidatorSampleXMLGeneratorImpl::ChoiceBest
+{
+    std::vector<uint64_t> savedDecisions;
+    uint64_t cost = UINT64_MAX;
+    uint64_t projected = 0;
+};
+
+// One frame of the walk. A deep grammar holds hundreds of thousands of them at once: the fields are
+// ordered and sized to keep the frame small, and a choice's best branch lives apart.
 struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
 {
-    FrameKind kind = FrameKind::Other;
-    int32_t choiceState = 0;
-    std::vector<uint64_t> savedDecisions;
     QoSymbol initial;
     QoSymbol current;
     QoSymbol hint;
+    QoSymbol valueConstraint;
+    QoSymbol content;
     std::vector<QoSymbol> members;
-    // A DTD content group's members kept for the run, in place of members.
+    // A DTD content group's members kept for the run, or a model group's own particles, in place of
+    // members.
     const DTDGroup* group = nullptr;
+    const std::vector<QoSymbol>* particles = nullptr;
     size_t memberIndex = 0;
     QoXMLData* node = nullptr;
-    QoSymbol valueConstraint;
     size_t savedCursor = 0;
-    int32_t textKind = 0;
-    int32_t mode = 0;
     uint64_t count = 0;
     size_t decisionMark = 0;
-    uint64_t bestCost = UINT64_MAX;
-    uint64_t bestProjected = 0;
+    std::unique_ptr<ChoiceBest> best;
     uint64_t costAtStart = 0;
     uint64_t totalAtStart = 0;
     uint64_t namespacedAtStart = 0;
     uint64_t projectedAtStart = 0;
     std::shared_ptr<Candidates> candidatesAtStart;
+    // How many copies of this frame's subtree the final pass makes.
+    uint64_t multiplier = 1;
+    FrameKind kind = FrameKind::Other;
+    // 0 no branch noted, 2 the best branch is the one just walked, 1 the best branch is saved.
+    int8_t choiceState = 0;
+    int8_t textKind = 0;
+    int8_t mode = 0;
+    // Handler phase: attributes, content, after content.
+    int8_t phase = 0;
     bool defaultInScopeAtStart = false;
     bool root = false;
     bool fixed = false;
-    // How many copies of this frame's subtree the final pass makes.
-    uint64_t multiplier = 1;
-    // Handler phase: attributes, content, after content.
-    int32_t phase = 0;
     bool nil = false;
     bool contentIsParticle = false;
-    QoSymbol content;
 };
 
 QoXMLValidatorSampleXMLGeneratorImpl::~QoXMLValidatorSampleXMLGeneratorImpl() = default;
+
+inline QoXMLValidatorSampleXMLGeneratorImpl::TFrame&
+QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::operator[](size_t index)
+{
+    return blocks[index / BlockSize][index % BlockSize];
+}
+
+inline const QoXMLValidatorSampleXMLGeneratorImpl::TFrame&
+QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::operator[](size_t index) const
+{
+    return blocks[index / BlockSize][index % BlockSize];
+}
+
+inline QoXMLValidatorSampleXMLGeneratorImpl::TFrame& QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::back()
+{
+    return (*this)[count - 1];
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::TFrame& QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::emplace_back()
+{
+    if (count / BlockSize == blocks.size())
+        blocks.push_back(static_cast<TFrame*>(
+            ::operator new(BlockSize * sizeof(TFrame), std::align_val_t(alignof(TFrame)))));
+    TFrame* frame = new (&blocks[count / BlockSize][count % BlockSize]) TFrame();
+    ++count;
+    return *frame;
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::pop_back()
+{
+    --count;
+    std::destroy_at(&(*this)[count]);
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::clear()
+{
+    while (count)
+        pop_back();
+}
+
+QoXMLValidatorSampleXMLGeneratorImpl::FrameStack::~FrameStack()
+{
+    clear();
+    for (TFrame* block : blocks)
+        ::operator delete(block, std::align_val_t(alignof(TFrame)));
+}
 
 QoXMLValidatorSampleXMLGeneratorImpl::FrameKind
 QoXMLValidatorSampleXMLGeneratorImpl::KindOf(const QoSymbol& component)
@@ -256,7 +317,7 @@ void QoXMLValidatorSampleXMLGeneratorImpl::PushFrame(const QoSymbol component, Q
     frame.initial = component;
     frame.current = component;
     frame.node = node;
-    frame.textKind = textKind;
+    frame.textKind = static_cast<int8_t>(textKind);
     frame.root = root;
     frame.valueConstraint = noValue;
     frame.decisionMark = decisions.size();
@@ -522,12 +583,13 @@ void QoXMLValidatorSampleXMLGeneratorImpl::CompleteFrame(TFrame& frame)
         if (frame.choiceState == 1)
         {
             decisions.resize(frame.decisionMark);
-            decisions.insert(decisions.end(), frame.savedDecisions.begin(), frame.savedDecisions.end());
+            decisions.insert(decisions.end(), frame.best->savedDecisions.begin(),
+                             frame.best->savedDecisions.end());
         }
         if (frame.choiceState != 0)
         {
-            cost = frame.bestCost;
-            projected = frame.bestProjected;
+            cost = frame.best->cost;
+            projected = frame.best->projected;
         }
         return;
     }
@@ -543,11 +605,13 @@ void QoXMLValidatorSampleXMLGeneratorImpl::CompleteFrame(TFrame& frame)
 
 void QoXMLValidatorSampleXMLGeneratorImpl::NoteChoiceBranch(TFrame& frame)
 {
-    if (frame.choiceState == 0 || cost < frame.bestCost)
+    if (frame.choiceState == 0 || cost < frame.best->cost)
     {
+        if (!frame.best)
+            frame.best = std::make_unique<ChoiceBest>();
         frame.choiceState = 2;
-        frame.bestCost = cost;
-        frame.bestProjected = projected;
+        frame.best->cost = cost;
+        frame.best->projected = projected;
     }
 }
 
@@ -555,8 +619,8 @@ void QoXMLValidatorSampleXMLGeneratorImpl::BeginChoiceBranch(TFrame& frame)
 {
     if (frame.choiceState == 2)
     {
-        frame.savedDecisions.assign(decisions.begin() + static_cast<std::ptrdiff_t>(frame.decisionMark),
-                                    decisions.end());
+        frame.best->savedDecisions.assign(decisions.begin() + static_cast<std::ptrdiff_t>(frame.decisionMark),
+                                          decisions.end());
         frame.choiceState = 1;
     }
     decisions.resize(frame.decisionMark);
@@ -721,7 +785,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessElementDeclaration(size_t index, bo
         }
         return Step::Completed;
     }
-    const int32_t mode = frame.mode;
+    const int8_t mode = frame.mode;
     QoSymbol hint;
     if (settings.useSampleValueHints)
     {
@@ -856,7 +920,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessComplexType(size_t index, bool fres
         QoSymbol hint = frame->hint;
         if (settings.useSampleValueHints && !hint.GetPointer())
             hint = data.FindComplexTypeWithSampleHints(frame->current);
-        const int32_t mode = frame->mode;
+        const int8_t mode = frame->mode;
         const QoSymbol value = frame->valueConstraint;
         const bool fixed = frame->fixed;
         PushFrame(frame->content, frame->node, frame->textKind, frame->root, frame);
@@ -907,7 +971,8 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessAttributeDeclaration(size_t index, 
     status = 1;
     if (!settings.generateAttributes)
         return Step::Completed;
-    const TFrame copy = frames[index];
+    // Frames stay where they are: the reference outlives the push below.
+    const TFrame& copy = frames[index];
     QoXMLVal_AttributeDeclarationImpl* declaration = AsAttributeDeclaration(copy.current);
     QoXMLData* attribute = nullptr;
     if (InFinalPass())
@@ -1147,7 +1212,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessModelGroup(size_t index, bool fresh
     QoXMLVal_ModelGroupImpl* group = AsModelGroup(frames[index].current);
     if (fresh)
     {
-        frames[index].members = group->GetParticles();
+        frames[index].particles = &group->GetParticles();
         frames[index].memberIndex = 0;
         frames[index].count = 0;
     }
@@ -1159,7 +1224,9 @@ QoXMLValidatorSampleXMLGeneratorImpl::Step
 QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fresh, bool choice, bool mixed)
 {
     TFrame* frame = &frames[index];
-    const std::vector<QoSymbol>& members = frame->group ? frame->group->members : frame->members;
+    const std::vector<QoSymbol>& members = frame->group       ? frame->group->members
+                                           : frame->particles ? *frame->particles
+                                                              : frame->members;
     bool taken = false;
     if (fresh)
     {

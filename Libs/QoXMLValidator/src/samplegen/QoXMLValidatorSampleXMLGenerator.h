@@ -96,6 +96,7 @@ public:
     QoXMLValidatorSampleXMLDataGenerator& GetDataGenerator() { return data; }
 
     struct TFrame;
+    struct ChoiceBest;
 
 private:
     enum class Step
@@ -130,7 +131,7 @@ private:
     }
     struct Candidates;
 
-    // The component is taken by value: it may live in the frame list that the push reallocates.
+    // The component is held by value, apart from the frame it was read from.
     void PushFrame(const QoSymbol component, QoXMLData* node, int32_t textKind, bool root,
                    const TFrame* parent);
     void PopFrame();
@@ -202,7 +203,33 @@ private:
     QoSymbol failureComponent;
     QoSymbol failureCause;
 
-    std::vector<TFrame> frames;
+    // The walk's frames in blocks that stay where they are: a push moves no frame (a chain of
+    // thousands of levels would otherwise be copied over and over), and the blocks serve every pass.
+    class FrameStack
+    {
+    public:
+        FrameStack() = default;
+        ~FrameStack();
+        FrameStack(const FrameStack&) = delete;
+        FrameStack& operator=(const FrameStack&) = delete;
+        TFrame& operator[](size_t index);
+        const TFrame& operator[](size_t index) const;
+        TFrame& back();
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        // A fresh frame on top.
+        TFrame& emplace_back();
+        // Drops the top frame and what it holds.
+        void pop_back();
+        void clear();
+
+    private:
+        static constexpr size_t BlockSize = 256;
+        // Storage for BlockSize frames each; a frame is made when pushed and ended when popped.
+        std::vector<TFrame*> blocks;
+        size_t count = 0;
+    };
+    FrameStack frames;
     std::vector<std::pair<const void*, FrameKind>> kindsOfClasses;
     std::unordered_map<const void*, uint32_t> onStack;
     std::vector<uint64_t> decisions;

@@ -880,12 +880,13 @@ TEST_F(SampleDocumentTest, DTDDocumentGetsItsDoctype)
     }
 }
 
-// A long chain of required, distinct types: mandatory-only has no depth limit and makes every level
-// without recursion of its own; minimise falls back to it past the depth limit.
+// A long chain of required, distinct types: the schema loads and mandatory-only, which has no depth
+// limit, makes every level without recursion of its own; minimise falls back to it past the depth
+// limit. Ten thousand levels: a walk or a load that nested once a level ran out of stack at a few
+// thousand.
 TEST_F(SampleDocumentTest, LongTypeChainIsWalkedWithoutRecursion)
 {
-    // The schema loader resolves a chain recursively (thousands overflow its stack): a few hundred.
-    const int levels = 300;
+    const int levels = 10000;
     std::string body;
     for (int i = 0; i < levels; ++i)
         body += "<xs:complexType name='k" + std::to_string(i) + "'><xs:sequence>" +
@@ -906,6 +907,40 @@ TEST_F(SampleDocumentTest, LongTypeChainIsWalkedWithoutRecursion)
             ++depth;
         EXPECT_EQ(depth, static_cast<size_t>(levels - 1));
         EXPECT_NE(s.xml.find("<t:v>0</t:v>"), std::string::npos);
+    }
+}
+
+// The same of a DTD: ten thousand element types, each requiring the next, made whole in each mode (the
+// walk's frames span many blocks), minimise and generate-all with their fall-back lines.
+TEST_F(SampleDocumentTest, LongElementTypeChainIsWalkedWithoutRecursion)
+{
+    const int levels = 10000;
+    std::string dtd;
+    for (int i = 0; i < levels; ++i)
+        dtd += "<!ELEMENT c" + std::to_string(i) + " " +
+               (i + 1 < levels ? "(c" + std::to_string(i + 1) + ")" : std::string("(#PCDATA)")) + ">";
+    QoDTDCheckedDocument grammar(SchemaU16("<!DOCTYPE c0 [" + dtd + "]><c0/>"));
+    const QoSymbol root = grammar.Find(u"/elementdecl", u"c0");
+    ASSERT_FALSE(root.IsNull());
+    const struct
+    {
+        int32_t mode;
+        std::vector<std::string> lines;
+    } cases[] = {{1, {}}, {0, {"19887"}}, {2, {"19885"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        const Sample s = Generate(root, Defaults(c.mode));
+        EXPECT_TRUE(s.ok);
+        EXPECT_TRUE(s.replayed);
+        EXPECT_EQ(s.lines, c.lines);
+        std::string expected;
+        for (int i = 0; i < levels; ++i)
+            expected += "<c" + std::to_string(i) + ">";
+        expected += "text";
+        for (int i = levels; i-- > 0;)
+            expected += "</c" + std::to_string(i) + ">";
+        EXPECT_EQ(s.xml, expected);
     }
 }
 
