@@ -253,10 +253,60 @@ bool QoRelDispRenderingBase_Tree::RelayoutEditedItem(CDC* dc, bool& continueRepo
     return true;
 }
 
+QoRelDispRenderItemDataBase* QoRelDispRenderingBase_Tree::RealisePlaceholder(size_t index)
+{
+    QoRelDispRenderItemDataBase* old = index < renderData.size() ? renderData[index] : nullptr;
+    if (old == nullptr || !old->IsPlaceholder() || old->itemView == nullptr || window == nullptr)
+        return nullptr;
+    QoRelDispItemViewBase_NoCellId* view = old->itemView;
+    const QoRelDispItem item = old->item;
+    window->ResetItemViewCaches();
+    // Laid out where the layout put the placeholder: its near corner is the item's.
+    const POINT origin{old->rect.left, old->rect.top};
+    const POINT directions{window->GetAxisDirection(0) < 0 ? -1 : 1,
+                           window->GetAxisDirection(1) < 0 ? -1 : 1};
+    QoRelDispRenderItemDataBase* built = nullptr;
+    if (window->GetSafeHwnd() != nullptr)
+    {
+        CClientDC dc(window);
+        built = view->BuildRenderData(item, old->parentItem, origin, directions, &dc);
+    }
+    else
+        built = view->BuildRenderData(item, old->parentItem, origin, directions, nullptr);
+    if (built == nullptr)
+        return nullptr;
+    built->layer = old->layer;
+    built->linked = old->linked;
+    if (built != old)
+        renderData.Replace(index, built);
+    view->OnRenderDataPlaced(item, this, built, POINT{1, 1}, nullptr);
+    // The cells take the header's edges, as every item's did when the layout ended.
+    window->ApplyHeaderColumnWidths(built);
+    return built;
+}
+
+QoRelDispRenderItemDataBase* QoRelDispRenderingBase_Tree::FindRenderData(QoRelDispItem item, bool wantLinked,
+                                                                         bool skipHidden, bool skipLocked)
+{
+    // Whoever asks for one item's render data gets it laid out, as without placeholders.
+    if (placeholders && !layingOut)
+        if (QoRelDispRenderItemDataBase* data = renderData.FindByItem(item);
+            data != nullptr && data->IsPlaceholder())
+            RealisePlaceholder(renderData.FindFirstOf(item));
+    return QoRelDispRenderingBase::FindRenderData(item, wantLinked, skipHidden, skipLocked);
+}
+
 void QoRelDispRenderingBase_Tree::LayoutItems(CDC* dc, const RECT& rect, bool repositionOnly)
 {
     if (window == nullptr)
         return;
+    layingOut = true;
+    LayoutItemsNow(dc, rect, repositionOnly);
+    layingOut = false;
+}
+
+void QoRelDispRenderingBase_Tree::LayoutItemsNow(CDC* dc, const RECT& rect, bool repositionOnly)
+{
     size_t cursor = repositionOnly ? 0 : renderData.size();
     if (!repositionOnly)
     {
@@ -365,7 +415,7 @@ void QoRelDispRenderingBase_Tree::LayoutItem(POINT& position, CDC* dc, QoRelDisp
         // The connector: the near edge along the indentation axis; along the stacking axis the first
         // cell's centre of an inactive grid item, else the item's anchor.
         POINT connector = axes.Make(axes.NearI(data->rect), 0);
-        auto* grid = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
+        QoRelDispRenderItemDataBase_GridItem* grid = data->AsGridItem();
         if (view != nullptr && view->GetKind() == 1 && grid != nullptr && !data->IsPlaceholder() &&
             grid->CellCount() > 0 && !view->IsGridItemActive(item))
             axes.S(connector) = axes.CentreS(grid->Cells()[0].drawRect);
@@ -625,7 +675,7 @@ void QoRelDispRenderingBase_Tree::DrawEntry(CDC* dc, size_t i, const RECT& updat
         dc->IntersectClipRect(&firstColumnClip);
     if (visible && data->IsPlaceholder())
     {
-        QoRelDispRenderItemDataBase* realised = window->RecreateItemView(data->item, nullptr, true);
+        QoRelDispRenderItemDataBase* realised = RealisePlaceholder(i);
         if (realised != nullptr && realised->itemView != nullptr)
             realised->itemView->ResetDrawCache();
         data = i < renderData.size() ? renderData[i] : nullptr;

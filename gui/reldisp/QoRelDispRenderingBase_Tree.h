@@ -41,6 +41,10 @@ public:
     QoRelDispItem GetHotItem() const override { return hotItem; }
     void ClearHotItem() override { hotItem = 0; }
     bool UsesPlaceholders() const override { return placeholders; }
+    QoRelDispRenderItemDataBase* FindRenderData(QoRelDispItem item, bool wantLinked, bool skipHidden,
+                                                bool skipLocked) override;
+    // Lays out the item of the placeholder at the index in its place; the new render data, or null.
+    QoRelDispRenderItemDataBase* RealisePlaceholder(size_t index);
 
     virtual void LayoutItem(POINT& position, CDC* dc, QoRelDispItem item, QoRelDispItem parent,
                             POINT parentTrunk, const RECT& rect, size_t& cursor, bool isLast,
@@ -97,6 +101,7 @@ private:
     void AddLine(POINT a, POINT b, CPen* pen);
     // Rebuilds only the item being edited in place; false when the whole layout must run.
     bool RelayoutEditedItem(CDC* dc, bool& continueRepositioning);
+    void LayoutItemsNow(CDC* dc, const RECT& rect, bool repositionOnly);
     void MoveTo(QoRelDispItem item, bool ctrl);
     void DrawLines(CDC* dc, const RECT& updateRect, POINT origin);
     void DrawEntry(CDC* dc, size_t index, const RECT& updateRect, POINT origin, const RECT& firstColumnClip);
@@ -118,4 +123,6 @@ private:
     std::vector<QoRelDispItemViewBase_NoCellId*> entryViews;
     QoRelDispSpanIndex lineSpans;
     bool lineSpansValid = false;
+    // Set while the layout runs: its own look-ups leave placeholders as they are.
+    bool layingOut = false;
 };

@@ -189,6 +189,10 @@ public:
     RECT GetItemMargins(QoRelDispItem) override { return RECT{1, 0, 0, 0}; }
     QoRelDispBasisGuiElement* CreateIcon() override;
     bool GetFixedCellSize(QoRelDispItem item, const QoRelDispCell& cell, SIZE& size) override;
+    // A line of one row whose cells all take fixed sizes may wait for its layout until it is shown:
+    // its size is known without one, and its cells follow the columns.
+    SIZE GetItemInfo(QoRelDispItem item, QoRelDispItem parent, POINT position, POINT directions, CDC* dc,
+                     bool& mayBePlaceholder) override;
     void ResetDrawCache() override;
 
 protected:
