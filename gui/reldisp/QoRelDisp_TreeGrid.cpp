@@ -269,8 +269,8 @@ SIZE QoRelDisp_TreeGrid_VB::GetCellSpan(QoRelDispItem item, const QoRelDispCell&
 
 void QoRelDisp_TreeGrid_VB::ResetDrawCache()
 {
+    // The heights of lines, measured on a device context of their own, stay until the next layout.
     QoRelDispItemViewBase_GridItem::ResetDrawCache();
-    lineHeights.clear();
 }
 
 bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDispCell& cell, SIZE& size)
@@ -415,6 +415,10 @@ void QoRelDisp_TreeGrid_RelDisp::Relayout(CDC* dc, bool full)
     const QoRelDispItem selected = GetFirstSelectedItem();
     const size_t position = keepSelectionPosition && selected != 0 ? data.FindFirstOf(selected) : data.size();
     const bool noted = position < data.size();
+    // A layout measures the lines' heights anew; the lines it leaves waiting take the same heights
+    // when they are shown.
+    if (itemView)
+        itemView->ResetLineHeights();
     QoRelDisp::Relayout(dc, full);
     if (!noted || data.empty())
         return;
