@@ -774,6 +774,10 @@ QoRelDispRenderItemDataBase* QoRelDispRenderingBase_Tree::ItemAtPoint(POINT poin
     QoRelDispRenderItemDataBase* hit = QoRelDispRenderingBase::ItemAtPoint(point);
     if (hit == nullptr && hotTracking)
         hit = ItemAtY(AxesOf(window).vertical ? point.y : point.x);
+    // A line hit before a paint has shown it is laid out now: whoever hit it asks for its cells.
+    if (hit != nullptr && hit->IsPlaceholder() && placeholders && !layingOut && !hit->secondary)
+        if (QoRelDispRenderItemDataBase* realised = RealisePlaceholder(renderData.FindFirstOf(hit->item)))
+            hit = realised;
     return hit;
 }
 

@@ -778,6 +778,30 @@ TEST_F(TreeGridOutOfSightTest, LinesWaitingForTheirLayoutStandWhereLaidOutLinesS
     EXPECT_EQ(Placeholders(lazy), 0u);
 }
 
+// A point on a line no paint has shown yet hits the line with its cells, as on the eager side.
+TEST_F(TreeGridOutOfSightTest, AHitOnALineNotYetShownFindsItsCell)
+{
+    auto& ours = lazy.Rendering()->GetRenderData();
+    auto& theirs = eager.Rendering()->GetRenderData();
+    size_t i = ours.size() / 2;
+    while (i < ours.size() && !ours[i]->IsPlaceholder())
+        ++i;
+    ASSERT_LT(i, ours.size());
+    const LONG left = lazy.Rendering()->GetDisplayExtent().left;
+    const POINT point{left + Edge(lazy, 1) + 5, (ours[i]->rect.top + ours[i]->rect.bottom) / 2};
+    QoRelDispRenderItemDataBase* hit = lazy.Rendering()->ItemAtPoint(point);
+    QoRelDispRenderItemDataBase* eagerHit = eager.Rendering()->ItemAtPoint(point);
+    ASSERT_NE(hit, nullptr);
+    ASSERT_NE(eagerHit, nullptr);
+    EXPECT_EQ(hit, ours[i]);
+    EXPECT_EQ(Key(hit), Key(theirs[i]));
+    EXPECT_EQ(Key(eagerHit), Key(theirs[i]));
+    ASSERT_NE(hit->AsGridItem(), nullptr);
+    const QoRelDispCell cell = lazy.grid->GetTreeGridItemView()->GetCellAt(hit->item, hit, point);
+    EXPECT_EQ(cell, (QoRelDispCell{2, 0}));
+    EXPECT_EQ(cell, eager.grid->GetTreeGridItemView()->GetCellAt(eagerHit->item, eagerHit, point));
+}
+
 TEST_F(TreeGridOutOfSightTest, AScrolledWindowPaintsWhatTheEagerLayoutPaints)
 {
     for (int page = 0; page < 40; ++page)
