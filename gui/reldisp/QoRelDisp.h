@@ -363,6 +363,11 @@ public:
     // Whether the last column reaches the item area's right edge.
     virtual bool LastColumnFills() { return true; }
     virtual void ApplyColumnWidths(QoRelDispRenderItemDataBase* data, const int* edges, int count);
+    // The header's column edges as the cells take them (the last reaching the item area's right edge
+    // when it fills); empty without a header.
+    void GetColumnEdges(std::vector<int>& edges);
+    // Copies the header's edges into one render data, touching nothing else.
+    void ApplyHeaderColumnWidths(QoRelDispRenderItemDataBase* data);
     bool updateAllColumnsWhileEditing = true;
 
     // --- selection ---

@@ -34,21 +34,13 @@ void QoRelDisp::UpdateColumnWidths(QoRelDispItem item, QoRelDispRenderItemDataBa
     }
     const auto& columns = headerCtrl->GetColumns();
     std::vector<int> edges;
-    edges.reserve(columns.size());
-    for (const QoHeaderControl::Column& column : columns)
-        edges.push_back(column.right);
+    GetColumnEdges(edges);
     for (const QoHeaderControl::Column& column : columns)
         if (!IsHiddenColumn(column))
         {
             renderingBase->SetColumnWidth(column.right);
             break;
         }
-    if (!edges.empty() && LastColumnFills())
-    {
-        RECT area;
-        GetItemAreaRect(area);
-        edges.back() = area.right - area.left;
-    }
     // Whether the first column is hidden counts too: it decides which cell edges move.
     const bool firstHidden = !columns.empty() && IsHiddenColumn(columns.front());
     if (item != 0)
@@ -104,6 +96,31 @@ void QoRelDisp::UpdateColumnWidths(QoRelDispItem item, QoRelDispRenderItemDataBa
     }
 }
 
+void QoRelDisp::GetColumnEdges(std::vector<int>& edges)
+{
+    edges.clear();
+    if (headerCtrl == nullptr)
+        return;
+    const auto& columns = headerCtrl->GetColumns();
+    edges.reserve(columns.size());
+    for (const QoHeaderControl::Column& column : columns)
+        edges.push_back(column.right);
+    if (!edges.empty() && LastColumnFills())
+    {
+        RECT area;
+        GetItemAreaRect(area);
+        edges.back() = area.right - area.left;
+    }
+}
+
+void QoRelDisp::ApplyHeaderColumnWidths(QoRelDispRenderItemDataBase* data)
+{
+    std::vector<int> edges;
+    GetColumnEdges(edges);
+    if (!edges.empty())
+        ApplyColumnWidths(data, edges.data(), int(edges.size()));
+}
+
 void QoRelDisp::UpdateAllColumnWidths(int, bool, int)
 {
     UpdateColumnWidths(0, nullptr, true);
@@ -115,7 +132,13 @@ void QoRelDisp::ApplyColumnWidths(QoRelDispRenderItemDataBase* data, const int* 
         return;
     QoRelDispRenderItemDataBase_GridItem* grid = data->AsGridItem();
     if (grid == nullptr)
+    {
+        // A grid item not laid out yet ends where its cells will end, as the grid item below.
+        if (data->IsPlaceholder() && data->itemView != nullptr && data->itemView->GetKind() == 1)
+            data->rect.right = data->hitRect.right =
+                renderingBase->GetDisplayExtent().left + edges[count - 1] - 1;
         return;
+    }
     const bool firstHidden = headerCtrl != nullptr && !headerCtrl->GetColumns().empty() &&
                              IsHiddenColumn(headerCtrl->GetColumns().front());
     const LONG left = renderingBase->GetDisplayExtent().left;

@@ -108,6 +108,40 @@ QoFixedBlockPool& CellPool(int cells)
 }
 } // namespace
 
+namespace
+{
+// Never freed, as the pools of cells.
+QoFixedBlockPool& PlaceholderPool()
+{
+    static QoFixedBlockPool* pool =
+        new QoFixedBlockPool(sizeof(QoRelDispRenderItemDataBase_Placeholder),
+                             (size_t{64} << 10) / (sizeof(QoRelDispRenderItemDataBase_Placeholder) +
+                                                   QoFixedBlockPool::BlockHeaderBytes));
+    return *pool;
+}
+} // namespace
+
+void* QoRelDispRenderItemDataBase_Placeholder::operator new(size_t bytes)
+{
+    // A larger subclass takes a heap block.
+    if (bytes != sizeof(QoRelDispRenderItemDataBase_Placeholder))
+        return ::operator new(bytes);
+    void* block = PlaceholderPool().Allocate();
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void QoRelDispRenderItemDataBase_Placeholder::operator delete(void* block, size_t bytes)
+{
+    if (block == nullptr)
+        return;
+    if (bytes != sizeof(QoRelDispRenderItemDataBase_Placeholder))
+        ::operator delete(block);
+    else
+        PlaceholderPool().Free(block);
+}
+
 QoRelDispRenderItemDataBase_GridItem* QoRelDispRenderItemDataBase_GridItem::NewWithCells(SIZE gridSize)
 {
     const long long count = (long long)std::max<LONG>(gridSize.cx, 0) * std::max<LONG>(gridSize.cy, 0);

@@ -113,4 +113,8 @@ class QoRelDispRenderItemDataBase_Placeholder : public QoRelDispRenderItemDataBa
 public:
     void Draw(CDC*, POINT, const RECT*, bool) override {}
     bool IsPlaceholder() const override { return true; }
+    // Placeholders stand for most lines of a large tree: they come from a pool of their own, one
+    // after the other in layout order, without a heap block each.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* block, size_t bytes);
 };

@@ -253,10 +253,64 @@ bool QoRelDispRenderingBase_Tree::RelayoutEditedItem(CDC* dc, bool& continueRepo
     return true;
 }
 
+QoRelDispRenderItemDataBase* QoRelDispRenderingBase_Tree::RealisePlaceholder(size_t index, CDC* measuring)
+{
+    QoRelDispRenderItemDataBase* old = index < renderData.size() ? renderData[index] : nullptr;
+    if (old == nullptr || !old->IsPlaceholder() || old->itemView == nullptr || window == nullptr)
+        return nullptr;
+    QoRelDispItemViewBase_NoCellId* view = old->itemView;
+    const QoRelDispItem item = old->item;
+    // The device context is another: what the draw cache holds is not selected there.
+    ::ResetDrawCache();
+    // Laid out where the layout put the placeholder: its near corner is the item's.
+    const POINT origin{old->rect.left, old->rect.top};
+    const POINT directions{window->GetAxisDirection(0) < 0 ? -1 : 1,
+                           window->GetAxisDirection(1) < 0 ? -1 : 1};
+    QoRelDispRenderItemDataBase* built = nullptr;
+    if (measuring != nullptr)
+        built = view->BuildRenderData(item, old->parentItem, origin, directions, measuring);
+    else if (window->GetSafeHwnd() != nullptr)
+    {
+        CClientDC dc(window);
+        built = view->BuildRenderData(item, old->parentItem, origin, directions, &dc);
+    }
+    else
+        built = view->BuildRenderData(item, old->parentItem, origin, directions, nullptr);
+    if (built == nullptr)
+        return nullptr;
+    built->layer = old->layer;
+    built->linked = old->linked;
+    if (built != old)
+        renderData.Replace(index, built);
+    view->OnRenderDataPlaced(item, this, built, POINT{1, 1}, nullptr);
+    // The cells take the header's edges, as every item's did when the layout ended.
+    window->ApplyHeaderColumnWidths(built);
+    return built;
+}
+
+QoRelDispRenderItemDataBase* QoRelDispRenderingBase_Tree::FindRenderData(QoRelDispItem item, bool wantLinked,
+                                                                         bool skipHidden, bool skipLocked)
+{
+    // Whoever asks for one item's render data gets it laid out, as without placeholders.
+    if (placeholders && !layingOut)
+        if (QoRelDispRenderItemDataBase* data = renderData.FindByItem(item);
+            data != nullptr && data->IsPlaceholder())
+            RealisePlaceholder(renderData.FindFirstOf(item));
+    return QoRelDispRenderingBase::FindRenderData(item, wantLinked, skipHidden, skipLocked);
+}
+
 void QoRelDispRenderingBase_Tree::LayoutItems(CDC* dc, const RECT& rect, bool repositionOnly)
 {
     if (window == nullptr)
         return;
+    layingOut = true;
+    visibleBandKnown = false;
+    LayoutItemsNow(dc, rect, repositionOnly);
+    layingOut = false;
+}
+
+void QoRelDispRenderingBase_Tree::LayoutItemsNow(CDC* dc, const RECT& rect, bool repositionOnly)
+{
     size_t cursor = repositionOnly ? 0 : renderData.size();
     if (!repositionOnly)
     {
@@ -335,9 +389,16 @@ void QoRelDispRenderingBase_Tree::LayoutItem(POINT& position, CDC* dc, QoRelDisp
             {
                 bool mayBePlaceholder = false;
                 const SIZE size = view->GetItemInfo(item, parent, position, directions, dc, mayBePlaceholder);
-                RECT visible = window->GetVisibleContentRect();
-                const LONG low = (axes.vertical ? visible.top : visible.left) - 30;
-                const LONG high = (axes.vertical ? visible.bottom : visible.right) + 30;
+                // The visible rows hold still while the layout runs: it takes them once.
+                if (!layingOut || !visibleBandKnown)
+                {
+                    const RECT visible = window->GetVisibleContentRect();
+                    visibleBand = {(axes.vertical ? visible.top : visible.left) - 30,
+                                   (axes.vertical ? visible.bottom : visible.right) + 30};
+                    visibleBandKnown = layingOut;
+                }
+                const LONG low = visibleBand.first;
+                const LONG high = visibleBand.second;
                 const LONG itemStart = axes.S(position);
                 const LONG itemEnd = itemStart + (axes.vertical ? size.cy : size.cx);
                 auto outside = [&](LONG v) { return v < low || v > high; };
@@ -365,7 +426,7 @@ void QoRelDispRenderingBase_Tree::LayoutItem(POINT& position, CDC* dc, QoRelDisp
         // The connector: the near edge along the indentation axis; along the stacking axis the first
         // cell's centre of an inactive grid item, else the item's anchor.
         POINT connector = axes.Make(axes.NearI(data->rect), 0);
-        auto* grid = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
+        QoRelDispRenderItemDataBase_GridItem* grid = data->AsGridItem();
         if (view != nullptr && view->GetKind() == 1 && grid != nullptr && !data->IsPlaceholder() &&
             grid->CellCount() > 0 && !view->IsGridItemActive(item))
             axes.S(connector) = axes.CentreS(grid->Cells()[0].drawRect);
@@ -546,10 +607,11 @@ void QoRelDispRenderingBase_Tree::DrawItems(CDC* dc, const RECT& updateRect)
     window->GetItemAreaRect(area);
     const RECT firstColumnClip{area.left, area.top, firstColumnWidth - origin.x, area.bottom};
     // Realising a placeholder replaces list entries: walk by index.
+    std::unique_ptr<CDC> measuring;
     auto walkFrom = [&](size_t from)
     {
         for (size_t i = from; i < renderData.size(); ++i)
-            DrawEntry(dc, i, updateRect, origin, firstColumnClip);
+            DrawEntry(dc, i, updateRect, origin, firstColumnClip, measuring);
     };
     if (!UpdateEntrySpans())
     {
@@ -568,7 +630,7 @@ void QoRelDispRenderingBase_Tree::DrawItems(CDC* dc, const RECT& updateRect)
             break;
         const QoRelDispRenderItemDataBase* was = renderData[i];
         const uint64_t changes = renderData.GetChanges();
-        DrawEntry(dc, i, updateRect, origin, firstColumnClip);
+        DrawEntry(dc, i, updateRect, origin, firstColumnClip, measuring);
         if (renderData.GetChanges() == changes)
             continue;
         // A placeholder realised in its place changes one span; after any other change the list
@@ -588,7 +650,7 @@ void QoRelDispRenderingBase_Tree::DrawItems(CDC* dc, const RECT& updateRect)
 }
 
 void QoRelDispRenderingBase_Tree::DrawEntry(CDC* dc, size_t i, const RECT& updateRect, POINT origin,
-                                            const RECT& firstColumnClip)
+                                            const RECT& firstColumnClip, std::unique_ptr<CDC>& measuring)
 {
     QoRelDispRenderItemDataBase* data = renderData[i];
     if (data == nullptr)
@@ -625,7 +687,9 @@ void QoRelDispRenderingBase_Tree::DrawEntry(CDC* dc, size_t i, const RECT& updat
         dc->IntersectClipRect(&firstColumnClip);
     if (visible && data->IsPlaceholder())
     {
-        QoRelDispRenderItemDataBase* realised = window->RecreateItemView(data->item, nullptr, true);
+        if (!measuring && window->GetSafeHwnd() != nullptr)
+            measuring = std::make_unique<CClientDC>(window);
+        QoRelDispRenderItemDataBase* realised = RealisePlaceholder(i, measuring.get());
         if (realised != nullptr && realised->itemView != nullptr)
             realised->itemView->ResetDrawCache();
         data = i < renderData.size() ? renderData[i] : nullptr;
@@ -710,6 +774,10 @@ QoRelDispRenderItemDataBase* QoRelDispRenderingBase_Tree::ItemAtPoint(POINT poin
     QoRelDispRenderItemDataBase* hit = QoRelDispRenderingBase::ItemAtPoint(point);
     if (hit == nullptr && hotTracking)
         hit = ItemAtY(AxesOf(window).vertical ? point.y : point.x);
+    // A line hit before a paint has shown it is laid out now: whoever hit it asks for its cells.
+    if (hit != nullptr && hit->IsPlaceholder() && placeholders && !layingOut && !hit->secondary)
+        if (QoRelDispRenderItemDataBase* realised = RealisePlaceholder(renderData.FindFirstOf(hit->item)))
+            hit = realised;
     return hit;
 }
 

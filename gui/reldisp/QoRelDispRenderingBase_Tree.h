@@ -8,6 +8,7 @@
 #include "gui/reldisp/QoRelDispSpanIndex.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CPen;
@@ -41,6 +42,11 @@ public:
     QoRelDispItem GetHotItem() const override { return hotItem; }
     void ClearHotItem() override { hotItem = 0; }
     bool UsesPlaceholders() const override { return placeholders; }
+    QoRelDispRenderItemDataBase* FindRenderData(QoRelDispItem item, bool wantLinked, bool skipHidden,
+                                                bool skipLocked) override;
+    // Lays out the item of the placeholder at the index in its place, measuring on the given device
+    // context (a client DC of the window without one); the new render data, or null.
+    QoRelDispRenderItemDataBase* RealisePlaceholder(size_t index, CDC* measuring = nullptr);
 
     virtual void LayoutItem(POINT& position, CDC* dc, QoRelDispItem item, QoRelDispItem parent,
                             POINT parentTrunk, const RECT& rect, size_t& cursor, bool isLast,
@@ -97,9 +103,12 @@ private:
     void AddLine(POINT a, POINT b, CPen* pen);
     // Rebuilds only the item being edited in place; false when the whole layout must run.
     bool RelayoutEditedItem(CDC* dc, bool& continueRepositioning);
+    void LayoutItemsNow(CDC* dc, const RECT& rect, bool repositionOnly);
     void MoveTo(QoRelDispItem item, bool ctrl);
     void DrawLines(CDC* dc, const RECT& updateRect, POINT origin);
-    void DrawEntry(CDC* dc, size_t index, const RECT& updateRect, POINT origin, const RECT& firstColumnClip);
+    // measuring: the client DC that lays out the placeholders the paint shows, made for the first.
+    void DrawEntry(CDC* dc, size_t index, const RECT& updateRect, POINT origin, const RECT& firstColumnClip,
+                   std::unique_ptr<CDC>& measuring);
     // Makes the spans of the render data match the list; false when a paint must look at every entry
     // (an open editor follows its cell out of sight).
     bool UpdateEntrySpans();
@@ -118,4 +127,9 @@ private:
     std::vector<QoRelDispItemViewBase_NoCellId*> entryViews;
     QoRelDispSpanIndex lineSpans;
     bool lineSpansValid = false;
+    // Set while the layout runs: its own look-ups leave placeholders as they are.
+    bool layingOut = false;
+    // The rows along the stacking axis outside which the layout leaves placeholders, once taken.
+    std::pair<LONG, LONG> visibleBand{};
+    bool visibleBandKnown = false;
 };

@@ -269,8 +269,8 @@ SIZE QoRelDisp_TreeGrid_VB::GetCellSpan(QoRelDispItem item, const QoRelDispCell&
 
 void QoRelDisp_TreeGrid_VB::ResetDrawCache()
 {
+    // The heights of lines, measured on a device context of their own, stay until the next layout.
     QoRelDispItemViewBase_GridItem::ResetDrawCache();
-    lineHeights.clear();
 }
 
 bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDispCell& cell, SIZE& size)
@@ -317,6 +317,43 @@ bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDisp
     }
     size = SIZE{0, found->second};
     return true;
+}
+
+SIZE QoRelDisp_TreeGrid_VB::GetItemInfo(QoRelDispItem item, QoRelDispItem, POINT, POINT, CDC*,
+                                        bool& mayBePlaceholder)
+{
+    mayBePlaceholder = false;
+    auto* window = dataSource != nullptr ? dynamic_cast<QoRelDisp*>(dataSource->GetWindow()) : nullptr;
+    const SIZE gridSize = GetGridSize(item);
+    if (item == 0 || window == nullptr || !window->IsVertical() || gridSize.cx <= 0 || gridSize.cy != 1)
+        return SIZE{};
+    // The tree's connector meets the first cell's middle, which is the item's middle only without
+    // margins above and below.
+    const RECT margins = GetItemMargins(item);
+    if (margins.top != 0 || margins.bottom != 0)
+        return SIZE{};
+    // What the grid layout gives a row of fixed-size cells, each spanning itself.
+    LONG x = margins.left;
+    LONG right = x;
+    LONG rowHeight = 0;
+    for (LONG c = 0; c < gridSize.cx; ++c)
+    {
+        const QoRelDispCell cell{c, 0};
+        SIZE size{0, 0};
+        const SIZE span = GetCellSpan(item, cell);
+        if (span.cx > 1 || span.cy > 1 || CentresCellVertically(item, cell) ||
+            !GetFixedCellSize(item, cell, size))
+            return SIZE{};
+        const RECT cellMargins = GetCellMargins(item, cell);
+        LONG width = size.cx + cellMargins.left + cellMargins.right;
+        width = std::max<LONG>(width, GetCellMinWidth(item, cell));
+        width = std::min<LONG>(width, GetCellMaxWidth(item, cell));
+        rowHeight = std::max<LONG>(rowHeight, size.cy + cellMargins.top + cellMargins.bottom);
+        right = x + width;
+        x = right + (GetCellLinePen(item, cell, true) != nullptr ? 1 : 0);
+    }
+    mayBePlaceholder = true;
+    return SIZE{right + margins.right, rowHeight};
 }
 
 QoRelDispBasisGuiElement* QoRelDisp_TreeGrid_VB::CreateIcon()
@@ -378,6 +415,10 @@ void QoRelDisp_TreeGrid_RelDisp::Relayout(CDC* dc, bool full)
     const QoRelDispItem selected = GetFirstSelectedItem();
     const size_t position = keepSelectionPosition && selected != 0 ? data.FindFirstOf(selected) : data.size();
     const bool noted = position < data.size();
+    // A layout measures the lines' heights anew; the lines it leaves waiting take the same heights
+    // when they are shown.
+    if (itemView)
+        itemView->ResetLineHeights();
     QoRelDisp::Relayout(dc, full);
     if (!noted || data.empty())
         return;
@@ -428,22 +469,36 @@ void QoRelDisp_TreeGrid_RelDisp::WidenTreeColumn()
     CClientDC dc(this);
     for (QoRelDispRenderItemDataBase* data : renderingBase->GetRenderData())
     {
-        auto* grid = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
-        if (grid == nullptr || grid->itemView != itemView.get() || grid->item == 0)
+        if (data == nullptr || data->itemView != itemView.get() || data->item == 0)
             continue;
+        const QoRelDispItem item = data->item;
         const QoRelDispCell cell{treeColumn, 0};
-        const QoRelDispCellRecord* record = grid->GetCellRecord(cell);
-        if (record == nullptr)
+        LONG cellLeft = 0;
+        int kind = 0;
+        if (auto* grid = data->AsGridItem())
+        {
+            const QoRelDispCellRecord* record = grid->GetCellRecord(cell);
+            if (record == nullptr)
+                continue;
+            cellLeft = record->drawRect.left;
+            kind = record->kind;
+        }
+        else if (data->IsPlaceholder() && treeColumn == 0)
+        {
+            // A line waiting for its layout: its first cell starts inside the item's margin.
+            cellLeft = data->rect.left + itemView->GetItemMargins(item).left;
+            kind = itemView->GetCellKind(item, cell);
+        }
+        else
             continue;
-        QoRelDispBasisGuiElement* element = itemView->GetElement(grid->item, cell, record->kind);
+        QoRelDispBasisGuiElement* element = itemView->GetElement(item, cell, kind);
         if (element == nullptr)
             continue;
         itemView->ResetDrawCache();
-        element->Attach(grid->item, cell);
+        element->Attach(item, cell);
         const SIZE size = element->Measure(&dc);
-        const RECT margins = itemView->GetCellMargins(grid->item, cell);
-        wanted =
-            std::max<LONG>(wanted, record->drawRect.left - left + size.cx + margins.left + margins.right);
+        const RECT margins = itemView->GetCellMargins(item, cell);
+        wanted = std::max<LONG>(wanted, cellLeft - left + size.cx + margins.left + margins.right);
     }
     itemView->ResetDrawCache();
     const int delta = int(wanted - right);
@@ -586,7 +641,11 @@ QoRelDisp* QoRelDisp_TreeGridParent::CreateTreeGrid(QoRelDispRenderingBase* base
 void QoRelDisp_TreeGridParent::InitTreeGrid()
 {
     if (auto* tree = dynamic_cast<QoRelDispRenderingBase_Tree*>(renderingBase))
+    {
         tree->SetNoRootLines(true);
+        // Lines far out of sight are laid out when they are first shown or asked for.
+        tree->placeholders = true;
+    }
     if (treeGrid != nullptr)
         treeGrid->SetFindRoot(false);
 }

@@ -189,7 +189,13 @@ public:
     RECT GetItemMargins(QoRelDispItem) override { return RECT{1, 0, 0, 0}; }
     QoRelDispBasisGuiElement* CreateIcon() override;
     bool GetFixedCellSize(QoRelDispItem item, const QoRelDispCell& cell, SIZE& size) override;
+    // A line of one row whose cells all take fixed sizes may wait for its layout until it is shown:
+    // its size is known without one, and its cells follow the columns.
+    SIZE GetItemInfo(QoRelDispItem item, QoRelDispItem parent, POINT position, POINT directions, CDC* dc,
+                     bool& mayBePlaceholder) override;
     void ResetDrawCache() override;
+    // Forgets the heights of lines of text, which hold from one layout to the next.
+    void ResetLineHeights() { lineHeights.clear(); }
 
 protected:
     // The string part under the point, with its cell record, when the point lies on one.
@@ -197,7 +203,8 @@ protected:
                                                       QoRelDispCell& cell);
 
     CPen linePen;
-    // The height of one line of text per font and format, for the layout of the current lines.
+    // The height of one line of text per font and format, for the layout of the current lines and
+    // of those that wait for it until they are shown.
     std::map<std::tuple<const void*, const void*, UINT>, LONG> lineHeights;
 };
 

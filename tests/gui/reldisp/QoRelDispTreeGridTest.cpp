@@ -575,4 +575,264 @@ TEST_F(TreeGridTest, IconCellsDrawTheirIconCentredInTheCell)
     EXPECT_EQ(row, "....################....");
     DestroyIcon(icon);
 }
+// --- lines out of sight ---
+
+// A host whose grid lays out every line at once, as the tree grid did before lines out of sight
+// waited for their layout.
+class EagerParent : public QoRelDisp_TreeGridParent
+{
+public:
+    void InitTreeGrid() override
+    {
+        QoRelDisp_TreeGridParent::InitTreeGrid();
+        dynamic_cast<QoRelDispRenderingBase_Tree*>(GetRenderingBase())->placeholders = false;
+    }
+};
+
+// Two grids side by side over lines of the same texts, one waiting with the lines out of sight.
+class TreeGridOutOfSightTest : public testing::Test
+{
+protected:
+    static constexpr int kWidth = 500;
+    static constexpr int kHeight = 240;
+
+    struct Side
+    {
+        CWnd frame;
+        QoRelDisp_TreeGrid_RelDisp* grid = nullptr;
+        std::vector<QoRelDisp_TreeGrid_Line*> lines; // in the order of the texts
+        QoRelDispRenderingBase* Rendering() { return grid->GetRenderingBase(); }
+        QoHeaderControl* Header() { return grid->GetHeaderControl(); }
+    };
+
+    void SetUp() override
+    {
+        // 12 collections of 8 groups of 6 lines: 684 lines, most far below the window.
+        for (int a = 0; a < 12; ++a)
+            for (int b = -1; b < 8; ++b)
+                for (int c = -1; c < (b < 0 ? 0 : 6); ++c)
+                {
+                    const int depth = b < 0 ? 0 : c < 0 ? 1 : 2;
+                    std::string first = "line " + std::to_string(a);
+                    if (depth > 0)
+                        first += "." + std::to_string(b);
+                    if (depth > 1)
+                        first += "." + std::to_string(c);
+                    texts.push_back({Utf16(first), Utf16("value " + std::to_string(a * 100 + b * 10 + c)),
+                                     Utf16("a comment of line " + first), depth});
+                }
+        // The widest text of the tree column is on a deep line far out of sight.
+        texts[texts.size() - 3].first = u"the longest text of the tree column, on a deep line";
+        Make(lazy, lazyHost);
+        Make(eager, eagerHost);
+    }
+    void TearDown() override
+    {
+        lazyHost.DestroyWindow();
+        eagerHost.DestroyWindow();
+        for (Side* side : {&lazy, &eager})
+            side->frame.DestroyWindow();
+    }
+    static std::u16string Utf16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+    void Make(Side& side, QoRelDisp_TreeGridParent& host)
+    {
+        ASSERT_TRUE(side.frame.CreateEx(0, nullptr, u"tree grid", WS_POPUP | WS_VISIBLE,
+                                        CRect(0, 0, kWidth, kHeight), nullptr, 0));
+        ASSERT_TRUE(host.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight),
+                                  &side.frame, 5));
+        side.grid = host.GetTreeGridWindow();
+        ASSERT_NE(side.grid, nullptr);
+        QoRelDisp_HeaderControl* header = host.GetHeader();
+        header->AddColumn(QoString(u"Line"), 0, 120, 0, 0xFFFFFF);
+        header->AddColumn(QoString(u"Value"), 120, 220, 0, 0xFFFFFF);
+        header->AddColumn(QoString(u"Comment"), 220, 420, 0, 0xFFFFFF);
+        header->Relayout();
+        std::vector<QoRelDisp_TreeGrid_Line*> parents{side.grid->GetRootLine()};
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            const Text& t = texts[i];
+            parents.resize(size_t(t.depth) + 1);
+            QoRelDisp_TreeGrid_Line* line = parents.back()->children.AddLine(i);
+            line->AddStringPart(t.first.c_str());
+            line->AddStringPart(t.value.c_str(), i % 7 == 0, i % 2 == 0 ? RGB(0, 128, 0) : 0, i % 5 == 0);
+            line->AddStringPart(t.comment.c_str());
+            line->expanded = true;
+            parents.push_back(line);
+            side.lines.push_back(line);
+        }
+        side.grid->RelayoutAll(nullptr);
+        QoPumpFor(20);
+    }
+    static size_t Placeholders(Side& side)
+    {
+        size_t n = 0;
+        for (const QoRelDispRenderItemDataBase* data : side.Rendering()->GetRenderData())
+            n += data->IsPlaceholder() ? 1 : 0;
+        return n;
+    }
+    // The lines' place in the texts: the items of the two sides differ.
+    static uint64_t Key(const QoRelDispRenderItemDataBase* data)
+    {
+        return data->item != 0 ? QoRelDisp_TreeGrid_Line::FromItem(data->item)->data : ~uint64_t(0);
+    }
+    // Every render data and tree line of the lazy side stands where the eager side's stands; with
+    // cells, the lazy side's lines are first laid out.
+    void ExpectSameLayout(bool cells)
+    {
+        auto& ours = lazy.Rendering()->GetRenderData();
+        auto& theirs = eager.Rendering()->GetRenderData();
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (size_t i = 0; i < ours.size(); ++i)
+        {
+            if (cells && !ours[i]->secondary)
+            {
+                ASSERT_EQ(lazy.Rendering()->FindRenderData(ours[i]->item, false, false, false), ours[i]);
+            }
+            const QoRelDispRenderItemDataBase* a = ours[i];
+            const QoRelDispRenderItemDataBase* b = theirs[i];
+            ASSERT_EQ(Key(a), Key(b)) << "render data " << i;
+            EXPECT_EQ(a->secondary, b->secondary);
+            EXPECT_TRUE(QoRelDispSameRect(a->rect, b->rect)) << "render data " << i;
+            EXPECT_TRUE(QoRelDispSameRect(a->hitRect, b->hitRect)) << "render data " << i;
+            EXPECT_EQ(a->linked != nullptr, b->linked != nullptr);
+            if (a->linked != nullptr && b->linked != nullptr)
+            {
+                EXPECT_TRUE(QoRelDispSameRect(a->linked->rect, b->linked->rect));
+            }
+            if (!cells || a->secondary)
+                continue;
+            auto* ga = const_cast<QoRelDispRenderItemDataBase*>(a)->AsGridItem();
+            auto* gb = const_cast<QoRelDispRenderItemDataBase*>(b)->AsGridItem();
+            ASSERT_NE(ga, nullptr) << "render data " << i;
+            ASSERT_NE(gb, nullptr);
+            ASSERT_EQ(ga->CellCount(), gb->CellCount());
+            for (int c = 0; c < ga->CellCount(); ++c)
+            {
+                const QoRelDispCellRecord& x = ga->Cells()[c];
+                const QoRelDispCellRecord& y = gb->Cells()[c];
+                EXPECT_EQ(x.id, y.id);
+                EXPECT_TRUE(QoRelDispSameRect(x.drawRect, y.drawRect))
+                    << "render data " << i << " cell " << c;
+                EXPECT_TRUE(QoRelDispSameRect(x.hitRect, y.hitRect)) << "render data " << i << " cell " << c;
+                EXPECT_EQ(x.kind, y.kind);
+                EXPECT_EQ(x.spanOrigin, y.spanOrigin);
+                EXPECT_EQ(x.element != nullptr, y.element != nullptr);
+                EXPECT_EQ(x.bottomLinePen != nullptr, y.bottomLinePen != nullptr);
+                EXPECT_EQ(x.rightLinePen != nullptr, y.rightLinePen != nullptr);
+            }
+        }
+        auto lines = [](Side& side)
+        { return dynamic_cast<QoRelDispRenderingBase_Tree*>(side.Rendering())->GetTreeLines(); };
+        const std::vector<TreeLineSegment> ourLines = lines(lazy);
+        const std::vector<TreeLineSegment> theirLines = lines(eager);
+        ASSERT_EQ(ourLines.size(), theirLines.size());
+        for (size_t i = 0; i < ourLines.size(); ++i)
+            EXPECT_TRUE(QoRelDispSameRect(ourLines[i].box, theirLines[i].box)) << "tree line " << i;
+        const RECT a = lazy.Rendering()->GetDisplayExtent();
+        const RECT b = eager.Rendering()->GetDisplayExtent();
+        EXPECT_TRUE(QoRelDispSameRect(a, b));
+    }
+    // The window's pixels, as a paint draws them.
+    static wxImage Pixels(Side& side)
+    {
+        QoMemorySurface surface(kWidth, kHeight);
+        side.grid->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0);
+        return surface.Image();
+    }
+    static void DragHeader(Side& side, int from, int to)
+    {
+        QoHeaderControl* header = side.Header();
+        const int y = header->GetHeight() / 2;
+        header->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
+        header->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, y));
+        header->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to, y));
+    }
+    static int Edge(Side& side, int column) { return side.Header()->GetColumns()[size_t(column)].right; }
+
+    struct Text
+    {
+        std::u16string first, value, comment;
+        int depth;
+    };
+    std::vector<Text> texts;
+    Side lazy, eager;
+    QoRelDisp_TreeGridParent lazyHost;
+    EagerParent eagerHost;
+};
+
+TEST_F(TreeGridOutOfSightTest, LinesWaitingForTheirLayoutStandWhereLaidOutLinesStand)
+{
+    EXPECT_GT(Placeholders(lazy), texts.size() / 2);
+    EXPECT_EQ(Placeholders(eager), 0u);
+    ExpectSameLayout(false);
+    // A column dragged wider and back: the waiting lines end where the laid-out ones end.
+    DragHeader(lazy, Edge(lazy, 1), Edge(lazy, 1) + 40);
+    DragHeader(eager, Edge(eager, 1), Edge(eager, 1) + 40);
+    ExpectSameLayout(false);
+    DragHeader(lazy, Edge(lazy, 0), Edge(lazy, 0) - 30);
+    DragHeader(eager, Edge(eager, 0), Edge(eager, 0) - 30);
+    ExpectSameLayout(false);
+    // Asked for, each line is laid out as the eager side laid it out, cells and all.
+    ExpectSameLayout(true);
+    EXPECT_EQ(Placeholders(lazy), 0u);
+}
+
+// A point on a line no paint has shown yet hits the line with its cells, as on the eager side.
+TEST_F(TreeGridOutOfSightTest, AHitOnALineNotYetShownFindsItsCell)
+{
+    auto& ours = lazy.Rendering()->GetRenderData();
+    auto& theirs = eager.Rendering()->GetRenderData();
+    size_t i = ours.size() / 2;
+    while (i < ours.size() && !ours[i]->IsPlaceholder())
+        ++i;
+    ASSERT_LT(i, ours.size());
+    const LONG left = lazy.Rendering()->GetDisplayExtent().left;
+    const POINT point{left + Edge(lazy, 1) + 5, (ours[i]->rect.top + ours[i]->rect.bottom) / 2};
+    QoRelDispRenderItemDataBase* hit = lazy.Rendering()->ItemAtPoint(point);
+    QoRelDispRenderItemDataBase* eagerHit = eager.Rendering()->ItemAtPoint(point);
+    ASSERT_NE(hit, nullptr);
+    ASSERT_NE(eagerHit, nullptr);
+    EXPECT_EQ(hit, ours[i]);
+    EXPECT_EQ(Key(hit), Key(theirs[i]));
+    EXPECT_EQ(Key(eagerHit), Key(theirs[i]));
+    ASSERT_NE(hit->AsGridItem(), nullptr);
+    const QoRelDispCell cell = lazy.grid->GetTreeGridItemView()->GetCellAt(hit->item, hit, point);
+    EXPECT_EQ(cell, (QoRelDispCell{2, 0}));
+    EXPECT_EQ(cell, eager.grid->GetTreeGridItemView()->GetCellAt(eagerHit->item, eagerHit, point));
+}
+
+TEST_F(TreeGridOutOfSightTest, AScrolledWindowPaintsWhatTheEagerLayoutPaints)
+{
+    for (int page = 0; page < 40; ++page)
+    {
+        for (Side* side : {&lazy, &eager})
+        {
+            side->grid->SendMessage(WM_VSCROLL, MAKEWPARAM(page == 20 ? SB_LINEDOWN : SB_PAGEDOWN, 0), 0);
+            side->grid->UpdateWindow();
+        }
+        POINT a, b;
+        lazy.grid->GetScrollOffset(a, false);
+        eager.grid->GetScrollOffset(b, false);
+        ASSERT_EQ(a.y, b.y);
+        const wxImage ours = Pixels(lazy);
+        const wxImage theirs = Pixels(eager);
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                differing += QoImagePixel(ours, x, y) != QoImagePixel(theirs, x, y);
+        EXPECT_EQ(differing, 0) << "scrolled to " << a.y;
+    }
+    // What was never shown still waits.
+    EXPECT_GT(Placeholders(lazy), 0u);
+}
+
+TEST_F(TreeGridOutOfSightTest, TheTreeColumnWidensToTextsOutOfSight)
+{
+    for (Side* side : {&lazy, &eager})
+        side->grid->WidenTreeColumn();
+    EXPECT_GT(Edge(lazy, 0), 120);
+    EXPECT_EQ(Edge(lazy, 0), Edge(eager, 0));
+    ExpectSameLayout(true);
+}
 } // namespace
