@@ -22,4 +22,6 @@ fi
 # Entries that compute count as two of ctest's slots and those on a virtual X server as one (see
 # cmake/QoTestDiscoveryRun.cmake), so twice the cores' number of slots keeps the cores busy while
 # the editor-window suites wait.
-exec ctest --test-dir build/test --output-on-failure -j"$((2 * jobs))" --repeat until-pass:2
+# A test that outlives half an hour has hung (the longest take minutes on two cores): it fails, and
+# its rerun decides, instead of holding the run until CI's own limit.
+exec ctest --test-dir build/test --output-on-failure -j"$((2 * jobs))" --repeat until-pass:2 --timeout 1800

@@ -2,7 +2,8 @@
 # Validates every invalid schema test and every invalid instance test (of a valid schema) of the W3C
 # XML Schema 1.0 suite and builds the report of each refused case as the output window shows it
 # (qovalidator_reports, one process); prints the time spent validating, the time spent building the
-# reports and their ratio, which is to stay at or below 10 %.
+# reports and their ratio, which is to stay at or below 10 %, as processor time (the figure to judge
+# by on a loaded machine; take the median of several runs) and as elapsed time.
 # A new store and validator take over every BATCH cases (default 100; 0 keeps one for the run).
 # Usage: bench/reports_compare.sh [rounds] [build folder] [batch]
 set -euo pipefail

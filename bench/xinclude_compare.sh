@@ -5,8 +5,9 @@
 # --noout, each in a process of its own. The book is built here the way bench/docbook5_compare.sh
 # builds its book (chapters of sections with inline markup, lists, tables, listings); both programs
 # must read it first. Prints the best wall time of the runs, the peak memory (maximum resident set)
-# and the ratios ours / xmllint, and our split: the same book joined into one file by xmllint, read
-# without inclusions (the tree), and the rest (the inclusions).
+# and the ratios ours / xmllint, the processor time (user + system) of both run in alternating pairs
+# (medians: what a loaded machine disturbs least), and our split: the same book joined into one file
+# by xmllint, read without inclusions (the tree), and the rest (the inclusions).
 # Usage: bench/xinclude_compare.sh [size in MB] [runs] [build folder]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -86,6 +87,18 @@ read -r lint_time lint_mem < <(measure xmllint --xinclude --noout "$book")
 table_head
 table_row ours "$our_time" "$our_mem"
 table_row xmllint "$lint_time" "$lint_mem" "$our_time" "$our_mem"
+cpu_of() { /usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.2f", $1 + $2 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+our_cpus=()
+lint_cpus=()
+for _ in $(seq "$runs"); do
+    our_cpus+=("$(cpu_of "$program" --xinclude "$book")")
+    lint_cpus+=("$(cpu_of xmllint --xinclude --noout "$book")")
+done
+our_cpu="$(printf '%s\n' "${our_cpus[@]}" | median)"
+lint_cpu="$(printf '%s\n' "${lint_cpus[@]}" | median)"
+echo "processor time, median of $runs alternating pair(s): ours $our_cpu s (${our_cpus[*]})," \
+    "xmllint $lint_cpu s (${lint_cpus[*]}), ratio $(ratio "$our_cpu" "$lint_cpu")"
 xmllint --xinclude --noxincludenode "$book" >"$work/joined.xml"
 read -r tree_time tree_mem < <(measure "$program" "$work/joined.xml")
 echo "ours, split: the joined book's tree $tree_time s ($(mb "$tree_mem") MB), inclusions" \

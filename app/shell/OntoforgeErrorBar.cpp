@@ -1,6 +1,7 @@
 #include "app/shell/OntoforgeErrorBar.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include <wx/artprov.h>
@@ -157,39 +158,27 @@ void OntoforgeErrorBar::SetMessages(QoDocument* newDocument, const QoRDFProblemL
     if (problems != nullptr)
     {
         const bool inconsistencies = QoShowInconsistencies();
-        // Subjects in the order they first appear, each with its lines; a subject finds its group
+        // Subjects in the order they first appear, each with its problems; a subject finds its group
         // through the index, as a model may report problems about many thousands of subjects.
-        std::vector<std::pair<const void*, std::vector<QoAppOutputCore_Line*>>> groups;
+        std::vector<std::vector<const QoRDFProblemEntry*>> groups;
         std::unordered_map<const void*, size_t> groupOf;
-        try
+        for (const QoRDFProblemEntry& problem : *problems)
         {
-            for (const QoRDFProblemEntry& problem : *problems)
-            {
-                if (problem.kind == QoRDFProblemEntry::KIND_CONSISTENCY_WARNING && !inconsistencies)
-                    continue;
-                const void* subject = problem.subject.GetPointer();
-                const auto [at, added] = groupOf.try_emplace(subject, groups.size());
-                if (added)
-                    groups.emplace_back(subject, std::vector<QoAppOutputCore_Line*>());
-                std::vector<QoAppOutputCore_Line*>& group = groups[at->second].second;
-                // Room first, so that the new line is never left without an owner.
-                if (group.size() == group.capacity())
-                    group.reserve(std::max<size_t>(4, group.size() * 2));
-                group.push_back(OntoforgeErrorBarLineOf(*this, problem));
-            }
+            if (problem.kind == QoRDFProblemEntry::KIND_CONSISTENCY_WARNING && !inconsistencies)
+                continue;
+            const auto [at, added] = groupOf.try_emplace(problem.subject.GetPointer(), groups.size());
+            if (added)
+                groups.emplace_back();
+            groups[at->second].push_back(&problem);
         }
-        catch (...)
+        // The lines are made in the order they are shown, so that a group's lines lie together in
+        // memory: the walks over the whole page (layout, copying) then read it in order.
+        for (const auto& group : groups)
         {
-            for (auto& [subject, made] : groups)
-                for (QoAppOutputCore_Line* line : made)
-                    delete line;
-            throw;
-        }
-        for (auto& [subject, made] : groups)
-        {
-            lines->PushBackNew(made.front());
-            for (size_t i = 1; i < made.size(); ++i)
-                made.front()->GetChildren().PushBackNew(made[i]);
+            std::unique_ptr<QoAppOutputCore_Line> top(OntoforgeErrorBarLineOf(*this, *group.front()));
+            for (size_t i = 1; i < group.size(); ++i)
+                top->GetChildren().PushBackNew(OntoforgeErrorBarLineOf(*this, *group[i]));
+            lines->PushBackNew(top.release());
         }
     }
     m_wndOutput.Rebuild();

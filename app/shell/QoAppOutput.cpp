@@ -1,12 +1,17 @@
 #include "app/shell/QoAppOutput.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <wx/artprov.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
+#include "Libs/qocore/QoUTF8.h"
 #include "gui/controls/QoButtonCaptionBar.h"
 #include "gui/controls/QoGuiDrawing.h"
 #include "gui/reldisp/QoRelDispElementIcon.h"
@@ -134,12 +139,137 @@ QoString RowText(const QoAppOutputCore_LinePart::ptrVector& row)
     return text;
 }
 
-// Puts the text on the clipboard as Unicode text.
-void CopyTextToClipboard(const QoString& text)
+// UTF-8 bytes in pieces of moderate size. The text of a large page is megabytes long: in one block
+// it would lie in memory fresh to the process, whose every page costs a fault when first written,
+// while pieces of this size mostly reuse memory the process already has.
+class AppOutputUTF8Pieces
 {
+public:
+    // Appends the text's UTF-8 as QoUTF8 encodes a whole text: a surrogate pair split between two
+    // appends is one character, a lone surrogate becomes U+FFFD.
+    void append(std::u16string_view text)
+    {
+        units += text.size();
+        if (text.empty())
+            return;
+        std::u16string joined;
+        if (held != 0)
+        {
+            joined.reserve(text.size() + 1);
+            joined.push_back(held);
+            joined.append(text);
+            text = joined;
+            held = 0;
+        }
+        // A high surrogate at the end waits for what follows it.
+        if (text.back() >= 0xD800 && text.back() <= 0xDBFF)
+        {
+            held = text.back();
+            text.remove_suffix(1);
+        }
+        Write(text);
+    }
+    // Ends the text: a high surrogate still waiting stands alone.
+    void Finish()
+    {
+        if (held == 0)
+            return;
+        const char16_t lone = held;
+        held = 0;
+        Write(std::u16string_view(&lone, 1));
+    }
+    // How many UTF-16 units were appended.
+    size_t Units() const { return units; }
+    std::vector<std::string> TakePieces() { return std::move(pieces); }
+
+private:
+    void Write(std::u16string_view text)
+    {
+        const size_t bytes = QoUTF8::EncodedLength(text.data(), text.size());
+        if (bytes == 0)
+            return;
+        if (pieces.empty() || pieces.back().capacity() - pieces.back().size() < bytes)
+        {
+            pieces.emplace_back();
+            pieces.back().reserve(std::max(kPieceSize, bytes));
+        }
+        std::string& piece = pieces.back();
+        const size_t at = piece.size();
+        piece.resize(at + bytes);
+        QoUTF8::Encode(text.data(), text.size(), piece.data() + at);
+    }
+
+    static constexpr size_t kPieceSize = 64 * 1024;
+    std::vector<std::string> pieces;
+    size_t units = 0;
+    char16_t held = 0;
+};
+
+// Clipboard text kept as the UTF-8 bytes it is pasted as. The toolkit's own text object holds a wide
+// copy and converts it back on every request: for the text of a large page that is most of the
+// copy's time. Other formats and readers of the text get it as the toolkit's object would give it.
+class AppOutputClipboardText : public wxTextDataObject
+{
+public:
+    explicit AppOutputClipboardText(std::vector<std::string> pieces) : pieces(std::move(pieces)) {}
+    // The calls without a format stay the toolkit's: they ask for the preferred one below.
+    using wxTextDataObject::GetDataHere;
+    using wxTextDataObject::GetDataSize;
+
+    size_t GetTextLength() const override { return GetText().length() + 1; }
+    wxString GetText() const override
+    {
+        std::string all;
+        for (const std::string& piece : pieces)
+            all += piece;
+        return wxString::FromUTF8(all.data(), all.size());
+    }
+    void SetText(const wxString& text) override { pieces.assign(1, text.utf8_string()); }
+
+    size_t GetDataSize(const wxDataFormat& format) const override
+    {
+        if (format != wxDF_UNICODETEXT)
+            return wxTextDataObject::GetDataSize(format);
+        // As the toolkit's object: the bytes up to the first NUL character.
+        size_t size = 0;
+        for (const std::string& piece : pieces)
+        {
+            const size_t n = strnlen(piece.data(), piece.size());
+            size += n;
+            if (n < piece.size())
+                break;
+        }
+        return size;
+    }
+    bool GetDataHere(const wxDataFormat& format, void* buffer) const override
+    {
+        if (format != wxDF_UNICODETEXT)
+            return wxTextDataObject::GetDataHere(format, buffer);
+        if (buffer == nullptr)
+            return false;
+        size_t left = GetDataSize(format);
+        auto* out = static_cast<char*>(buffer);
+        for (const std::string& piece : pieces)
+        {
+            const size_t n = std::min(left, piece.size());
+            std::memcpy(out, piece.data(), n);
+            out += n;
+            left -= n;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::string> pieces;
+};
+
+// Puts the text on the clipboard as Unicode text.
+void CopyTextToClipboard(AppOutputUTF8Pieces& text)
+{
+    text.Finish();
     if (!wxTheClipboard->Open())
         return;
-    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text.ToUTF8String())));
+    wxTheClipboard->SetData(new AppOutputClipboardText(text.TakePieces()));
     wxTheClipboard->Close();
 }
 
@@ -1141,9 +1271,14 @@ void QoAppOutput::ExecuteCommand(int type, int level)
     case kCopyAll:
     {
         CWaitCursor wait;
-        const QoString text = GetCopyText(type);
-        if (!text.IsEmpty() || (type != kCopyAll && list != nullptr && list->GetFocusItem() != 0))
-            CopyTextToClipboard(text);
+        // The whole page's text goes from its lines to the clipboard's bytes without a copy in between.
+        AppOutputUTF8Pieces bytes;
+        if (type == kCopyAll)
+            AppendCopyAllText(bytes);
+        else
+            bytes.append(GetCopyText(type).View());
+        if (bytes.Units() != 0 || (type != kCopyAll && list != nullptr && list->GetFocusItem() != 0))
+            CopyTextToClipboard(bytes);
         return;
     }
     case kFind:
@@ -1172,14 +1307,15 @@ QoString QoAppOutput::GetLineText(const QoAppOutputCore_Line& line) const
     return text;
 }
 
-void QoAppOutput::AppendTreeText(const QoAppOutputCore_Line& line, std::u16string& prefix,
-                                 std::u16string& out) const
+template <class Out>
+void QoAppOutput::AppendTreeText(const QoAppOutputCore_Line& line, std::u16string& prefix, Out& out) const
 {
+    const std::u16string_view lineEnd(QoAppOutputLineEnd());
     // The rows' texts go straight into the buffer: no text of its own for every line.
     for (int row = 0; row < line.GetRowCount(); ++row)
     {
         if (row > 0)
-            out.append(QoAppOutputLineEnd());
+            out.append(lineEnd);
         for (const QoAppOutputCore_LinePart* part : line.GetRow(row))
             if (!part->IsIcon())
                 out.append(static_cast<const QoAppOutputCore_LinePart_Text*>(part)->GetText().View());
@@ -1189,8 +1325,8 @@ void QoAppOutput::AppendTreeText(const QoAppOutputCore_Line& line, std::u16strin
     {
         if (IsLevelHidden(child->kind))
             continue;
-        out.append(QoAppOutputLineEnd());
-        out.append(prefix);
+        out.append(lineEnd);
+        out.append(std::u16string_view(prefix));
         AppendTreeText(*child, prefix, out);
     }
     prefix.pop_back();
@@ -1220,23 +1356,28 @@ QoString QoAppOutput::GetCopyText(int type)
     case kCopyAll:
     {
         std::u16string text;
-        std::u16string prefix;
-        bool first = true;
-        for (const auto& line : rootLines)
-        {
-            // Every root line after the list's first starts on a new line, even when the first is
-            // filtered out.
-            const bool hidden = IsLevelHidden(line->kind);
-            if (!first && !hidden)
-                text.append(QoAppOutputLineEnd());
-            first = false;
-            if (!hidden)
-                AppendTreeText(*line, prefix, text);
-        }
+        AppendCopyAllText(text);
         return QoString(text.data(), static_cast<long long>(text.size()));
     }
     default:
         return QoString();
+    }
+}
+
+template <class Out> void QoAppOutput::AppendCopyAllText(Out& text) const
+{
+    std::u16string prefix;
+    bool first = true;
+    for (const auto& line : rootLines)
+    {
+        // Every root line after the list's first starts on a new line, even when the first is
+        // filtered out.
+        const bool hidden = IsLevelHidden(line->kind);
+        if (!first && !hidden)
+            text.append(std::u16string_view(QoAppOutputLineEnd()));
+        first = false;
+        if (!hidden)
+            AppendTreeText(*line, prefix, text);
     }
 }
 

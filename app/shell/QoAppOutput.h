@@ -280,8 +280,11 @@ private:
     bool WalkVisible(const QoAppOutputCore_Line::ptrList& lines,
                      const std::function<bool(QoAppOutputCore_Line*)>& visit) const;
     // The line's text and its shown children's, each child on a new line after the prefix and one
-    // more tab per level.
-    void AppendTreeText(const QoAppOutputCore_Line& line, std::u16string& prefix, std::u16string& out) const;
+    // more tab per level; out is a text or the bytes of one.
+    template <class Out>
+    void AppendTreeText(const QoAppOutputCore_Line& line, std::u16string& prefix, Out& out) const;
+    // Copy All's text: every shown root line with its shown children.
+    template <class Out> void AppendCopyAllText(Out& text) const;
     bool RunFind(const QoRelDispFindData& params, bool forward, bool quiet, bool& wrapped);
 
     std::vector<std::unique_ptr<CStoredButton>> storedButtons;

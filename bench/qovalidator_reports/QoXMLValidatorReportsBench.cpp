@@ -3,13 +3,15 @@
 // builds the report of each refused case as the output window shows it: the analysed lines, their
 // texts with the arguments put in, subject links, location paths and argument links, child lines
 // included. Prints the time spent validating and the time spent building the reports, summed over
-// the cases, and their ratio (bench/reports_compare.sh). A new store, facade and schema validator
+// the cases, and their ratio (bench/reports_compare.sh), both as processor time (user and system of the
+// thread, what a loaded machine leaves least disturbed) and as elapsed time. A new store, facade and schema validator
 // take over every BATCH cases (outside the timed parts), as an editor session holds a few documents,
 // not thousands; BATCH 0 keeps one for the whole run.
 //
 // Usage: qovalidator_reports LIST [ROUNDS] [BATCH]
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +33,14 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+// The processor time the thread has used, in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Renders the line and everything the window asks of it (its text with the argument parts and their
@@ -72,6 +82,7 @@ int main(int argc, char** argv)
     // The output window's list: it keeps the locations of the lines it shows.
     QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
     Clock::duration validating{}, reporting{};
+    double validatingCPU = 0, reportingCPU = 0;
     size_t refused = 0, lines = 0, done = 0;
     for (int round = 0; round < rounds; ++round)
         for (const auto& [schemaPath, instancePath] : cases)
@@ -87,6 +98,7 @@ int main(int argc, char** argv)
             }
             QoXMLValidator& facade = setup->facade;
             QoXMLVal_SchemaValidator_1_0* validator = setup->validator;
+            const double startCPU = ThreadSeconds();
             const Clock::time_point start = Clock::now();
             QoXMLData* schemaDocument = setup->Load(schemaPath);
             QoXMLData* instance =
@@ -119,7 +131,9 @@ int main(int argc, char** argv)
                 validator->SetGrammar(QoSymbol());
             }
             const Clock::time_point validated = Clock::now();
+            const double validatedCPU = ThreadSeconds();
             validating += validated - start;
+            validatingCPU += validatedCPU - startCPU;
             if (!facade.GetErrorList().empty())
             {
                 ++refused;
@@ -130,6 +144,7 @@ int main(int argc, char** argv)
                         lines += Render(*line, list);
                 report.clear();
                 reporting += Clock::now() - validated;
+                reportingCPU += ThreadSeconds() - validatedCPU;
             }
             facade.ClearExceptions();
             facade.GetPendingRecords().clear();
@@ -137,7 +152,9 @@ int main(int argc, char** argv)
         }
     QoXMLDataLocationList::Destroy(list);
     std::printf("cases %zu, refused %zu, lines %zu\n", cases.size() * rounds, refused, lines);
-    std::printf("validating %.3f s, building the reports %.3f s, reports / validating %.1f %%\n",
+    std::printf("processor time: validating %.3f s, building the reports %.3f s, reports / validating %.1f %%\n",
+                validatingCPU, reportingCPU, 100.0 * reportingCPU / validatingCPU);
+    std::printf("elapsed time: validating %.3f s, building the reports %.3f s, reports / validating %.1f %%\n",
                 Seconds(validating), Seconds(reporting), 100.0 * Seconds(reporting) / Seconds(validating));
     return 0;
 }

@@ -3,8 +3,12 @@
 // What an icon or cursor handle points to: a cursor of the toolkit, or an icon made of a colour
 // picture and a mask (white where the surface shows through).
 
+#include <memory>
+
 #include <wx/cursor.h>
 #include <wx/image.h>
+
+struct QoIconOverColour;
 
 struct HICON__
 {
@@ -17,4 +21,6 @@ struct HICON__
     int hotY = 0;
     wxImage color;
     wxImage mask;
+    // The icon as drawn over plain colours, kept by the drawing for the next time (Icons.cpp).
+    std::shared_ptr<QoIconOverColour> overColour;
 };

@@ -1,6 +1,8 @@
 #include "platform/mfc/Icons.h"
 
 #include <map>
+#include <memory>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/iconbndl.h>
@@ -31,6 +33,66 @@ struct ImageDC
     HBITMAP bitmap;
     HGDIOBJ old;
 };
+
+// The icon drawn at its own size over a plain colour: what the mask's and the picture's blits leave
+// on a surface filled with it.
+wxImage OverColour(const HICON__& icon, COLORREF colour, UINT flags)
+{
+    const int w = icon.color.GetWidth();
+    const int h = icon.color.GetHeight();
+    wxImage out(w, h, false);
+    const unsigned char* mask = icon.mask.GetData();
+    const unsigned char* picture = icon.color.GetData();
+    unsigned char* target = out.GetData();
+    const unsigned char back[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i)
+    {
+        const unsigned char* m = mask + 3 * i;
+        // A mask pixel that is not exactly black counts as white, as a monochrome source does.
+        const bool keep = (flags & DI_MASK) == 0 || m[0] != 0 || m[1] != 0 || m[2] != 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            unsigned char v = keep ? back[k] : 0;
+            if ((flags & DI_IMAGE) != 0)
+                v = (flags & DI_MASK) != 0 ? static_cast<unsigned char>(v ^ picture[3 * i + k])
+                                           : picture[3 * i + k];
+            target[3 * i + k] = v;
+        }
+    }
+    return out;
+}
+} // namespace qo_icons_detail
+
+// The pictures of an icon over the colours it was last drawn over, each ready in a memory DC: a list
+// repaints the same icons over the same two or three colours again and again.
+struct QoIconOverColour
+{
+    struct Entry
+    {
+        COLORREF colour;
+        UINT flags;
+        std::unique_ptr<qo_icons_detail::ImageDC> picture;
+    };
+    std::vector<Entry> entries;
+};
+
+namespace qo_icons_detail
+{
+CDC& PictureOverColour(HICON__& icon, COLORREF colour, UINT flags)
+{
+    colour &= 0x00FFFFFF;
+    if (icon.overColour == nullptr)
+        icon.overColour = std::make_shared<QoIconOverColour>();
+    std::vector<QoIconOverColour::Entry>& entries = icon.overColour->entries;
+    for (QoIconOverColour::Entry& entry : entries)
+        if (entry.colour == colour && entry.flags == flags)
+            return entry.picture->dc;
+    constexpr size_t kKept = 4;
+    if (entries.size() >= kKept)
+        entries.erase(entries.begin());
+    entries.push_back({colour, flags, std::make_unique<ImageDC>(OverColour(icon, colour, flags), false)});
+    return entries.back().picture->dc;
+}
 
 bool IsInk(const wxImage& image, int x, int y)
 {
@@ -123,6 +185,17 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT s
         width = w;
     if (height == 0)
         height = h;
+    if (brush != nullptr && !brush->hollow && !brush->pattern.IsOk() && width == w && height == h &&
+        icon->mask.GetSize() == icon->color.GetSize() && !icon->color.HasAlpha() && !icon->mask.HasAlpha() &&
+        !icon->color.HasMask() && !icon->mask.HasMask())
+    {
+        // Over a plain colour at the icon's own size every pixel is known at once: the colour kept
+        // where the mask is white, cleared where it is black, then mixed with the picture by
+        // exclusive or. Made once per colour and copied in one piece, as the surfaces below would
+        // make it.
+        return dc->BitBlt(x, y, width, height,
+                          &qo_icons_detail::PictureOverColour(*icon, brush->color, flags), 0, 0, SRCCOPY);
+    }
     if (brush != nullptr)
     {
         // Drawn over the brush off screen, then copied in one piece.

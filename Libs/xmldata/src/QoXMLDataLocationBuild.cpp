@@ -1,7 +1,5 @@
 #include "Libs/xmldata/src/QoXMLDataLocation.h"
 
-#include <string_view>
-
 #include "Libs/qocore/QoStringPool.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 
@@ -63,9 +61,22 @@ bool IsDocumentKind(int32_t kind)
     return kind == QoXMLDataKind::XMLDocument || kind == QoXMLDataKind::DTDDocument;
 }
 
-std::u16string_view TextOf(const char16_t* text)
+// Equal texts, null reading as empty. Siblings often share one pooled name, and the others mostly
+// differ early: no length is measured.
+bool SameName(const char16_t* a, const char16_t* b)
 {
-    return text ? std::u16string_view(text) : std::u16string_view();
+    if (a == b)
+        return true;
+    if (a == nullptr)
+        a = u"";
+    if (b == nullptr)
+        b = u"";
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 
 // Earlier siblings of the node's kind with the node's name; nodes without a name always count. 0 when
@@ -75,7 +86,7 @@ int32_t IndexAmongNamesakes(const QoXMLData* node, bool keepsName)
     const QoXMLData* parent = node->GetParent();
     if (parent == nullptr)
         return 0;
-    const std::u16string_view name = keepsName ? TextOf(node->GetName()) : std::u16string_view();
+    const char16_t* name = keepsName ? node->GetName() : nullptr;
     int32_t index = 0;
     for (QoXMLDataKindIterator it = parent->BeginChildrenOfKind(node->GetKind()); !it.IsEnd(); it.Next())
     {
@@ -83,7 +94,7 @@ int32_t IndexAmongNamesakes(const QoXMLData* node, bool keepsName)
         if (sibling == node)
             return index;
         const char16_t* siblingName = keepsName ? sibling->GetName() : nullptr;
-        if (siblingName == nullptr || TextOf(siblingName) == name)
+        if (siblingName == nullptr || SameName(siblingName, name))
             ++index;
     }
     return 0;

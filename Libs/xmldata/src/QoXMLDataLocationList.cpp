@@ -1,5 +1,6 @@
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 
+#include <atomic>
 #include <string_view>
 #include <utility>
 
@@ -11,10 +12,16 @@ std::u16string_view TextOf(const char16_t* text)
 {
     return text ? std::u16string_view(text) : std::u16string_view();
 }
+
+uint64_t NextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 } // namespace
 
 QoXMLDataLocationList::QoXMLDataLocationList(const QoStringPool& pool)
-    : pool(pool), sentinel{&sentinel, &sentinel, QoXMLDataLocation()}
+    : pool(pool), sentinel{&sentinel, &sentinel, QoXMLDataLocation()}, serial(NextSerial())
 {
 }
 

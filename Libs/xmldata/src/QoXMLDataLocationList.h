@@ -54,6 +54,9 @@ public:
     static const QoXMLDataLocation& GetEntry(const QoXMLDataLocationPos& pos);
 
     size_t GetCount() const noexcept { return count; }
+    // A number that no other list of the process has had, copies included: a position kept beside it
+    // is known to belong to this list while the list lives.
+    uint64_t GetSerial() const noexcept { return serial; }
     const QoStringPool& GetStringPool() const noexcept { return pool; }
 
     QoXMLDataLocationList(const QoXMLDataLocationList&) = delete;
@@ -70,4 +73,5 @@ private:
     QoStringPool pool;
     QoXMLDataLocationEntry sentinel;
     size_t count = 0;
+    uint64_t serial;
 };

@@ -329,6 +329,42 @@ TEST_F(AppOutputTest, TheCopiesIndentChildrenByTabsAndSkipHiddenLevels)
     EXPECT_EQ(ClipboardText().substr(0, 10), "file:///t/");
 }
 
+// Copy All hands the clipboard the UTF-8 of the page's text: a surrogate pair split between two
+// parts is one character, a lone surrogate (also one before a line end or at the very end) is
+// U+FFFD, and a page of thousands of lines arrives whole.
+TEST_F(AppOutputTest, CopyAllPutsThePagesTextOnTheClipboardAsItsUTF8)
+{
+    QoAppOutput_RootLines& lines = *output.GetPageLines();
+    lines.clear();
+    const char16_t endsHigh[] = {u'x', 0xD83D, 0};
+    const char16_t startsLow[] = {0xDE00, u'y', 0};
+    const char16_t lone[] = {0xDE00, u' ', 0xD83D, u' ', 0xE9, 0};
+    lines.PushBackNew(Line(2, {endsHigh, startsLow}));
+    lines.PushBackNew(Line(2, {lone, endsHigh}));
+    auto* parent = Line(2, {u"parent"});
+    parent->GetChildren().PushBackNew(Line(1, {u"child ü中"}));
+    lines.PushBackNew(parent);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::string number = std::to_string(i);
+        const std::u16string text(number.begin(), number.end());
+        lines.PushBackNew(Line(0, {u"a line of the long page, number ", text.c_str()}));
+    }
+    lines.PushBackNew(Line(2, {endsHigh}));
+    output.Rebuild();
+
+    const std::string expected = OutText(output.GetCopyText(QoAppOutput::kCopyAll));
+    EXPECT_GT(expected.size(), 100000u);
+    const std::string start =
+        "x\xF0\x9F\x98\x80y\n\xEF\xBF\xBD \xEF\xBF\xBD \xC3\xA9x\xEF\xBF\xBD\nparent\n\tchild "
+        "\xC3\xBC\xE4\xB8\xAD\n";
+    EXPECT_EQ(expected.substr(0, start.size()), start);
+    EXPECT_EQ(expected.substr(expected.size() - 4), "x\xEF\xBF\xBD");
+    SetClipboardText("before");
+    output.ExecuteCommand(QoAppOutput::kCopyAll, -1);
+    EXPECT_EQ(ClipboardText(), expected);
+}
+
 TEST_F(AppOutputTest, TheFilterHidesLevelsWithTheirSubtreesAndBringsThemBack)
 {
     FillMessages();

@@ -25,10 +25,11 @@
 namespace
 {
 // Keys for the chooser with the title, once it shows; an Escape later ends a chooser that is
-// still up, so that a test never hangs.
+// still up, so that a test never hangs (the keys' own waits are bounded: a focus that never comes
+// must not hold the Escape back).
 void KeysForChooser(const std::string& title, const std::string& keys)
 {
-    const std::string command = "(xdotool search --sync --name '" + title +
+    const std::string command = "(timeout 30 xdotool search --sync --name '" + title +
                                 "' windowfocus --sync %1 sleep 0.5 " + keys +
                                 " >/dev/null 2>&1; sleep 15; xdotool search --name '" + title +
                                 "' key --window %1 Escape >/dev/null 2>&1) &";
@@ -47,13 +48,14 @@ void ScriptInBackground(const TempFolder& folder, const std::string& title, cons
     const std::string shots = keep != nullptr ? keep : folder.Path().string();
     TempFolder::Write(
         script,
-        "set -u\nshot() { import -window root \"" + shots +
+        "set -u\nshot() { timeout 20 import -window root \"" + shots +
             "/$1.png\"; }\nshown() { sleep 1.5; for i in $(seq 40); do w=$(xdotool search --onlyvisible "
             "--name '" +
             title +
             "'); [ $(echo $w | wc -w) -eq 1 ] && break; sleep 0.25; done; echo $1 $(for x in $w; do xdotool "
             "getwindowgeometry --shell $x | grep -v WINDOW; "
-            "done | tr '\\n' ' '); xdotool windowfocus --sync $w; shot $1; }\nseen() { xdotool "
+            "done | tr '\\n' ' '); timeout 20 xdotool windowfocus --sync $w; shot $1; }\nseen() { timeout 30 "
+            "xdotool "
             "search --sync --onlyvisible --name '" +
             title + "' | head -1; }\n" + lines + "\n");
     const std::string command = "(bash '" + script + "' >'" + (folder / "keys.log") + "' 2>&1; sleep 20; " +

@@ -276,14 +276,15 @@ TEST(RasterOpsTest, DibsOfUnknownFormatsAreRefused)
 
 namespace
 {
-// A 4 x 4 icon: a red square of 2 x 2 inside, the rest transparent.
-HICON MakeIcon()
+// A 4 x 4 icon: a red square of 2 x 2 inside, the rest transparent (its picture there is the given
+// colour, mixed into the surface).
+HICON MakeIcon(COLORREF outside = kBlack)
 {
     const BYTE maskBits[] = {0xF0, 0x00, 0x90, 0x00, 0x90, 0x00, 0xF0, 0x00};
     CBitmap mask;
     mask.CreateBitmap(4, 4, 1, 1, maskBits);
     QoMemorySurface colour(4, 4);
-    colour.dc.FillSolidRect(0, 0, 4, 4, kBlack);
+    colour.dc.FillSolidRect(0, 0, 4, 4, outside);
     colour.dc.FillSolidRect(1, 1, 2, 2, kRed);
     colour.dc.SelectObject(colour.old);
     ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.m_hObject),
@@ -321,6 +322,35 @@ TEST(RasterOpsTest, IconsKeepTheSurfaceWhereTheirMaskIsWhite)
     EXPECT_EQ(QoImageRow(QoBitmapPixels(info.hbmMask), 1, 0, 4, kWhite), "#..#");
     DeleteObject(info.hbmMask);
     DeleteObject(info.hbmColor);
+    EXPECT_TRUE(DestroyIcon(icon));
+}
+
+// Over a brush an icon leaves what it leaves on a surface filled with the brush's colour, for each
+// part of it drawn; again over a colour it was drawn over before, and over another one.
+TEST(RasterOpsTest, IconsOverABrushLeaveWhatTheyLeaveOverItsColour)
+{
+    HICON icon = MakeIcon(RGB(0x30, 0x60, 0x90));
+    ASSERT_NE(icon, nullptr);
+    for (COLORREF colour : {kGreen, RGB(220, 220, 255), kGreen, kYellow})
+        for (UINT flags : {DI_NORMAL, DI_MASK, DI_IMAGE})
+        {
+            QoMemorySurface expected(6, 6);
+            expected.dc.FillSolidRect(0, 0, 6, 6, kWhite);
+            expected.dc.FillSolidRect(1, 1, 4, 4, colour);
+            ASSERT_TRUE(DrawIconEx(expected.dc.GetSafeHdc(), 1, 1, icon, 0, 0, 0, nullptr, flags));
+            QoMemorySurface drawn(6, 6);
+            drawn.dc.FillSolidRect(0, 0, 6, 6, kWhite);
+            CBrush brush(colour);
+            ASSERT_TRUE(DrawIconEx(drawn.dc.GetSafeHdc(), 1, 1, icon, 0, 0, 0,
+                                   static_cast<HBRUSH>(brush.GetSafeHandle()), flags));
+            const wxImage want = expected.Image();
+            const wxImage got = drawn.Image();
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 6; ++x)
+                    ASSERT_EQ(QoImagePixel(got, x, y), QoImagePixel(want, x, y))
+                        << "colour " << std::hex << colour << " flags " << flags << " at " << std::dec << x
+                        << "," << y;
+        }
     EXPECT_TRUE(DestroyIcon(icon));
 }
 

@@ -5,6 +5,7 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorAnalysisContext.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 
@@ -35,6 +36,7 @@ QoXMLValidatorException::CreateMessageLine(const QoXMLValidatorAnalysisContext& 
     QoXMLValidatorAnalysisContext context;
     context.validator = parent.validator;
     context.contextSymbol = parent.contextSymbol;
+    context.locations = parent.locations;
     Analyze(context);
     if (!context.line)
         return QoXMLAppOutputMsgLineHandle();
@@ -80,6 +82,7 @@ void CollectValidatorMessageLines(QoXMLValidator* validator, QoXMLAppOutputMsgLi
         return;
     QoXMLValidatorAnalysisContext top;
     top.validator = validator;
+    top.locations = NewLocationMemo();
     auto collect = [&](const std::vector<QoXMLValidatorException>& records)
     {
         for (const QoXMLValidatorException& record : records)

@@ -5,11 +5,13 @@
 // the record are to give lines of their own.
 
 #include <cstdint>
+#include <memory>
 
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLine.h"
 
 class QoXMLValidator;
+class QoXMLValidatorLocationMemo;
 
 struct QoXMLValidatorAnalysisContext
 {
@@ -20,6 +22,8 @@ struct QoXMLValidatorAnalysisContext
     // Its data node is the default node a message points at; empty at top level. Child lines get a
     // copy of the value the record's analyser left here.
     QoSymbol contextSymbol;
+    // The locations shared by the lines of one report (null: each line locates everything itself).
+    std::shared_ptr<QoXMLValidatorLocationMemo> locations;
     // Set by an analyser: repeated records below the record give no child lines.
     uint8_t suppressRepetitions = 0;
 };

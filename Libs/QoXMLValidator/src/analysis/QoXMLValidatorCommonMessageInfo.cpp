@@ -68,16 +68,12 @@ QoString StepText(const QoXMLDataLocationStep& step)
     return text;
 }
 
-// A copy of the entry cut to its first count steps, as a new entry of the list; breadcrumb links never
-// count as links into the grammar.
+// The entry cut to its first count steps, as an entry of the list; breadcrumb links never count as
+// links into the grammar.
 QoXMLAppOutputMsgLocationRef AddPrefixOf(QoXMLDataLocationList* list, const QoXMLDataLocation& entry,
                                          size_t count)
 {
-    QoXMLDataLocation copy = entry;
-    copy.ResizeSteps(count);
-    QoXMLDataLocationPos pos;
-    QoXMLDataLocationList::Add(list, pos, std::move(copy));
-    return {&QoXMLDataLocationList::GetEntry(pos), false};
+    return {&QoXMLDataLocationList::GetEntry(AddLocationPrefix(list, entry, count)), false};
 }
 
 bool IsPair(const QoSymbol& symbol)
@@ -124,6 +120,7 @@ void QoXMLValidatorCommonMessageInfo::Init(const QoXMLValidatorAnalysisContext& 
     ContextNode = holder.contextSymbol.IsNull() ? nullptr : holder.contextSymbol.GetXMLData();
     Subject = QoSymbol();
     Validator = holder.validator;
+    Locations = holder.locations;
     if (!takeSubject)
         return;
     QoSymbol recordSubject;
@@ -170,6 +167,7 @@ QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateSymbol(QoXMLDataLoca
                                                                    const QoSymbol& symbol,
                                                                    LocateMode mode) const
 {
+    const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     if (symbol.IsNull() || list == nullptr)
         return QoXMLDataLocationPos();
     if (mode == LocateMode::Argument)
@@ -215,6 +213,7 @@ QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateSymbol(QoXMLDataLoca
 QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateDefinition(QoXMLDataLocationList* list,
                                                                        const QoSymbol& symbol) const
 {
+    const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     if (symbol.IsNull() || list == nullptr)
         return QoXMLDataLocationPos();
     const bool valueFlag = DefinitionPointsAtValue(symbol);
@@ -279,12 +278,14 @@ QoXMLAppOutputMsgLocationRef QoXMLValidatorCommonMessageInfo::ToLink(QoXMLDataLo
 QoXMLAppOutputMsgLocationRef QoXMLValidatorCommonMessageInfo::MakeLink(QoXMLDataLocationList* list,
                                                                        const QoSymbol& symbol) const
 {
+    const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     return ToLink(list, LocateSymbol(list, symbol, LocateMode::Subject));
 }
 
 void QoXMLValidatorCommonMessageInfo::AppendSubjectPath(QoXMLDataLocationList* list,
                                                         QoXMLAppOutputMsgLocationParts& parts) const
 {
+    const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     const QoXMLDataLocationPos pos = LocateSymbol(list, Subject, LocateMode::Subject);
     if (pos.IsNull())
         return;
@@ -304,6 +305,7 @@ QoXMLAppOutputMsgTextPart& QoXMLValidatorCommonMessageInfo::MakeArgumentPart(QoX
                                                                              QoXMLDataLocationList* list,
                                                                              const QoSymbol& argument) const
 {
+    const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     InitMsgLineTextPart(part, nullptr, true, true);
     part.link = ToLink(list, LocateSymbol(list, argument, LocateMode::Argument));
     part.definitionLink = ToLink(list, LocateDefinition(list, argument));

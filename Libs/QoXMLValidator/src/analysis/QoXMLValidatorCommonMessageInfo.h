@@ -5,6 +5,7 @@
 // location breadcrumbs and argument parts that the output window shows.
 
 #include <cstdint>
+#include <memory>
 
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLine.h"
@@ -14,6 +15,7 @@ class QoXMLData;
 class QoXMLDataLocationList;
 class QoXMLValidator;
 class QoXMLValidatorException;
+class QoXMLValidatorLocationMemo;
 struct QoXMLValidatorAnalysisContext;
 
 // What the sample generator builds its messages from.
@@ -77,4 +79,6 @@ public:
     QoXMLData* ContextNode = nullptr; // not owned
     QoSymbol Subject;
     QoXMLValidator* Validator = nullptr; // not owned
+    // Shared with the other lines of the report; null locates anew each time.
+    std::shared_ptr<QoXMLValidatorLocationMemo> Locations;
 };

@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -473,6 +474,144 @@ const QoXMLData* SchemaDocumentElement(const QoXMLVal_SchemaComponentImpl& compo
 
 namespace qma = qomsgargs_detail;
 
+// ---- the report's locations ----
+
+class QoXMLValidatorLocationMemo
+{
+public:
+    // Entries of another list than the last one are no answers: the memo starts again.
+    void Use(const QoXMLDataLocationList& list)
+    {
+        if (list.GetSerial() == serial)
+            return;
+        symbols.clear();
+        nodes.clear();
+        prefixes.clear();
+        serial = list.GetSerial();
+    }
+
+    struct SymbolKey
+    {
+        const void* symbol;
+        bool valueFlag;
+        bool operator==(const SymbolKey&) const = default;
+    };
+    struct NodeKey
+    {
+        const QoXMLData* node;
+        bool valueFlag;
+        bool operator==(const NodeKey&) const = default;
+    };
+    struct PrefixKey
+    {
+        const QoXMLDataLocation* entry;
+        size_t count;
+        bool operator==(const PrefixKey&) const = default;
+    };
+    struct Hash
+    {
+        static size_t Mix(size_t seed, size_t value)
+        {
+            return seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
+        }
+        size_t operator()(const SymbolKey& k) const
+        {
+            return Mix(std::hash<const void*>()(k.symbol), k.valueFlag);
+        }
+        size_t operator()(const NodeKey& k) const
+        {
+            return Mix(std::hash<const void*>()(k.node), k.valueFlag);
+        }
+        size_t operator()(const PrefixKey& k) const
+        {
+            return Mix(std::hash<const void*>()(k.entry), k.count);
+        }
+    };
+    struct SymbolAnswer
+    {
+        QoSymbol symbol; // kept, so that its address names no other symbol while the memo lives
+        QoXMLDataLocationEntry* entry;
+    };
+
+    std::unordered_map<SymbolKey, SymbolAnswer, Hash> symbols;
+    std::unordered_map<NodeKey, QoXMLDataLocationEntry*, Hash> nodes;
+    std::unordered_map<PrefixKey, QoXMLDataLocationEntry*, Hash> prefixes;
+
+private:
+    uint64_t serial = 0;
+};
+
+namespace
+{
+thread_local QoXMLValidatorLocationMemo* activeMemo = nullptr;
+
+// The memo in use for the list, or null.
+QoXMLValidatorLocationMemo* MemoFor(const QoXMLDataLocationList* list)
+{
+    if (activeMemo == nullptr || list == nullptr)
+        return nullptr;
+    activeMemo->Use(*list);
+    return activeMemo;
+}
+
+// QoXMLDataLocationList::AddNodeLocation, once per node, name and flag under the memo.
+QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXMLData* node,
+                                         const char16_t* name, bool valueFlag)
+{
+    QoXMLDataLocationPos pos;
+    QoXMLValidatorLocationMemo* memo = MemoFor(list);
+    if (memo == nullptr)
+    {
+        QoXMLDataLocationList::AddNodeLocation(list, pos, node, name, valueFlag);
+        return pos;
+    }
+    // A node is nearly always named by one document name: the name is compared rather than made part
+    // of the key, and a node named otherwise takes the newer entry.
+    QoXMLDataLocationEntry*& entry = memo->nodes[{node, valueFlag}];
+    if (entry != nullptr && qma::TextOf(entry->location.GetName()) == qma::TextOf(name))
+        return QoXMLDataLocationPos(entry);
+    QoXMLDataLocationList::AddNodeLocation(list, pos, node, name, valueFlag);
+    entry = pos.GetListEntry();
+    return pos;
+}
+
+QoXMLDataLocationPos LocateSymbolAnew(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                      const QoSymbol& symbol, bool valueFlag);
+} // namespace
+
+std::shared_ptr<QoXMLValidatorLocationMemo> NewLocationMemo()
+{
+    return std::make_shared<QoXMLValidatorLocationMemo>();
+}
+
+QoXMLValidatorLocationMemoScope::QoXMLValidatorLocationMemoScope(QoXMLValidatorLocationMemo* memo)
+    : previous(activeMemo)
+{
+    activeMemo = memo;
+}
+
+QoXMLValidatorLocationMemoScope::~QoXMLValidatorLocationMemoScope()
+{
+    activeMemo = previous;
+}
+
+QoXMLDataLocationPos AddLocationPrefix(QoXMLDataLocationList* list, const QoXMLDataLocation& entry,
+                                       size_t count)
+{
+    QoXMLValidatorLocationMemo* memo = MemoFor(list);
+    const QoXMLValidatorLocationMemo::PrefixKey key{&entry, count};
+    if (memo != nullptr)
+        if (const auto found = memo->prefixes.find(key); found != memo->prefixes.end())
+            return QoXMLDataLocationPos(found->second);
+    QoXMLDataLocation copy = entry;
+    copy.ResizeSteps(count);
+    QoXMLDataLocationPos pos;
+    QoXMLDataLocationList::Add(list, pos, std::move(copy));
+    if (memo != nullptr)
+        memo->prefixes.emplace(key, pos.GetListEntry());
+    return pos;
+}
+
 // ---- texts ----
 
 QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* localName)
@@ -726,8 +865,7 @@ QoXMLDataLocationPos LocateNode(const QoXMLValidator* validator, QoXMLDataLocati
     if (url.IsNull())
         if (const QoXMLDataStore* store = node->GetStore())
             url = store->GetSourceURL();
-    QoXMLDataLocationList::AddNodeLocation(list, pos, node, url.c_str(), valueFlag);
-    return pos;
+    return AddNodeLocationOnce(list, node, url.c_str(), valueFlag);
 }
 
 QoXMLDataLocationPos LocateValue(const QoXMLValidator* validator, QoXMLDataLocationList* list,
@@ -760,6 +898,22 @@ QoXMLDataLocationPos LocateSymbolCore(const QoXMLValidator* validator, QoXMLData
 {
     if (symbol.IsNull() || list == nullptr)
         return qma::None();
+    QoXMLValidatorLocationMemo* memo = MemoFor(list);
+    if (memo == nullptr)
+        return LocateSymbolAnew(validator, list, symbol, valueFlag);
+    const QoXMLValidatorLocationMemo::SymbolKey key{symbol.GetPointer(), valueFlag};
+    if (const auto found = memo->symbols.find(key); found != memo->symbols.end())
+        return QoXMLDataLocationPos(found->second.entry);
+    QoXMLDataLocationPos pos = LocateSymbolAnew(validator, list, symbol, valueFlag);
+    memo->symbols.emplace(key, QoXMLValidatorLocationMemo::SymbolAnswer{symbol, pos.GetListEntry()});
+    return pos;
+}
+
+namespace
+{
+QoXMLDataLocationPos LocateSymbolAnew(const QoXMLValidator* validator, QoXMLDataLocationList* list,
+                                      const QoSymbol& symbol, bool valueFlag)
+{
     if (IsValueSymbol(symbol))
         return LocateValue(validator, list, symbol);
     if (const auto* gotoDef = AsGotoDefSymbol(symbol))
@@ -775,17 +929,16 @@ QoXMLDataLocationPos LocateSymbolCore(const QoXMLValidator* validator, QoXMLData
         const QoXMLData* node = wrapper->item.GetNode();
         if (node == nullptr)
             return qma::None();
-        QoXMLDataLocationPos pos;
         const char16_t* url = wrapper->item.GetDocumentURI();
         if (qma::TextOf(url).empty())
             return LocateNode(validator, list, node, valueFlag);
-        QoXMLDataLocationList::AddNodeLocation(list, pos, node, url, valueFlag);
-        return pos;
+        return AddNodeLocationOnce(list, node, url, valueFlag);
     }
     if (qma::IsXMLDataSymbol(symbol) || qma::IsContentParticle(symbol))
         return LocateNode(validator, list, symbol.GetXMLData(), valueFlag);
     return qma::None();
 }
+} // namespace
 
 QoXMLDataLocationPos LocateSchemaComponent(const QoXMLValidator* validator, QoXMLDataLocationList* list,
                                            const QoSymbol& component, const char16_t* valueAttribute)
@@ -799,15 +952,10 @@ QoXMLDataLocationPos LocateSchemaComponent(const QoXMLValidator* validator, QoXM
     const QoSymbol url = qma::SchemaDocumentURL(validator, *c);
     if (qma::IsBuiltInDocument(url))
         return qma::None();
-    QoXMLDataLocationPos pos;
     if (valueAttribute != nullptr)
         if (const QoXMLData* attribute = node->FindAttribute(valueAttribute))
-        {
-            QoXMLDataLocationList::AddNodeLocation(list, pos, attribute, url.c_str(), true);
-            return pos;
-        }
-    QoXMLDataLocationList::AddNodeLocation(list, pos, node, url.c_str(), false);
-    return pos;
+            return AddNodeLocationOnce(list, attribute, url.c_str(), true);
+    return AddNodeLocationOnce(list, node, url.c_str(), false);
 }
 
 int32_t GetPositionInParent(const QoSymbol& component)

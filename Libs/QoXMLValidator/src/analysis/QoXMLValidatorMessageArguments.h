@@ -5,13 +5,16 @@
 // entries of the renderer's location list. Everything here reads the nodes and components and
 // changes none.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/xmldata/src/QoXMLDataLocationPos.h"
 
 class QoInfoset_InformationItem;
+class QoXMLDataLocation;
 class QoXMLData;
 class QoXMLDataLocationList;
 class QoXMLValidator;
@@ -63,6 +66,33 @@ int32_t GetPositionInParent(const QoSymbol& component);
 // A node in the document the facade knows it by (else the URL of its store).
 QoXMLDataLocationPos LocateNode(const QoXMLValidator* validator, QoXMLDataLocationList* list,
                                 const QoXMLData* node, bool valueFlag);
+
+// The locations that the lines of one report have made, by what they locate. The lines of a report
+// point at the same nodes and components again and again (a line's subject is its causes' subject, a
+// declaration is an argument of several lines): each is located once per location list, and the
+// lines that follow share that entry of the list. The report's trees stay as they were while its
+// lines live; the memo keeps the symbols it answers for, so none of them is mistaken for a newer one.
+class QoXMLValidatorLocationMemo;
+std::shared_ptr<QoXMLValidatorLocationMemo> NewLocationMemo();
+
+// While it lives, the locating functions of this thread answer from the memo and fill it; a null memo
+// locates everything anew.
+class QoXMLValidatorLocationMemoScope
+{
+public:
+    explicit QoXMLValidatorLocationMemoScope(QoXMLValidatorLocationMemo* memo);
+    ~QoXMLValidatorLocationMemoScope();
+    QoXMLValidatorLocationMemoScope(const QoXMLValidatorLocationMemoScope&) = delete;
+    QoXMLValidatorLocationMemoScope& operator=(const QoXMLValidatorLocationMemoScope&) = delete;
+
+private:
+    QoXMLValidatorLocationMemo* previous;
+};
+
+// The first count steps of an entry of the list, as an entry of the list; under the memo, the entry
+// (known by its address, which the list keeps while it lives) gives the same prefix entry again.
+QoXMLDataLocationPos AddLocationPrefix(QoXMLDataLocationList* list, const QoXMLDataLocation& entry,
+                                       size_t count);
 
 // Whether two positions give different locations (URL or steps).
 bool LocationsDiffer(const QoXMLDataLocationPos& first, const QoXMLDataLocationPos& second);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -526,6 +527,26 @@ TEST(QoXMLDataLocationListTest, AssignCopiesEntriesAndSharesThePool)
     QoXMLDataLocationList::Destroy(none);
     // Destroy nulled the handle: a second call has nothing to free.
     QoXMLDataLocationList::Destroy(none);
+}
+
+// A list's serial is its own: copies, and lists made after a destroyed one (at its address or not),
+// never repeat it, so an entry kept beside the serial is never taken for another list's.
+TEST(QoXMLDataLocationListTest, EveryListHasASerialOfItsOwn)
+{
+    QoXMLDataLocationList* first = QoXMLDataLocationList::Create();
+    QoXMLDataLocationList* copy = nullptr;
+    QoXMLDataLocationList::Assign(copy, first);
+    ASSERT_NE(copy, nullptr);
+    std::set<uint64_t> seen{first->GetSerial()};
+    EXPECT_TRUE(seen.insert(copy->GetSerial()).second);
+    QoXMLDataLocationList::Destroy(first);
+    for (int i = 0; i < 8; ++i)
+    {
+        QoXMLDataLocationList* next = QoXMLDataLocationList::Create();
+        EXPECT_TRUE(seen.insert(next->GetSerial()).second);
+        QoXMLDataLocationList::Destroy(next);
+    }
+    QoXMLDataLocationList::Destroy(copy);
 }
 
 TEST(QoXMLDataLocationListTest, NullListAddsAndFindsNothing)

@@ -643,3 +643,82 @@ TEST_F(ComponentLocations, ComponentRecordsPointAtTheElementThatDefinesThem)
                   "{anonymous}");
     validator->Reset();
 }
+
+// The lines of one report share what they locate: a component that two lines point at is one entry
+// of the list, equal to what a line without the report's memo makes, and so is each step of the
+// location path. Another list gets entries of its own, named in its own pool.
+TEST_F(ComponentLocations, LinesOfOneReportShareTheirLocations)
+{
+    const QoSymbol schema = LoadSchema("<xs:element name='e'><xs:complexType><xs:sequence>"
+                                       "<xs:element name='c' type='xs:string'/></xs:sequence></xs:complexType>"
+                                       "</xs:element>");
+    ASSERT_FALSE(schema.IsNull());
+    ComponentWalk walk;
+    walk.Add(schema);
+    QoXMLVal_ElementDeclarationImpl* inner = nullptr;
+    for (QoXMLVal_SchemaComponentImpl* component : walk.Run())
+        if (auto* e = dynamic_cast<QoXMLVal_ElementDeclarationImpl*>(component);
+            e != nullptr && e->node != nullptr && Text(e->GetComponentName().c_str()) == u"c")
+            inner = e;
+    ASSERT_NE(inner, nullptr);
+    const QoSymbol symbol = HoldSymbol(inner);
+
+    QoXMLValidatorAnalysisContext alone;
+    alone.validator = &facade;
+    QoXMLValidatorAnalysisContext report = alone;
+    report.locations = NewLocationMemo();
+    QoXMLValidatorException record;
+    record.component = symbol;
+    QoXMLValidatorCommonMessageInfo first, second, fresh;
+    first.Init(report, record, true);
+    second.Init(report, record, true);
+    fresh.Init(alone, record, true);
+
+    QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+    const QoXMLAppOutputMsgLocationRef link = first.MakeLink(list, symbol);
+    ASSERT_NE(link.entry, nullptr);
+    EXPECT_EQ(Walk(RootOf(inner->node), *link.entry), inner->node);
+    const size_t count = list->GetCount();
+    const QoXMLAppOutputMsgLocationRef again = second.MakeLink(list, symbol);
+    EXPECT_EQ(again.entry, link.entry);
+    EXPECT_EQ(again.flag, link.flag);
+    EXPECT_EQ(list->GetCount(), count);
+    const QoXMLAppOutputMsgLocationRef anew = fresh.MakeLink(list, symbol);
+    ASSERT_NE(anew.entry, nullptr);
+    EXPECT_NE(anew.entry, link.entry);
+    EXPECT_TRUE(anew.entry->Equals(*link.entry));
+    EXPECT_EQ(anew.flag, link.flag);
+
+    QoXMLAppOutputMsgLocationParts shared, sharedAgain, own;
+    first.AppendSubjectPath(list, shared);
+    second.AppendSubjectPath(list, sharedAgain);
+    fresh.AppendSubjectPath(list, own);
+    ASSERT_EQ(shared.size(), own.size());
+    ASSERT_EQ(sharedAgain.size(), own.size());
+    EXPECT_FALSE(own.empty());
+    for (size_t i = 0; i < own.size(); ++i)
+    {
+        EXPECT_EQ(shared[i].text.ToUTF8String(), own[i].text.ToUTF8String()) << i;
+        ASSERT_NE(shared[i].location.entry, nullptr) << i;
+        EXPECT_TRUE(shared[i].location.entry->Equals(*own[i].location.entry)) << i;
+        EXPECT_EQ(shared[i].location.flag, own[i].location.flag) << i;
+        EXPECT_EQ(sharedAgain[i].location.entry, shared[i].location.entry) << i;
+    }
+
+    // Another list: its own entry, with the same location; then the first list once more.
+    QoXMLDataLocationList* other = QoXMLDataLocationList::Create();
+    const QoXMLAppOutputMsgLocationRef elsewhere = second.MakeLink(other, symbol);
+    ASSERT_NE(elsewhere.entry, nullptr);
+    EXPECT_NE(elsewhere.entry, link.entry);
+    // Its names live in that list's pool: the same document and path, other pointers.
+    EXPECT_EQ(Text(elsewhere.entry->GetName()), Text(link.entry->GetName()));
+    EXPECT_EQ(Walk(RootOf(inner->node), *elsewhere.entry), inner->node);
+    EXPECT_EQ(other->GetCount(), 1u);
+    const QoXMLAppOutputMsgLocationRef back = first.MakeLink(list, symbol);
+    ASSERT_NE(back.entry, nullptr);
+    EXPECT_TRUE(back.entry->Equals(*link.entry));
+    EXPECT_EQ(other->GetCount(), 1u);
+    QoXMLDataLocationList::Destroy(other);
+    QoXMLDataLocationList::Destroy(list);
+    validator->Reset();
+}
