@@ -7,7 +7,8 @@
 # (/usr/bin/time). Ours runs twice a pair: at the default size limit (the text stays uncoloured) and
 # with "EntryHelperFileSizeLimit" 200 (coloured by the program's lexer). Runs alternate in pairs, the
 # order swapped every other pair; prints the medians and the medians of the pairs' ratios with the
-# targets: first paint and colouring 1.5, scrolling 1.2, memory 2.
+# targets: first paint and colouring 1.5, scrolling 1.2, memory 2; the same for the processor time (user
+# and system) that each program gives for its steps, steadier than the clock on a shared machine.
 # Usage: bench/textview_compare.sh [pairs] [size-MB]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -49,8 +50,9 @@ triples="$(rapper -i rdfxml -c "$file" "file://$file" 2>&1 | sed -n 's/.*returne
 start_x_server
 start_window_manager
 
-# run CMD...: one process on our display in a scratch home; sets run_kb and values (first colour pages).
-values=""
+# run CMD...: one process on our display in a scratch home; sets run_kb, values (first colour pages)
+# and cpu (the processor time of the same steps).
+values="" cpu=""
 run() {
     local home="$work/home" status=0
     rm -rf "$home"
@@ -67,14 +69,16 @@ run() {
     fi
     read -r run_time run_kb <"$work/time"
     values="$(tail -n 1 "$work/out")"
+    cpu="$(grep -a '^processor time:' "$work/err" | tail -n 1 | cut -d ' ' -f 3-)"
 }
 
 
-# Per pair and program: the three times and the peak, one line "first colour pages kb" a file each.
+# Per pair and program: the three times, the peak and the three processor times, one line
+# "first colour pages kb first-cpu colour-cpu pages-cpu" a file each.
 : >"$work/default" >"$work/coloured" >"$work/peer"
-ours_default() { run "$ours" "$file" "$pages"; echo "$values $run_kb" >>"$work/default"; }
-ours_coloured() { run "$ours" "$file" "$pages" 200; echo "$values $run_kb" >>"$work/coloured"; }
-peer_run() { run "$peer" "$file" "$pages"; echo "$values $run_kb" >>"$work/peer"; }
+ours_default() { run "$ours" "$file" "$pages"; echo "$values $run_kb $cpu" >>"$work/default"; }
+ours_coloured() { run "$ours" "$file" "$pages" 200; echo "$values $run_kb $cpu" >>"$work/coloured"; }
+peer_run() { run "$peer" "$file" "$pages"; echo "$values $run_kb $cpu" >>"$work/peer"; }
 for i in $(seq "$pairs"); do
     if ((i % 2)); then
         ours_default; ours_coloured; peer_run
@@ -105,6 +109,19 @@ for kind in default coloured; do
     printf '%-22s %10s MB %9s MB %12s %8s %-7s\n' "$label, peak memory" "$(mb "$(column "$work/$kind" 4 | median)")" \
         "$(mb "$(column "$work/peer" 4 | median)")" "" "$r" "$(verdict "$r" 2)"
 done
+printf '%-22s %12s %12s %12s %8s %-7s\n' "processor time" ours peer "" ratio ""
+for kind in default coloured; do
+    label=$([[ $kind == default ]] && echo "default limit" || echo "limit 200")
+    for field in 5 6 7; do
+        name=$(case $field in 5) echo "first paint" ;; 6) echo "colouring" ;; 7) echo "page-downs" ;; esac)
+        # Nothing to colour at the default limit.
+        [[ $kind == default && $field == 6 ]] && continue
+        target=$( ((field == 7)) && echo 1.2 || echo 1.5)
+        r="$(ratios "$work/$kind" "$field" | median)"
+        printf '%-22s %10s ms %9s ms %12s %8s %-7s\n' "$label, $name" "$(column "$work/$kind" "$field" | median)" \
+            "$(column "$work/peer" "$field" | median)" "" "$r" "$(verdict "$r" "$target")"
+    done
+done
 echo "Times: each program's own, first paint from the start of the read to the end of the first paint."
 echo "Ratios: medians of the pairs' ratios ours / peer; targets 1.5 (first paint, colouring), 1.2"
-echo "(page-downs), 2 (peak resident size)."
+echo "(page-downs), 2 (peak resident size); processor time: user and system of the whole process."

@@ -2,8 +2,9 @@
 // bench/textview_compare.sh. It reads the file as the editor does (its file record decodes it), shows
 // it and times: the first paint (from the start of the read to the end of the view's first paint),
 // colouring to the end of the text, and page-downs each painted. One line "first colour pages" in
-// milliseconds goes to standard output; the processor time of colouring and page-downs goes to the
-// error stream (steadier than the clock when the machine is shared).
+// milliseconds goes to standard output; the processor time of the process (user and system) in the
+// same three steps goes to the error stream as "processor time: first colour pages" (steadier than the
+// clock when the machine is shared).
 //
 // Usage: qo_textview_bench FILE PAGES [SIZE-LIMIT-MIB [nowrap]]
 // ("nowrap": the view setting of word wrap off, to see what wrapping costs the page-downs).
@@ -14,7 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <sys/resource.h>
 #include <string>
 
 #include <wx/app.h>
@@ -41,12 +42,14 @@ double Milliseconds(Clock::time_point from)
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-// The processor time of this thread, in milliseconds: steadier than the clock on a shared machine.
-double ThreadMilliseconds()
+// The processor time of the process, user and system, in milliseconds: steadier than the clock on a
+// shared machine, and with the toolkit's threads in it.
+double ProcessMilliseconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 class BenchApp : public CWinApp
@@ -77,6 +80,7 @@ public:
         main->UpdateWindow();
 
         const Clock::time_point start = Clock::now();
+        const double startCpu = ProcessMilliseconds();
         QoXMLFileStorageRecord record(QoResourceIdentifier(QoString::FromUTF8(m_file).c_str()), nullptr,
                                       nullptr);
         QoTextFrameBuffer loaded;
@@ -103,6 +107,7 @@ public:
                       });
         PaintNow(control);
         const double first = Milliseconds(start);
+        const double firstCpu = ProcessMilliseconds() - startCpu;
         if (m_typedKeys > 0)
         {
             if (!textview_typing::RunTyping(control, m_typedKeys))
@@ -115,21 +120,21 @@ public:
         }
 
         Clock::time_point step = Clock::now();
-        double cpu = ThreadMilliseconds();
+        double cpu = ProcessMilliseconds();
         view->Colourise(0, -1);
         const double colour = Milliseconds(step);
-        const double colourCpu = ThreadMilliseconds() - cpu;
+        const double colourCpu = ProcessMilliseconds() - cpu;
 
         step = Clock::now();
-        cpu = ThreadMilliseconds();
+        cpu = ProcessMilliseconds();
         for (int i = 0; i < m_pages; ++i)
         {
             control->PageDown();
             PaintNow(control);
         }
         const double pages = Milliseconds(step);
-        const double pagesCpu = ThreadMilliseconds() - cpu;
-        std::fprintf(stderr, "processor time: colouring %.3f ms, page-downs %.3f ms\n", colourCpu, pagesCpu);
+        const double pagesCpu = ProcessMilliseconds() - cpu;
+        std::fprintf(stderr, "processor time: %.3f %.3f %.3f\n", firstCpu, colourCpu, pagesCpu);
         std::printf("%.3f %.3f %.3f\n", first, colour, pages);
         std::fflush(stdout);
         main->PostMessage(WM_CLOSE);

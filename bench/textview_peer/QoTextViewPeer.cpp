@@ -2,7 +2,8 @@
 // file read whole and given to the control with SetText, the control's own XML lexer, then the same
 // steps as qo_textview_bench: the first paint (from the start of the read to the end of the control's
 // first paint), colouring to the end of the text, and page-downs each painted. One line
-// "first colour pages" in milliseconds goes to standard output.
+// "first colour pages" in milliseconds goes to standard output, and the processor time of the process
+// (user and system) in the same steps to the error stream as "processor time: first colour pages".
 //
 // Usage: qo_textview_peer FILE PAGES
 //        qo_textview_peer FILE typing [KEYS]
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <sys/resource.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -31,6 +34,15 @@ bool typingFailed = false;
 double Milliseconds(Clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// The processor time of the process, user and system, in milliseconds.
+double ProcessMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 class PeerApp : public wxApp
@@ -52,6 +64,7 @@ public:
         frame->Update();
 
         const Clock::time_point start = Clock::now();
+        const double startCpu = ProcessMilliseconds();
         std::string bytes;
         {
             std::ifstream in(file, std::ios::binary);
@@ -75,6 +88,7 @@ public:
                       });
         PaintNow(control);
         const double first = Milliseconds(start);
+        const double firstCpu = ProcessMilliseconds() - startCpu;
         if (typedKeys > 0)
         {
             if (!textview_typing::RunTyping(control, typedKeys))
@@ -84,16 +98,21 @@ public:
         }
 
         Clock::time_point step = Clock::now();
+        double cpu = ProcessMilliseconds();
         control->Colourise(0, -1);
         const double colour = Milliseconds(step);
+        const double colourCpu = ProcessMilliseconds() - cpu;
 
         step = Clock::now();
+        cpu = ProcessMilliseconds();
         for (int i = 0; i < pageCount; ++i)
         {
             control->PageDown();
             PaintNow(control);
         }
         const double pages = Milliseconds(step);
+        const double pagesCpu = ProcessMilliseconds() - cpu;
+        std::fprintf(stderr, "processor time: %.3f %.3f %.3f\n", firstCpu, colourCpu, pagesCpu);
         std::printf("%.3f %.3f %.3f\n", first, colour, pages);
         std::fflush(stdout);
         frame->Close(true);

@@ -40,6 +40,7 @@ enum : uint32_t
 
 enum : uint64_t
 {
+    SC_CACHE_PAGE = 2,
     SC_MARK_EMPTY = 5,
     SC_MARK_MINUS = 7,
     SC_MARK_PLUS = 8,
@@ -185,7 +186,10 @@ void ScintillaConfigBuilder::Attach(ScintillaConfigTarget* newTarget)
     Send(SCI_CALLTIPSETBACK, 0xCCFFFF);
     Send(SCI_CALLTIPSETFORE, BlackColour);
     Send(SCI_CALLTIPSETFOREHLT, 0x000099);
-    Send(SCI_SETLAYOUTCACHE, 1);
+    // The layouts of a page are kept, not only the caret line's: with word wrap a page-down lays every
+    // line out to wrap it and again to draw it, and the line numbers and fold markers ask for the same
+    // lines. What is drawn does not change.
+    Send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     Send(SCI_USEPOPUP, 0);
     Send(SCI_STYLESETBACK, 33, 0xF0F0F0);
     Send(SCI_SETFOLDMARGINCOLOUR, 1, WhiteColour);

@@ -6,7 +6,6 @@ namespace
 {
 // Lexers look back a little (the unit before a ">") as well as ahead.
 constexpr long long LookBehind = 64;
-constexpr int StyleMask = 31;
 } // namespace
 
 QoLexerAccessor::QoLexerAccessor(QoLexerTarget& target) : target(target), length(target.GetLength())
@@ -25,7 +24,7 @@ void QoLexerAccessor::FillUnits(long long position)
     target.GetUnits(unitStart, unitEnd - unitStart, units.data());
 }
 
-int QoLexerAccessor::StyleAt(long long position)
+int QoLexerAccessor::ReadStyleAt(long long position)
 {
     if (position < 0 || position >= length)
         return 0;

@@ -30,7 +30,13 @@ public:
                                                            : u'\0';
     }
     // The stored style at the position (pending styles are flushed first); 0 outside the text.
-    int StyleAt(long long position);
+    int StyleAt(long long position)
+    {
+        // The block read last holds it, and nothing written waits: a fold asks for every unit.
+        if (pending.empty() && position >= styleStart && position < styleEnd)
+            return styles[static_cast<size_t>(position - styleStart)] & StyleMask;
+        return ReadStyleAt(position);
+    }
 
     // Styles are written from here on, in order.
     void StartStyling(long long position);
@@ -39,7 +45,10 @@ public:
     void Flush();
 
 private:
+    static constexpr int StyleMask = 31;
+
     void FillUnits(long long position);
+    int ReadStyleAt(long long position);
 
     QoLexerTarget& target;
     long long length;

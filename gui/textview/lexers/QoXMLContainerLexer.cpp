@@ -1,6 +1,8 @@
 #include "gui/textview/lexers/QoXMLContainerLexer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <wx/stc/stc.h>
@@ -72,6 +74,18 @@ namespace
 // A long range is styled a piece at a time: the styles written for a piece are kept until its tag
 // report and fold have read them.
 constexpr long long PieceUnits = 1 << 20;
+
+// Markup is mostly ASCII: the text is looked at sixteen bytes at a time, and a block without a byte
+// of a longer character is taken unit for byte at once.
+constexpr size_t AsciiBlock = 16;
+
+bool IsAsciiBlock(const char* bytes)
+{
+    uint64_t first = 0, second = 0;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&second, bytes + sizeof first, sizeof second);
+    return ((first | second) & 0x8080808080808080ULL) == 0;
+}
 } // namespace
 
 void QoXMLContainerLexer::StyleTo(long long end)
@@ -155,6 +169,15 @@ void QoXMLContainerLexer::GetUnits(long long start, long long count, char16_t* o
     long long n = 0;
     while (n < count && at < length)
     {
+        if (n + static_cast<long long>(AsciiBlock) <= count && at + AsciiBlock <= length &&
+            IsAsciiBlock(bytes + at))
+        {
+            for (size_t k = 0; k < AsciiBlock; ++k)
+                out[n + static_cast<long long>(k)] = char16_t(static_cast<unsigned char>(bytes[at + k]));
+            n += static_cast<long long>(AsciiBlock);
+            at += AsciiBlock;
+            continue;
+        }
         // ASCII, most of a markup text, is its own unit.
         if (static_cast<unsigned char>(bytes[at]) < 0x80)
         {
@@ -230,27 +253,39 @@ void QoXMLContainerLexer::SetStyles(long long start, long long count, const unsi
     const char* bytes = control->GetCharacterPointer();
     const size_t length = size_t(control->GetLength());
     const size_t first = size_t(accessor.ToComponent(start));
-    // Every byte of a character takes the style of its (first) unit.
-    std::vector<char> byteStyles;
-    byteStyles.reserve(size_t(count));
+    // Every byte of a character takes the style of its (first) unit: a unit has at most three bytes,
+    // and a pair of units four (the last may end past the count).
+    std::vector<char> byteStyles(size_t(count) * 3 + 4);
+    size_t filled = 0;
     size_t at = first;
     long long n = 0;
     while (n < count && at < length)
     {
+        if (n + static_cast<long long>(AsciiBlock) <= count && at + AsciiBlock <= length &&
+            IsAsciiBlock(bytes + at))
+        {
+            std::memcpy(byteStyles.data() + filled, styles + n, AsciiBlock);
+            filled += AsciiBlock;
+            n += static_cast<long long>(AsciiBlock);
+            at += AsciiBlock;
+            continue;
+        }
         if (static_cast<unsigned char>(bytes[at]) < 0x80)
         {
-            byteStyles.push_back(char(styles[n++]));
+            byteStyles[filled++] = char(styles[n++]);
             ++at;
             continue;
         }
         uint32_t cp = 0;
         const int size = std::max(qo_scintilla::DecodeAt(bytes, length, at, cp), 1);
-        byteStyles.insert(byteStyles.end(), size_t(size), char(styles[n]));
+        std::fill_n(byteStyles.data() + filled, size_t(size), char(styles[n]));
+        filled += size_t(size);
         n += qo_scintilla::UnitsOf(cp);
         at += size_t(size);
     }
-    if (byteStyles.empty())
+    if (filled == 0)
         return;
+    byteStyles.resize(filled);
     control->StartStyling(int(first));
     control->SetStyleBytes(int(byteStyles.size()), byteStyles.data());
     if (styling)
@@ -261,7 +296,7 @@ void QoXMLContainerLexer::SetStyles(long long start, long long count, const unsi
             written.clear();
             writtenStart = start;
         }
-        written.insert(written.end(), styles, styles + n);
+        written.insert(written.end(), styles, styles + std::min(n, count));
     }
 }
 

@@ -86,6 +86,45 @@ TEST(QoXMLContainerLexerTest, StylesTheComponentAsTheLexerStylesText)
     EXPECT_EQ(c.window.accessor.GetEndStyled(), static_cast<long long>(sample.size()));
 }
 
+// ASCII is read and styled sixteen bytes at a time: runs of every length up to beyond two blocks,
+// each ended by a character of two, three or four bytes in content, values and names, land the
+// longer characters at every place of a block. Units read back from any start and the styles, tags
+// and fold words equal the lexer's over the same text in memory.
+TEST(QoXMLContainerLexerTest, LongerCharactersAtEveryPlaceOfABlock)
+{
+    const std::u16string longer[] = {u"\u00e9", u"\u4e2d", u"\U0001F600"};
+    std::u16string text = u"<root>\n";
+    for (size_t run = 0; run < 40; ++run)
+    {
+        const std::u16string& c = longer[run % 3];
+        const std::u16string ascii(run, u'x');
+        text += u"<e" + c + u" a=\"" + ascii + c + u"\">" + ascii + c + ascii + u"</e" + c + u">\n";
+    }
+    text += u"</root>\n";
+
+    Component c;
+    c.window.accessor.SetText(text.c_str());
+    QoXMLContainerLexer lexer(c.window.accessor, QoXMLLexerFolding, &c.lists);
+    for (long long start : {0LL, 1LL, 7LL, 15LL, 16LL, 17LL, 100LL, 333LL})
+    {
+        // Not inside a pair of units.
+        if (text[size_t(start)] >= 0xDC00 && text[size_t(start)] <= 0xDFFF)
+            ++start;
+        const long long count = static_cast<long long>(text.size()) - start;
+        std::u16string units(size_t(count), u'?');
+        lexer.GetUnits(start, count, units.data());
+        EXPECT_EQ(units, text.substr(size_t(start))) << "from " << start;
+    }
+    c.window.accessor.Colourise(0, -1);
+
+    MemoryLexerTarget memory(text);
+    memory.LexAll(QoXMLLexerFolding);
+    EXPECT_EQ(ComponentUnitStyles(lexer, c.window.Control()), memory.StyleString());
+    EXPECT_EQ(DescribeTagList(c.lists.Tags()), DescribeTagList(memory.lists.Tags()));
+    for (size_t line = 0; line < memory.folds.size(); ++line)
+        EXPECT_EQ(c.window.Control()->GetFoldLevel(int(line)), memory.folds[line]) << "line " << line;
+}
+
 // After an edit inside a start tag the next pass starts at its line, walks back to the tag and
 // leaves what a pass over the whole new text leaves.
 TEST(QoXMLContainerLexerTest, EditsRestyleFromTheirLine)
