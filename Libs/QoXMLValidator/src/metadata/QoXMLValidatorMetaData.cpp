@@ -550,18 +550,31 @@ QoXMLValidatorTypeDefinitionImpl::FindChildDeclarationForNode(const QoSymbol& lo
         c->HasSeveralParticlesFor(localName, ns))
     {
         QoSymbol term;
-        if (kept)
+        // A short child list (at most ShortChildList element children) is stepped up to the node each
+        // time, which is cheaper than keeping it; a long one is stepped once for all its children.
+        constexpr size_t ShortChildList = 32;
+        const auto shortList = [parent]
         {
-            if (kept->parent != parent || kept->type.GetPointer() != component.GetPointer() ||
-                kept->edits != QoXMLData::GetEditCount() || kept->grammar != QoXMLVal_GrammarGeneration())
-            {
-                kept->terms.clear();
-                c->FindChildTerms(parent, kept->terms);
-                kept->parent = parent;
-                kept->type = component;
-                kept->edits = QoXMLData::GetEditCount();
-                kept->grammar = QoXMLVal_GrammarGeneration();
-            }
+            size_t count = 0;
+            for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+                if (pos->node && pos->node->IsElement() && ++count > ShortChildList)
+                    return false;
+            return true;
+        };
+        if (kept && kept->parent == parent && kept->type.GetPointer() == component.GetPointer() &&
+            kept->edits == QoXMLData::GetEditCount() && kept->grammar == QoXMLVal_GrammarGeneration())
+        {
+            if (const auto at = kept->terms.find(node); at != kept->terms.end())
+                term = at->second;
+        }
+        else if (kept && !shortList())
+        {
+            kept->terms.clear();
+            c->FindChildTerms(parent, kept->terms);
+            kept->parent = parent;
+            kept->type = component;
+            kept->edits = QoXMLData::GetEditCount();
+            kept->grammar = QoXMLVal_GrammarGeneration();
             if (const auto at = kept->terms.find(node); at != kept->terms.end())
                 term = at->second;
         }
