@@ -294,3 +294,16 @@ TEST_F(HostileSchemas, ChainOfUnions)
         EXPECT_EQ(kind, v.kind) << v.text;
     }
 }
+
+// The same chain closed into a circle is refused as a short circle is, whatever its length.
+TEST_F(HostileSchemas, CircleOfUnions)
+{
+    for (const int links : {3, 30000})
+    {
+        std::string body;
+        for (int i = 0; i < links; ++i)
+            body += "<xs:simpleType name='" + Name("u", i) + "'><xs:union memberTypes='t:" +
+                    Name("u", (i + 1) % links) + " xs:int'/></xs:simpleType>";
+        EXPECT_EQ(Outcome(body), std::make_pair(int32_t{k_Schema_src_simple_type}, std::string("4"))) << links;
+    }
+}
