@@ -4,9 +4,11 @@
 # the first and at the last child position and the attributes the element may still take, timed
 # beside the validation of the same document in the same process (qovalidator_editor_queries); for
 # the DTD, the allowed elements at the first and last positions of the first 20,000 elements beside
-# libxml2's xmlValidGetValidElements; the peak memory of the run beside that of a run that stops
-# after the validation. The targets: the queries within 2x the validation; the allowed elements within
-# the time of xmlValidGetValidElements; the peak memory within 1.2x the validated document's.
+# libxml2's xmlValidGetValidElements; the peak memory of the run when its queries end beside that of a
+# run that stops after the validation, both as the program reads them (before libxml2 reads its own
+# tree of the document for the comparison, which is not ours to count). The targets: the queries
+# within 2x the validation; the allowed elements within the time of xmlValidGetValidElements; the peak
+# memory within 1.2x the validated document's.
 # With "metadata" as third argument the program asks the metadata objects instead (--metadata): for
 # every attribute and element of simple content the description rows, the proposals and the check of
 # its value, for every element of complex content its children's occurrence ranges; the same targets.
@@ -83,11 +85,10 @@ side() {
     shift
     local ratios=() memory=() out full alone
     for ((i = 0; i < runs; i++)); do
-        out="$(/usr/bin/time -f '%M' -o "$work/kb" "$program" "${mode[@]}" "$@")"
-        full="$(tail -n 1 "$work/kb")"
-        /usr/bin/time -f '%M' -o "$work/kb" "$program" --validate-only "$@" >/dev/null
-        alone="$(tail -n 1 "$work/kb")"
-        echo "$out"
+        out="$("$program" "${mode[@]}" "$@")"
+        full="$(echo "$out" | awk '/^peak memory/ { print $3 }')"
+        alone="$("$program" --validate-only "$@" | awk '/^peak memory/ { print $3 }')"
+        echo "$out" | grep -v '^peak memory'
         echo "peak memory ${full} KB, validation alone ${alone} KB"
         ratios+=("$(echo "$out" | grep '^validation' | awk '{print $NF}')")
         memory+=("$(awk -v a="$full" -v b="$alone" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")
@@ -109,3 +110,57 @@ else
 fi
 echo "Targets: at most 2 against the validation; at most 1 against xmlValidGetValidElements;" \
     "peak memory at most 1.2 against the validation alone."
+
+# Hostile rows: maxOccurs 1,000,000 nested three deep, content models of 100,000 particles (a sequence
+# over 50 names, a repeated choice of 100,000 names), 100,000 children each, for a schema and for a DTD.
+# Each row asks at every element as above (--hostile), printing the slowest element's queries and, for
+# a schema, the time of its conversion to a DTD; the peak memory beside the validation alone. Target:
+# every query and every generation within a second, in bounded memory. A row runs in at most 2 GB of
+# address space and 120 s: a row cut there prints its exit status.
+hostile="$work/hostile"
+mkdir -p "$hostile"
+/usr/bin/python3 - "$hostile" <<'PY'
+import os, sys
+out, n = sys.argv[1], 100000
+def write(name, text):
+    with open(os.path.join(out, name), 'w', encoding='utf-8') as f:
+        f.write(text)
+xs = ("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:h' xmlns='urn:h' "
+      "elementFormDefault='qualified'>")
+write('counts.xsd', xs + "<xs:element name='r'><xs:complexType><xs:sequence><xs:sequence maxOccurs='1000000'>"
+      "<xs:sequence maxOccurs='1000000'><xs:element name='a' maxOccurs='1000000'/></xs:sequence></xs:sequence>"
+      "<xs:element name='z'/></xs:sequence><xs:attribute name='x'/></xs:complexType></xs:element></xs:schema>")
+write('counts.xml', "<r xmlns='urn:h'>" + "<a/>" * n + "<z/></r>")
+write('sequence.xsd', xs + "<xs:element name='w'><xs:complexType><xs:sequence>" +
+      ''.join(f"<xs:element name='e{i % 50}'/>" for i in range(n)) +
+      "</xs:sequence></xs:complexType></xs:element></xs:schema>")
+write('sequence.xml', "<w xmlns='urn:h'>" + ''.join(f"<e{i % 50}/>" for i in range(n)) + "</w>")
+write('choice.xsd', xs + "<xs:element name='c'><xs:complexType><xs:choice maxOccurs='unbounded'>" +
+      ''.join(f"<xs:element name='n{i}'/>" for i in range(n)) +
+      "</xs:choice></xs:complexType></xs:element></xs:schema>")
+write('choice.xml', "<c xmlns='urn:h'>" + ''.join(f"<n{i}/>" for i in range(n)) + "</c>")
+write('sequence.dtd', "<!ELEMENT w (" + ', '.join(f"e{i % 50}" for i in range(n)) + ")>\n" +
+      ''.join(f"<!ELEMENT e{i} EMPTY>\n" for i in range(50)) + "<!ATTLIST w x CDATA #IMPLIED>\n")
+write('sequence-dtd.xml', "<!DOCTYPE w SYSTEM 'sequence.dtd'>\n<w>" +
+      ''.join(f"<e{i % 50}/>" for i in range(n)) + "</w>")
+write('choice.dtd', "<!ELEMENT c (" + ' | '.join(f"n{i}" for i in range(n)) + ")*>\n" +
+      ''.join(f"<!ELEMENT n{i} EMPTY>\n" for i in range(n)))
+write('choice-dtd.xml', "<!DOCTYPE c SYSTEM 'choice.dtd'>\n<c>" + ''.join(f"<n{i}/>" for i in range(n)) + "</c>")
+PY
+hostile_row() {
+    local name="$1" out alone status=0
+    shift
+    out="$( (ulimit -v 2097152; timeout 120 "$program" --hostile "$hostile/out.dtd" "$@") 2>&1)" || status=$?
+    if ((status)); then
+        echo "$name: cut or failed (exit $status): $(echo "$out" | tail -n 1)"
+        return
+    fi
+    alone="$("$program" --validate-only "$@" | awk '/^peak memory/ { print $3 }')"
+    echo "$name: $(echo "$out" | grep '^slowest'); $(echo "$out" | grep '^validation');" \
+        "peak memory $(echo "$out" | awk '/^peak memory/ { print $3 }') KB, validation alone ${alone} KB"
+}
+hostile_row "Hostile counts (schema)" "$hostile/counts.xml" "$hostile/counts.xsd"
+hostile_row "Hostile sequence of 100,000 (schema)" "$hostile/sequence.xml" "$hostile/sequence.xsd"
+hostile_row "Hostile choice of 100,000 (schema)" "$hostile/choice.xml" "$hostile/choice.xsd"
+hostile_row "Hostile sequence of 100,000 (DTD)" "$hostile/sequence-dtd.xml"
+hostile_row "Hostile choice of 100,000 (DTD)" "$hostile/choice-dtd.xml"

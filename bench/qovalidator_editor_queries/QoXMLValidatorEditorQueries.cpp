@@ -8,21 +8,30 @@
 // the allowed-element query at their first and last child positions beside libxml2's
 // xmlValidGetValidElements at the same places (bench/editor_queries_compare.sh). With
 // --validate-only it stops after the validation, so that the peak memory of the queries can be told
-// from the validated document's. With --metadata it asks the metadata objects instead, as the editors'
-// value help does: for every attribute and every element of simple content the description rows, the
-// values to propose and the check of the value it holds, and for every complex type of the document's
-// elements the child elements with their occurrence ranges; with --values FILE it also writes each checked
-// value with its type and verdict, one a line, for a peer to check the same values. The declarations of the
-// nodes are those the validation recorded, as an editor finds them after a run; with --by-tree they
-// are found again from the document element down at every node.
+// from the validated document's. Both print the process's peak resident memory ("peak memory N KB") as
+// it stands when the measured work ends: after the validation alone, or after the queries, before
+// libxml2 reads its own tree of the document for the comparison, which would otherwise count in the DTD
+// side's peak. With --metadata it asks the metadata objects instead, as the editors' value help does:
+// for every attribute and every element of simple content the description rows, the values to propose and the
+// check of the value it holds, and for every complex type of the document's elements the child elements with
+// their occurrence ranges; with --values FILE it also writes each checked value with its type and verdict,
+// one a line, for a peer to check the same values. The declarations of the nodes are those the validation
+// recorded, as an editor finds them after a run; with --by-tree they are found again from the document
+// element down at every node. With --hostile OUT (the hostile rows of
+// the script: huge counts, huge content models, huge child lists) it asks as by default but times each
+// element's queries and prints the slowest, converts a schema to a DTD written to OUT (timed), leaves
+// libxml2's comparison out and reads the peak memory after the conversion.
 //
-// Usage: qovalidator_editor_queries [--validate-only | --metadata [--values FILE] [--by-tree]] FILE [SCHEMA]
+// Usage: qovalidator_editor_queries [--validate-only | --metadata [--values FILE] [--by-tree] | --hostile OUT]
+//        FILE [SCHEMA]
 // Exit status 1 when loading or validation fails, 2 on wrong use.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +192,14 @@ MetadataCounts AskMetadata(QoXMLValidatorInfoImpl& info, const std::vector<QoXML
     return counts;
 }
 
+// The process's peak resident memory so far, in KB (Linux counts ru_maxrss in KB).
+void PrintPeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory %ld KB\n", usage.ru_maxrss);
+}
+
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -214,16 +231,19 @@ bool ValidateByDTD(QoXMLVal_XMLValidator_1_0& validator, QoXMLData* document, co
 // an instance entity whose guest is the schema document, with the document element's namespace
 // declarations.
 bool ValidateBySchema(QoXMLValidator& facade, QoXMLData* document, const QoString& location,
-                      const QoString& schemaLocation, QoSymbol& entity, double& validation)
+                      const QoString& schemaLocation, QoSymbol& entity, double& validation,
+                      QoRefHandle<QoXMLValidatorInfoInterface>& schemaInfo)
 {
     QoSymbol error;
     QoXMLData* schema = facade.LoadDocument(nullptr, schemaLocation.c_str(), QoXMLValidator::KindXMLDocument,
                                             error, false, nullptr);
     if (!schema || !facade.ValidateAsSchemaDocument(schema, 0))
     {
-        std::fprintf(stderr, "the schema does not load\n");
+        std::fprintf(stderr, "the schema does not load (record of kind %d)\n",
+                     facade.GetCurrentException() ? static_cast<int>(facade.GetCurrentException()->kind) : 0);
         return false;
     }
+    schemaInfo = facade.GetInfo();
     const QoSymbol guest = facade.GetInfo()->GetComponent();
     const auto started = std::chrono::steady_clock::now();
     facade.Validate(document, true, false, false);
@@ -261,12 +281,16 @@ int main(int argc, char** argv)
     const bool byTree = metadata && argc - first > 1 && std::strcmp(argv[first], "--by-tree") == 0;
     if (byTree)
         ++first;
+    const char* hostile = nullptr;
+    if (!validateOnly && !metadata && argc - first > 2 && std::strcmp(argv[first], "--hostile") == 0)
+    {
+        hostile = argv[first + 1];
+        first += 2;
+    }
     if (argc - first != 1 && argc - first != 2)
     {
-        std::fprintf(
-            stderr,
-            "usage: qovalidator_editor_queries [--validate-only | --metadata [--values FILE] [--by-tree]] "
-            "FILE [SCHEMA]\n");
+        std::fprintf(stderr, "usage: qovalidator_editor_queries [--validate-only | --metadata [--values FILE] "
+                             "[--by-tree] | --hostile OUT] FILE [SCHEMA]\n");
         return 2;
     }
     const char* file = argv[first];
@@ -292,10 +316,12 @@ int main(int argc, char** argv)
     QoXMLVal_XMLValidator_1_0 dtdValidator(&facade, QoSymbol());
     QoSymbol entity;
     double validation = 0;
+    // The schema document's own entry object, which converts its grammar.
+    QoRefHandle<QoXMLValidatorInfoInterface> schemaInfo;
     if (bySchema)
     {
         if (!ValidateBySchema(facade, document, location, QoString::FromUTF8(argv[first + 1]), entity,
-                              validation))
+                              validation, schemaInfo))
             return 1;
     }
     else
@@ -308,6 +334,7 @@ int main(int argc, char** argv)
     if (validateOnly)
     {
         std::printf("validation %.3f s\n", validation);
+        PrintPeakMemory();
         return Finish(bySchema, 0);
     }
 
@@ -324,6 +351,7 @@ int main(int argc, char** argv)
         const auto started = std::chrono::steady_clock::now();
         const MetadataCounts counts = AskMetadata(*info, elements, values, !byTree);
         const double queries = Seconds(started);
+        PrintPeakMemory();
         if (values)
             std::fclose(values);
         std::printf(
@@ -339,18 +367,46 @@ int main(int argc, char** argv)
     size_t offered = 0, free = 0;
     std::vector<QoString> names;
     std::vector<uint8_t> flags;
+    double slowest = 0;
     for (QoXMLData* e : elements)
     {
+        const auto started = hostile ? std::chrono::steady_clock::now() : asked;
         offered += info->GetExpectedElementNames(e, e->BeginChildren(), 0, &flags, &names, nullptr);
         offered += info->GetExpectedElementNames(e, nullptr, 0, &flags, &names, nullptr);
         free += info->GetFreeAttributeNamesOfNode(e, nullptr, &names, &flags, nullptr);
+        if (hostile)
+            slowest = std::max(slowest, Seconds(started));
     }
     const double queries = Seconds(asked);
+    if (!hostile)
+        PrintPeakMemory();
     std::printf("elements %zu offered %zu free attributes %zu\n", elements.size(), offered, free);
     if (offered == 0)
     {
         std::fprintf(stderr, "%s: no element offered anywhere\n", file);
         return Finish(bySchema, 1);
+    }
+    if (hostile)
+    {
+        // A schema's declarations as a DTD, as an editor saves them through the schema's entry object.
+        bool saved = true;
+        double generation = 0;
+        if (bySchema)
+        {
+            int32_t kind = 4;
+            std::vector<QoString> written;
+            const auto started = std::chrono::steady_clock::now();
+            saved = AsInfoImpl(schemaInfo.GetPointer())
+                        ->SaveGrammarAs(QoString::FromUTF8(hostile).c_str(), nullptr, &kind, &written);
+            generation = Seconds(started);
+        }
+        PrintPeakMemory();
+        std::printf("slowest element's queries %.3f s", slowest);
+        if (bySchema)
+            std::printf("; DTD generation %.3f s%s", generation, saved ? "" : " (failed)");
+        std::printf("\nvalidation %.3f s queries %.3f s ratio %.2f\n", validation, queries,
+                    validation > 0 ? queries / validation : 0.0);
+        return Finish(bySchema, saved ? 0 : 1);
     }
     if (bySchema)
     {

@@ -729,7 +729,7 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::ChildDeclaration(QoXMLValidatorTy
 {
     const int32_t kind = node->IsAttribute() ? MetaAttribute : MetaElement;
     const QoSymbol local = Sym(InfoView(node->GetLocalName())), ns = Sym(InfoView(node->GetNamespaceURI()));
-    if (QoXMLValidatorMetaData found = type.FindChildDeclarationForNode(local, ns, kind, node);
+    if (QoXMLValidatorMetaData found = type.FindChildDeclarationForNode(local, ns, kind, node, &keptChildTerms);
         !found.IsNull())
         return found;
     // A wildcard admits the name: the global declaration governs it, as validation finds it.
@@ -2369,7 +2369,8 @@ bool QoXMLValidatorInfoImpl::SaveGrammarAs(const char16_t* location, const char1
             return SaveGeneratedDTD(Doctype(), location, comment, &context, out);
         if (*kind & 16)
             return SaveGeneratedXMLSchema(Doctype(), location, comment, &context, out);
-        return true;
+        // Nothing is written for any other kind: the request fails.
+        return false;
     }
     return false;
 }

@@ -301,6 +301,9 @@ private:
     uint8_t namespaceAware = 0;
     mutable uint32_t bindDepth = 0;
     std::unordered_map<const QoXMLData*, KeptDeclaration> keptDeclarations;
+    // The places of the last parent's children whose declarations went by their place: each child of a
+    // long child list asked in turn steps the parent's content once, not once per child.
+    QoXMLValidatorChildTerms keptChildTerms;
     std::unordered_map<std::u16string, KeptAnswer> keptAnswers;
     KeptState keptState;
     // Strings of earlier answers that the callers' lists gave back, for the next answers to write into;

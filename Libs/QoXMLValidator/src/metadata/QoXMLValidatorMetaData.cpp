@@ -539,7 +539,8 @@ QoXMLValidatorMetaData QoXMLValidatorTypeDefinitionImpl::FindChildDeclaration(co
 
 QoXMLValidatorMetaData
 QoXMLValidatorTypeDefinitionImpl::FindChildDeclarationForNode(const QoSymbol& localName, const QoSymbol& ns,
-                                                              int32_t kind, QoXMLData* node) const
+                                                              int32_t kind, QoXMLData* node,
+                                                              QoXMLValidatorChildTerms* kept) const
 {
     // Where two particles of the content take the name (two local declarations of it, or one and a
     // wildcard), the element's place among its siblings decides, as it does in validation.
@@ -548,7 +549,37 @@ QoXMLValidatorTypeDefinitionImpl::FindChildDeclarationForNode(const QoSymbol& lo
     if (kind == MetaElement && c && node->IsElement() && parent && parent->IsElement() &&
         c->HasSeveralParticlesFor(localName, ns))
     {
-        const QoSymbol term = c->FindChildTermAt(parent, node);
+        QoSymbol term;
+        // A short child list (at most ShortChildList element children) is stepped up to the node each
+        // time, which is cheaper than keeping it; a long one is stepped once for all its children.
+        constexpr size_t ShortChildList = 32;
+        const auto shortList = [parent]
+        {
+            size_t count = 0;
+            for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+                if (pos->node && pos->node->IsElement() && ++count > ShortChildList)
+                    return false;
+            return true;
+        };
+        if (kept && kept->parent == parent && kept->type.GetPointer() == component.GetPointer() &&
+            kept->edits == QoXMLData::GetEditCount() && kept->grammar == QoXMLVal_GrammarGeneration())
+        {
+            if (const auto at = kept->terms.find(node); at != kept->terms.end())
+                term = at->second;
+        }
+        else if (kept && !shortList())
+        {
+            kept->terms.clear();
+            c->FindChildTerms(parent, kept->terms);
+            kept->parent = parent;
+            kept->type = component;
+            kept->edits = QoXMLData::GetEditCount();
+            kept->grammar = QoXMLVal_GrammarGeneration();
+            if (const auto at = kept->terms.find(node); at != kept->terms.end())
+                term = at->second;
+        }
+        else
+            term = c->FindChildTermAt(parent, node);
         if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(term);
             d && SameText(d->GetComponentName(), localName) && SameText(d->GetTargetNamespace(), ns))
             return new QoXMLValidatorElementImpl(term, validator);

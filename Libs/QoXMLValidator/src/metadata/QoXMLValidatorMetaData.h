@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,18 @@ public:
 
 private:
     Members members;
+};
+
+// The declaration or wildcard each element child of one parent meets in one complex type's content, as
+// validation steps the content over them, kept by a caller that asks about the children in turn; it
+// holds while the data trees and the grammar stay as they were.
+struct QoXMLValidatorChildTerms
+{
+    const QoXMLData* parent = nullptr;
+    QoSymbol type;
+    uint64_t edits = 0;
+    uint64_t grammar = 0;
+    std::unordered_map<const QoXMLData*, QoSymbol> terms;
 };
 
 class QoXMLValidatorTypeDefinitionImpl;
@@ -425,8 +438,11 @@ public:
     // The child declaration (kind 32) or attribute declaration (kind 64) of that expanded name.
     QoXMLValidatorMetaData FindChildDeclaration(const QoSymbol& localName, const QoSymbol& ns,
                                                 int32_t kind) const;
+    // The node's place decides where two particles take its name; with kept, the places of all the
+    // parent's children are found in one pass and kept there for the next child asked.
     QoXMLValidatorMetaData FindChildDeclarationForNode(const QoSymbol& localName, const QoSymbol& ns,
-                                                       int32_t kind, QoXMLData* node) const;
+                                                       int32_t kind, QoXMLData* node,
+                                                       QoXMLValidatorChildTerms* kept = nullptr) const;
     bool IsNameAllowed(QoXMLData* node) const;
     // The type's attribute wildcard admits the namespace.
     bool IsAttributeWildcardAllowing(const QoSymbol& ns) const;

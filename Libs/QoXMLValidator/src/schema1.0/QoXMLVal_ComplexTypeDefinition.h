@@ -95,6 +95,9 @@ public:
     // over the parent's element children up to it. The empty symbol where the children before it break
     // the content, and for content without automaton (an all group takes each name once).
     QoSymbol FindChildTermAt(QoXMLData* parent, QoXMLData* child);
+    // FindChildTermAt's answer for every element child of the parent at once, in one pass over them:
+    // the children from a break in the content on are not entered.
+    void FindChildTerms(QoXMLData* parent, std::unordered_map<const QoXMLData*, QoSymbol>& terms);
     // The effective attribute uses in declaration order, each once; with withBase the bases' first.
     size_t CollectAttributeUses(std::vector<QoSymbol>& out, bool withBase) const;
     // The effective attribute uses with the bases' (CollectAttributeUses's order) as an element's

@@ -679,6 +679,35 @@ QoSymbol QoXMLVal_ComplexTypeDefinitionImpl::FindChildTermAt(QoXMLData* parent, 
     return QoSymbol();
 }
 
+void QoXMLVal_ComplexTypeDefinitionImpl::FindChildTerms(QoXMLData* parent,
+                                                        std::unordered_map<const QoXMLData*, QoSymbol>& terms)
+{
+    if (!parent)
+        return;
+    try
+    {
+        CompleteDefinition();
+        if (!HasComplexContent() || !AsParticle(contentType))
+            return;
+        AutomataChain chain(this);
+        if (chain.cursor.GetAutomata().empty())
+            return;
+        for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* node = pos->node;
+            if (!node || !node->IsElement())
+                continue;
+            QoDFAToken token;
+            if (!chain.cursor.Step(View(node->GetLocalName()), View(node->GetNamespaceURI()), &token))
+                return;
+            terms.emplace(node, QoXMLVal_SchemaDFA::GetTokenComponent(token));
+        }
+    }
+    catch (const QoXMLValidatorException&)
+    {
+    }
+}
+
 bool QoXMLVal_ComplexTypeDefinitionImpl::IsAcceptableContent(QoXMLDataChildEntry* first,
                                                              QoXMLDataChildEntry* nodes,
                                                              QoXMLDataChildEntry* end, bool checkRequired)

@@ -1310,6 +1310,74 @@ void QoXMLVal_SimpleTypeDefinitionImpl::Raise(int32_t kind, const char16_t* clau
                         validator, where.GetPointer() ? where : self, self, other);
 }
 
+bool QoXMLVal_SimpleTypeDefinitionImpl::IsUnionOfNamedMembers() const
+{
+    return variety == VarietyUnion && !derivedByRestriction && typeReferenceAttribute;
+}
+
+void QoXMLVal_SimpleTypeDefinitionImpl::ResolveNamedUnionMembers()
+{
+    auto* schemaValidator = static_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    // The walk does what the nested resolutions would, in their order: each union on it reads its
+    // member names, then takes its members one by one, going down into an unresolved union in place
+    // of calling it, and is resolved itself once its named members are done. The unions on the walk
+    // are marked as resolutions in progress, so that a reference back to one is found as a circle
+    // by whichever resolution meets it, as when they nested.
+    constexpr uint8_t walking = uint8_t(ResolutionStarted) | uint8_t(ResolutionInProgress);
+    struct Step
+    {
+        QoXMLVal_SimpleTypeDefinitionImpl* type;
+        std::vector<QoXMLVal_SimpleTypeDefinitionImpl*> members;
+        size_t next = 0;
+    };
+    auto enter = [](QoXMLVal_SimpleTypeDefinitionImpl* type)
+    {
+        Step step{type, {}};
+        const QoSymbol text = AttributeValueText(type->typeReferenceAttribute);
+        for (std::u16string_view token : SplitItems(text.c_str()))
+        {
+            QoXMLVal_SimpleTypeDefinitionImpl* member =
+                type->ResolveTypeName(QoSymbol(std::u16string(token)), type->typeReferenceAttribute);
+            if (!member)
+                type->Raise(k_Schema_st_props_correct, u"1", text, __LINE__);
+            step.members.push_back(member);
+        }
+        type->stateFlags |= walking;
+        return step;
+    };
+    std::vector<Step> walk;
+    walk.push_back(enter(this));
+    while (!walk.empty())
+    {
+        Step& at = walk.back();
+        QoXMLVal_SimpleTypeDefinitionImpl* type = at.type;
+        if (at.next == at.members.size())
+        {
+            type->stateFlags &= static_cast<uint8_t>(~walking);
+            walk.pop_back();
+            // The first union goes on with its own resolution, which called the walk.
+            if (!walk.empty())
+                type->ResolveReferences();
+            continue;
+        }
+        QoXMLVal_SimpleTypeDefinitionImpl* member = at.members[at.next++];
+        type->stateFlags |= walking;
+        if (member == type)
+            type->Raise(k_Schema_src_simple_type, u"4", type->name, __LINE__);
+        if (!(member->stateFlags & ResolutionStarted) && member->IsUnionOfNamedMembers())
+        {
+            walk.push_back(enter(member));
+            continue;
+        }
+        type->ResolveGuarded(member);
+        if (schemaValidator->circularReference.GetPointer())
+        {
+            schemaValidator->circularReference = QoSymbol();
+            type->Raise(k_Schema_src_simple_type, u"4", type->name, __LINE__);
+        }
+    }
+}
+
 void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()
 {
     auto* schemaValidator = static_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
@@ -1345,6 +1413,11 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()
         for (size_t i = chain.size(); i-- > 1;)
             chain[i]->ResolveReferences();
     }
+
+    // A union naming unions among its member types (a chain of them, each naming the next) takes
+    // their resolution in one loop of its own, so that each resolution finds its named members done.
+    if (IsUnionOfNamedMembers() && schemaValidator)
+        ResolveNamedUnionMembers();
 
     stateFlags |= uint8_t(ResolutionStarted) | uint8_t(StateResolved);
     const QoSymbol self = HoldSymbol(this);

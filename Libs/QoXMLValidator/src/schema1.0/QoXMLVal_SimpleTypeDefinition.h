@@ -315,6 +315,8 @@ private:
     friend class QoXMLVal_FacetImpl;
     void ReadDerivation(QoXMLData* element, SimpleTypeVariety kind);
     void ResolveGuarded(QoXMLVal_SimpleTypeDefinitionImpl* referenced);
+    bool IsUnionOfNamedMembers() const;
+    void ResolveNamedUnionMembers();
     QoXMLVal_SimpleTypeDefinitionImpl* ResolveTypeName(const QoSymbol& qname, QoXMLData* attribute);
     void AssembleFacetsInEffect();
     void CheckFacetConsistency();

@@ -335,6 +335,72 @@ TEST_F(EntryObject, DeclarationsOfOneNameGoByPlace)
     validator->SetGrammar(QoSymbol());
 }
 
+// A long content that takes each of two names at many places: every child's declaration is the one its
+// place leads to, whatever order the children of two parents of the type are asked in, and after an
+// edit moves the children to other places.
+TEST_F(EntryObject, DeclarationsByPlaceInLongContentFollowEdits)
+{
+    constexpr int Places = 300;
+    std::string body = "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='p' "
+                       "maxOccurs='2'><xs:complexType><xs:sequence>";
+    std::string children;
+    for (int i = 0; i < Places; ++i)
+    {
+        const char* name = i % 2 ? "b" : "a";
+        body += std::string("<xs:element name='") + name + "' type='xs:string' default='" + std::to_string(i) +
+                "'/>";
+        children += std::string("<t:") + name + "/>";
+    }
+    body += "</xs:sequence></xs:complexType></xs:element></xs:sequence></xs:complexType></xs:element>";
+    const QoSymbol schema = SchemaEntity(body);
+    QoXMLData* root = nullptr;
+    const QoSymbol entity =
+        InstanceEntity("<t:r xmlns:t='urn:t'><t:p>" + children + "</t:p><t:p>" + children + "</t:p></t:r>",
+                       schema, &root);
+    ASSERT_NE(root, nullptr);
+    std::vector<QoXMLData*> parents;
+    for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+        if (pos->node->IsElement())
+            parents.push_back(pos->node);
+    ASSERT_EQ(parents.size(), 2u);
+    const auto childrenOf = [](QoXMLData* parent)
+    {
+        std::vector<QoXMLData*> out;
+        for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+            if (pos->node->IsElement())
+                out.push_back(pos->node);
+        return out;
+    };
+    const auto defaultOf = [](QoXMLValidatorInfoImpl& info, QoXMLData* node)
+    {
+        const QoXMLValidatorMetaData d = info.GetDeclarationOfNode(node, QoXMLValidatorMetaData(), false);
+        auto* e = d.As<QoXMLValidatorElementImpl>();
+        return e ? U8(e->GetDefaultValue()) : std::string("none");
+    };
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    // From the last child back, the two parents in turn.
+    const std::vector<QoXMLData*> first = childrenOf(parents[0]), second = childrenOf(parents[1]);
+    ASSERT_EQ(first.size(), static_cast<size_t>(Places));
+    for (int i = Places - 1; i >= 0; --i)
+    {
+        EXPECT_EQ(defaultOf(info, first[i]), std::to_string(i)) << i;
+        EXPECT_EQ(defaultOf(info, second[i]), std::to_string(i)) << i;
+    }
+    // The first two children of the first parent go: the others move two places up.
+    parents[0]->EraseChild(parents[0]->BeginChildren());
+    parents[0]->EraseChild(parents[0]->BeginChildren());
+    const std::vector<QoXMLData*> moved = childrenOf(parents[0]);
+    ASSERT_EQ(moved.size(), static_cast<size_t>(Places - 2));
+    QoXMLValidatorMetaData freshHandle(new QoXMLValidatorInfoImpl(entity, &facade));
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        EXPECT_EQ(defaultOf(info, moved[i]), std::to_string(i)) << i;
+        EXPECT_EQ(defaultOf(*Info(freshHandle), moved[i]), std::to_string(i)) << i;
+        EXPECT_EQ(defaultOf(info, second[i]), std::to_string(i)) << i;
+    }
+}
+
 // A member of a substitution group whose type is a member type of the head's union type (or of a union
 // within it) stands for the head: the group lists it, validation takes it, and its own declaration is
 // the one found for it.
@@ -1429,5 +1495,24 @@ TEST_F(EntryObject, SaveGrammarAsAnswersFalseForWhatItCannotWrite)
     QoXMLValidatorMetaData empty(new QoXMLValidatorInfoImpl(QoSymbol(), nullptr));
     EXPECT_FALSE(Info(empty)->SaveGrammarAs(target.c_str(), nullptr, &kind, &written));
     EXPECT_EQ(Info(empty)->GenerateSampleContent(nullptr, nullptr), nullptr);
+
+    // A DTD's grammar: a kind it cannot be written as fails and writes nothing.
+    QoDTDCheckedDocument doc(u"<!DOCTYPE d [<!ELEMENT d (#PCDATA)>]><d/>");
+    ASSERT_EQ(doc.outcome.kind, 0);
+    QoSymbol dtdEntity;
+    QoXMLVal_entity::Create(dtdEntity, doc.document.get(), QoSymbol(u"urn:dtd"));
+    QoXMLVal_entity(dtdEntity).SetKind(QoXMLVal_entityImpl::KindDTD);
+    QoXMLVal_entity(dtdEntity).SetDoctype(doc.validator.MakeDoctype(doc.document.get()));
+    QoXMLVal_entity(dtdEntity).SetValidator(&doc.validator);
+    QoXMLValidatorMetaData dtdHandle(new QoXMLValidatorInfoImpl(dtdEntity, &facade));
+    for (const int32_t other : {0, 1, 2, 8})
+    {
+        written.clear();
+        kind = other;
+        const std::filesystem::path out = folder / ("dtd" + std::to_string(other) + ".out");
+        EXPECT_FALSE(Info(dtdHandle)->SaveGrammarAs(SchemaU16(out).c_str(), nullptr, &kind, &written)) << other;
+        EXPECT_TRUE(written.empty()) << other;
+        EXPECT_FALSE(std::filesystem::exists(out)) << other;
+    }
 }
 } // namespace entryobject

@@ -9,8 +9,10 @@
 #include <libxml/valid.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
@@ -91,6 +93,43 @@ struct Libxml2DTD
         xmlFreeParserCtxt(context);
         xmlSetGenericErrorFunc(nullptr, nullptr);
         return messages;
+    }
+};
+
+// trang (-I dtd, written out as RELAX NG) as a second reader of the DTDs: the paths it refuses, each with
+// what it said. Four at a time, each in a process of its own; the output lies beside each DTD.
+struct TrangReader
+{
+    static bool Available() { return std::system("command -v trang >/dev/null 2>&1") == 0; }
+
+    static std::map<std::string, std::string> Refused(const std::vector<std::string>& dtds,
+                                                      const std::filesystem::path& folder)
+    {
+        std::map<std::string, std::string> refused;
+        if (dtds.empty())
+            return refused;
+        const std::filesystem::path list = folder / "trang-inputs.txt";
+        const std::filesystem::path failures = folder / "trang-refused.txt";
+        {
+            std::ofstream out(list, std::ios::binary);
+            for (const std::string& d : dtds)
+                out << d << '\0';
+        }
+        std::filesystem::remove(failures);
+        const std::string command =
+            "xargs -0 -P 4 -I{} sh -c 'trang -I dtd -O rng \"$1\" \"$1.rng\" >\"$1.trang\" 2>&1 || "
+            "echo \"$1\" >>\"$2\"' sh {} '" +
+            failures.string() + "' <'" + list.string() + "'";
+        std::system(command.c_str());
+        std::ifstream in(failures);
+        for (std::string path; std::getline(in, path);)
+        {
+            std::ifstream said(path + ".trang");
+            std::stringstream text;
+            text << said.rdbuf();
+            refused.emplace(path, text.str());
+        }
+        return refused;
     }
 };
 
@@ -608,6 +647,7 @@ TEST_F(DTDGenerationTest, RealSchemasGiveDTDsThatReadAndAcceptTheirInstances)
          "<!ENTITY % documentElementAttributes \" xmlns CDATA #FIXED 'http://docbook.org/ns/docbook'\">"},
         {xml, "", "", ""},
     };
+    std::vector<std::string> written;
     for (const RealCase& c : cases)
     {
         SCOPED_TRACE(c.schema.empty() ? "XMLSchema.xsd" : c.schema);
@@ -626,6 +666,7 @@ TEST_F(DTDGenerationTest, RealSchemasGiveDTDsThatReadAndAcceptTheirInstances)
         const std::string name = "real" + std::to_string(++counter);
         const std::string dtd = Generate(schema, name);
         EXPECT_EQ(Libxml2DTD::CheckDTD(folder / (name + ".dtd")), "");
+        written.push_back(folder / (name + ".dtd"));
         if (!c.root.empty())
         {
             EXPECT_EQ(ValidateAgainst(name, c.root, c.instance, c.internalSubset), "") << c.instance;
@@ -638,6 +679,13 @@ TEST_F(DTDGenerationTest, RealSchemasGiveDTDsThatReadAndAcceptTheirInstances)
             }
         }
     }
+    // trang reads each of them too.
+    if (!TrangReader::Available())
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "trang is not installed: the DTDs are read by libxml2 alone";
+    }
+    for (const auto& [path, said] : TrangReader::Refused(written, folder.Path()))
+        ADD_FAILURE() << "trang does not read " << path << ": " << said;
 }
 
 // Every schema of a W3C set that is valid and that the project loads gives a DTD that libxml2 reads
@@ -674,6 +722,8 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
             known.emplace(k.name, k.cause);
     size_t generated = 0, saved = 0;
     std::set<std::string> refused;
+    // The DTDs libxml2 reads, by path, with their cases' names, for trang to read after the loop.
+    std::map<std::string, std::string> read;
     for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases(metadata))
     {
         if (!c.expectedValid)
@@ -698,6 +748,8 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
                 << c.name << " (" << c.documents.front() << "): " << messages << "\n"
                 << dtd.substr(0, 3000);
         }
+        else
+            read.emplace(folder / (name + ".dtd"), c.name);
         // A document on its own (nothing included or imported, which would be looked for beside the
         // copy) saved as an XML Schema loads again with the same components.
         if (Impl(schema)->GetComposedDocuments().size() == 1)
@@ -724,8 +776,24 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
     }
     for (const auto& [name, cause] : known)
         EXPECT_TRUE(refused.count(name)) << name << " is listed but its DTD reads now";
+    // What libxml2 reads, trang reads too: every TrangStep-th of them (trang starts a Java machine for
+    // each, a second apiece).
+    constexpr size_t TrangStep = 20;
+    if (TrangReader::Available())
+    {
+        std::vector<std::string> paths;
+        size_t k = 0;
+        for (const auto& [path, name] : read)
+            if (k++ % TrangStep == 0)
+                paths.push_back(path);
+        for (const auto& [path, said] : TrangReader::Refused(paths, folder.Path()))
+            ADD_FAILURE() << read[path] << ": trang does not read " << path << ": " << said;
+    }
+    else
+        std::cout << "trang is not installed: the DTDs are read by libxml2 alone\n";
     std::cout << GetParam() << ": " << generated << " DTDs, " << refused.size() << " refused; " << saved
-              << " saved as XML Schema and loaded again\n";
+              << " saved as XML Schema and loaded again; " << (read.size() + TrangStep - 1) / TrangStep
+              << " read by trang\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(W3C, DTDGenerationSuite,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -243,5 +244,66 @@ TEST_F(HostileSchemas, ChainsThroughReferencesInContent)
         for (int i = 0; i < links; ++i)
             body += chain.link(Name("c", i), Name("c", i + 1), i + 1 == links);
         EXPECT_EQ(Outcome(body), std::make_pair(int32_t{0}, std::string())) << chain.what;
+    }
+}
+
+// A chain of unions, each naming the next as its one member type, the last two built-in types
+// (its resolution used to nest once per link and ran out of stack). The schema loads, every link
+// ends with the same two members, and an instance of an element of the first link validates.
+TEST_F(HostileSchemas, ChainOfUnions)
+{
+    constexpr int links = 30000;
+    std::string body = "<xs:element name='r' type='t:u0'/>";
+    for (int i = 0; i < links; ++i)
+        body += "<xs:simpleType name='" + Name("u", i) + "'><xs:union memberTypes='" +
+                (i + 1 < links ? "t:" + Name("u", i + 1) : std::string("xs:int xs:boolean")) +
+                "'/></xs:simpleType>";
+    const QoSymbol schema = LoadSchema(body);
+    ASSERT_TRUE(schema.GetPointer());
+    for (const char16_t* name : {u"u0", u"u15000", u"u29999"})
+    {
+        QoXMLVal_SimpleTypeDefinitionImpl* u = Type(schema, name);
+        ASSERT_NE(u, nullptr);
+        ASSERT_EQ(u->memberTypes.size(), 2u);
+        EXPECT_EQ(u->memberTypes[0], BuiltIn(u"int"));
+        EXPECT_EQ(u->memberTypes[1], BuiltIn(u"boolean"));
+    }
+    const struct
+    {
+        const char* text;
+        int32_t kind;
+    } values[] = {{"42", 0}, {"true", 0}, {"forty-two", k_Schema_cvc_type}};
+    for (const auto& v : values)
+    {
+        const std::string name = Name("i", ++counter) + ".xml";
+        std::ofstream(folder / name, std::ios::binary) << "<r xmlns='urn:t'>" << v.text << "</r>";
+        QoXMLData* document = Load(folder / name);
+        ASSERT_NE(document, nullptr);
+        int32_t kind = 0;
+        validator->SetGrammar(schema);
+        try
+        {
+            validator->ValidateDocument(document, 0x100000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            kind = e.kind;
+        }
+        facade.GetPendingRecords().clear();
+        validator->SetGrammar(QoSymbol());
+        EXPECT_EQ(kind, v.kind) << v.text;
+    }
+}
+
+// The same chain closed into a circle is refused as a short circle is, whatever its length.
+TEST_F(HostileSchemas, CircleOfUnions)
+{
+    for (const int links : {3, 30000})
+    {
+        std::string body;
+        for (int i = 0; i < links; ++i)
+            body += "<xs:simpleType name='" + Name("u", i) + "'><xs:union memberTypes='t:" +
+                    Name("u", (i + 1) % links) + " xs:int'/></xs:simpleType>";
+        EXPECT_EQ(Outcome(body), std::make_pair(int32_t{k_Schema_src_simple_type}, std::string("4"))) << links;
     }
 }

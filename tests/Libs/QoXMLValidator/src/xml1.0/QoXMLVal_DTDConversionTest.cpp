@@ -1051,7 +1051,7 @@ TEST(DTDConversionText, SavedFilesAreNamedByIndexWithTheExtensionInLowerCase)
 }
 
 // The entry object of a DTD document saves it as DTD text for kind 4, as schema documents for bit 16,
-// and nothing for another kind.
+// and nothing for another kind, which fails.
 TEST(DTDConversionText, EntryObjectSavesADTDDocument)
 {
     TempFolder folder;
@@ -1075,8 +1075,8 @@ TEST(DTDConversionText, EntryObjectSavesADTDDocument)
         SCOPED_TRACE(c.kind);
         std::vector<QoString> written;
         int32_t kind = c.kind;
-        EXPECT_TRUE(
-            info->SaveGrammarAs(QoString::FromUTF8(folder / c.file).c_str(), u"note", &kind, &written));
+        EXPECT_EQ(info->SaveGrammarAs(QoString::FromUTF8(folder / c.file).c_str(), u"note", &kind, &written),
+                  c.holds != nullptr);
         if (!c.holds)
         {
             EXPECT_TRUE(written.empty());
