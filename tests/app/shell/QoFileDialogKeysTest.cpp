@@ -84,6 +84,9 @@ TEST(QoFileDialogKeys, TenFilesChosenKeepTheChoosersOrder)
                         u"RDF|*.rdf||", nullptr, 10240);
     dialog.m_initialFolder = U16(temp.Path().string());
     dialog.m_title = u"Open Ten";
+    // The keys' Escape can miss a chooser that shows after it on a loaded machine: the watchdog ends
+    // the program then instead of leaving the chooser up for good.
+    QoTestWatchdog watchdog(std::chrono::seconds(90), "the chooser of ten files");
     KeysForChooser("Open Ten", "key ctrl+a sleep 0.3 key Return");
     ASSERT_EQ(IDOK, dialog.DoModal()) << dialog.GetExtendedError();
     std::vector<std::string> chosen;
@@ -109,6 +112,7 @@ TEST(QoFileDialogKeys, ALongNameIsSavedAsTyped)
     QoFileDialog dialog(false, u"rdf", U16(name).c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                         u"RDF|*.rdf||");
     dialog.m_title = u"Save Long";
+    QoTestWatchdog watchdog(std::chrono::seconds(90), "the chooser of the long name");
     KeysForChooser("Save Long", "key Return");
     ASSERT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(name, Utf8(dialog.GetPathName()));
