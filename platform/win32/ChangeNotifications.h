@@ -1,7 +1,9 @@
 #pragma once
 
-// Folder change notifications over inotify(7): one inotify instance per handle, watching one
-// folder. The handle is signalled while events are queued on the instance.
+// Folder change notifications over inotify(7). The handles of a process share one inotify
+// instance (a user has few of them, and many watches): one watch per folder, shared by the handles
+// on it. Each handle is an eventfd of its own, signalled when an event of its folder matches its
+// filter, and stays signalled until it is re-armed. A folder that is deleted signals its handles.
 
 #include "platform/win32/Waits.h"
 
@@ -18,8 +20,8 @@ constexpr DWORD FILE_NOTIFY_CHANGE_LAST_WRITE = 0x00000010;
 // subtree is not supported (INVALID_HANDLE_VALUE with ERROR_NOT_SUPPORTED). A path that is not a
 // folder fails with the error of its errno.
 HANDLE FindFirstChangeNotificationW(LPCWSTR path, BOOL watchSubtree, DWORD filter);
-// Re-arms the handle: the events queued so far are read and dropped; changes made afterwards
-// signal it again.
+// Re-arms the handle: the changes made so far are dropped; changes made afterwards signal it
+// again.
 BOOL FindNextChangeNotification(HANDLE notification);
-// Closes the inotify instance.
+// Closes the handle; the folder's watch is removed with its last handle.
 BOOL FindCloseChangeNotification(HANDLE notification);

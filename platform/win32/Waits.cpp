@@ -50,6 +50,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         }
         fds[i] = {objects[i]->GetWaitDescriptor(), POLLIN, 0};
     }
+    for (QoWaitableObject* object : objects)
+        object->PrepareWait();
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);

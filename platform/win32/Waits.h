@@ -19,6 +19,9 @@ public:
     // Called when a wait is about to return for this object: an auto-reset object resets itself
     // here. false when another waiter took the signal first (the wait then goes on).
     virtual bool ConsumeSignal() = 0;
+    // Called before a wait polls the descriptor: an object whose descriptor another thread
+    // signals brings it up to date here, so that a wait made right after a change sees it.
+    virtual void PrepareWait() {}
 };
 
 // An object that is taken by a wait rather than signalled through a descriptor (a mutex kept as a

@@ -13,6 +13,7 @@
 #include "platform/win32/Events.h"
 #include "platform/win32/PathText.h"
 #include "tests/io/store/WatcherTestSupport.h"
+#include "tests/support/InotifyCounts.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -33,18 +34,10 @@ QoString Folder(const std::string& path)
 
 const QoXMLFileStorageWatcher::FolderInUse NotInUse = [](const QoString&) { return false; };
 
-// The inotify instances this process holds.
-int OpenChangeNotifications()
+// The folders the process's change notifications watch.
+int FolderWatches()
 {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
-    {
-        std::error_code error;
-        const fs::path target = fs::read_symlink(entry.path(), error);
-        if (!error && target.string() == "anon_inode:inotify")
-            ++count;
-    }
-    return count;
+    return inotifycount::InotifyWatches();
 }
 
 class Watcher : public ::testing::Test
@@ -153,9 +146,14 @@ TEST_F(Watcher, SixtyTwoFoldersAreWatchedAndTheSixtyThirdIsNot)
     std::vector<std::string> files;
     for (int i = 1; i <= 63; ++i)
         files.push_back(MakeFile("f" + std::to_string(i)));
+    const int instances = inotifycount::InotifyInstances();
+    const int watches = FolderWatches();
     for (const std::string& file : files)
         Watch(watcher, file);
     EXPECT_EQ(watcher.GetWatchedFolderCount(), 62u);
+    // The folders share the process's one inotify instance.
+    EXPECT_EQ(FolderWatches(), watches + 62);
+    EXPECT_LE(inotifycount::InotifyInstances(), instances + 1);
     EXPECT_TRUE(watcher.IsFolderWatched(Folder(temp / "f62")));
     EXPECT_FALSE(watcher.IsFolderWatched(Folder(temp / "f63")));
 
@@ -310,7 +308,7 @@ TEST_F(Watcher, FolderUpdatesDoNotWaitForNoticesInDelivery)
 
 TEST_F(Watcher, ShutdownWithAPendingNoticeAndAnUndrainedTargetEnds)
 {
-    const int before = OpenChangeNotifications();
+    const int before = FolderWatches();
     {
         QueueWindow window;
         QoXMLFileStorageWatcher watcher;
@@ -335,8 +333,8 @@ TEST_F(Watcher, ShutdownWithAPendingNoticeAndAnUndrainedTargetEnds)
         // Never started: its folders' notifications close with it as well.
         QoXMLFileStorageWatcher watcher;
         Watch(watcher, MakeFile("three"));
-        EXPECT_EQ(OpenChangeNotifications(), before + 1);
+        EXPECT_EQ(FolderWatches(), before + 1);
     }
-    EXPECT_EQ(OpenChangeNotifications(), before);
+    EXPECT_EQ(FolderWatches(), before);
 }
 } // namespace
