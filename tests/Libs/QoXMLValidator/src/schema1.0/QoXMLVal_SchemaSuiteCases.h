@@ -87,6 +87,67 @@ inline std::vector<SchemaCase> ReadSchemaCases(const std::string& metadata)
     return cases;
 }
 
+// One instance test of a metadata file: the schema document of its group and the verdict expected.
+struct InstanceCase
+{
+    std::string schema;
+    std::string instance;
+    bool valid;
+};
+
+// The XML Schema 1.0 instance tests of the groups whose one schema document the suite holds valid,
+// in the file's order.
+inline std::vector<InstanceCase> ReadInstanceCases(const std::string& metadata)
+{
+    std::vector<InstanceCase> out;
+    xmlDocPtr doc =
+        xmlReadFile(metadata.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return out;
+    const std::filesystem::path folder = std::filesystem::path(metadata).parent_path();
+    const auto href = [&](xmlNodePtr node)
+    {
+        xmlChar* value = xmlGetNsProp(node, reinterpret_cast<const xmlChar*>("href"),
+                                      reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/xlink"));
+        std::string text = value ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+        return (folder / text).lexically_normal().string();
+    };
+    // 1: valid, 0: invalid, -1: no 1.0 answer.
+    const auto expected = [](xmlNodePtr test)
+    {
+        int answer = -1;
+        for (xmlNodePtr e = test->children; e; e = e->next)
+            if (Named(e, "expected") && (Attribute(e, "version").empty() || Attribute(e, "version") == "1.0"))
+                answer = Attribute(e, "validity") == "valid" ? 1 : Attribute(e, "validity") == "invalid" ? 0 : -1;
+        return answer;
+    };
+    for (xmlNodePtr group = xmlDocGetRootElement(doc)->children; group; group = group->next)
+    {
+        if (!Named(group, "testGroup") || Attribute(group, "version") == "1.1")
+            continue;
+        std::vector<std::string> schemas;
+        bool schemaValid = false;
+        for (xmlNodePtr test = group->children; test; test = test->next)
+            if (Named(test, "schemaTest"))
+            {
+                for (xmlNodePtr d = test->children; d; d = d->next)
+                    if (Named(d, "schemaDocument"))
+                        schemas.push_back(href(d));
+                schemaValid = expected(test) == 1;
+            }
+        if (schemas.size() != 1 || !schemaValid)
+            continue;
+        for (xmlNodePtr test = group->children; test; test = test->next)
+            if (Named(test, "instanceTest") && expected(test) >= 0 && Attribute(test, "version") != "1.1")
+                for (xmlNodePtr d = test->children; d; d = d->next)
+                    if (Named(d, "instanceDocument"))
+                        out.push_back({schemas[0], href(d), expected(test) == 1});
+    }
+    xmlFreeDoc(doc);
+    return out;
+}
+
 inline void Quiet(void*, const char*, ...) {}
 
 inline bool Libxml2Compiles(const std::string& path)
