@@ -399,11 +399,16 @@ TEST_F(EntryHelpPeer, ChildrenRequiredFlagsAndFreeAttributesMatchXmlschema)
     }
     size_t compared = 0;
     allowedchildrenpeer::Causes causes;
-    // The peer's faults: its iteration takes an element past a maximum (Id005, Ib005, Ij005); it
+    // The peer's faults: its iteration takes an element past a maximum (Id005, Ib005, Ij005, and in
+    // the whole sets B014, Ie002, Ie011, If001 to If004, Ij006, M003: a choice's alternative taken again
+    // as a new round of a choice that occurs once); it
     // leaves out a document that another imports (schG3); it gives a member of a substitution group
     // declared without a type anyType, not the head's type (elemT067).
     Compare(queries, answers,
-            {"particlesId005.xml", "particlesIb005.xml", "particlesIj005.xml", "schG3.xml", "elemT067.xml"},
+            {"particlesId005.xml", "particlesIb005.xml", "particlesIj005.xml", "particlesB014.xml",
+             "particlesIe002.xml", "particlesIe011.xml", "particlesIf001.xml", "particlesIf002.xml",
+             "particlesIf003.xml", "particlesIf004.xml", "particlesIj006.xml", "particlesM003.xml",
+             "schG3.xml", "elemT067.xml"},
             compared, causes);
     EXPECT_GT(compared, queries.size() / 2);
     std::cout << opened << " documents, " << queries.size() << " questions, " << compared

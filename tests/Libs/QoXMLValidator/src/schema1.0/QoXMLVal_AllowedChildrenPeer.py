@@ -140,9 +140,12 @@ def required(schema, group, tags):
         complete = False
         for el in expected:
             # A group of one particle inside another group stands for that particle.
+            # An optional group on the way makes its particle optional.
             parent = getattr(el, 'parent', None)
+            optional = False
             while (isinstance(parent, XsdGroup) and len(parent) == 1 and
                    isinstance(getattr(parent, 'parent', None), XsdGroup)):
+                optional = optional or parent.min_occurs == 0
                 parent = parent.parent
             names = expand(schema, [el])
             # A named group's particles do not know the reference they stand for: a group of one
@@ -152,7 +155,7 @@ def required(schema, group, tags):
                 either.update(names)
             elif isinstance(parent, XsdGroup) and parent.model in ('choice', 'all'):
                 unflagged.update(names)
-            elif el.min_occurs > 0:
+            elif el.min_occurs > 0 and not optional:
                 strict.update(names)
         break
     return strict, either, unflagged - strict - either, complete

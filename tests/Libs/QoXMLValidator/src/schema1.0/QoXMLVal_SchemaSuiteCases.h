@@ -119,7 +119,9 @@ inline std::vector<InstanceCase> ReadInstanceCases(const std::string& metadata)
         int answer = -1;
         for (xmlNodePtr e = test->children; e; e = e->next)
             if (Named(e, "expected") && (Attribute(e, "version").empty() || Attribute(e, "version") == "1.0"))
-                answer = Attribute(e, "validity") == "valid" ? 1 : Attribute(e, "validity") == "invalid" ? 0 : -1;
+                answer = Attribute(e, "validity") == "valid"     ? 1
+                         : Attribute(e, "validity") == "invalid" ? 0
+                                                                 : -1;
         return answer;
     };
     for (xmlNodePtr group = xmlDocGetRootElement(doc)->children; group; group = group->next)
@@ -166,5 +168,39 @@ inline bool Libxml2Compiles(const std::string& path)
     xmlSchemaFree(schema);
     xmlSchemaFreeParserCtxt(context);
     return ok;
+}
+// libxml2's verdicts (what xmllint --schema gives) on the documents against the schema document:
+// 'V' valid, 'I' invalid, 'N' not read; empty when the schema does not compile.
+inline std::string Libxml2Verdicts(const std::string& schemaPath, const std::vector<std::string>& documents)
+{
+    xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+    xmlSetGenericErrorFunc(nullptr, Quiet);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler peerLeaksIgnored;
+#endif
+    xmlSchemaParserCtxtPtr context = xmlSchemaNewParserCtxt(schemaPath.c_str());
+    xmlSchemaSetParserErrors(context, Quiet, Quiet, nullptr);
+    xmlSchemaPtr schema = xmlSchemaParse(context);
+    xmlSchemaFreeParserCtxt(context);
+    std::string out;
+    if (!schema)
+        return out;
+    for (const std::string& d : documents)
+    {
+        xmlDocPtr doc =
+            xmlReadFile(d.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (!doc)
+        {
+            out += 'N';
+            continue;
+        }
+        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+        xmlSchemaSetValidErrors(valid, Quiet, Quiet, nullptr);
+        out += xmlSchemaValidateDoc(valid, doc) == 0 ? 'V' : 'I';
+        xmlSchemaFreeValidCtxt(valid);
+        xmlFreeDoc(doc);
+    }
+    xmlSchemaFree(schema);
+    return out;
 }
 } // namespace QoSchemaSuite
