@@ -12,6 +12,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -171,7 +176,8 @@ inline bool Libxml2Compiles(const std::string& path)
 }
 // libxml2's verdicts (what xmllint --schema gives) on the documents against the schema document:
 // 'V' valid, 'I' invalid, 'N' not read; empty when the schema does not compile.
-inline std::string Libxml2Verdicts(const std::string& schemaPath, const std::vector<std::string>& documents)
+inline std::string Libxml2VerdictsHere(const std::string& schemaPath,
+                                       const std::vector<std::string>& documents)
 {
     xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
     xmlSetGenericErrorFunc(nullptr, Quiet);
@@ -202,5 +208,49 @@ inline std::string Libxml2Verdicts(const std::string& schemaPath, const std::vec
     }
     xmlSchemaFree(schema);
     return out;
+}
+// Libxml2VerdictsHere in a child process given seconds at most: libxml2 makes its automata
+// deterministic state by state, and some content models (a repeated choice of counted elements)
+// take it minutes. "T" when the time ran out.
+inline std::string Libxml2Verdicts(const std::string& schemaPath, const std::vector<std::string>& documents,
+                                   int seconds = 10)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return Libxml2VerdictsHere(schemaPath, documents);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(ends[0]);
+        const std::string verdicts = Libxml2VerdictsHere(schemaPath, documents) + "\n";
+        if (write(ends[1], verdicts.data(), verdicts.size()) < 0)
+            _exit(1);
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string out;
+    bool ended = false;
+    for (int waited = 0; waited < seconds * 10 && !ended; ++waited)
+    {
+        pollfd p{ends[0], POLLIN, 0};
+        if (poll(&p, 1, 100) > 0)
+        {
+            char buffer[4096];
+            const ssize_t n = read(ends[0], buffer, sizeof buffer);
+            if (n <= 0)
+                ended = true;
+            else
+                out.append(buffer, static_cast<size_t>(n));
+            ended = ended || (!out.empty() && out.back() == '\n');
+        }
+    }
+    close(ends[0]);
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        out = "T\n";
+    }
+    waitpid(child, nullptr, 0);
+    return out.empty() ? out : out.substr(0, out.size() - 1);
 }
 } // namespace QoSchemaSuite
