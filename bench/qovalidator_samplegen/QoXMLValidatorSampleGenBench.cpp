@@ -10,7 +10,11 @@
 //   qovalidator_samplegen xsd OUT SCHEMA      a document (generate-all) per global element into OUT
 //   qovalidator_samplegen dtd OUT DTD ROOT N  a document of ROOT with repeat count N into OUT
 //   qovalidator_samplegen gen-dtd-chain FILE N  a DTD of N element types, each requiring the next
-//   qovalidator_samplegen gen-xsd-chain FILE N  a schema of N complex types, each requiring the next
+//   qovalidator_samplegen gen-xsd-chain FILE N [KIND]  a schema of N complex types, each requiring the
+//                                              next; with KIND groups, attribute-groups or heads, N
+//                                              named groups or attribute groups each referring to the
+//                                              next, or N elements each the substitution-group head
+//                                              of the one before
 //   qovalidator_samplegen chain OUT GRAMMAR [MODE]  with the default settings, a document of the
 //                                              grammar's element c0 in each of the three modes (or
 //                                              in MODE alone) into OUT
@@ -112,6 +116,50 @@ void GenerateSchemaChain(const std::string& path, int count)
                               : std::string("<xs:element name='v' type='xs:int'/>"))
             << "</xs:sequence></xs:complexType>\n";
     out << "<xs:element name='c0' type='t:k0'/>\n</xs:schema>\n";
+}
+
+// The other chains: N named groups g0 ... gN-1, each a sequence of a reference to the next, the last
+// of an int element v, with c0's content the reference to g0; N attribute groups a0 ... aN-1, each
+// referring to the next, the last holding the required int attribute v, with c0 referring to a0; N
+// elements e0 ... eN-1, each the substitution-group head of the one before (e0 in the group of e1 and
+// so on), eN-1 of type int, with c0 requiring eN-1, whose group holds the whole chain.
+bool GenerateSchemaReferenceChain(const std::string& path, int count, const std::string& kind)
+{
+    std::string links, content;
+    const auto next = [](const char* prefix, int i) { return prefix + std::to_string(i); };
+    for (int i = 0; i < count; ++i)
+    {
+        const bool last = i + 1 == count;
+        if (kind == "groups")
+            links += "<xs:group name='" + next("g", i) + "'><xs:sequence>" +
+                     (last ? std::string("<xs:element name='v' type='xs:int'/>")
+                           : "<xs:group ref='t:" + next("g", i + 1) + "'/>") +
+                     "</xs:sequence></xs:group>\n";
+        else if (kind == "attribute-groups")
+            links += "<xs:attributeGroup name='" + next("a", i) + "'>" +
+                     (last ? std::string("<xs:attribute name='v' type='xs:int' use='required'/>")
+                           : "<xs:attributeGroup ref='t:" + next("a", i + 1) + "'/>") +
+                     "</xs:attributeGroup>\n";
+        else if (kind == "heads")
+            links +=
+                "<xs:element name='" + next("e", i) + "' " +
+                (last ? std::string("type='xs:int'") : "substitutionGroup='t:" + next("e", i + 1) + "'") +
+                "/>\n";
+        else
+            return false;
+    }
+    if (kind == "groups")
+        content = "<xs:group ref='t:g0'/>";
+    else if (kind == "attribute-groups")
+        content = "<xs:attributeGroup ref='t:a0'/>";
+    else
+        content = "<xs:sequence><xs:element ref='t:" + next("e", count - 1) + "'/></xs:sequence>";
+    std::ofstream out(path);
+    out << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:chain' "
+           "targetNamespace='urn:chain' elementFormDefault='qualified'>\n"
+        << links << "<xs:element name='c0'><xs:complexType>" << content
+        << "</xs:complexType></xs:element>\n</xs:schema>\n";
+    return true;
 }
 
 // The element's text, UTF-8, appended to the file.
@@ -329,6 +377,8 @@ int main(int argc, char** argv)
         return GenerateDTDChain(argv[2], std::atoi(argv[3])), 0;
     if (command == "gen-xsd-chain" && argc == 4)
         return GenerateSchemaChain(argv[2], std::atoi(argv[3])), 0;
+    if (command == "gen-xsd-chain" && argc == 5)
+        return GenerateSchemaReferenceChain(argv[2], std::atoi(argv[3]), argv[4]) ? 0 : 2;
     if (command == "chain" && (argc == 4 || argc == 5))
         return RunChain(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : -1);
     if (command == "xsd" && argc == 4)
@@ -337,7 +387,7 @@ int main(int argc, char** argv)
         return RunDTD(argv[2], argv[3], argv[4], static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)));
     std::fprintf(stderr, "usage: qovalidator_samplegen gen-xsd FILE | gen-dtd FILE | gen-dtd-ids FILE | "
                          "xsd OUT SCHEMA | "
-                         "dtd OUT DTD ROOT REPEAT | gen-dtd-chain FILE N | gen-xsd-chain FILE N | "
+                         "dtd OUT DTD ROOT REPEAT | gen-dtd-chain FILE N | gen-xsd-chain FILE N [KIND] | "
                          "chain OUT GRAMMAR [MODE]\n");
     return 2;
 }

@@ -907,10 +907,10 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessComplexType(size_t index, bool fres
         // emptiable content model is left empty in every mode.
         const bool fixedMixed = frame->fixed && !IsNoValue(frame->valueConstraint) && complex->IsMixed() &&
                                 frame->contentIsParticle &&
-                                QoXMLVal_ParticleImpl::IsEmptiable(frame->content);
+                                QoXMLVal_ParticleImpl::IsEmptiable(frame->content, emptiableGroups);
         const bool generate = frame->content.GetPointer() && !fixedMixed &&
                               (settings.optimization == 2 || !frame->contentIsParticle ||
-                               !QoXMLVal_ParticleImpl::IsEmptiable(frame->content));
+                               !QoXMLVal_ParticleImpl::IsEmptiable(frame->content, emptiableGroups));
         if (!generate)
         {
             if (InFinalPass() && complex->IsMixed() && frame->contentIsParticle)
@@ -1198,7 +1198,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessOccurrences(size_t index, bool fres
 bool QoXMLValidatorSampleXMLGeneratorImpl::IsSkippableMember(const QoSymbol& member) const
 {
     if (AsParticle(member))
-        return QoXMLVal_ParticleImpl::IsEmptiable(member);
+        return QoXMLVal_ParticleImpl::IsEmptiable(member, emptiableGroups);
     if (member.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
         return QoXMLVal_contentparticle(member).IsEmptiable();
     if (member.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))

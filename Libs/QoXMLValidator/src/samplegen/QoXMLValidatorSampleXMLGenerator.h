@@ -252,6 +252,9 @@ private:
     // Particles whose element has no substitution group to stand for it: asked once a run. Each is
     // held, so that no particle made later in the run takes its address.
     std::unordered_map<const void*, QoSymbol> unexpandedParticles;
+    // Whether each model group met in the run is emptiable: a group nested in a chain of groups is
+    // asked once for every level above it.
+    mutable std::unordered_map<const void*, bool> emptiableGroups;
     QoSymbol xsiNamespace;
     QoString grammarLocation;
     QoSymbol grammarTargetNamespace;

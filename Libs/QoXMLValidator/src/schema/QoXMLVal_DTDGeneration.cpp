@@ -1224,6 +1224,17 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
     for (QoXMLData* n : work)
         if (n->GetName() && n->GetName()[0] == u'%')
             prefixed = true;
+    // A document element in no namespace declares the namespaces of the names it holds too (an
+    // imported attribute's, say): without them no instance that uses those names is valid.
+    if (prefixed)
+        for (QoXMLVal_ElementDeclarationImpl* e : collector.found)
+            if (e->IsGlobal() && Text(e->GetTargetNamespace()).empty())
+            {
+                QoXMLData* list = NewAttlist(store, MakeDTDName(context, e->GetComponentName(), QoSymbol()));
+                list->AppendChild(
+                    NewPart(store, QoXMLDataDefAttlist::TypeAttributeName, u"%documentElementAttributes;"));
+                work.push_back(list);
+            }
     if (prefixed)
     {
         document->AppendChild(

@@ -567,8 +567,11 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
         for (const QoSymbol& g : globals)
             static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->PropagateMark(true);
     if (runFlags & 0x2000)
+    {
+        QoXMLVal_AttributeGroupCheckScope shared;
         for (const QoSymbol& g : globals)
             static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->CheckRepresentationConstraints();
+    }
     if (runFlags & 0x4000)
         for (const QoSymbol& g : globals)
             static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->CompleteDefinition();

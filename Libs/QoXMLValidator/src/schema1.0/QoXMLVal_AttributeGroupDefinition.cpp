@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +52,157 @@ std::vector<QoSymbol> Members(const QoSymbol& contents)
         out.push_back(contents.VectorGetAt(static_cast<size_t>(i)));
     return out;
 }
+
+// The name a reference gives, as the self-reference walk compares it: the chameleon copy's namespace
+// for an unqualified one. False for a reference whose name does not read.
+bool ReferenceName(const QoXMLVal_AttributeGroupDefinitionImpl* m, QoSymbol& local, QoSymbol& ns)
+{
+    QoXMLData* ref = m->node ? m->node->FindAttribute(u"ref") : nullptr;
+    if (!ref || !QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(AttributeValueText(ref), ref, local, ns))
+        return false;
+    QoXMLVal_SchemaComponentImpl* owner = m->GetSchema();
+    if (!ns.GetPointer() && owner && owner->copySource && owner->copySource != owner)
+        ns = owner->GetTargetNamespace();
+    return true;
+}
+
+// A name as a key; an absent and an empty part are taken alike (a key may stand for more names than
+// the walk's comparison does, never for fewer).
+std::u16string NameKey(const QoSymbol& local, const QoSymbol& ns)
+{
+    std::u16string key = ns.GetPointer() && ns.c_str() ? ns.c_str() : u"";
+    key += u'\x1';
+    key += local.GetPointer() && local.c_str() ? local.c_str() : u"";
+    return key;
+}
+
+// What the checks of one schema's definitions share: the graph that the self-reference walk follows
+// (a node per contents list, an edge from a list to the contents of each reference in it) cut into
+// its strongly connected parts, and the references by the name they give, each with its list. Each
+// list is explored once for all the checks, so that a chain of references costs its length, not its
+// square. Kept only while a scope is open, since lists die with their schema.
+struct ReferenceGraph
+{
+    int scopes = 0;
+    size_t parts = 0;
+    std::unordered_map<const void*, size_t> part;
+    std::unordered_map<std::u16string,
+                       std::vector<std::pair<const QoXMLVal_AttributeGroupDefinitionImpl*, const void*>>>
+        byName;
+
+    void Clear()
+    {
+        part.clear();
+        byName.clear();
+        parts = 0;
+    }
+
+    // The parts of every list reached from the root not explored yet (Tarjan's walk, with a stack of
+    // its own).
+    void Explore(const QoSymbol& root)
+    {
+        if (!root.GetPointer() || part.count(root.GetPointer()))
+            return;
+        struct Frame
+        {
+            QoSymbol list;
+            std::vector<QoSymbol> members;
+            size_t next = 0;
+        };
+        std::unordered_map<const void*, std::pair<size_t, size_t>> order; // index, lowest reached
+        std::vector<const void*> open;                                    // lists not yet in a part
+        std::vector<Frame> path;
+        auto enter = [&](const QoSymbol& list)
+        {
+            const size_t index = order.size();
+            order[list.GetPointer()] = {index, index};
+            open.push_back(list.GetPointer());
+            path.push_back({list, Members(list), 0});
+        };
+        enter(root);
+        while (!path.empty())
+        {
+            Frame& top = path.back();
+            const void* list = top.list.GetPointer();
+            if (top.next < top.members.size())
+            {
+                const QoSymbol& member = top.members[top.next++];
+                const QoXMLVal_AttributeGroupDefinitionImpl* m = AsAttributeGroup(member);
+                if (!m)
+                    continue;
+                QoSymbol local, ns;
+                if (ReferenceName(m, local, ns))
+                    byName[NameKey(local, ns)].emplace_back(m, list);
+                const void* next = m->contents.GetPointer();
+                if (!next || part.count(next))
+                    continue;
+                if (const auto seen = order.find(next); seen != order.end())
+                {
+                    // Still open: on the path or in a part not finished yet.
+                    auto& low = order[list].second;
+                    low = std::min(low, seen->second.first);
+                    continue;
+                }
+                enter(m->contents);
+                continue;
+            }
+            const auto [index, low] = order[list];
+            path.pop_back();
+            if (!path.empty())
+            {
+                auto& parentLow = order[path.back().list.GetPointer()].second;
+                parentLow = std::min(parentLow, low);
+            }
+            if (low != index)
+                continue;
+            const size_t id = parts++;
+            for (;;)
+            {
+                const void* done = open.back();
+                open.pop_back();
+                part[done] = id;
+                if (done == list)
+                    break;
+            }
+        }
+    }
+
+    // True when the self-reference walk from the group would surely find nothing: each reference
+    // giving the group's name leads to the group's own contents, and its list lies in another part
+    // (the group reaches such a list exactly when both lie in one part). Otherwise the walk decides.
+    bool SurelyWithoutSelfReferences(const QoXMLVal_AttributeGroupDefinitionImpl* g)
+    {
+        const void* own = g->contents.GetPointer();
+        if (!scopes || !own)
+            return false;
+        Explore(g->contents);
+        const auto named = byName.find(NameKey(g->name, g->GetTargetNamespace()));
+        if (named == byName.end())
+            return true;
+        const size_t ownPart = part.at(own);
+        for (const auto& [reference, list] : named->second)
+            if (reference->contents.GetPointer() != own || part.at(list) == ownPart)
+                return false;
+        return true;
+    }
+};
+
+thread_local ReferenceGraph referenceGraph;
 } // namespace
+
+// A scope opened or closed inside another (a schema loaded while one is checked) starts the graph
+// afresh: lists may have gone with a schema in between.
+QoXMLVal_AttributeGroupCheckScope::QoXMLVal_AttributeGroupCheckScope()
+{
+    ++referenceGraph.scopes;
+    referenceGraph.Clear();
+}
+
+QoXMLVal_AttributeGroupCheckScope::~QoXMLVal_AttributeGroupCheckScope()
+{
+    --referenceGraph.scopes;
+    referenceGraph.Clear();
+}
 
 const QoSymbolImplClass* QoXMLVal_AttributeGroupDefinitionImpl::GetAttributeGroupClass()
 {
@@ -338,7 +489,10 @@ void QoXMLVal_AttributeGroupDefinitionImpl::CheckRepresentationConstraints()
         if (QoXMLVal_SchemaComponentImpl* c = AsComponent(member))
             c->CheckRepresentationConstraints();
     QoSymbol selfReferences;
-    CollectSelfReferences(name, GetTargetNamespace(), this, selfReferences);
+    // A definition outside any circle of references needs no walk of its own (a chain of n groups
+    // would walk n squared lists).
+    if (redefined.GetPointer() || !referenceGraph.SurelyWithoutSelfReferences(this))
+        CollectSelfReferences(name, GetTargetNamespace(), this, selfReferences);
     const QoSymbol self = HoldSymbol(this);
     const uint64_t count = selfReferences.GetPointer() ? selfReferences.GetCount() : 0;
     if (!redefined.GetPointer())

@@ -57,5 +57,17 @@ private:
 
 QoXMLVal_AttributeGroupDefinitionImpl* AsAttributeGroup(const QoSymbol& component);
 
+// While one is open (on this thread), the checks of attribute group definitions share what they learn
+// of the circles of references, so that the checks of a schema's definitions walk each list once in
+// all; opening or closing one lets what was learnt go.
+class QoXMLVal_AttributeGroupCheckScope
+{
+public:
+    QoXMLVal_AttributeGroupCheckScope();
+    ~QoXMLVal_AttributeGroupCheckScope();
+    QoXMLVal_AttributeGroupCheckScope(const QoXMLVal_AttributeGroupCheckScope&) = delete;
+    QoXMLVal_AttributeGroupCheckScope& operator=(const QoXMLVal_AttributeGroupCheckScope&) = delete;
+};
+
 QoSymbol CreateAttributeGroupDefinition(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
                                         QoXMLVal_SchemaValidator* validator);

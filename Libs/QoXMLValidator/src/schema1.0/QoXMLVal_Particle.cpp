@@ -193,38 +193,103 @@ uint32_t QoXMLVal_ParticleImpl::ReadOccurrence(const QoXMLData* element, const c
 
 bool QoXMLVal_ParticleImpl::IsEmptiable(const QoSymbol& particle)
 {
-    // The walk keeps its own stack; a group met again on the way (a circle) does not help.
+    std::unordered_map<const void*, bool> known;
+    return IsEmptiable(particle, known);
+}
+
+bool QoXMLVal_ParticleImpl::IsEmptiable(const QoSymbol& particle,
+                                        std::unordered_map<const void*, bool>& known)
+{
+    // A walk over the groups with its own stack; a group met again on the way (a circle) does not
+    // help. A group's answer is kept in known when it holds whatever the way there: an emptiable one
+    // always, one that is not only when nothing below it met a group further up the way (a group
+    // higher on the way counted as not emptiable there).
     const QoXMLVal_ParticleImpl* p = AsParticle(particle);
     if (!p || p->minOccurs == 0)
         return true;
+    struct Frame
+    {
+        const QoXMLVal_ModelGroupImpl* group;
+        size_t next;
+        bool result;
+        // The highest place on the way that a group below met again; the frame's own place when none.
+        size_t reached;
+    };
+    std::vector<Frame> way;
     std::unordered_set<const void*> onPath;
-    // Recursive lambda over groups; depth is bounded by the distinct groups on the path.
-    auto emptiable = [&](auto& self, const QoXMLVal_ParticleImpl* at) -> bool
+    // The answer of the particle given to the frame on top (or to the caller), or a frame pushed.
+    bool answer = false;
+    auto visit = [&](const QoXMLVal_ParticleImpl* at) -> bool
     {
         if (!at || at->minOccurs == 0)
-            return true;
-        const QoXMLVal_ModelGroupImpl* g = AsModelGroup(at->term);
-        if (!g || !onPath.insert(g).second)
-            return false;
-        bool result = g->compositor != CompositorChoice;
-        for (const QoSymbol& member : g->particles)
         {
-            const bool e = self(self, AsParticle(member));
-            if (g->compositor == CompositorChoice && e)
-            {
-                result = true;
-                break;
-            }
-            if (g->compositor != CompositorChoice && !e)
-            {
-                result = false;
-                break;
-            }
+            answer = true;
+            return false;
         }
-        onPath.erase(g);
-        return result;
+        const QoXMLVal_ModelGroupImpl* g = AsModelGroup(at->term);
+        if (!g)
+        {
+            answer = false;
+            return false;
+        }
+        if (const auto k = known.find(g); k != known.end())
+        {
+            answer = k->second;
+            return false;
+        }
+        if (onPath.count(g))
+        {
+            for (size_t i = 0; i < way.size(); ++i)
+                if (way[i].group == g)
+                {
+                    way.back().reached = std::min(way.back().reached, i);
+                    break;
+                }
+            answer = false;
+            return false;
+        }
+        onPath.insert(g);
+        way.push_back({g, 0, g->compositor != CompositorChoice, way.size()});
+        return true;
     };
-    return emptiable(emptiable, p);
+    if (!visit(p))
+        return answer;
+    while (true)
+    {
+        Frame& f = way.back();
+        const QoXMLVal_ModelGroupImpl* g = f.group;
+        bool done = f.next == g->particles.size();
+        if (!done && visit(AsParticle(g->particles[f.next++])))
+            continue;
+        Frame& top = way.back();
+        if (!done)
+        {
+            // A member answered at once.
+            if (g->compositor == CompositorChoice && answer)
+                top.result = true, done = true;
+            else if (g->compositor != CompositorChoice && !answer)
+                top.result = false, done = true;
+            else
+                done = top.next == g->particles.size();
+            if (!done)
+                continue;
+        }
+        // The group is answered.
+        const Frame finished = top;
+        way.pop_back();
+        onPath.erase(finished.group);
+        if (finished.result || finished.reached >= way.size())
+            known[finished.group] = finished.result;
+        answer = finished.result;
+        if (way.empty())
+            return answer;
+        Frame& parent = way.back();
+        parent.reached = std::min(parent.reached, finished.reached);
+        if (parent.group->compositor == CompositorChoice && answer)
+            parent.result = true, parent.next = parent.group->particles.size();
+        else if (parent.group->compositor != CompositorChoice && !answer)
+            parent.result = false, parent.next = parent.group->particles.size();
+    }
 }
 
 bool QoXMLVal_ParticleImpl::IsEmptiableByRange(const QoSymbol& particle)

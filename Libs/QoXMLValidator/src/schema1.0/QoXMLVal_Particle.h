@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     static uint32_t ParseOccurrence(const char16_t* text);
     // Structural: minOccurs 0, or a group whose members allow nothing.
     static bool IsEmptiable(const QoSymbol& particle);
+    // The same, with the answers for groups kept in known from call to call (valid while the groups
+    // stay as they are).
+    static bool IsEmptiable(const QoSymbol& particle, std::unordered_map<const void*, bool>& known);
     // By range: minOccurs 0, or a group whose effective total range starts at 0.
     static bool IsEmptiableByRange(const QoSymbol& particle);
 

@@ -944,6 +944,33 @@ TEST_F(SampleDocumentTest, LongElementTypeChainIsWalkedWithoutRecursion)
     }
 }
 
+// A chain of five thousand named groups, each a sequence of a reference to the next, the last of one
+// required element: whether each level may be left empty is asked once a level, and used to walk the
+// whole rest of the chain each time (10,000 levels took some ten seconds). The element is made in
+// each mode.
+TEST_F(SampleDocumentTest, LongGroupChainIsAskedOnce)
+{
+    const int levels = 5000;
+    std::string body = "<xs:element name='chain'><xs:complexType><xs:group ref='t:g0'/></xs:complexType>"
+                       "</xs:element>";
+    for (int i = 0; i < levels; ++i)
+        body += "<xs:group name='g" + std::to_string(i) + "'><xs:sequence>" +
+                (i + 1 < levels ? "<xs:group ref='t:g" + std::to_string(i + 1) + "'/>"
+                                : std::string("<xs:element name='v' type='xs:int'/>")) +
+                "</xs:sequence></xs:group>";
+    const QoSymbol schema = Schema(body);
+    ASSERT_TRUE(schema.GetPointer());
+    for (int32_t mode : {0, 1, 2})
+    {
+        SCOPED_TRACE(mode);
+        const Sample s = Generate(Global(schema, SymbolSpaceElements, u"chain"), Defaults(mode));
+        EXPECT_TRUE(s.ok);
+        EXPECT_TRUE(s.replayed);
+        EXPECT_EQ(s.lines, std::vector<std::string>{});
+        EXPECT_NE(s.xml.find("<t:v>0</t:v>"), std::string::npos) << s.xml;
+    }
+}
+
 // A fixed value or a pattern written over a line end of carriage return and line feed reads with one
 // space there, as libxml2 reads it: the sample carries the value the schema means.
 TEST_F(SampleDocumentTest, SchemaLineEndsReadAsOneSpace)

@@ -8,11 +8,15 @@
 #include <libxml/parser.h>
 #include <libxml/valid.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
@@ -22,9 +26,12 @@
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/NodeHolder.h"
+#include "tests/support/PythonPeer.h"
 
 namespace
 {
+namespace fs = std::filesystem;
+
 std::string U8(const QoString& s)
 {
     return s.ToUTF8String();
@@ -418,6 +425,176 @@ TEST_F(DTDGenerationTest, ExpansionLimitsWidenInsteadOfGrowing)
     EXPECT_EQ(Libxml2DTD::CheckDTD(folder / "wide.dtd").find("does not parse"), std::string::npos);
 }
 
+namespace
+{
+std::string Prefixed(const xmlChar* prefix, const xmlChar* name)
+{
+    return (prefix ? reinterpret_cast<const char*>(prefix) + std::string(":") : std::string()) +
+           reinterpret_cast<const char*>(name);
+}
+
+// A content model as text in which the order of a choice's alternatives and the nesting of groups
+// without an occurrence of their own inside groups of the same kind do not show.
+std::string NormalContent(xmlElementContentPtr c)
+{
+    static const char* const occurrences[] = {"", "", "?", "*", "+"};
+    if (!c)
+        return "";
+    if (c->type == XML_ELEMENT_CONTENT_PCDATA)
+        return "#PCDATA";
+    if (c->type == XML_ELEMENT_CONTENT_ELEMENT)
+        return Prefixed(c->prefix, c->name) + occurrences[c->ocur];
+    std::vector<std::string> parts;
+    std::vector<xmlElementContentPtr> work{c->c2, c->c1};
+    while (!work.empty())
+    {
+        xmlElementContentPtr part = work.back();
+        work.pop_back();
+        if (part->type == c->type && part->ocur == XML_ELEMENT_CONTENT_ONCE)
+        {
+            work.push_back(part->c2);
+            work.push_back(part->c1);
+        }
+        else
+            parts.push_back(NormalContent(part));
+    }
+    if (c->type == XML_ELEMENT_CONTENT_OR)
+        std::sort(parts.begin(), parts.end());
+    std::string out = "(";
+    for (size_t i = 0; i < parts.size(); ++i)
+        out += (i ? (c->type == XML_ELEMENT_CONTENT_OR ? " | " : ", ") : "") + parts[i];
+    return out + ")" + occurrences[c->ocur];
+}
+
+// A DTD's declarations, libxml2's reading of them with every entity expanded: "E name" to the
+// content, "A element attribute" to "type default".
+std::map<std::string, std::string> DTDDeclarations(const std::string& path)
+{
+    std::map<std::string, std::string> out;
+    xmlSetGenericErrorFunc(nullptr, QoSchemaSuite::Quiet);
+    xmlDtdPtr dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path.c_str()));
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    if (!dtd)
+        return out;
+    static const char* const types[] = {"",         "CDATA",   "ID",       "IDREF",       "IDREFS",  "ENTITY",
+                                        "ENTITIES", "NMTOKEN", "NMTOKENS", "ENUMERATION", "NOTATION"};
+    static const char* const defaults[] = {"", "", "#REQUIRED", "#IMPLIED", "#FIXED"};
+    for (xmlNodePtr n = dtd->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_DECL)
+        {
+            auto* e = reinterpret_cast<xmlElementPtr>(n);
+            out["E " + Prefixed(e->prefix, e->name)] = e->etype == XML_ELEMENT_TYPE_EMPTY ? "EMPTY"
+                                                       : e->etype == XML_ELEMENT_TYPE_ANY
+                                                           ? "ANY"
+                                                           : NormalContent(e->content);
+        }
+        else if (n->type == XML_ATTRIBUTE_DECL)
+        {
+            auto* a = reinterpret_cast<xmlAttributePtr>(n);
+            std::string type = types[a->atype];
+            if (a->tree)
+            {
+                std::vector<std::string> values;
+                for (xmlEnumerationPtr v = a->tree; v; v = v->next)
+                    values.push_back(reinterpret_cast<const char*>(v->name));
+                std::sort(values.begin(), values.end());
+                type = "(";
+                for (size_t i = 0; i < values.size(); ++i)
+                    type += (i ? "|" : "") + values[i];
+                type += ")";
+            }
+            out["A " + std::string(reinterpret_cast<const char*>(a->elem)) + " " +
+                Prefixed(a->prefix, a->name)] =
+                type + (a->def == XML_ATTRIBUTE_NONE ? "" : " " + std::string(defaults[a->def])) +
+                (a->defaultValue ? " \"" + std::string(reinterpret_cast<const char*>(a->defaultValue)) + "\""
+                                 : "");
+        }
+    xmlFreeDtd(dtd);
+    return out;
+}
+} // namespace
+
+// The DTD generated from the schema for schemas beside the W3C's XMLSchema.dtd (with datatypes.dtd),
+// both read by libxml2 with the prefix "xs": every element type and attribute declaration compared,
+// the content models whatever the order of a choice's alternatives. The differences, by cause:
+// - ANY where one element name has declarations of several content models (attributeGroup,
+//   extension, group, restriction: the global and the local ones of the schema differ);
+// - CDATA where the W3C DTD has a name token, an ID or an enumeration: the attributes of a name with
+//   declarations of several types are relaxed to any text and none required (either declaration may
+//   govern), and QName and list types are text, as only types whose every lexical form is a name
+//   token keep NMTOKEN; a boolean is a NMTOKEN, as "1" and "0" are booleans too;
+// - the schema's own defaults and requirements ("fixed" of the facets defaults to "false", the
+//   notation's "public" is optional, whiteSpace's value is one of three, annotation has an ID "id");
+// - the namespace declaration of the prefix on every global element, defaulted, where the W3C DTD
+//   declares it fixed on the schema element only, and no "xmlns" or "id" that the schema does not
+//   declare (appinfo, documentation).
+// An unlisted difference fails, and so does a listed one that is gone.
+TEST_F(DTDGenerationTest, SchemaForSchemasDTDBesideTheW3CDTD)
+{
+    const std::string w3c = std::string(QO_SOURCE_DIR) + "/../shared/w3c/XMLSchema.dtd";
+    if (!std::filesystem::exists(w3c))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "missing: " << w3c;
+    }
+    Generate(validator->GetBuiltInSchema(), "xmlschema");
+    const std::map<std::string, std::string> ours = DTDDeclarations(folder / "xmlschema.dtd");
+    const std::map<std::string, std::string> theirs = DTDDeclarations(w3c);
+    ASSERT_GT(ours.size(), 100u);
+    ASSERT_GT(theirs.size(), 100u);
+    // Each declaration that differs: ours | the W3C's ("-" for none).
+    std::map<std::string, std::string> differences;
+    for (const auto& [key, value] : ours)
+    {
+        const auto w = theirs.find(key);
+        if (w == theirs.end() || w->second != value)
+            differences[key] = value + " | " + (w == theirs.end() ? "-" : w->second);
+    }
+    for (const auto& [key, value] : theirs)
+        if (!ours.count(key))
+            differences[key] = "- | " + value;
+    const auto cause = [](const std::string& key, const std::string& difference) -> const char*
+    {
+        const std::string o = difference.substr(0, difference.find(" | "));
+        const std::string w = difference.substr(difference.find(" | ") + 3);
+        if (key[0] == 'E')
+            return o == "ANY" ? "several content models" : nullptr;
+        const std::string attribute = key.substr(key.rfind(' ') + 1);
+        if (attribute == "xmlns:xs" && o == "CDATA \"http://www.w3.org/2001/XMLSchema\"")
+            return "namespace declaration on every global element";
+        if (o == "-" && (attribute == "xmlns" || attribute == "id"))
+            return "not declared by the schema";
+        if (o.rfind("CDATA", 0) == 0 && w != "-" &&
+            (o.find("#REQUIRED") == std::string::npos || w.find("#REQUIRED") != std::string::npos))
+            return "relaxed or text";
+        if (o.rfind("NMTOKEN", 0) == 0 && w.rfind("(false|true)", 0) == 0)
+            return "boolean";
+        if (key == "A xs:whiteSpace value" || key == "A xs:notation public" || key == "A xs:annotation id" ||
+            attribute == "fixed")
+            return "the schema's own declaration";
+        return nullptr;
+    };
+    std::map<std::string, size_t> counts;
+    std::string unexplained;
+    for (const auto& [key, difference] : differences)
+        if (const char* c = cause(key, difference))
+            ++counts[c];
+        else
+            unexplained += key + ": " + difference + "\n";
+    EXPECT_EQ(unexplained, "");
+    for (const char* c :
+         {"several content models", "namespace declaration on every global element",
+          "not declared by the schema", "relaxed or text", "boolean", "the schema's own declaration"})
+        EXPECT_GT(counts[c], 0u) << c << ": no such difference now";
+    EXPECT_EQ(counts["several content models"], 4u);
+    size_t same = 0;
+    for (const auto& [key, value] : ours)
+        same += theirs.count(key) && theirs.at(key) == value ? 1 : 0;
+    std::cout << same << " declarations equal, " << differences.size() << " differing:";
+    for (const auto& [c, n] : counts)
+        std::cout << " " << n << " " << c << ";";
+    std::cout << "\n";
+}
+
 // A namespace's names go through parameter entities: the prefix entities, the name entities that use
 // them, the namespace declarations for document elements; an instance may choose its prefix in the
 // internal subset.
@@ -450,6 +627,29 @@ TEST_F(DTDGenerationTest, NamespacesGoThroughPrefixEntities)
     EXPECT_EQ(ValidateAgainst("ns", "q:r", "<q:r xmlns:q='urn:t'><loc/></q:r>", "<!ENTITY % t_prefix 'q'>"),
               "");
     EXPECT_NE(ValidateAgainst("ns", "q:r", "<q:r xmlns:q='urn:t'><loc/></q:r>"), "");
+}
+
+// A document element in no namespace declares the namespaces the DTD names too, so that an instance
+// that carries an imported namespace's attribute is valid.
+TEST_F(DTDGenerationTest, DocumentElementsInNoNamespaceDeclareTheImportedNamespaces)
+{
+    std::ofstream(folder / "imported.xsd", std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:i'>"
+           "<xs:attribute name='a' type='xs:string'/></xs:schema>";
+    const QoSymbol schema = LoadText("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:i='urn:i'>"
+                                     "<xs:import namespace='urn:i' schemaLocation='imported.xsd'/>"
+                                     "<xs:element name='doc'><xs:complexType><xs:attribute ref='i:a'/>"
+                                     "</xs:complexType></xs:element></xs:schema>",
+                                     "main.xsd");
+    ASSERT_TRUE(schema.GetPointer());
+    const std::string dtd = Generate(schema, "nons");
+    EXPECT_NE(dtd.find("\t%documentElementAttributes; "), std::string::npos) << dtd;
+    EXPECT_EQ(Libxml2DTD::CheckDTD(folder / "nons.dtd"), "") << dtd;
+    EXPECT_EQ(ValidateAgainst("nons", "doc", "<doc xmlns:i='urn:i' i:a='v'/>"), "") << dtd;
+    EXPECT_EQ(ValidateAgainst("nons", "doc", "<doc/>"), "") << dtd;
+    // A schema with no namespace at all writes no such list.
+    const QoSymbol plain = LoadPlain("<xs:element name='e' type='xs:string'/>");
+    EXPECT_EQ(Generate(plain, "plain").find("documentElementAttributes"), std::string::npos);
 }
 
 // A default namespace in the schema gives "default_NS_" entities that expand to nothing, and namespace
@@ -688,6 +888,182 @@ TEST_F(DTDGenerationTest, RealSchemasGiveDTDsThatReadAndAcceptTheirInstances)
         ADD_FAILURE() << "trang does not read " << path << ": " << said;
 }
 
+// A valid instance of a schema made into a document of the DTD generated from that schema: the
+// DOCTYPE names the DTD, the internal subset sets the prefix entities to the prefixes the instance
+// binds and declares its namespace declarations on the document element; the schema-location hints
+// and the declarations nothing uses go. Empty, with the cause in *cause, for an instance a DTD cannot
+// express: other xsi attributes, namespace declarations below the document element, one namespace
+// under two prefixes or a namespace the DTD has no prefix entity for.
+struct DTDInstance
+{
+    static constexpr const char* xsi = "http://www.w3.org/2001/XMLSchema-instance";
+
+    static bool Uses(xmlNodePtr node, xmlNsPtr ns)
+    {
+        if (node->ns == ns)
+            return true;
+        for (xmlAttrPtr a = node->properties; a; a = a->next)
+            if (a->ns == ns)
+                return true;
+        for (xmlNodePtr c = node->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && Uses(c, ns))
+                return true;
+        return false;
+    }
+
+    // False with the cause when an element below the root declares namespaces or any element carries
+    // an xsi attribute other than the location hints, which it drops.
+    static bool Strip(xmlNodePtr node, bool root, std::string* cause)
+    {
+        if (!root && node->nsDef)
+        {
+            *cause = "namespace declarations below the document element";
+            return false;
+        }
+        for (xmlAttrPtr a = node->properties; a;)
+        {
+            xmlAttrPtr next = a->next;
+            if (a->ns && std::string(reinterpret_cast<const char*>(a->ns->href)) == xsi)
+            {
+                const std::string name = reinterpret_cast<const char*>(a->name);
+                if (name != "schemaLocation" && name != "noNamespaceSchemaLocation")
+                {
+                    *cause = "xsi attributes";
+                    return false;
+                }
+                xmlRemoveProp(a);
+            }
+            a = next;
+        }
+        for (xmlNodePtr c = node->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && !Strip(c, false, cause))
+                return false;
+        return true;
+    }
+
+    // The text of the document, or empty.
+    static std::string Make(const std::string& instance, const std::string& dtdPath,
+                            const std::string& dtdText, const std::string& targetNamespace,
+                            std::string* cause)
+    {
+        // The prefix entity of each namespace the DTD names; a default namespace's is the target's.
+        std::map<std::string, std::string> entityOf;
+        std::vector<std::string> defaults, prefixEntities;
+        for (size_t at = 0; (at = dtdText.find("<!ENTITY % ", at)) != std::string::npos; ++at)
+        {
+            const size_t start = at + 11, end = dtdText.find(' ', start);
+            const std::string name = dtdText.substr(start, end - start);
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_prefix") == 0)
+            {
+                prefixEntities.push_back(name.substr(0, name.size() - 7));
+                if (name.rfind("default_NS_", 0) == 0)
+                    defaults.push_back(prefixEntities.back());
+            }
+        }
+        for (size_t at = 0; (at = dtdText.find(" xmlns:%", at)) != std::string::npos; ++at)
+        {
+            const size_t start = at + 8, end = dtdText.find("_prefix; CDATA '", start);
+            if (end == std::string::npos)
+                continue;
+            const size_t uri = end + 16, close = dtdText.find('\'', uri);
+            entityOf[dtdText.substr(uri, close - uri)] = dtdText.substr(start, end - start);
+        }
+        if (defaults.size() == 1 && !entityOf.count(targetNamespace))
+            entityOf[targetNamespace] = defaults.front();
+
+        xmlDocPtr doc =
+            xmlReadFile(instance.c_str(), nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
+        if (!doc)
+        {
+            *cause = "not read";
+            return "";
+        }
+        xmlNodePtr root = xmlDocGetRootElement(doc);
+        std::string subset, attributes;
+        std::set<std::string> bound;
+        if (Strip(root, true, cause))
+        {
+            // The root's declarations that something uses stay, each declared for the DTD.
+            xmlNsPtr* link = &root->nsDef;
+            while (*link)
+            {
+                xmlNsPtr ns = *link;
+                if (!Uses(root, ns))
+                {
+                    *link = ns->next;
+                    ns->next = nullptr;
+                    xmlFreeNs(ns);
+                    continue;
+                }
+                const std::string prefix = ns->prefix ? reinterpret_cast<const char*>(ns->prefix) : "";
+                const std::string uri = reinterpret_cast<const char*>(ns->href);
+                attributes += " xmlns" + (prefix.empty() ? "" : ":" + prefix) + " CDATA #IMPLIED";
+                const auto entity = entityOf.find(uri);
+                if (entity == entityOf.end())
+                    *cause = "a namespace the DTD has no prefix entity for: " + uri;
+                else if (!bound.insert(uri).second)
+                    *cause = "one namespace under two prefixes";
+                else
+                    subset += "<!ENTITY % " + entity->second + "_prefix '" + prefix + "'>" + "<!ENTITY % " +
+                              entity->second + "_prefix.. '" + (prefix.empty() ? "" : prefix + ":") + "'>";
+                link = &ns->next;
+            }
+        }
+        std::string text;
+        if (cause->empty())
+        {
+            // The names of a namespace the instance does not bind get a prefix of their own, so that
+            // they do not meet the names the instance writes with the same prefix or none.
+            std::set<std::string> used;
+            for (const std::string& uri : bound)
+                used.insert(entityOf[uri]);
+            for (const std::string& d : prefixEntities)
+                if (!used.count(d) && d != "xml")
+                    subset += "<!ENTITY % " + d + "_prefix 'unbound_" + d + "'><!ENTITY % " + d +
+                              "_prefix.. 'unbound_" + d + ":'>";
+            subset += "<!ENTITY % documentElementAttributes \"" + attributes + "\">";
+            xmlBufferPtr buffer = xmlBufferCreate();
+            xmlNodeDump(buffer, doc, root, 0, 0);
+            const std::string qname =
+                (root->ns && root->ns->prefix
+                     ? std::string(reinterpret_cast<const char*>(root->ns->prefix)) + ":"
+                     : std::string()) +
+                reinterpret_cast<const char*>(root->name);
+            text = "<!DOCTYPE " + qname + " SYSTEM '" + dtdPath + "' [" + subset + "]>\n" +
+                   reinterpret_cast<const char*>(xmlBufferContent(buffer));
+            xmlBufferFree(buffer);
+        }
+        xmlFreeDoc(doc);
+        return text;
+    }
+
+    // The files xmllint --valid finds an error in, with its first message; one run over all of them.
+    static std::map<std::string, std::string> XmllintInvalid(const std::vector<std::string>& files)
+    {
+        std::map<std::string, std::string> invalid;
+        if (files.empty())
+            return invalid;
+        std::string command = "/usr/bin/xmllint --noout --nonet --valid";
+        for (const std::string& f : files)
+            command += " '" + f + "'";
+        command += " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return invalid;
+        char line[8192];
+        while (std::fgets(line, sizeof line, pipe))
+        {
+            const std::string text(line);
+            const size_t colon = text.find(':');
+            if (colon != std::string::npos && text.find(" error") != std::string::npos)
+                invalid.emplace(text.substr(0, colon), text.substr(0, text.size() - 1));
+        }
+        pclose(pipe);
+        return invalid;
+    }
+};
+
 // Every schema of a W3C set that is valid and that the project loads gives a DTD that libxml2 reads
 // with no error of its own (schemas whose DTD is refused are listed with their cause), and saved as an
 // XML Schema it loads again with the same component tables.
@@ -722,6 +1098,22 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
             known.emplace(k.name, k.cause);
     size_t generated = 0, saved = 0;
     std::set<std::string> refused;
+    // The valid instances of each schema document, to be judged by xmllint --valid under its DTD.
+    std::map<std::string, std::vector<std::string>> instancesOf, allInstancesOf;
+    for (const QoSchemaSuite::InstanceCase& i : QoSchemaSuite::ReadInstanceCases(metadata))
+    {
+        allInstancesOf[i.schema].push_back(i.instance);
+        if (i.valid)
+            instancesOf[i.schema].push_back(i.instance);
+    }
+    // The schemas saved as XML Schema that have instances: the case, the original and the copy.
+    struct Saved
+    {
+        std::string name, original, copy;
+    };
+    std::vector<Saved> savedWithInstances;
+    std::map<std::string, std::string> instanceFiles; // written document -> case and instance
+    std::map<std::string, size_t> skipped;            // cause -> instances
     // The DTDs libxml2 reads, by path, with their cases' names, for trang to read after the loop.
     std::map<std::string, std::string> read;
     for (const QoSchemaSuite::SchemaCase& c : QoSchemaSuite::ReadSchemaCases(metadata))
@@ -749,7 +1141,38 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
                 << dtd.substr(0, 3000);
         }
         else
+        {
             read.emplace(folder / (name + ".dtd"), c.name);
+            std::stringstream schemaText;
+            schemaText << std::ifstream(c.documents.front()).rdbuf();
+            // Wildcards leave no trace in the DTD: what they let in is not declared.
+            const bool wildcards = schemaText.str().find("any ") != std::string::npos ||
+                                   schemaText.str().find("any>") != std::string::npos ||
+                                   schemaText.str().find("any/>") != std::string::npos ||
+                                   schemaText.str().find("anyAttribute") != std::string::npos;
+            const QoSymbol& ns = Impl(schema)->GetTargetNamespace();
+            for (const std::string& instance : instancesOf[c.documents.front()])
+            {
+                if (wildcards)
+                {
+                    ++skipped["wildcard content"];
+                    continue;
+                }
+                std::string cause;
+                const std::string text =
+                    DTDInstance::Make(instance, folder / (name + ".dtd"), dtd,
+                                      SchemaU8(ns.GetPointer() ? ns.c_str() : u""), &cause);
+                if (text.empty())
+                {
+                    ++skipped[cause.substr(0, cause.find(':'))];
+                    continue;
+                }
+                const std::string file =
+                    folder / (name + "-" + std::to_string(instanceFiles.size()) + ".xml");
+                std::ofstream(file, std::ios::binary) << text;
+                instanceFiles.emplace(file, c.name + " " + fs::path(instance).filename().string());
+            }
+        }
         // A document on its own (nothing included or imported, which would be looked for beside the
         // copy) saved as an XML Schema loads again with the same components.
         if (Impl(schema)->GetComposedDocuments().size() == 1)
@@ -765,6 +1188,8 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
             if (LoadSchemaFile(copy, &again) && validator->GetLoadedSchemas().size() > first)
             {
                 ++saved;
+                if (!allInstancesOf[c.documents.front()].empty())
+                    savedWithInstances.push_back({c.name, c.documents.front(), copy});
                 EXPECT_EQ(Describe(Impl(validator->GetLoadedSchemas()[first])), table) << c.name;
             }
             else
@@ -775,7 +1200,8 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
         facade.GetPendingRecords().clear();
     }
     for (const auto& [name, cause] : known)
-        EXPECT_TRUE(refused.count(name)) << name << " is listed but its DTD reads now";
+        EXPECT_TRUE(refused.count(name) || name.find(".xml") != std::string::npos)
+            << name << " is listed but its DTD reads now";
     // What libxml2 reads, trang reads too: every TrangStep-th of them (trang starts a Java machine for
     // each, a second apiece).
     constexpr size_t TrangStep = 20;
@@ -791,6 +1217,115 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
     }
     else
         std::cout << "trang is not installed: the DTDs are read by libxml2 alone\n";
+    // The saved copies give the original's verdicts on its instances, in libxml2 (xmllint --schema)
+    // and in python3-xmlschema (one process for the set), the original judged first by each.
+    size_t judged = 0, largeCounts = 0, slow = 0;
+    std::vector<std::string> peerLines;
+    // Every SavedStep-th of them: each libxml2 run is a child process of its own.
+    constexpr size_t SavedStep = 16;
+    for (size_t k = 0; k < savedWithInstances.size(); k += SavedStep)
+    {
+        const Saved& v = savedWithInstances[k];
+        // libxml2 builds a state for each count of a particle: counts in the thousands and more take
+        // it minutes, and they are left out.
+        std::stringstream text;
+        text << std::ifstream(v.original).rdbuf();
+        bool large = false;
+        for (const char* attribute : {"maxOccurs=", "minOccurs="})
+            for (size_t at = 0; (at = text.str().find(attribute, at)) != std::string::npos; ++at)
+            {
+                const std::string value = text.str().substr(at + 11, 12);
+                large = large ||
+                        (std::isdigit(static_cast<unsigned char>(value[0])) && std::stoull(value) > 1000);
+            }
+        if (large)
+        {
+            ++largeCounts;
+            continue;
+        }
+        const std::vector<std::string>& instances = allInstancesOf[v.original];
+        const std::string original = QoSchemaSuite::Libxml2Verdicts(v.original, instances);
+        if (original.empty() || original == "T")
+        {
+            // libxml2 does not compile the original, or not in time.
+            slow += original == "T" ? 1 : 0;
+            continue;
+        }
+        ++judged;
+        EXPECT_EQ(QoSchemaSuite::Libxml2Verdicts(v.copy, instances), original)
+            << v.name << ": libxml2's verdicts on the saved copy " << v.copy;
+        for (const std::string& instance : instances)
+            peerLines.push_back(v.original + "\t" + v.copy + "\t" + instance);
+    }
+    if (PythonPeer::Available() && !peerLines.empty())
+    {
+        static const char program[] = R"PY(
+import xmlschema
+schemas = {}
+def schema_of(path):
+    if path not in schemas:
+        try:
+            schemas[path] = xmlschema.XMLSchema10(path, allow='local')
+        except Exception:
+            schemas[path] = None
+    return schemas[path]
+def verdict(schema, instance):
+    if schema is None:
+        return 'S'
+    try:
+        return 'V' if schema.is_valid(instance) else 'I'
+    except Exception:
+        return 'N'
+for line in lines:
+    original, copy, instance = line.split('\t')
+    print(verdict(schema_of(original), instance) + verdict(schema_of(copy), instance))
+)PY";
+        std::vector<std::string> answers;
+        try
+        {
+            answers = PythonPeer::Run(program, peerLines);
+        }
+        catch (const std::exception& e)
+        {
+            ADD_FAILURE() << "python3-xmlschema does not answer: " << e.what();
+        }
+        for (size_t i = 0; i < answers.size() && i < peerLines.size(); ++i)
+            if (answers[i].size() == 2 && answers[i][0] != 'S')
+            {
+                EXPECT_EQ(answers[i][1], answers[i][0]) << "xmlschema's verdicts on " << peerLines[i];
+            }
+    }
+    std::cout << GetParam() << ": " << judged << " saved copies judged beside their originals by libxml2, "
+              << peerLines.size() << " instances by xmlschema; " << largeCounts
+              << " left out for counts over 1000, " << slow << " for libxml2's time\n";
+
+    // xmllint --valid accepts every valid instance a DTD can express.
+    std::vector<std::string> files;
+    for (const auto& [file, what] : instanceFiles)
+        files.push_back(file);
+    size_t invalid = 0;
+    std::set<std::string> refusedInstances;
+    for (const auto& [file, message] : DTDInstance::XmllintInvalid(files))
+    {
+        const std::string what = instanceFiles.count(file) ? instanceFiles[file] : file;
+        const std::string instance = what.substr(what.find(' ') + 1);
+        ++invalid;
+        refusedInstances.insert(instance);
+        std::stringstream dtdText;
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".dtd") == 0)
+            dtdText << std::ifstream(file).rdbuf();
+        EXPECT_TRUE(known.count(instance)) << what << ": " << message << "\n"
+                                           << dtdText.str().substr(0, 3000);
+    }
+    for (const auto& [name, cause] : known)
+        EXPECT_TRUE(refusedInstances.count(name) || name.find(".xml") == std::string::npos)
+            << name << " is listed but xmllint --valid accepts it now";
+    std::string causes;
+    for (const auto& [cause, count] : skipped)
+        causes += ", " + std::to_string(count) + " " + cause;
+    std::cout << GetParam() << ": " << instanceFiles.size() << " valid instances under their DTDs, "
+              << invalid << " refused by xmllint --valid; left out" << (causes.empty() ? ": none" : causes)
+              << "\n";
     std::cout << GetParam() << ": " << generated << " DTDs, " << refused.size() << " refused; " << saved
               << " saved as XML Schema and loaded again; " << (read.size() + TrangStep - 1) / TrangStep
               << " read by trang\n";

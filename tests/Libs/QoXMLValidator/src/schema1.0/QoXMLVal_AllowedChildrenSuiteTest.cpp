@@ -3,7 +3,9 @@
 // decoding drives it) is asked, for each candidate name, whether the children before the position
 // followed by the name raise no error (mode 0), and whether the children after the position still
 // match after it (mode 1: the content need not be complete yet, so that an optional group can be
-// built up one insertion at a time). One Python process answers every case
+// built up one insertion at a time), and whether the names flagged required are those its validator
+// expects when the content stops at the position (the first error of the visitor's stop), as
+// QoXMLVal_AllowedChildrenPeer.h judges them. One Python process answers every case
 // (QoXMLVal_AllowedChildrenPeer.py).
 
 #include <libxml/parser.h>
@@ -27,6 +29,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AllowedChildrenPeer.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/XPathSuiteSupport.h"
 #include "tests/support/MissingPrerequisite.h"
@@ -106,7 +109,7 @@ protected:
     struct Query
     {
         std::string line;   // what the peer reads
-        std::string answer; // ours, "mode 0 names|mode 1 names"
+        std::string answer; // ours, "mode 0 names|mode 1 names|required names"
         std::string key;    // instance file name|element path|position
     };
 
@@ -136,19 +139,32 @@ protected:
         for (size_t k = 0; k < positions.size(); ++k)
         {
             std::string answer;
-            for (int32_t mode : {0, 1})
+            std::set<std::string> required;
+            const auto join = [](const std::set<std::string>& names)
             {
-                std::vector<QoSymbol> elements;
-                type->GetAllowedChildElements(element->BeginChildren(), positions[k], end, mode, &elements,
-                                              nullptr);
-                std::set<std::string> names;
-                for (const QoSymbol& e : elements)
-                    names.insert(ExpandedName(AsElementDeclaration(e)));
                 std::string text;
                 for (const std::string& n : names)
                     text += (text.empty() ? "" : " ") + n;
-                answer += (mode ? "|" : "") + text;
+                return text;
+            };
+            for (int32_t mode : {0, 1})
+            {
+                std::vector<QoSymbol> elements;
+                std::vector<uint8_t> flags;
+                type->GetAllowedChildElements(element->BeginChildren(), positions[k], end, mode, &elements,
+                                              &flags);
+                std::set<std::string> names;
+                for (size_t i = 0; i < elements.size(); ++i)
+                {
+                    names.insert(ExpandedName(AsElementDeclaration(elements[i])));
+                    if (mode == 0 && i < flags.size() && flags[i])
+                        required.insert(ExpandedName(AsElementDeclaration(elements[i])));
+                }
+                answer += (mode ? "|" : "") + join(names);
             }
+            // The names flagged required: those the peer's validator expects when the content stops
+            // at the position.
+            answer += "|" + join(required);
             out.push_back({c.schema + "\t" + c.instance + "\t" + path + "\t" + std::to_string(k), answer,
                            fs::path(c.instance).filename().string() + "|" + path + "|" + std::to_string(k)});
         }
@@ -247,13 +263,14 @@ TEST_F(AllowedChildrenSuite, MatchXmlschemaAtEveryChildPositionOfValidInstances)
     }
     ASSERT_EQ(answers.size(), queries.size());
     size_t compared = 0, mismatches = 0;
+    allowedchildrenpeer::Causes causes;
     std::string report;
     for (size_t i = 0; i < queries.size(); ++i)
     {
         if (answers[i] == "skip")
             continue;
         ++compared;
-        if (answers[i] == queries[i].answer)
+        if (allowedchildrenpeer::Agree(queries[i].answer, answers[i], causes))
             continue;
         // Instances where the peer is wrong. A choice of e1{2,3} | e2{2,} (Id005), of foo{1,3} (Ib005):
         // the peer's iteration takes an element past the maximum. schG3: the peer leaves out the
@@ -270,6 +287,8 @@ TEST_F(AllowedChildrenSuite, MatchXmlschemaAtEveryChildPositionOfValidInstances)
     EXPECT_EQ(mismatches, 0u) << report;
     EXPECT_GT(compared, queries.size() / 2);
     std::cout << taken << " instances sampled, " << refused << " refused by our validator, " << compared
-              << " positions compared\n";
+              << " positions compared; by cause: " << causes.unflaggedMembers
+              << " with choice or all members expected and left unflagged, " << causes.flaggedOptional
+              << " with a name flagged where the content may end\n";
 }
 } // namespace allowedchildrensuite

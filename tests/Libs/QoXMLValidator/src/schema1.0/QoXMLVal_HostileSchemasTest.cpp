@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <string>
+#include <unordered_map>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
@@ -305,5 +307,77 @@ TEST_F(HostileSchemas, CircleOfUnions)
             body += "<xs:simpleType name='" + Name("u", i) + "'><xs:union memberTypes='t:" +
                     Name("u", (i + 1) % links) + " xs:int'/></xs:simpleType>";
         EXPECT_EQ(Outcome(body), std::make_pair(int32_t{k_Schema_src_simple_type}, std::string("4"))) << links;
+    }
+}
+
+// A chain of attribute groups, each referring to the next, the last holding the one attribute (the
+// check of each definition used to walk the whole rest of the chain: 8,000 took half a minute). It
+// loads; the first, a middle and the last definition, and the type that refers to the first, have
+// the one use. Closed into a circle at its far end, or with a definition at its end referring to
+// itself, it is refused as before.
+TEST_F(HostileSchemas, ChainOfAttributeGroupReferences)
+{
+    constexpr int links = 5000;
+    auto chain = [](int last)
+    {
+        std::string body = "<xs:complexType name='c'><xs:attributeGroup ref='t:a0'/></xs:complexType>";
+        for (int i = 0; i < links; ++i)
+            body += "<xs:attributeGroup name='" + Name("a", i) + "'>" +
+                    (i + 1 < links ? "<xs:attributeGroup ref='t:" + Name("a", i + 1) + "'/>"
+                     : last < 0    ? std::string("<xs:attribute name='v' type='xs:int'/>")
+                                   : "<xs:attributeGroup ref='t:" + Name("a", last) + "'/>") +
+                    "</xs:attributeGroup>";
+        return body;
+    };
+    const QoSymbol schema = LoadSchema(chain(-1));
+    ASSERT_TRUE(schema.GetPointer());
+    for (const char16_t* name : {u"a0", u"a2500", u"a4999"})
+    {
+        const auto* g = AsAttributeGroup(Schema(schema)->Find(SymbolSpaceAttributeGroups, name));
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->attributeUses.GetCount(), 1u);
+    }
+    const auto* c = AsComplexType(Schema(schema)->Find(SymbolSpaceTypes, u"c"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->attributeUses.GetCount(), 1u);
+    validator->Reset();
+    for (int last : {0, links - 1})
+        EXPECT_EQ(Outcome(chain(last)),
+                  std::make_pair(int32_t{k_Schema_src_attribute_group}, std::string("3")))
+            << last;
+}
+
+// A chain of named groups, each a sequence of a reference to the next, the last of one element: the
+// schema loads, and whether a group's particle may be empty is found in one walk over any depth (the
+// walk nested once a level), also where a group high on the chain was answered before. Not completed:
+// the content automaton refuses the nesting of an optional element's range this deep (its own limit).
+TEST_F(HostileSchemas, ChainOfGroupReferences)
+{
+    constexpr int links = 5000;
+    for (const char* minOccurs : {"1", "0"})
+    {
+        SCOPED_TRACE(minOccurs);
+        std::string body = "<xs:complexType name='c'><xs:group ref='t:g0'/></xs:complexType>";
+        for (int i = 0; i < links; ++i)
+            body += "<xs:group name='" + Name("g", i) + "'><xs:sequence>" +
+                    (i + 1 < links ? "<xs:group ref='t:" + Name("g", i + 1) + "'/>"
+                                   : "<xs:element name='v' type='xs:int' minOccurs='" +
+                                         std::string(minOccurs) + "'/>") +
+                    "</xs:sequence></xs:group>";
+        const QoSymbol schema = LoadSchema(body, nullptr, "", 0x800 | 0x2000);
+        ASSERT_TRUE(schema.GetPointer());
+        const bool emptiable = minOccurs[0] == '0';
+        std::unordered_map<const void*, bool> known;
+        for (const char16_t* name : {u"g4999", u"g2500", u"g0"})
+        {
+            const auto* g = AsModelGroupDefinition(Schema(schema)->Find(SymbolSpaceModelGroups, name));
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(QoXMLVal_ParticleImpl::IsEmptiable(g->particle), emptiable);
+            EXPECT_EQ(QoXMLVal_ParticleImpl::IsEmptiable(g->particle, known), emptiable);
+        }
+        const auto* c = AsComplexType(Schema(schema)->Find(SymbolSpaceTypes, u"c"));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(QoXMLVal_ParticleImpl::IsEmptiable(c->explicitParticle), emptiable);
+        validator->Reset();
     }
 }
