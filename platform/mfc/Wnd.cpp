@@ -5,6 +5,7 @@
 #include "platform/mfc/Icons.h"
 #include "platform/mfc/RasterOverlay.h"
 #include "platform/mfc/WindowFunctions.h"
+#include "platform/mfc/WinApp.h"
 
 #include <wx/toplevel.h>
 
@@ -772,6 +773,10 @@ BOOL CWnd::DestroyWindow()
     top->Destroy();
     ForgetWindow();
     m_hWnd = nullptr;
+    // The main window's end is the program's: the main loop ends even while other top-level windows
+    // (the start's splash, a modeless dialog) are still up; they go with the application.
+    if (AfxGetMainWnd() == this && wxTheApp != nullptr)
+        wxTheApp->ExitMainLoop();
     PostNcDestroy();
     return TRUE;
 }

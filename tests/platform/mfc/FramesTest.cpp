@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <wx/dnd.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include "platform/mfc/Frames.h"
+#include "platform/mfc/WinApp.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/Utf8.h"
@@ -87,6 +89,57 @@ wxArrayString Names(const std::vector<std::string>& names)
     for (const std::string& name : names)
         out.Add(wxString::FromUTF8(name));
     return out;
+}
+
+// The program's loop ends with its main window, as it would with the toolkit's last window: a
+// top-level window still up (the start's splash, a modeless dialog) does not keep the program
+// running. Closing a window that is not the main one leaves the loop running.
+TEST(FrameWindow, TheMainWindowsEndEndsTheMainLoop)
+{
+    CWinApp app(u"FramesTest");
+    auto* other = new wxFrame(nullptr, wxID_ANY, "still up");
+    other->Show();
+    FrRecord mainRecord;
+    FrFrame* main = MakeFrame(mainRecord);
+    main->ShowWindow(SW_SHOW);
+    app.m_pMainWnd = main;
+    FrRecord childRecord;
+    FrFrame* second = MakeFrame(childRecord);
+    second->ShowWindow(SW_SHOW);
+    const HWND secondHandle = second->GetSafeHwnd();
+    bool secondClosed = false;
+    bool stillRunning = false;
+    bool guardFired = false;
+    // Without the main window's end the loop would run on: the guard ends it, and says so.
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   guardFired = true;
+                   wxTheApp->ExitMainLoop();
+               });
+    guard.StartOnce(15000);
+    wxTheApp->CallAfter(
+        [&]
+        {
+            second->SendMessage(WM_CLOSE);
+            secondClosed = !IsWindow(secondHandle);
+            wxTheApp->CallAfter(
+                [&]
+                {
+                    stillRunning = true;
+                    main->SendMessage(WM_CLOSE);
+                });
+        });
+    wxTheApp->MainLoop();
+    guard.Stop();
+    EXPECT_TRUE(secondClosed);
+    EXPECT_TRUE(stillRunning) << "closing a window that is not the main one ended the loop";
+    EXPECT_FALSE(guardFired) << "the loop ran on after the main window had gone";
+    EXPECT_EQ(1, mainRecord.closeRequests);
+    EXPECT_EQ(nullptr, app.m_pMainWnd);
+    other->Destroy();
+    QoPumpFor(20);
 }
 
 TEST(FrameWindow, DroppedFilesReachOnDropFilesInOrder)
