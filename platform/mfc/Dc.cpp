@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 #include <pango/pangocairo.h>
 #include <wx/fontutil.h>
 #include <wx/dcmemory.h>
@@ -187,6 +188,209 @@ int OpaqueLineWidth(wxDC& dc, HFONT font, std::u16string_view text)
     return widths.Width(font->font, int(cairo_surface_get_type(cairo_get_target(cr))), text,
                         [&] { return LineWidth(dc, font, text); });
 }
+
+// Lines of text laid out once and drawn again: a window paints the same texts over and over, and
+// laying a line out (items, shapes, breaks) costs several times what drawing it does. A line is drawn
+// as the toolkit's graphics context draws it (a Pango layout of the DC's font, scaled by the screen's
+// font scaling, made for the cairo context, in the DC's text colour, shown at the point), but from the
+// layout kept since the same text was drawn last in the same font on the same kind of surface. A
+// set's Pango context is made anew, and its layouts dropped, when the cairo context it draws on has
+// other font options or another transformation than the one it was made for. Each font is held while
+// its set is kept, so that no other font can come to the same address meanwhile. The GUI thread draws.
+class LineLayouts
+{
+public:
+    LineLayouts() = default;
+    ~LineLayouts()
+    {
+        m_sets.clear();
+        if (m_surfaceOptions != nullptr)
+            cairo_font_options_destroy(m_surfaceOptions);
+        if (m_contextOptions != nullptr)
+            cairo_font_options_destroy(m_contextOptions);
+    }
+    LineLayouts(const LineLayouts&) = delete;
+    LineLayouts& operator=(const LineLayouts&) = delete;
+
+    // False when the line is the toolkit's to draw (long, a NUL or a surrogate in it, no usable font).
+    bool Draw(wxDC& dc, cairo_t* cr, std::u16string_view text, int x, int y)
+    {
+        constexpr size_t kMaxText = 256;
+        constexpr size_t kMaxLayouts = 2048;
+        if (cr == nullptr || text.empty() || text.size() > kMaxText)
+            return false;
+        m_utf8.clear();
+        for (char16_t c : text)
+        {
+            if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))
+                return false;
+            if (c < 0x80)
+                m_utf8 += char(c);
+            else if (c < 0x800)
+            {
+                m_utf8 += char(0xC0 | (c >> 6));
+                m_utf8 += char(0x80 | (c & 0x3F));
+            }
+            else
+            {
+                m_utf8 += char(0xE0 | (c >> 12));
+                m_utf8 += char(0x80 | ((c >> 6) & 0x3F));
+                m_utf8 += char(0x80 | (c & 0x3F));
+            }
+        }
+        const wxFont& font = dc.GetFont();
+        if (!font.IsOk())
+            return false;
+        // The toolkit scales its fonts by the screen's resolution against 96 dots per inch.
+        GdkScreen* screen = gdk_screen_get_default();
+        const float scaling = screen != nullptr ? float(gdk_screen_get_resolution(screen) / 96.0) : 1.0f;
+        if (!(scaling > 0.0f))
+            return false;
+        const int surface = int(cairo_surface_get_type(cairo_get_target(cr)));
+        PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+        Set* set = nullptr;
+        for (auto each = m_sets.begin(); each != m_sets.end(); ++each)
+            if ((*each)->font.GetRefData() == font.GetRefData() && (*each)->scaling == scaling &&
+                (*each)->surface == surface)
+            {
+                if (pango_context_get_font_map((*each)->context) != fontMap)
+                {
+                    m_count -= (*each)->layouts.size();
+                    m_sets.erase(each);
+                }
+                else
+                    set = each->get();
+                break;
+            }
+        // What a Pango context takes from a cairo context: the surface's font options, the context's
+        // own and its transformation without the offset.
+        if (m_surfaceOptions == nullptr)
+        {
+            m_surfaceOptions = cairo_font_options_create();
+            m_contextOptions = cairo_font_options_create();
+        }
+        cairo_surface_get_font_options(cairo_get_target(cr), m_surfaceOptions);
+        cairo_get_font_options(cr, m_contextOptions);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        matrix.x0 = 0;
+        matrix.y0 = 0;
+        if (set != nullptr && !set->Follows(m_surfaceOptions, m_contextOptions, matrix))
+        {
+            m_count -= set->layouts.size();
+            set->Clear();
+            g_object_unref(set->context);
+            set->context = pango_cairo_create_context(cr);
+            set->Remember(m_surfaceOptions, m_contextOptions, matrix);
+        }
+        PangoLayout* layout = nullptr;
+        if (set != nullptr)
+            if (auto found = set->layouts.find(std::string_view(m_utf8)); found != set->layouts.end())
+                layout = found->second;
+        if (layout == nullptr)
+        {
+            if (m_count >= kMaxLayouts)
+            {
+                m_sets.clear();
+                m_count = 0;
+                set = nullptr;
+            }
+            if (set == nullptr)
+            {
+                auto made = std::make_unique<Set>(font, scaling, surface);
+                const wxNativeFontInfo* info = made->drawn.IsOk() ? made->drawn.GetNativeFontInfo() : nullptr;
+                if (info == nullptr || info->description == nullptr)
+                    return false;
+                made->context = pango_cairo_create_context(cr);
+                made->Remember(m_surfaceOptions, m_contextOptions, matrix);
+                set = m_sets.emplace_back(std::move(made)).get();
+            }
+            layout = pango_layout_new(set->context);
+            pango_layout_set_font_description(layout, set->drawn.GetNativeFontInfo()->description);
+            pango_layout_set_text(layout, m_utf8.data(), int(m_utf8.size()));
+            if (font.GetUnderlined() || font.GetStrikethrough())
+            {
+                PangoAttrList* attributes = pango_attr_list_new();
+                if (font.GetUnderlined())
+                    pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+                if (font.GetStrikethrough())
+                    pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+                pango_layout_set_attributes(layout, attributes);
+                pango_attr_list_unref(attributes);
+            }
+            set->layouts.emplace(m_utf8, layout);
+            ++m_count;
+        }
+        const wxColour colour = dc.GetTextForeground();
+        cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
+                              colour.Alpha() / 255.0);
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, layout);
+        return true;
+    }
+
+private:
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    struct Set
+    {
+        Set(const wxFont& f, float s, int kind)
+            : font(f), drawn(s == 1.0f ? f : f.Scaled(s)), scaling(s), surface(kind)
+        {
+        }
+        ~Set()
+        {
+            Clear();
+            if (context != nullptr)
+                g_object_unref(context);
+            if (surfaceOptions != nullptr)
+                cairo_font_options_destroy(surfaceOptions);
+            if (contextOptions != nullptr)
+                cairo_font_options_destroy(contextOptions);
+        }
+        bool Follows(const cairo_font_options_t* surfaceNow, const cairo_font_options_t* contextNow,
+                     const cairo_matrix_t& matrixNow) const
+        {
+            return cairo_font_options_equal(surfaceOptions, surfaceNow) &&
+                   cairo_font_options_equal(contextOptions, contextNow) && matrix.xx == matrixNow.xx &&
+                   matrix.yx == matrixNow.yx && matrix.xy == matrixNow.xy && matrix.yy == matrixNow.yy;
+        }
+        void Remember(const cairo_font_options_t* surfaceNow, const cairo_font_options_t* contextNow,
+                      const cairo_matrix_t& matrixNow)
+        {
+            if (surfaceOptions != nullptr)
+                cairo_font_options_destroy(surfaceOptions);
+            if (contextOptions != nullptr)
+                cairo_font_options_destroy(contextOptions);
+            surfaceOptions = cairo_font_options_copy(surfaceNow);
+            contextOptions = cairo_font_options_copy(contextNow);
+            matrix = matrixNow;
+        }
+        void Clear()
+        {
+            for (auto& [text, layout] : layouts)
+                g_object_unref(layout);
+            layouts.clear();
+        }
+        wxFont font;
+        wxFont drawn;
+        float scaling;
+        int surface;
+        PangoContext* context = nullptr;
+        cairo_font_options_t* surfaceOptions = nullptr;
+        cairo_font_options_t* contextOptions = nullptr;
+        cairo_matrix_t matrix{};
+        std::unordered_map<std::string, PangoLayout*, TextHash, std::equal_to<>> layouts;
+    };
+    std::vector<std::unique_ptr<Set>> m_sets;
+    size_t m_count = 0;
+    std::string m_utf8;
+    cairo_font_options_t* m_surfaceOptions = nullptr;
+    cairo_font_options_t* m_contextOptions = nullptr;
+};
 
 class WxMeasure : public QoDrawTextMeasure
 {
@@ -1349,7 +1553,6 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
 {
     if (m_dc == nullptr || text.empty() || ClipIsEmpty())
         return;
-    wxString line = QoWxString(text.data(), (long long)text.size());
     qo_dc_detail::UseFont(*m_dc, m_font->font);
     if (m_bkMode == OPAQUE)
     {
@@ -1368,9 +1571,13 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
     wxGraphicsContext* context = m_dc->GetGraphicsContext();
     if (context != nullptr && context->GetCompositionMode() == wxCOMPOSITION_OVER &&
         text.find(u'\n') == std::u16string::npos)
-        context->DrawText(line, x, y);
+    {
+        static thread_local qo_dc_detail::LineLayouts layouts;
+        if (!layouts.Draw(*m_dc, static_cast<cairo_t*>(context->GetNativeContext()), text, x, y))
+            context->DrawText(QoWxString(text.data(), (long long)text.size()), x, y);
+    }
     else
-        m_dc->DrawText(line, x, y);
+        m_dc->DrawText(QoWxString(text.data(), (long long)text.size()), x, y);
     if (prefixAt >= 0 && prefixAt < int(text.size()))
     {
         int start = prefixAt == 0 ? 0 : m_dc->GetTextExtent(QoWxString(text.data(), prefixAt)).GetWidth();

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/GuiTestSupport.h"
+
+// Lines of text drawn through the layer keep their layouts between draws: every pixel must still be
+// the toolkit's own. Each line is drawn once through CDC and once straight through the DC's graphics
+// context, as the toolkit draws a line, and the two pictures are compared pixel for pixel.
+namespace qo_dc_text_layout_test
+{
+namespace
+{
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kLineHeight = 30;
+
+struct FontCase
+{
+    const char* name;
+    const char16_t* face;
+    int height;
+    int weight;
+    bool italic;
+    bool underline;
+    bool strikeOut;
+};
+
+const FontCase kFonts[] = {
+    {"dialog", u"MS Shell Dlg", -11, FW_NORMAL, false, false, false},
+    {"large bold", u"MS Shell Dlg", -24, FW_BOLD, false, false, false},
+    {"italic serif", u"Times New Roman", -15, FW_NORMAL, true, false, false},
+    {"underlined", u"MS Shell Dlg", -13, FW_NORMAL, false, true, false},
+    {"struck out", u"Courier New", -12, FW_NORMAL, false, false, true},
+};
+
+struct LineCase
+{
+    std::u16string text;
+    COLORREF colour;
+};
+
+std::vector<LineCase> Lines()
+{
+    return {
+        {u"The class has no label: ", RGB(0, 0, 0)},
+        {u"ex:Class42", RGB(0, 0, 255)},
+        {u"\u00c4rger \u00fcber \u00df, na\u00efve caf\u00e9 (jgpq)", RGB(160, 0, 0)},
+        {u" leading and trailing spaces ", RGB(0, 128, 0)},
+        {u"e\u0301 combining, \u4e2d\u6587\u5b57\u7b26, \u05e2\u05d1\u05e8\u05d9\u05ea mixed", RGB(0, 0, 0)},
+        {u"tab\there", RGB(90, 90, 90)},
+        // Past what is kept, and with a surrogate pair: the toolkit's own path.
+        {std::u16string(300, u'i'), RGB(0, 0, 0)},
+        {u"pair \U0001F600 here", RGB(0, 0, 0)},
+        {u"ex:Class42", RGB(255, 0, 255)},
+    };
+}
+
+CFont* MakeFont(const FontCase& c)
+{
+    LOGFONTW log{};
+    log.lfHeight = c.height;
+    log.lfWeight = c.weight;
+    log.lfItalic = c.italic;
+    log.lfUnderline = c.underline;
+    log.lfStrikeOut = c.strikeOut;
+    std::char_traits<char16_t>::copy(log.lfFaceName, c.face, std::char_traits<char16_t>::length(c.face) + 1);
+    auto* font = new CFont;
+    EXPECT_TRUE(font->CreateFontIndirect(&log));
+    return font;
+}
+
+// The lines one under the other from (left, top): through the layer, or as the toolkit draws them.
+void DrawLines(CDC& dc, CFont& font, int left, int top, bool toolkit)
+{
+    CFont* old = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    const std::vector<LineCase> lines = Lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const int y = top + int(i) * kLineHeight;
+        const std::u16string& text = lines[i].text;
+        if (!toolkit)
+        {
+            dc.SetTextColor(lines[i].colour);
+            dc.TextOut(left, y, text.c_str(), int(text.size()));
+            continue;
+        }
+        wxDC* wx = dc.QoGetWxDC();
+        wx->SetFont(static_cast<HFONT>(font.m_hObject)->font);
+        wx->SetTextForeground(QoWxColour(lines[i].colour));
+        ASSERT_NE(wx->GetGraphicsContext(), nullptr);
+        wx->GetGraphicsContext()->DrawText(QoWxString(text.c_str(), (long long)text.size()), left, y);
+    }
+    dc.SelectObject(old);
+}
+
+// The number of pixels that differ between two pictures of the same size.
+int Differences(const wxImage& a, const wxImage& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            count += QoImagePixel(a, x, y) != QoImagePixel(b, x, y) ? 1 : 0;
+    return count;
+}
+
+// The pixels that are not white.
+int Ink(const wxImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            count += QoImagePixel(image, x, y) != kWhite ? 1 : 0;
+    return count;
+}
+
+// Sets the font options of the DC's cairo context (antialiasing, hinting of metrics).
+void SetFontOptions(CDC& dc, cairo_antialias_t antialias, cairo_hint_metrics_t metrics)
+{
+    auto* cr = static_cast<cairo_t*>(dc.QoGetWxDC()->GetGraphicsContext()->GetNativeContext());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_get_font_options(cr, options);
+    cairo_font_options_set_antialias(options, antialias);
+    cairo_font_options_set_hint_metrics(options, metrics);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
+
+struct Pass
+{
+    const char* name;
+    double scale;
+    bool plainOptions;
+};
+
+// Each font on fresh surfaces, in turn: plain, drawn again (the kept layouts), doubled in size,
+// without smoothing and metrics unhinted, and plain again. Each font is deleted after its passes, so
+// that the next one may come to the same address.
+TEST(DcTextLayouts, LinesAreDrawnAsTheToolkitDrawsThem)
+{
+    const Pass passes[] = {{"plain", 1.0, true},
+                           {"again", 1.0, true},
+                           {"doubled", 2.0, true},
+                           {"other font options", 1.0, false},
+                           {"plain once more", 1.0, true}};
+    constexpr int kWidth = 2400;
+    const int height = int(Lines().size()) * kLineHeight * 2 + 8;
+    for (const FontCase& font : kFonts)
+    {
+        SCOPED_TRACE(font.name);
+        CFont* made = MakeFont(font);
+        for (const Pass& pass : passes)
+        {
+            SCOPED_TRACE(pass.name);
+            QoMemorySurface ours(kWidth, height);
+            QoMemorySurface theirs(kWidth, height);
+            for (QoMemorySurface* surface : {&ours, &theirs})
+            {
+                surface->dc.QoGetWxDC()->SetUserScale(pass.scale, pass.scale);
+                if (!pass.plainOptions)
+                    SetFontOptions(surface->dc, CAIRO_ANTIALIAS_NONE, CAIRO_HINT_METRICS_OFF);
+            }
+            DrawLines(ours.dc, *made, 4, 4, false);
+            DrawLines(theirs.dc, *made, 4, 4, true);
+            for (QoMemorySurface* surface : {&ours, &theirs})
+                surface->dc.QoGetWxDC()->SetUserScale(1.0, 1.0);
+            const wxImage ourImage = ours.Image();
+            const wxImage theirImage = theirs.Image();
+            EXPECT_EQ(Differences(ourImage, theirImage), 0);
+            EXPECT_GT(Ink(ourImage), 1000);
+        }
+        delete made;
+    }
+}
+
+// A window drawing the lines through the layer in its upper half and as the toolkit does in its
+// lower half.
+class LinesWindow : public CWnd
+{
+public:
+    static constexpr int kWidth = 1200;
+    static int Half() { return int(Lines().size()) * kLineHeight + 8; }
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, kWhite);
+        DrawLines(dc, *font, 4, 4, false);
+        DrawLines(dc, *font, 4, Half() + 4, true);
+        ++paints;
+    }
+    CFont* font = nullptr;
+    int paints = 0;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(LinesWindow, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+wxImage Grab(CWnd& window)
+{
+    CRect client;
+    window.GetClientRect(&client);
+    wxBitmap bitmap(client.Width(), client.Height(), 24);
+    {
+        wxClientDC source(window.QoGetWxWindow());
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, client.Width(), client.Height(), &source, 0, 0);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// On a window's surface too, painted once and then again from the kept layouts.
+TEST(DcTextLayouts, WindowPaintsAreTheToolkitsOwn)
+{
+    const int half = LinesWindow::Half();
+    for (const FontCase& font : {kFonts[0], kFonts[3]})
+    {
+        SCOPED_TRACE(font.name);
+        LinesWindow window;
+        window.font = MakeFont(font);
+        ASSERT_TRUE(window.CreateEx(0, nullptr, u"lines", WS_POPUP | WS_VISIBLE,
+                                    CRect(0, 0, LinesWindow::kWidth, 2 * half), nullptr, 0));
+        ASSERT_TRUE(QoPumpUntil([&] { return window.paints > 0; }));
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE(round);
+            const int before = window.paints;
+            window.Invalidate();
+            window.UpdateWindow();
+            ASSERT_TRUE(QoPumpUntil([&] { return window.paints > before; }));
+            QoPumpFor(50);
+            const wxImage image = Grab(window);
+            const wxImage upper = image.GetSubImage(wxRect(0, 0, LinesWindow::kWidth, half));
+            const wxImage lower = image.GetSubImage(wxRect(0, half, LinesWindow::kWidth, half));
+            EXPECT_EQ(Differences(upper, lower), 0);
+            EXPECT_GT(Ink(upper), 1000);
+        }
+        window.DestroyWindow();
+        delete window.font;
+    }
+}
+} // namespace
+} // namespace qo_dc_text_layout_test
