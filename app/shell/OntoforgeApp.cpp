@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,6 +222,8 @@ OntoforgeApp::~OntoforgeApp()
 
 BOOL OntoforgeApp::InitInstance()
 {
+    // The toolkit has opened the display and read its GL setting.
+    QoGiveBackToolkitGL(std::exchange(toolkitGLSet, false));
     InitProductVersion();
     // Every open request passes global resources, then the zip layer, then the remote streams, then
     // the default resolver.
@@ -829,5 +832,22 @@ int OntoforgeMain(int argc, char** argv)
     }
     OntoforgeApp app;
     app.instanceServer = std::move(server);
+    app.toolkitGLSet = QoKeepToolkitFromGL();
     return QoRunWinApp(app, argc, argv);
+}
+
+bool QoKeepToolkitFromGL()
+{
+    // GTK asks the GL driver which visuals it offers as it opens the display, which loads the driver
+    // and, with software rendering, its code generator: some 45 MB resident and a tenth of a second
+    // of every start, for nothing the editor draws.
+    if (std::getenv("GDK_GL") != nullptr)
+        return false;
+    return setenv("GDK_GL", "disable", 1) == 0;
+}
+
+void QoGiveBackToolkitGL(bool set)
+{
+    if (set)
+        unsetenv("GDK_GL");
 }

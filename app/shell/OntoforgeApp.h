@@ -149,9 +149,19 @@ private:
     std::unique_ptr<OntoforgeUIManager> uiManager;
     std::thread desktopEntry;
     bool shownOnce = false;
+    // GDK_GL was set for the toolkit's start and goes when the start has read it.
+    bool toolkitGLSet = false;
     // The splash of the start: it outlives the start until its timer or a click closes it.
     std::unique_ptr<QoSplashDlg> startSplash;
 };
 
 // The program's entry: the single-instance check, then the application's run; the exit code.
 int OntoforgeMain(int argc, char** argv);
+
+// Before the toolkit starts: tells GTK not to load an OpenGL driver when it opens the display (the
+// editor draws nothing with OpenGL). True when it set GDK_GL for that; a GDK_GL of the user's own is
+// kept and answers false.
+bool QoKeepToolkitFromGL();
+// Once the toolkit has started: takes back the GDK_GL that QoKeepToolkitFromGL set (set true), so that
+// the programs the editor starts get the environment the user gave it.
+void QoGiveBackToolkitGL(bool set);

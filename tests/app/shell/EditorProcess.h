@@ -208,6 +208,8 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     bool Running() { return !process->WaitFor(0); }
+    // The program's process id: the shell that starts it execs it.
+    pid_t Pid() const { return process->Pid(); }
 
 private:
     std::unique_ptr<ChildProcess> process;

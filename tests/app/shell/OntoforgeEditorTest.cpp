@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -14,6 +15,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 
+#include "app/shell/OntoforgeApp.h"
 #include "platform/mfc/GdiObjects.h"
 #include "tests/app/shell/EditorChooser.h"
 #include "tests/app/shell/EditorProcess.h"
@@ -142,6 +144,92 @@ TEST_F(EditorTest, CommandLineFilesOpenAsTabsInOrderAndLaterStartsAddTheirs)
     EXPECT_TRUE(scratch.Messages().empty());
     ExitByKeys(first);
     EXPECT_EQ(first.WaitForExit(), 0);
+}
+
+// Whether the process has an OpenGL driver mapped: GLVND's Mesa front, a DRI driver or Mesa's code
+// generator.
+bool GLDriverMapped(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("libGLX_mesa") != std::string::npos || line.find("_dri.so") != std::string::npos ||
+            line.find("libLLVM") != std::string::npos)
+            return true;
+    return false;
+}
+
+// GDK_GL of the test process, put back when the test ends.
+class SavedToolkitGL
+{
+public:
+    SavedToolkitGL()
+    {
+        if (const char* value = std::getenv("GDK_GL"))
+            saved = value;
+    }
+    ~SavedToolkitGL()
+    {
+        if (saved)
+            setenv("GDK_GL", saved->c_str(), 1);
+        else
+            unsetenv("GDK_GL");
+    }
+
+private:
+    std::optional<std::string> saved;
+};
+
+TEST(ToolkitGLTest, SetForTheToolkitsStartAndTakenBackAfterItTheUsersOwnKept)
+{
+    const SavedToolkitGL saved;
+    struct Case
+    {
+        const char* user; // null: not set
+        bool set;
+        const char* during;
+    };
+    for (const Case& c : {Case{nullptr, true, "disable"}, Case{"always", false, "always"}, Case{"", false, ""},
+                          Case{"disable", false, "disable"}})
+    {
+        SCOPED_TRACE(c.user != nullptr ? c.user : "(unset)");
+        if (c.user != nullptr)
+            setenv("GDK_GL", c.user, 1);
+        else
+            unsetenv("GDK_GL");
+        const bool set = QoKeepToolkitFromGL();
+        EXPECT_EQ(set, c.set);
+        ASSERT_NE(std::getenv("GDK_GL"), nullptr);
+        EXPECT_STREQ(std::getenv("GDK_GL"), c.during);
+        QoGiveBackToolkitGL(set);
+        if (c.user == nullptr)
+            EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
+        else
+            EXPECT_STREQ(std::getenv("GDK_GL"), c.user);
+    }
+}
+
+// The editor draws nothing with OpenGL: the toolkit opens the display without loading a GL driver,
+// unless the user's own GDK_GL says otherwise. Whether a display makes GTK load one depends on the
+// server (an Xvfb without authority does, xvfb-run's does not): a start with the user's empty
+// GDK_GL, which leaves the toolkit's default, shows whether the look can see one here.
+TEST_F(EditorTest, TheDisplayOpensWithoutAGLDriverUnlessTheUsersSettingAsksForOne)
+{
+    const SavedToolkitGL saved;
+    const auto mappedOnceShown = [this]
+    {
+        Editor editor(scratch, {Ontology("foaf.rdf")});
+        EXPECT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.rdf"}))) << scratch.Tabs();
+        const bool mapped = GLDriverMapped(editor.Pid());
+        ExitByKeys(editor);
+        EXPECT_EQ(editor.WaitForExit(), 0);
+        return mapped;
+    };
+    setenv("GDK_GL", "", 1);
+    const bool toolkitDefaultLoads = mappedOnceShown();
+    unsetenv("GDK_GL");
+    EXPECT_FALSE(mappedOnceShown());
+    if (!toolkitDefaultLoads)
+        std::cout << "note: this display makes the toolkit load no GL driver by default\n";
 }
 
 TEST_F(EditorTest, ASecondStartDuringStartUpIsServedOnceTheWindowShows)
