@@ -29,7 +29,7 @@ void QoInfoset_WrapperSymbolImpl::Create(QoSymbol& out, const QoInfoset_Informat
 void QoInfoset_WrapperSymbolImpl::GetItem(const QoSymbol& symbol, QoInfoset_InformationItem& out)
 {
     // Another kind of value holds no item.
-    const auto* wrapper = dynamic_cast<const QoInfoset_WrapperSymbolImpl*>(symbol.GetPointer());
+    const QoInfoset_WrapperSymbolImpl* wrapper = From(symbol.GetPointer());
     out = wrapper ? wrapper->item : QoInfoset_InformationItem::NullItem;
 }
 

@@ -17,22 +17,42 @@ int PlaceholderIndex(char16_t ch)
         return 9 + (ch - u'a');
     return -1;
 }
+
+// Whether shortening leaves the part's text as it is: short enough, and no TAB, LF or CR in it.
+bool ShortenedAsItIs(const QoString& text)
+{
+    if (text.GetLength() > ShortenedLength)
+        return false;
+    for (const char16_t ch : text.View())
+        if (ch == u'\t' || ch == u'\n' || ch == u'\r')
+            return false;
+    return true;
+}
+
+// The room the line's text takes with its arguments put in, each once, as a guess to reserve.
+long long ExpectedLength(const QoString& text, const QoXMLAppOutputMsgTextParts& parts)
+{
+    long long length = text.GetLength();
+    for (const QoXMLAppOutputMsgTextPart& part : parts)
+    {
+        const long long shown = part.text.GetLength();
+        length += (part.IsShortened() && shown > ShortenedLength ? ShortenedLength + 3 : shown) + 2;
+    }
+    return length;
+}
 } // namespace
 
 bool QoXMLAppOutputMsgLineHelper::AppendArgument(void* /*host*/, const QoXMLAppOutputMsgTextPart& part,
                                                  int /*style*/)
 {
-    const QoString value = part.IsShortened() ? ShortenArgumentText(part) : part.text;
     if (part.IsQuoted())
-    {
         outputText.AppendChar(u'\'');
-        outputText.Append(value);
-        outputText.AppendChar(u'\'');
-    }
+    if (part.IsShortened() && !ShortenedAsItIs(part.text))
+        outputText.Append(ShortenArgumentText(part));
     else
-    {
-        outputText.Append(value);
-    }
+        outputText.Append(part.text);
+    if (part.IsQuoted())
+        outputText.AppendChar(u'\'');
     return true;
 }
 
@@ -74,6 +94,10 @@ void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsg
     QoString text;
     if (!text.LoadString(id))
         return;
+    // The text grows by many short pieces: room for all of them is made once.
+    const long long expected = outputText.GetLength() + ExpectedLength(text, parts);
+    if (outputText.GetCapacity() < expected)
+        outputText._Reserve(expected, QoString::ReserveKeep);
 
     // The literal text between placeholders is taken a run at a time, not a character at a time.
     QoString literal;

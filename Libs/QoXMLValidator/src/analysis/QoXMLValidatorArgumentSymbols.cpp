@@ -29,7 +29,7 @@ QoString OwnerText(const QoSymbol& value)
     QoString text;
     if (value.IsNull())
         return text;
-    if (const auto* wrapper = dynamic_cast<const QoInfoset_WrapperSymbolImpl*>(value.GetPointer()))
+    if (const auto* wrapper = QoInfoset_WrapperSymbolImpl::From(value.GetPointer()))
     {
         text = wrapper->item.GetRawText();
         return text;
@@ -90,7 +90,7 @@ QoXMLData* QoXMLValidatorExceptionValueSymbolImpl::GetXMLData() const
 {
     if (value.IsNull())
         return nullptr;
-    if (const auto* wrapper = dynamic_cast<const QoInfoset_WrapperSymbolImpl*>(value.GetPointer()))
+    if (const auto* wrapper = QoInfoset_WrapperSymbolImpl::From(value.GetPointer()))
         return wrapper->item.GetOwnerNode();
     if (value.IsClass(QoXMLValidatorExceptionXMLDataSymbolImpl::GetXMLDataSymbolClass()))
         return value.GetXMLData();

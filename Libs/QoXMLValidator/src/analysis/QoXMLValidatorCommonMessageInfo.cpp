@@ -291,8 +291,12 @@ void QoXMLValidatorCommonMessageInfo::AppendSubjectPath(QoXMLDataLocationList* l
         return;
     const QoXMLDataLocation& entry = QoXMLDataLocationList::GetEntry(pos);
     const auto& steps = entry.GetSteps();
+    parts.reserve(parts.size() + steps.size());
     for (size_t i = 0; i < steps.size(); ++i)
-        parts.emplace_back(qmi::StepText(steps[i]).c_str(), u"", qmi::AddPrefixOf(list, entry, i + 1));
+    {
+        parts.emplace_back(nullptr, nullptr, qmi::AddPrefixOf(list, entry, i + 1));
+        parts.back().text = qmi::StepText(steps[i]);
+    }
     // An element's content is reached through the element's own name.
     if (steps.size() > 1 && steps.back().kind == QoXMLDataLocationStep::KindText)
     {

@@ -59,7 +59,7 @@ QoString NameText(const QoSymbol& symbol)
 
 const QoInfoset_WrapperSymbolImpl* AsItem(const QoSymbol& symbol)
 {
-    return symbol.IsNull() ? nullptr : dynamic_cast<const QoInfoset_WrapperSymbolImpl*>(symbol.GetPointer());
+    return symbol.IsNull() ? nullptr : QoInfoset_WrapperSymbolImpl::From(symbol.GetPointer());
 }
 
 bool IsPair(const QoSymbol& symbol)
@@ -487,6 +487,9 @@ public:
         symbols.clear();
         nodes.clear();
         prefixes.clear();
+        lastName.clear();
+        lastPooledName = nullptr;
+        documentURLs.clear();
         serial = list.GetSerial();
     }
 
@@ -536,6 +539,25 @@ public:
     std::unordered_map<SymbolKey, SymbolAnswer, Hash> symbols;
     std::unordered_map<NodeKey, QoXMLDataLocationEntry*, Hash> nodes;
     std::unordered_map<PrefixKey, QoXMLDataLocationEntry*, Hash> prefixes;
+    // The locations of a report name one or two documents: the pooled copy of the last name is kept
+    // rather than looked up in the pool again for every location.
+    std::u16string lastName;
+    const char16_t* lastPooledName = nullptr;
+    // The URL the facade knows a tree by, by the tree's root and the facade.
+    struct DocumentKey
+    {
+        const QoXMLValidator* validator;
+        const QoXMLData* root;
+        bool operator==(const DocumentKey&) const = default;
+    };
+    struct DocumentHash
+    {
+        size_t operator()(const DocumentKey& k) const
+        {
+            return Hash::Mix(std::hash<const void*>()(k.validator), std::hash<const void*>()(k.root));
+        }
+    };
+    std::unordered_map<DocumentKey, QoSymbol, DocumentHash> documentURLs;
 
 private:
     uint64_t serial = 0;
@@ -570,9 +592,33 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
     QoXMLDataLocationEntry*& entry = memo->nodes[{node, valueFlag}];
     if (entry != nullptr && qma::TextOf(entry->location.GetName()) == qma::TextOf(name))
         return QoXMLDataLocationPos(entry);
-    QoXMLDataLocationList::AddNodeLocation(list, pos, node, name, valueFlag);
+    // AddNodeLocation, with the name pooled through the memo.
+    QoXMLDataLocation location;
+    QoXMLDataLocationList::MakeLocation(list, location, node, nullptr, valueFlag);
+    if (name != nullptr)
+    {
+        if (memo->lastPooledName == nullptr || memo->lastName != qma::TextOf(name))
+        {
+            memo->lastPooledName = QoXMLDataLocationList::InternString(list, name);
+            memo->lastName = qma::TextOf(name);
+        }
+        location.SetName(memo->lastPooledName);
+    }
+    QoXMLDataLocationList::Add(list, pos, std::move(location));
     entry = pos.GetListEntry();
     return pos;
+}
+
+// QoXMLValidator::GetDocumentLocation, once per tree under the memo.
+QoSymbol DocumentLocationOf(const QoXMLValidator* validator, QoXMLDataLocationList* list, QoXMLData* root)
+{
+    QoXMLValidatorLocationMemo* memo = MemoFor(list);
+    if (memo == nullptr)
+        return validator->GetDocumentLocation(root);
+    const auto [it, added] = memo->documentURLs.try_emplace({validator, root});
+    if (added)
+        it->second = validator->GetDocumentLocation(root);
+    return it->second;
 }
 
 QoXMLDataLocationPos LocateSymbolAnew(const QoXMLValidator* validator, QoXMLDataLocationList* list,
@@ -861,7 +907,7 @@ QoXMLDataLocationPos LocateNode(const QoXMLValidator* validator, QoXMLDataLocati
         return pos;
     QoSymbol url;
     if (validator != nullptr)
-        url = validator->GetDocumentLocation(qma::RootOf(node));
+        url = DocumentLocationOf(validator, list, qma::RootOf(node));
     if (url.IsNull())
         if (const QoXMLDataStore* store = node->GetStore())
             url = store->GetSourceURL();
