@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/WindowGrab.h"
 
 // Lines of text drawn through the layer keep their layouts between draws: every pixel must still be
 // the toolkit's own. Each line is drawn once through CDC and once straight through the DC's graphics
@@ -204,19 +205,6 @@ BEGIN_MESSAGE_MAP(LinesWindow, CWnd)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-wxImage Grab(CWnd& window)
-{
-    CRect client;
-    window.GetClientRect(&client);
-    wxBitmap bitmap(client.Width(), client.Height(), 24);
-    {
-        wxClientDC source(window.QoGetWxWindow());
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, client.Width(), client.Height(), &source, 0, 0);
-    }
-    return bitmap.ConvertToImage();
-}
-
 // On a window's surface too, painted once and then again from the kept layouts.
 TEST(DcTextLayouts, WindowPaintsAreTheToolkitsOwn)
 {
@@ -237,7 +225,7 @@ TEST(DcTextLayouts, WindowPaintsAreTheToolkitsOwn)
             window.UpdateWindow();
             ASSERT_TRUE(QoPumpUntil([&] { return window.paints > before; }));
             QoPumpFor(50);
-            const wxImage image = Grab(window);
+            const wxImage image = QoGrabClientArea(window);
             const wxImage upper = image.GetSubImage(wxRect(0, 0, LinesWindow::kWidth, half));
             const wxImage lower = image.GetSubImage(wxRect(0, half, LinesWindow::kWidth, half));
             EXPECT_EQ(Differences(upper, lower), 0);

@@ -10,24 +10,12 @@
 
 #include "platform/mfc/ToolTip.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/WindowGrab.h"
 
 namespace qo_tooltip_test
 {
 constexpr COLORREF kBack = RGB(0, 96, 0);
 constexpr COLORREF kText = RGB(255, 255, 255);
-
-wxImage Grab(CWnd& window)
-{
-    CRect client;
-    window.GetClientRect(&client);
-    wxBitmap bitmap(client.Width(), client.Height(), 24);
-    {
-        wxClientDC source(window.QoGetWxWindow());
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, client.Width(), client.Height(), &source, 0, 0);
-    }
-    return bitmap.ConvertToImage();
-}
 
 // The lines of text inside the frame: bands of rows with anything but the background colour.
 int InkBands(const wxImage& image, COLORREF background)
@@ -123,7 +111,7 @@ TEST_F(ToolTipTest, TrackedTipShowsTitleAndTextInItsColours)
     tip.GetWindowRect(&shown);
     EXPECT_EQ(shown.TopLeft(), CPoint(60, 70));
     EXPECT_EQ(CWnd::GetFocus(), &owner);
-    wxImage image = Grab(tip);
+    wxImage image = QoGrabClientArea(tip);
     ASSERT_TRUE(image.IsOk());
     // The border in the text colour, the inside in the background colour, text in between.
     EXPECT_EQ(QoImagePixel(image, 0, 0), kText);
@@ -173,7 +161,7 @@ TEST_F(ToolTipTest, MaximumWidthWrapsTheText)
     tip.GetWindowRect(&wrapped);
     EXPECT_LE(wrapped.Width(), 80);
     EXPECT_GE(wrapped.Height(), 3 * (single.Height() - 6));
-    wxImage image = Grab(tip);
+    wxImage image = QoGrabClientArea(tip);
     EXPECT_GE(InkBands(image, kBack), 3);
 
     // Newlines break lines only under a maximum width.
@@ -227,7 +215,7 @@ TEST_F(ToolTipTest, BalloonStemPointsAtTheTrackPosition)
     tip.GetWindowRect(&shown);
     EXPECT_EQ(shown.top, 80);
     EXPECT_LT(shown.left, 150);
-    wxImage image = Grab(tip);
+    wxImage image = QoGrabClientArea(tip);
     int stemX = 150 - shown.left;
     EXPECT_EQ(QoImagePixel(image, stemX, 0), kText);
     // The body's middle in the background colour.
