@@ -1,7 +1,7 @@
 #pragma once
 
-// The pixels a window shows in its client area, read back from the X server: what the window's
-// last paint left on screen.
+// What a window shows in its client area now, read back from the X server through the window's own
+// drawable (the root window's copy is not refreshed under Xvfb without a compositor).
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
@@ -10,7 +10,7 @@
 
 #include "platform/mfc/Wnd.h"
 
-inline wxImage QoGrabClientArea(CWnd& window)
+inline wxImage QoGrabClient(CWnd& window)
 {
     CRect client;
     window.GetClientRect(&client);

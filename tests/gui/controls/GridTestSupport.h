@@ -16,6 +16,7 @@
 #include "gui/controls/QoGridTextView.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/WindowGrab.h"
 
 // Texts by (column, row); fixed cells are stored at column + fixed columns, row + fixed rows.
 class QoTestTextCells : public QoGridCell
@@ -62,21 +63,6 @@ private:
     int m_fixedRows;
     std::vector<std::u16string> m_texts;
 };
-
-// What the window shows now, read back from the X server through the window's own drawable (the
-// root window's copy is not refreshed under Xvfb without a compositor).
-inline wxImage QoGrabClient(CWnd& window)
-{
-    CRect client;
-    window.GetClientRect(&client);
-    wxBitmap bitmap(client.Width(), client.Height(), 24);
-    {
-        wxClientDC source(window.QoGetWxWindow());
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, client.Width(), client.Height(), &source, 0, 0);
-    }
-    return bitmap.ConvertToImage();
-}
 
 // What a full repaint gives, drawn off screen through WM_PRINTCLIENT.
 inline wxImage QoPrintClient(CWnd& window)

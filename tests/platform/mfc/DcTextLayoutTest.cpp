@@ -225,7 +225,7 @@ TEST(DcTextLayouts, WindowPaintsAreTheToolkitsOwn)
             window.UpdateWindow();
             ASSERT_TRUE(QoPumpUntil([&] { return window.paints > before; }));
             QoPumpFor(50);
-            const wxImage image = QoGrabClientArea(window);
+            const wxImage image = QoGrabClient(window);
             const wxImage upper = image.GetSubImage(wxRect(0, 0, LinesWindow::kWidth, half));
             const wxImage lower = image.GetSubImage(wxRect(0, half, LinesWindow::kWidth, half));
             EXPECT_EQ(Differences(upper, lower), 0);

@@ -470,7 +470,7 @@ TEST(RasterOpsTest, OverlayFiguresShowAndGoWhenDrawnAgain)
     ASSERT_TRUE(
         window.CreateEx(0, nullptr, u"overlay", WS_POPUP | WS_VISIBLE, CRect(40, 40, 100, 80), nullptr, 0));
     QoPumpFor(200);
-    ASSERT_TRUE(QoPumpUntil([&] { return QoImagePixel(QoGrabClientArea(window), 30, 20) == kWhite; }));
+    ASSERT_TRUE(QoPumpUntil([&] { return QoImagePixel(QoGrabClient(window), 30, 20) == kWhite; }));
     {
         CClientDC dc(&window);
         dc.SetROP2(R2_NOTXORPEN);
@@ -478,8 +478,8 @@ TEST(RasterOpsTest, OverlayFiguresShowAndGoWhenDrawnAgain)
         dc.Rectangle(5, 5, 50, 30);
     }
     EXPECT_EQ(QoWindowOverlayCount(&window), 1u);
-    ASSERT_TRUE(QoPumpUntil([&] { return QoImagePixel(QoGrabClientArea(window), 30, 5) == kBlack; }));
-    wxImage shown = QoGrabClientArea(window);
+    ASSERT_TRUE(QoPumpUntil([&] { return QoImagePixel(QoGrabClient(window), 30, 5) == kBlack; }));
+    wxImage shown = QoGrabClient(window);
     EXPECT_EQ(QoImageRow(shown, 5, 0, 55, kBlack).substr(10), std::string(40, '#') + ".....");
     // Over the blue stripe the inverse of blue.
     EXPECT_EQ(QoImagePixel(shown, 7, 5), RGB(255, 255, 0));
@@ -487,7 +487,7 @@ TEST(RasterOpsTest, OverlayFiguresShowAndGoWhenDrawnAgain)
     window.Invalidate();
     window.UpdateWindow();
     QoPumpFor(100);
-    EXPECT_EQ(QoImagePixel(QoGrabClientArea(window), 30, 5), kBlack);
+    EXPECT_EQ(QoImagePixel(QoGrabClient(window), 30, 5), kBlack);
     {
         CClientDC dc(&window);
         dc.SetROP2(R2_NOTXORPEN);
@@ -495,8 +495,8 @@ TEST(RasterOpsTest, OverlayFiguresShowAndGoWhenDrawnAgain)
         dc.Rectangle(5, 5, 50, 30);
     }
     EXPECT_EQ(QoWindowOverlayCount(&window), 0u);
-    ASSERT_TRUE(QoPumpUntil([&] { return QoImagePixel(QoGrabClientArea(window), 30, 5) == kWhite; }));
-    EXPECT_EQ(QoImagePixel(QoGrabClientArea(window), 7, 5), kBlue);
+    ASSERT_TRUE(QoPumpUntil([&] { return QoImagePixel(QoGrabClient(window), 30, 5) == kWhite; }));
+    EXPECT_EQ(QoImagePixel(QoGrabClient(window), 7, 5), kBlue);
     window.DestroyWindow();
 }
 } // namespace qo_raster_ops_test

@@ -111,7 +111,7 @@ TEST_F(ToolTipTest, TrackedTipShowsTitleAndTextInItsColours)
     tip.GetWindowRect(&shown);
     EXPECT_EQ(shown.TopLeft(), CPoint(60, 70));
     EXPECT_EQ(CWnd::GetFocus(), &owner);
-    wxImage image = QoGrabClientArea(tip);
+    wxImage image = QoGrabClient(tip);
     ASSERT_TRUE(image.IsOk());
     // The border in the text colour, the inside in the background colour, text in between.
     EXPECT_EQ(QoImagePixel(image, 0, 0), kText);
@@ -161,7 +161,7 @@ TEST_F(ToolTipTest, MaximumWidthWrapsTheText)
     tip.GetWindowRect(&wrapped);
     EXPECT_LE(wrapped.Width(), 80);
     EXPECT_GE(wrapped.Height(), 3 * (single.Height() - 6));
-    wxImage image = QoGrabClientArea(tip);
+    wxImage image = QoGrabClient(tip);
     EXPECT_GE(InkBands(image, kBack), 3);
 
     // Newlines break lines only under a maximum width.
@@ -215,7 +215,7 @@ TEST_F(ToolTipTest, BalloonStemPointsAtTheTrackPosition)
     tip.GetWindowRect(&shown);
     EXPECT_EQ(shown.top, 80);
     EXPECT_LT(shown.left, 150);
-    wxImage image = QoGrabClientArea(tip);
+    wxImage image = QoGrabClient(tip);
     int stemX = 150 - shown.left;
     EXPECT_EQ(QoImagePixel(image, stemX, 0), kText);
     // The body's middle in the background colour.
