@@ -30,6 +30,7 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AllowedChildrenPeer.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/XPathSuiteSupport.h"
 #include "tests/support/MissingPrerequisite.h"
@@ -45,55 +46,13 @@ struct InstanceCase
     std::string instance;
 };
 
-using xpathsuite::Prop;
-
-bool Named(xmlNodePtr node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(node->name)) == name;
-}
-
 // The valid instances (XML Schema 1.0) of the test groups whose one schema document is valid.
 std::vector<InstanceCase> ReadValidInstances(const fs::path& metadata)
 {
-    static const char* const xlink = "http://www.w3.org/1999/xlink";
     std::vector<InstanceCase> out;
-    xmlDocPtr doc =
-        xmlReadFile(metadata.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc)
-        return out;
-    const fs::path base = metadata.parent_path();
-    const auto validFor10 = [](xmlNodePtr test)
-    {
-        bool valid = false;
-        for (xmlNodePtr e = test->children; e; e = e->next)
-            if (Named(e, "expected") && (Prop(e, "version").empty() || Prop(e, "version") == "1.0"))
-                valid = Prop(e, "validity") == "valid";
-        return valid;
-    };
-    for (xmlNodePtr group = xmlDocGetRootElement(doc)->children; group; group = group->next)
-    {
-        if (!Named(group, "testGroup") || Prop(group, "version") == "1.1")
-            continue;
-        std::vector<std::string> schemas;
-        bool schemaValid = false;
-        for (xmlNodePtr test = group->children; test; test = test->next)
-            if (Named(test, "schemaTest"))
-            {
-                for (xmlNodePtr d = test->children; d; d = d->next)
-                    if (Named(d, "schemaDocument"))
-                        schemas.push_back((base / Prop(d, "href", xlink)).lexically_normal().string());
-                schemaValid = validFor10(test);
-            }
-        if (schemas.size() != 1 || !schemaValid)
-            continue;
-        for (xmlNodePtr test = group->children; test; test = test->next)
-            if (Named(test, "instanceTest") && validFor10(test) && Prop(test, "version") != "1.1")
-                for (xmlNodePtr d = test->children; d; d = d->next)
-                    if (Named(d, "instanceDocument"))
-                        out.push_back(
-                            {schemas[0], (base / Prop(d, "href", xlink)).lexically_normal().string()});
-    }
-    xmlFreeDoc(doc);
+    for (const QoSchemaSuite::InstanceCase& c : QoSchemaSuite::ReadInstanceCases(metadata.string()))
+        if (c.valid)
+            out.push_back({c.schema, c.instance});
     return out;
 }
 
