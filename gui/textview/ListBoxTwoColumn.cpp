@@ -129,6 +129,7 @@ ListBoxTwoColumn::ListBoxTwoColumn() = default;
 
 ListBoxTwoColumn::~ListBoxTwoColumn()
 {
+    *self = nullptr;
     ShowTip(QoString(), wxPoint());
     if (rows != nullptr && popup)
         rows->Detach();
@@ -170,11 +171,12 @@ void ListBoxTwoColumn::Create(wxWindow* editorWindow, const wxPoint&, int lineHe
     if (font.IsOk())
         rows->SetFont(font);
     window->Bind(wxEVT_SIZE,
-                 [this](wxSizeEvent& event)
+                 [box = self](wxSizeEvent& event)
                  {
                      event.Skip();
-                     if (rows != nullptr && popup)
-                         FitRows();
+                     ListBoxTwoColumn* list = *box;
+                     if (list != nullptr && list->rows != nullptr && list->popup)
+                         list->FitRows();
                  });
 }
 

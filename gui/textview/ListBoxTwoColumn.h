@@ -8,6 +8,7 @@
 // selects in it and takes the picked entry.
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -168,4 +169,7 @@ private:
     QoString tipText;
     wxPoint tipPoint;
     wxWeakRef<wxPopupWindow> tipWindow;
+    // The popup outlives the box until the toolkit's idle time destroys it, and may still be sized
+    // then: its handler reaches the box through this, emptied when the box goes.
+    std::shared_ptr<ListBoxTwoColumn*> self = std::make_shared<ListBoxTwoColumn*>(this);
 };

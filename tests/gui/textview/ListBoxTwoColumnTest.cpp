@@ -1,5 +1,5 @@
 // The two-column list box: its desired size, the second column cut with "..." and the description tip,
-// the typed word's two passes and the single click that picks.
+// the typed word's two passes, the single click that picks, and the popup that outlives the box.
 
 #include <gtest/gtest.h>
 
@@ -236,5 +236,24 @@ TEST_F(ListBoxTwoColumnTest, ASingleClickOnAnEntryPicksIt)
     rows->ProcessWindowEvent(up);
     EXPECT_EQ(1, calls);
     EXPECT_EQ(2, picked);
+}
+
+// The popup goes at the toolkit's next idle time, after the box: a size it gets in between (the
+// window system answering the last move) must not reach the box that is gone.
+TEST_F(ListBoxTwoColumnTest, APopupSizedAfterItsBoxHasGoneIsLeftAlone)
+{
+    std::vector<QoCompletionRecord> records = Records({{u"a", u""}, {u"b", u""}});
+    ListBoxTwoColumn& box = Make(records);
+    box.Show(box.GetDesiredRect());
+    wxWeakRef<wxPopupWindow> popup = box.GetPopup();
+    ASSERT_TRUE(popup);
+    list.reset();
+    ASSERT_TRUE(popup) << "the popup is destroyed at idle time, not with the box";
+    wxSizeEvent size(wxSize(200, 90), popup->GetId());
+    size.SetEventObject(popup.get());
+    popup->ProcessWindowEvent(size);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(popup);
 }
 } // namespace listboxtwocolumn_test
