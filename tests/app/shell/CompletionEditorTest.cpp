@@ -218,7 +218,10 @@ protected:
                 }
             return entries;
         };
-        WaitUntil([&] { return ListCount(title) > before; }, 30000);
+        if (!WaitUntil([&] { return ListCount(title) > before; }, 30000))
+            ADD_FAILURE() << "no list came for " << picture
+                          << (editor && editor->Running() ? "" : "; the program has ended") << "\n"
+                          << scratch.ErrorOutput();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         SaveScreen("completion-editor-" + picture);
         return last();

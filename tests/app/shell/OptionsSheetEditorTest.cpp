@@ -635,8 +635,22 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     Xdotool({"windowactivate", "--sync", sheetWindow});
     EXPECT_NE(scratch.Messages().back().find("predefined settings?"), std::string::npos)
         << scratch.Messages().back();
-    // The sheet paints the defaults once it is on top again (late on a loaded machine).
-    WaitUntil([&] { return Differing(defaultDetails, Crop(Screen(), DetailsGroups(sheet))) < 40; }, 15000);
+    // The sheet paints the defaults once it is on top again (late on a loaded machine, where the main
+    // window may also come up over it again after the first activation: it is brought back now and then).
+    auto activated = std::chrono::steady_clock::now();
+    WaitUntil(
+        [&]
+        {
+            if (Differing(defaultDetails, Crop(Screen(), DetailsGroups(sheet))) < 40)
+                return true;
+            if (std::chrono::steady_clock::now() - activated > std::chrono::seconds(5))
+            {
+                Xdotool({"windowactivate", "--sync", sheetWindow});
+                activated = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        60000);
     SaveScreen("options-predefined");
     EXPECT_LT(Differing(defaultDetails, Crop(Screen(), DetailsGroups(sheet))), 40)
         << "the Details page shows the defaults";

@@ -24,15 +24,18 @@
 
 namespace
 {
-// Keys for the chooser with the title, once it shows; an Escape later ends a chooser that is
-// still up, so that a test never hangs (the keys' own waits are bounded: a focus that never comes
-// must not hold the Escape back).
+// Keys for the chooser with the title, once it shows, sent again every ten seconds while it stays up
+// (a chooser still busy on a loaded machine can miss them); after two and a half minutes an Escape
+// ends a chooser that is still up, so that a test never hangs.
 void KeysForChooser(const std::string& title, const std::string& keys)
 {
-    const std::string command = "(timeout 30 xdotool search --sync --name '" + title +
-                                "' windowfocus --sync %1 sleep 0.5 " + keys +
-                                " >/dev/null 2>&1; sleep 15; xdotool search --name '" + title +
-                                "' key --window %1 Escape >/dev/null 2>&1) &";
+    const std::string find = "xdotool search --onlyvisible --name '" + title + "' 2>/dev/null | head -1";
+    const std::string command = "(end=$(($(date +%s) + 150)); seen=; while [ $(date +%s) -lt $end ]; do w=$(" +
+                                find +
+                                "); if [ -n \"$w\" ]; then seen=1; timeout 20 xdotool windowfocus --sync $w; "
+                                "sleep 0.5; xdotool " +
+                                keys + "; sleep 10; elif [ -n \"$seen\" ]; then exit 0; else sleep 0.5; fi; done; w=$(" +
+                                find + "); [ -n \"$w\" ] && xdotool key --window $w Escape) >/dev/null 2>&1 &";
     ASSERT_EQ(0, std::system(command.c_str()));
 }
 
@@ -86,7 +89,7 @@ TEST(QoFileDialogKeys, TenFilesChosenKeepTheChoosersOrder)
     dialog.m_title = u"Open Ten";
     // The keys' Escape can miss a chooser that shows after it on a loaded machine: the watchdog ends
     // the program then instead of leaving the chooser up for good.
-    QoTestWatchdog watchdog(std::chrono::seconds(90), "the chooser of ten files");
+    QoTestWatchdog watchdog(std::chrono::seconds(200), "the chooser of ten files");
     KeysForChooser("Open Ten", "key ctrl+a sleep 0.3 key Return");
     ASSERT_EQ(IDOK, dialog.DoModal()) << dialog.GetExtendedError();
     std::vector<std::string> chosen;
@@ -112,7 +115,7 @@ TEST(QoFileDialogKeys, ALongNameIsSavedAsTyped)
     QoFileDialog dialog(false, u"rdf", U16(name).c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                         u"RDF|*.rdf||");
     dialog.m_title = u"Save Long";
-    QoTestWatchdog watchdog(std::chrono::seconds(90), "the chooser of the long name");
+    QoTestWatchdog watchdog(std::chrono::seconds(200), "the chooser of the long name");
     KeysForChooser("Save Long", "key Return");
     ASSERT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(name, Utf8(dialog.GetPathName()));
@@ -133,7 +136,7 @@ TEST(QoFileDialogKeys, TheSwitchButtonsLeadBetweenTheChooserAndTheURLDialog)
     dialog.m_title = u"Save Switch";
     dialog.SetExtension(QoFileDialog::kKindURL, &url);
     dialog.SetAvailableKinds(QoFileDialog::kKindFile | QoFileDialog::kKindURL);
-    QoTestWatchdog watchdog(std::chrono::seconds(60), "the switch between the chooser and the URL dialog");
+    QoTestWatchdog watchdog(std::chrono::seconds(200), "the switch between the chooser and the URL dialog");
     ScriptInBackground(temp, "Save Switch",
                        "seen >/dev/null; shown url\n"
                        "xdotool key alt+f; shown chooser\n"

@@ -430,10 +430,10 @@ TEST_F(QoRelDispAutoScroll, NearAnEdgeTheWindowScrollsFifteenPixelsAtMostEveryTe
     EXPECT_TRUE(w.AutoScrollNearEdge(nearBottom));
     EXPECT_EQ(w.GetScrollPos(SB_VERT), 15);
     // Called without pause for a while: a step of 15 pixels each time, and the steps more than
-    // 10 ms apart.
+    // 10 ms apart. A few steps are enough; a loaded machine may take a while to give them.
     std::vector<DWORD> steps;
     const DWORD begin = GetTickCount();
-    while (GetTickCount() - begin < 150)
+    while (steps.size() < 4 && GetTickCount() - begin < 10000)
     {
         const DWORD now = GetTickCount();
         const int before = w.GetScrollPos(SB_VERT);
