@@ -558,7 +558,12 @@ void QoXMLScintillaTextView::OnModified(const SCNotification& notification)
         if ((type & SC_MOD_DELETETEXT) != 0 && languageKind != 3 && !internalChange)
         {
             if (notification.text != nullptr && notification.length == 1 && notification.text[0] == u'/')
+            {
                 slashDeleted = true;
+                slashPosition = notification.position;
+            }
+            else
+                slashPosition = -1;
         }
         else if ((type & SC_MOD_INSERTTEXT) != 0)
             slashDeleted = false;
@@ -610,7 +615,11 @@ void QoXMLScintillaTextView::AfterStyling()
 
 void QoXMLScintillaTextView::CompleteEndTag()
 {
-    const Sci_Position c = GetCurrentPos();
+    // The place of the deleted "/" when it is known; the caret is there unless keys typed since
+    // have moved it.
+    const Sci_Position caret = GetCurrentPos();
+    const Sci_Position c = slashPosition >= 0 && slashPosition < GetTextLength() ? slashPosition : caret;
+    slashPosition = -1;
     if (GetStyleAt(c) != StartTagClose || GetCharAt(c) != u'>')
         return;
     // The start tag's name, read backwards over at most 400 units.
@@ -646,9 +655,18 @@ void QoXMLScintillaTextView::CompleteEndTag()
     }
     if (next == name)
         return;
+    const Sci_Position anchor = ScintillaAccessor::GetAnchor();
+    const QoString endTag((u"</" + name + u">").c_str());
     Range range{c + 1, c + 1};
-    ReplaceRangeAndAdvance(QoString((u"</" + name + u">").c_str()), range);
-    SetCaret(c + 1);
+    ReplaceRangeAndAdvance(endTag, range);
+    if (caret == c)
+        SetCaret(c + 1);
+    else
+    {
+        // The selection made since stays where it was in the text.
+        const auto moved = [&](Sci_Position at) { return at > c ? at + Sci_Position(endTag.GetLength()) : at; };
+        SetSel(moved(anchor), moved(caret));
+    }
 }
 
 int QoXMLScintillaTextView::ClassifyCaretPosition()

@@ -218,6 +218,9 @@ private:
     bool css3 = false;
     bool internalChange = false;
     bool slashDeleted = false;
+    // Where the deleted "/" was (its tag's ">" is there now), or -1 once another deletion may have
+    // moved it: keys typed before the end tag comes can move the caret away.
+    Sci_Position slashPosition = -1;
     bool endTagPending = false;
     bool mouseClicked = false;
     int chosenIndex = -1;

@@ -40,7 +40,8 @@ void KeysForChooser(const std::string& title, const std::string& keys)
 }
 
 // Runs a script of xdotool lines in the background. "shown NAME" waits until one window with the
-// title shows (the one it replaces may take a moment to go on a loaded machine), logs its place,
+// title shows, another than the one shown last (the one it replaces may take a while to go on a
+// loaded machine; the two dialogs share their title), logs its place,
 // gives it the focus and saves the screen as NAME.png in the folder (or in the folder QO_SCREENSHOTS
 // names). A final Escape to every window with the title ends what is still up, so that a test never
 // hangs.
@@ -51,11 +52,12 @@ void ScriptInBackground(const TempFolder& folder, const std::string& title, cons
     const std::string shots = keep != nullptr ? keep : folder.Path().string();
     TempFolder::Write(
         script,
-        "set -u\nshot() { timeout 20 import -window root \"" + shots +
-            "/$1.png\"; }\nshown() { sleep 1.5; for i in $(seq 40); do w=$(xdotool search --onlyvisible "
+        "set -u\nlast=\nshot() { timeout 20 import -window root \"" + shots +
+            "/$1.png\"; }\nshown() { sleep 1.5; for i in $(seq 240); do w=$(xdotool search --onlyvisible "
             "--name '" +
             title +
-            "'); [ $(echo $w | wc -w) -eq 1 ] && break; sleep 0.25; done; echo $1 $(for x in $w; do xdotool "
+            "'); [ $(echo $w | wc -w) -eq 1 ] && [ \"$w\" != \"$last\" ] && break; sleep 0.25; done; last=$w; "
+            "echo $1 $(for x in $w; do xdotool "
             "getwindowgeometry --shell $x | grep -v WINDOW; "
             "done | tr '\\n' ' '); timeout 20 xdotool windowfocus --sync $w; shot $1; }\nseen() { timeout 30 "
             "xdotool "

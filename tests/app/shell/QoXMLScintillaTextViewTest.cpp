@@ -135,6 +135,25 @@ TEST_F(XMLTextViewTest, DeletedSlashOfAnEmptyElementTagAddsItsEndTag)
     }
 }
 
+// Keys typed before the end tag comes (select all, a click elsewhere) move the caret: the end tag still
+// follows the tag whose "/" went, and the selection made since stays.
+TEST_F(XMLTextViewTest, DeletedSlashAddsItsEndTagThoughTheCaretMovedAtOnce)
+{
+    const std::u16string text = u"<r><a/>\n<b/>\n</r>\n";
+    QoXMLScintillaTextView* view = Open(text);
+    ASSERT_NE(nullptr, view);
+    view->Colourise(0, -1);
+    const Sci_Position at = static_cast<Sci_Position>(text.find(u"/>"));
+    view->SetSel(at, at + 1);
+    view->Clear();
+    // Before the toolkit's next turn: the caret before the other empty tag's ">".
+    const Sci_Position other = static_cast<Sci_Position>(text.find(u"/>", size_t(at) + 2)) - 1;
+    view->SetSel(other, other);
+    QoPumpFor(60);
+    EXPECT_EQ(u"<r><a></a>\n<b/>\n</r>\n", Text(view));
+    EXPECT_EQ(other + 4, view->GetCurrentPos()) << "the caret moved by the end tag inserted before it";
+}
+
 TEST_F(XMLTextViewTest, PositionTextAndCaretClasses)
 {
     QoXMLScintillaTextView* view = Open(u"<a x=\"1\">t</a>\nsecond\n\nfourth");
