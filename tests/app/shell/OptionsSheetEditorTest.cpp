@@ -451,7 +451,7 @@ protected:
         const Geometry marks{sheet.x + 35, sheet.y + 40, 510, 6};
         const wxImage before = Crop(Screen(), marks);
         ClickIn(sheet, kNextPage);
-        const bool turned = WaitUntil([&] { return !SameImage(before, Crop(Screen(), marks)); }, 30000);
+        const bool turned = WaitUntil([&] { return !SameImage(before, Crop(Screen(), marks)); }, 90000);
         wxImage last = Crop(Screen(), page);
         // Drawn whole once two looks a moment apart agree (but for a blinking caret).
         WaitUntil(

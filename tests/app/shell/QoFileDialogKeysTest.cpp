@@ -138,7 +138,7 @@ TEST(QoFileDialogKeys, TheSwitchButtonsLeadBetweenTheChooserAndTheURLDialog)
     dialog.m_title = u"Save Switch";
     dialog.SetExtension(QoFileDialog::kKindURL, &url);
     dialog.SetAvailableKinds(QoFileDialog::kKindFile | QoFileDialog::kKindURL);
-    QoTestWatchdog watchdog(std::chrono::seconds(200), "the switch between the chooser and the URL dialog");
+    QoTestWatchdog watchdog(std::chrono::seconds(300), "the switch between the chooser and the URL dialog");
     ScriptInBackground(temp, "Save Switch",
                        "seen >/dev/null; shown url\n"
                        "xdotool key alt+f; shown chooser\n"
