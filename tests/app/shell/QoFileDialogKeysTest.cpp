@@ -39,9 +39,10 @@ void KeysForChooser(const std::string& title, const std::string& keys)
     ASSERT_EQ(0, std::system(command.c_str()));
 }
 
-// Runs a script of xdotool lines in the background. "shown NAME" waits until one window with the
+// Runs a script of xdotool lines in the background. "shown NAME [KEY]" waits until one window with the
 // title shows, another than the one shown last (the one it replaces may take a while to go on a
-// loaded machine; the two dialogs share their title), logs its place,
+// loaded machine; the two dialogs share their title), pressing KEY again every 15 s meanwhile (a
+// chooser's name completion popping up late can swallow it), logs its place,
 // gives it the focus and saves the screen as NAME.png in the folder (or in the folder QO_SCREENSHOTS
 // names). A final Escape to every window with the title ends what is still up, so that a test never
 // hangs.
@@ -56,7 +57,8 @@ void ScriptInBackground(const TempFolder& folder, const std::string& title, cons
             "/$1.png\"; }\nshown() { sleep 1.5; for i in $(seq 240); do w=$(xdotool search --onlyvisible "
             "--name '" +
             title +
-            "'); [ $(echo $w | wc -w) -eq 1 ] && [ \"$w\" != \"$last\" ] && break; sleep 0.25; done; last=$w; "
+            "'); [ $(echo $w | wc -w) -eq 1 ] && [ \"$w\" != \"$last\" ] && break; [ $# -gt 1 ] && [ $((i % 60)) "
+            "-eq 0 ] && xdotool key $2; sleep 0.25; done; last=$w; "
             "echo $1 $(for x in $w; do xdotool "
             "getwindowgeometry --shell $x | grep -v WINDOW; "
             "done | tr '\\n' ' '); timeout 20 xdotool windowfocus --sync $w; shot $1; }\nseen() { timeout 30 "
@@ -141,9 +143,9 @@ TEST(QoFileDialogKeys, TheSwitchButtonsLeadBetweenTheChooserAndTheURLDialog)
     QoTestWatchdog watchdog(std::chrono::seconds(300), "the switch between the chooser and the URL dialog");
     ScriptInBackground(temp, "Save Switch",
                        "seen >/dev/null; shown url\n"
-                       "xdotool key alt+f; shown chooser\n"
+                       "xdotool key alt+f; shown chooser alt+f\n"
                        "xdotool key ctrl+a type 'second.owl'; sleep 0.5\n"
-                       "xdotool key alt+u; shown url-again\n"
+                       "xdotool key alt+u; shown url-again alt+u\n"
                        "xdotool key Return\n");
     ASSERT_EQ(IDOK, dialog.DoModal()) << TempFolder::Read(temp / "keys.log");
     EXPECT_EQ("http://127.0.0.1:9/dav/second.owl", Utf8(dialog.GetPathName()))
