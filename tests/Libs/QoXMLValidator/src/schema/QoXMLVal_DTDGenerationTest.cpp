@@ -104,7 +104,9 @@ struct Libxml2DTD
 };
 
 // trang (-I dtd, written out as RELAX NG) as a second reader of the DTDs: the paths it refuses, each with
-// what it said. Four at a time, each in a process of its own; the output lies beside each DTD.
+// what it said. All of them in one Java machine (QoTrangReader, compiled beside the test program when
+// the build has a Java compiler), or else four at a time, each in a process of its own; the output
+// lies beside each DTD.
 struct TrangReader
 {
     static bool Available() { return std::system("command -v trang >/dev/null 2>&1") == 0; }
@@ -123,11 +125,15 @@ struct TrangReader
                 out << d << '\0';
         }
         std::filesystem::remove(failures);
-        const std::string command =
-            "xargs -0 -P 4 -I{} sh -c 'trang -I dtd -O rng \"$1\" \"$1.rng\" >\"$1.trang\" 2>&1 || "
-            "echo \"$1\" >>\"$2\"' sh {} '" +
-            failures.string() + "' <'" + list.string() + "'";
-        std::system(command.c_str());
+        if (!InOneMachine(list, failures))
+        {
+            std::filesystem::remove(failures);
+            const std::string command =
+                "xargs -0 -P 4 -I{} sh -c 'trang -I dtd -O rng \"$1\" \"$1.rng\" >\"$1.trang\" 2>&1 || "
+                "echo \"$1\" >>\"$2\"' sh {} '" +
+                failures.string() + "' <'" + list.string() + "'";
+            std::system(command.c_str());
+        }
         std::ifstream in(failures);
         for (std::string path; std::getline(in, path);)
         {
@@ -137,6 +143,37 @@ struct TrangReader
             refused.emplace(path, text.str());
         }
         return refused;
+    }
+
+    // QoTrangReader over the list, with the class path and the parser configuration of the trang
+    // command; false when the reader is not built or did not finish.
+    static bool InOneMachine(const std::filesystem::path& list, const std::filesystem::path& failures)
+    {
+        std::error_code ignored;
+        const std::filesystem::path classes =
+            std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "trangreader";
+        if (!std::filesystem::exists(classes / "QoTrangReader.class"))
+            return false;
+        std::string classPath = classes.string();
+        for (const char* jar : {"trang", "xercesImpl", "xmlParserAPIs", "xml-apis", "Saxon-HE",
+                                "xml-resolver", "avalon-framework", "batik-all"})
+        {
+            const std::string path = std::string("/usr/share/java/") + jar + ".jar";
+            if (std::filesystem::exists(path))
+                classPath += ":" + path;
+        }
+        const std::string command = "java -Dorg.apache.xerces.xni.parser.XMLParserConfiguration="
+                                    "org.apache.xerces.parsers.XIncludeParserConfiguration -cp '" +
+                                    classPath + "' QoTrangReader '" + failures.string() + "' <'" +
+                                    list.string() + "' 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return false;
+        std::string said;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            said += buffer;
+        return pclose(pipe) == 0 && said == "done\n";
     }
 };
 

@@ -7,12 +7,14 @@
 #include <functional>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
+#include "tests/support/ForkServerPeer.h"
 #include "tests/support/MissingPrerequisite.h"
 
 // The effective content of every complex type (the global ones and the anonymous types of global
@@ -194,22 +196,28 @@ protected:
     // SCMPrint -f's content models of a document's complex types, by expanded name; the built-in
     // types only for the schema for schemas. Empty when SCMPrint printed nothing or did not finish:
     // it unrolls counted models, and a few of the set's take it minutes and gigabytes, so it runs
-    // with a time and memory limit.
-    static std::map<std::string, std::string> XercesModels(const std::string& path)
+    // with a time and memory limit. It runs in the test's fork server, which loads it once for all
+    // of a set's schemas.
+    static std::map<std::string, std::string> XercesModels(ForkServerPeer& scmprint, const std::string& path)
     {
         std::map<std::string, std::string> out;
-        const std::string command =
-            "ulimit -v 1048576; exec timeout 20 /usr/bin/SCMPrint -f '" + path + "' 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
+        const auto run = scmprint.Run(path);
+        if (!run)
+        {
+            ADD_FAILURE() << "SCMPrint's fork server gave no answer for " << path;
             return out;
+        }
+        if (run->first != 0)
+            return out;
+        const std::string& printed = run->second;
         const bool forSchemas = std::filesystem::path(path).filename() == "XMLSchema.xsd";
         std::string name, category;
-        char buffer[65536];
-        while (fgets(buffer, sizeof buffer, pipe))
+        for (size_t at = 0; at < printed.size();)
         {
-            std::string line(buffer);
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            const size_t end = std::min(printed.find('\n', at), printed.size());
+            std::string line = printed.substr(at, end - at);
+            at = end + 1;
+            while (!line.empty() && line.back() == '\r')
                 line.pop_back();
             auto after = [&](const char* label) -> std::string
             {
@@ -234,9 +242,19 @@ protected:
                     out["K " + name] = "K " + name + " " + after("Content Model:");
             }
         }
-        if (pclose(pipe) != 0)
-            out.clear();
         return out;
+    }
+
+    // SCMPrint -f under qo_fork_server (built beside the test program), each run limited to a
+    // gigabyte of address space and 20 seconds.
+    static std::unique_ptr<ForkServerPeer> StartXerces()
+    {
+        std::error_code ignored;
+        const std::string library =
+            (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "libqo_fork_server.so")
+                .string();
+        return std::make_unique<ForkServerPeer>(library, std::vector<std::string>{"/usr/bin/SCMPrint", "-f"},
+                                                1048576, 20);
     }
 };
 
@@ -296,9 +314,11 @@ TEST_P(EffectiveContent, ContentModelsAgainstXerces)
         listed[{k.schema, k.key}] = k.cause;
     std::set<std::pair<std::string, std::string>> differing;
     size_t compared = 0, agreeing = 0, unanswered = 0;
+    const std::unique_ptr<ForkServerPeer> scmprint = StartXerces();
+    ASSERT_TRUE(scmprint->Started()) << "SCMPrint does not start under qo_fork_server";
     for (const std::string& path : schemas)
     {
-        const std::map<std::string, std::string> theirs = XercesModels(path);
+        const std::map<std::string, std::string> theirs = XercesModels(*scmprint, path);
         unanswered += theirs.empty();
         QoXMLValidatorException failure;
         if (theirs.empty() || !LoadSchemaFile(path, &failure))
