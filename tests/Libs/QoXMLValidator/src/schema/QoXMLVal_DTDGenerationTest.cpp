@@ -104,8 +104,8 @@ struct Libxml2DTD
 };
 
 // trang (-I dtd, written out as RELAX NG) as a second reader of the DTDs: the paths it refuses, each with
-// what it said. All of them in one Java machine (QoTrangReader, compiled beside the test program when
-// the build has a Java compiler), or else four at a time, each in a process of its own; the output
+// what it said. All of them in one Java machine (QoTrangReader, beside the test program, compiled or
+// as its source), or else four at a time, each in a process of its own; the output
 // lies beside each DTD.
 struct TrangReader
 {
@@ -152,8 +152,15 @@ struct TrangReader
         std::error_code ignored;
         const std::filesystem::path classes =
             std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "trangreader";
+        // The compiled class, or its source for the runtime to compile (a runtime without a compiler
+        // fails, and each DTD goes to trang alone).
+        std::string reader = "QoTrangReader";
         if (!std::filesystem::exists(classes / "QoTrangReader.class"))
-            return false;
+        {
+            if (!std::filesystem::exists(classes / "QoTrangReader.java"))
+                return false;
+            reader = "'" + (classes / "QoTrangReader.java").string() + "'";
+        }
         std::string classPath = classes.string();
         for (const char* jar : {"trang", "xercesImpl", "xmlParserAPIs", "xml-apis", "Saxon-HE",
                                 "xml-resolver", "avalon-framework", "batik-all"})
@@ -164,7 +171,7 @@ struct TrangReader
         }
         const std::string command = "java -Dorg.apache.xerces.xni.parser.XMLParserConfiguration="
                                     "org.apache.xerces.parsers.XIncludeParserConfiguration -cp '" +
-                                    classPath + "' QoTrangReader '" + failures.string() + "' <'" +
+                                    classPath + "' " + reader + " '" + failures.string() + "' <'" +
                                     list.string() + "' 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
