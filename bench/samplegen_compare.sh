@@ -9,10 +9,11 @@
 # time of the runs, the peak memory and the ratios ours / peer.
 # The hostile rows: grammars that ask for more than a document can hold (recursion through types,
 # declarations and DTD element types, minOccurs 10^9, nested 1,000s, 10-way choices 10 deep, chains of
-# 100,000 types, named groups and attribute groups, length 2,000,000,000, an abstract head without
-# members), each read and its element c0 made in each mode in a process of its own with the default
-# settings: the processor time (user + system) of the whole run (the median of the runs), the load's
-# and the generation's share of it, the peak memory, the result and the lines. Target: each within a second.
+# 100,000 types, named groups, attribute groups and substitution-group heads, length 2,000,000,000, an
+# abstract head without members), each read and its element c0 made in each mode in a process of its
+# own with the default settings: the processor time (user + system) of the whole run (the median of the
+# runs), the load's and the generation's share of it, the peak memory, the result and the lines.
+# Target: each within a second.
 # Usage: bench/samplegen_compare.sh [runs] [build folder] [all|peers|hostile]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -45,6 +46,7 @@ hostile_rows() {
   "$program" gen-xsd-chain "$work/chain-100000.xsd" 100000
   "$program" gen-xsd-chain "$work/group-chain-100000.xsd" 100000 groups
   "$program" gen-xsd-chain "$work/attribute-group-chain-100000.xsd" 100000 attribute-groups
+  "$program" gen-xsd-chain "$work/head-chain-100000.xsd" 100000 heads
   /usr/bin/python3 - "$work" <<'PY'
 import sys
 folder = sys.argv[1]
@@ -82,6 +84,7 @@ with open(f"{folder}/element-type-recursion.dtd", 'w', encoding='utf-8') as out:
 PY
   printf '%-28s %4s %10s %10s %12s %10s %3s  %s\n' grammar mode cpu_s load_cpu_s generate_cpu_s peak_kb ok lines
   for grammar in chain-100000.dtd chain-100000.xsd group-chain-100000.xsd attribute-group-chain-100000.xsd \
+    head-chain-100000.xsd \
     element-type-recursion.dtd type-recursion.xsd \
     declaration-recursion.xsd min-occurs-1e9.xsd nested-1000s.xsd choices-10x10.xsd length-2e9.xsd \
     abstract-head.xsd; do

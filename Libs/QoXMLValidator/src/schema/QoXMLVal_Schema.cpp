@@ -498,20 +498,80 @@ QoSymbol QoXMLVal_SchemaImpl::FindDocumentByNode(QoXMLData* node) const
     return QoSymbol();
 }
 
+namespace
+{
+std::pair<std::u16string_view, std::u16string_view> HeadKey(const QoXMLVal_SchemaComponentImpl* head)
+{
+    const auto view = [](const QoSymbol& t)
+    { return t.GetPointer() && t.c_str() ? std::u16string_view(t.c_str()) : std::u16string_view(); };
+    return {view(head->GetTargetNamespace()), view(head->GetComponentName())};
+}
+} // namespace
+
 const QoSymbol& QoXMLVal_SchemaImpl::FindSubstitutionGroup(const QoSymbol& head) const
 {
     // Content-model look-ups ask this for every element particle: a schema without substitution
     // groups answers before any key is made.
-    auto* h = substitutionGroups.empty() ? nullptr : AsComponent(head);
+    auto* h = substitutionGroups.empty() ? nullptr : AsElementDeclaration(head);
     if (!h)
         return QoSymbol::GetEmpty();
-    if (substitutionGroups.empty())
+    if (substitutionGroups.find(HeadKey(h)) == substitutionGroups.end())
         return QoSymbol::GetEmpty();
-    const auto view = [](const QoSymbol& t)
-    { return t.GetPointer() && t.c_str() ? std::u16string_view(t.c_str()) : std::u16string_view(); };
-    const auto at = substitutionGroups.find(
-        std::pair<std::u16string_view, std::u16string_view>{view(h->GetTargetNamespace()), view(h->GetComponentName())});
-    return at == substitutionGroups.end() ? QoSymbol::GetEmpty() : at->second;
+    auto at = substitutionClosures.find(h);
+    if (at == substitutionClosures.end())
+    {
+        QoSymbol members = GatherSubstitutionGroup(*this, h);
+        const size_t count = members.GetPointer() ? static_cast<size_t>(members.GetCount()) : 0;
+        // Groups asked of every head of a long chain would hold the square of its length: past a
+        // bound the kept ones are dropped and gathered again when asked.
+        if (substitutionClosureMembers + count > (size_t{1} << 20))
+        {
+            substitutionClosures.clear();
+            substitutionClosureMembers = 0;
+        }
+        substitutionClosureMembers += count;
+        at = substitutionClosures.emplace(h, std::make_pair(head, std::move(members))).first;
+    }
+    return at->second.second.GetPointer() ? at->second.second : QoSymbol::GetEmpty();
+}
+
+void QoXMLVal_SchemaImpl::RegisterSubstitutionMember(const QoSymbol& member)
+{
+    const uint64_t order = ++substitutionMembers;
+    bool asMember = true;
+    QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(member);
+    // The member's chain of heads ends (a chain into a circle registers nothing); the walk stops at
+    // the first declaration linked already, whose heads are linked above it.
+    for (size_t steps = 0; d && steps < (size_t{1} << 22); ++steps)
+    {
+        QoXMLVal_ElementDeclarationImpl* head = AsElementDeclaration(d->substitutionGroupAffiliation);
+        if (!head)
+            break;
+        if (const auto linked = substitutionLinked.find(d); linked != substitutionLinked.end())
+        {
+            if (asMember)
+            {
+                SubstitutionLink& link =
+                    substitutionGroups.find(*linked->second.first)->second[linked->second.second];
+                if (!link.memberOrder)
+                    link.memberOrder = order;
+            }
+            break;
+        }
+        const auto key = HeadKey(head);
+        auto at = substitutionGroups.find(key);
+        if (at == substitutionGroups.end())
+            at = substitutionGroups
+                     .emplace(std::pair<std::u16string, std::u16string>(key.first, key.second),
+                              std::vector<SubstitutionLink>())
+                     .first;
+        substitutionLinked.emplace(d, std::make_pair(&at->first, at->second.size()));
+        at->second.push_back({HoldSymbol(d), asMember ? order : 0});
+        asMember = false;
+        d = head;
+    }
+    substitutionClosures.clear();
+    substitutionClosureMembers = 0;
 }
 
 bool QoXMLVal_SchemaImpl::FindCached(const void* component, QoSymbol& out) const

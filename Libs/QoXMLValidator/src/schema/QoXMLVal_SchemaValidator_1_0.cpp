@@ -276,6 +276,9 @@ void QoXMLVal_SchemaImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* re
     if (!substitutionGroups.empty())
         QoXMLVal_AdvanceGrammarGeneration();
     substitutionGroups.clear();
+    substitutionLinked.clear();
+    substitutionClosures.clear();
+    substitutionClosureMembers = 0;
     componentCache.clear();
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValIDTable.h"
@@ -215,8 +216,23 @@ public:
     std::multiset<std::u16string> importedNamespaces;
     // An import of the XML namespace named a location that did not load.
     bool xmlNamespaceUnloaded = false;
-    // Per head element (namespace, local name): the declarations naming it as their group.
-    std::map<std::pair<std::u16string, std::u16string>, QoSymbol, QoXMLVal_NameKeyLess> substitutionGroups;
+    // Per head element (namespace, local name): the declarations naming it as their head, each
+    // once. A member of this schema's groups carries the order of its registration; a declaration
+    // held only to reach the members below it carries 0. A group's members, every declaration
+    // below the head that may stand for it, are gathered from these when asked.
+    struct SubstitutionLink
+    {
+        QoSymbol declaration;
+        uint64_t memberOrder = 0;
+    };
+    std::map<std::pair<std::u16string, std::u16string>, std::vector<SubstitutionLink>, QoXMLVal_NameKeyLess>
+        substitutionGroups;
+    // Where each linked declaration stands in its head's list: (head key, index).
+    std::unordered_map<const void*, std::pair<const std::pair<std::u16string, std::u16string>*, size_t>>
+        substitutionLinked;
+    uint64_t substitutionMembers = 0;
+    // Links the member under its head, and its heads under theirs as far as none is linked yet.
+    void RegisterSubstitutionMember(const QoSymbol& member);
     std::map<const void*, QoSymbol> componentCache;
     uint32_t changeStamp = 0;
 
@@ -231,6 +247,9 @@ private:
     mutable size_t keptListSizes[3] = {0, 0, 0};
     mutable std::set<QoXMLVal_SchemaImpl*> includedClosure;
     mutable std::set<QoXMLVal_SchemaImpl*> importedClosure;
+    // The groups gathered so far, until a link is added; bounded by their total of members.
+    mutable std::map<const void*, std::pair<QoSymbol, QoSymbol>> substitutionClosures;
+    mutable size_t substitutionClosureMembers = 0;
     std::vector<QoXMLData*> importElements;
     std::vector<QoXMLData*> includeElements;
     std::vector<QoXMLData*> redefineElements;

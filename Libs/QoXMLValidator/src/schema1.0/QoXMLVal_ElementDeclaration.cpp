@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -611,9 +612,12 @@ void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()
         Raise(k_Schema_enumeration_required_notation, u"use", QoSymbol(), __LINE__,
               node ? node->FindAttribute(u"type") : nullptr);
     // A chain of heads that comes back to this declaration's name is circular; one that runs into a
-    // cycle elsewhere stops there, and the declarations on that cycle report it themselves.
+    // cycle elsewhere stops there, and the declarations on that cycle report it themselves. A chain
+    // that reaches no circle ends without meeting this declaration: only one that does is walked, so
+    // that a long chain is not walked again from every declaration on it.
     std::unordered_set<const void*> seen;
-    for (QoXMLVal_ElementDeclarationImpl* r = head; r && seen.insert(r).second && seen.size() < chainLimit;
+    for (QoXMLVal_ElementDeclarationImpl* r = reachesHeadCircle ? head : nullptr;
+         r && seen.insert(r).second && seen.size() < chainLimit;
          r = AsElementDeclaration(r->substitutionGroupAffiliation))
         if (r->name == name && r->GetTargetNamespace() == GetTargetNamespace())
             Raise(k_Schema_e_props_correct, u"6", name, __LINE__);
@@ -677,11 +681,18 @@ bool CheckValidDefault(QoXMLVal_ElementDeclarationImpl* declaration, const QoSym
 
 bool QoXMLVal_ElementDeclarationImpl::HasHead(const QoXMLVal_ElementDeclarationImpl* wanted) const
 {
+    return FindOnHeadChain([wanted](const QoXMLVal_ElementDeclarationImpl* r) { return r == wanted; });
+}
+
+template <class Test> bool QoXMLVal_ElementDeclarationImpl::FindOnHeadChain(Test test) const
+{
+    // A chain that reaches no circle ends by itself: only one that does keeps the declarations met.
     std::unordered_set<const void*> seen;
+    size_t steps = 0;
     for (const QoXMLVal_ElementDeclarationImpl* r = AsElementDeclaration(substitutionGroupAffiliation);
-         r && seen.insert(r).second && seen.size() < chainLimit;
+         r && (reachesHeadCircle ? seen.insert(r).second && seen.size() < chainLimit : ++steps < chainLimit);
          r = AsElementDeclaration(r->substitutionGroupAffiliation))
-        if (r == wanted)
+        if (test(r))
             return true;
     return false;
 }
@@ -712,44 +723,65 @@ void QoXMLVal_ElementDeclarationImpl::RegisterSubstitutionMember(QoXMLVal_Elemen
 {
     if (!member || member->abstract)
         return;
+    // Membership follows derivation, so the member's type is resolved first (a named type is
+    // otherwise left to the schema's pass over its globals); the heads' types are resolved when a
+    // group is gathered.
+    if (member->typeDefinition.GetPointer() && member->typeDefinition.IsKindOf(GetSchemaComponentClass()))
+        static_cast<QoXMLVal_SchemaComponentImpl*>(member->typeDefinition.GetPointer())->ResolveReferences();
+    // Each schema links the member under its own head only; the groups of the heads above are
+    // gathered from the links when asked, so a chain of heads costs its length, not its square.
     const QoSymbol held = HoldSymbol(member);
-    auto registerUnder = [&](QoXMLVal_ElementDeclarationImpl* r)
+    QoXMLVal_SchemaImpl* own = AsSchemaImpl(member->GetSchema());
+    QoXMLVal_SchemaImpl* resolving = ResolvingSchema(member->validator, member->GetSchema());
+    QoXMLVal_AdvanceGrammarGeneration();
+    if (own)
+        own->RegisterSubstitutionMember(held);
+    if (resolving && resolving != own)
+        resolving->RegisterSubstitutionMember(held);
+}
+
+QoSymbol GatherSubstitutionGroup(const QoXMLVal_SchemaImpl& schema, QoXMLVal_ElementDeclarationImpl* head)
+{
+    QoSymbol result;
+    if (!head)
+        return result;
+    if (head->typeDefinition.GetPointer() &&
+        head->typeDefinition.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass()))
+        static_cast<QoXMLVal_SchemaComponentImpl*>(head->typeDefinition.GetPointer())->ResolveReferences();
+    const bool blocked = head->disallowedSubstitutions & DerivationSubstitution;
+    // Every declaration below the head, walked with a work list; a member may stand for the head when
+    // the head allows substitution and the member's type derives from the head's by methods it allows,
+    // whatever the heads between them block.
+    std::vector<std::pair<uint64_t, QoXMLVal_ElementDeclarationImpl*>> members;
+    std::vector<const QoXMLVal_ElementDeclarationImpl*> work{head};
+    std::unordered_set<const void*> seen{head};
+    const auto view = [](const QoSymbol& t)
+    { return t.GetPointer() && t.c_str() ? std::u16string_view(t.c_str()) : std::u16string_view(); };
+    while (!work.empty())
     {
-        const std::pair<std::u16string, std::u16string> key{
-            r->GetTargetNamespace().c_str() ? r->GetTargetNamespace().c_str() : u"",
-            r->name.c_str() ? r->name.c_str() : u""};
-        QoXMLVal_SchemaImpl* own = AsSchemaImpl(member->GetSchema());
-        QoXMLVal_SchemaImpl* resolving = ResolvingSchema(member->validator, member->GetSchema());
-        QoXMLVal_AdvanceGrammarGeneration();
-        if (own)
-            own->substitutionGroups[key].SetInsert(held, true);
-        if (resolving && resolving != own)
-            resolving->substitutionGroups[key].SetInsert(held, true);
-    };
-    // Membership follows derivation, so the types on both sides are resolved first (a named type is
-    // otherwise left to the schema's pass over its globals).
-    auto resolveType = [](const QoSymbol& type)
-    {
-        if (type.GetPointer() && type.IsKindOf(GetSchemaComponentClass()))
-            static_cast<QoXMLVal_SchemaComponentImpl*>(type.GetPointer())->ResolveReferences();
-    };
-    resolveType(member->typeDefinition);
-    // The walk follows the member's own chain of heads, so every r is one of its heads; it ends at
-    // the member itself, at a declaration without a head, or where it meets a declaration again.
-    std::unordered_set<const void*> seen;
-    for (QoXMLVal_ElementDeclarationImpl* r = this; r && seen.insert(r).second && seen.size() < chainLimit;
-         r = AsElementDeclaration(r->substitutionGroupAffiliation))
-    {
-        if (r == member)
+        const QoXMLVal_ElementDeclarationImpl* at = work.back();
+        work.pop_back();
+        const auto found = schema.substitutionGroups.find(std::pair<std::u16string_view, std::u16string_view>{
+            view(at->GetTargetNamespace()), view(at->GetComponentName())});
+        if (found == schema.substitutionGroups.end())
+            continue;
+        for (const QoXMLVal_SchemaImpl::SubstitutionLink& link : found->second)
         {
-            registerUnder(r);
-            break;
+            QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(link.declaration);
+            if (!d || !seen.insert(d).second)
+                continue;
+            work.push_back(d);
+            if (link.memberOrder && !blocked &&
+                QoXMLVal_ElementDeclarationImpl::IsDerivationAllowed(d->typeDefinition, head->typeDefinition,
+                                                                     head->disallowedSubstitutions, 0))
+                members.emplace_back(link.memberOrder, d);
         }
-        resolveType(r->typeDefinition);
-        if (!(r->disallowedSubstitutions & DerivationSubstitution) &&
-            IsDerivationAllowed(member->typeDefinition, r->typeDefinition, r->disallowedSubstitutions, 0))
-            registerUnder(r);
     }
+    // In the order the members registered.
+    std::sort(members.begin(), members.end());
+    for (const auto& m : members)
+        result.SetInsert(HoldSymbol(m.second), true);
+    return result;
 }
 
 bool QoXMLVal_ElementDeclarationImpl::CheckSubstitutable(QoXMLVal_ElementDeclarationImpl* member, bool raise)
@@ -832,13 +864,9 @@ bool QoXMLVal_ElementDeclarationImpl::IsDerivationAllowedAlongBases(const QoSymb
 
 bool QoXMLVal_ElementDeclarationImpl::HasHeadNamed(const char16_t* localName) const
 {
-    std::unordered_set<const void*> seen;
-    for (const QoXMLVal_ElementDeclarationImpl* r = AsElementDeclaration(substitutionGroupAffiliation);
-         r && seen.insert(r).second && seen.size() < chainLimit;
-         r = AsElementDeclaration(r->substitutionGroupAffiliation))
-        if (SameText(r->name, localName) && SameText(r->GetTargetNamespace(), XBRLInstanceNamespace))
-            return true;
-    return false;
+    return FindOnHeadChain(
+        [localName](const QoXMLVal_ElementDeclarationImpl* r)
+        { return SameText(r->name, localName) && SameText(r->GetTargetNamespace(), XBRLInstanceNamespace); });
 }
 
 bool QoXMLVal_ElementDeclarationImpl::HasItemHead() const

@@ -103,11 +103,18 @@ public:
 
 private:
     bool HasHeadNamed(const char16_t* localName) const;
+    // Whether test holds for a declaration on the chain of heads (this one not included).
+    template <class Test> bool FindOnHeadChain(Test test) const;
     [[noreturn]] void Raise(int32_t kind, const char16_t* clause, const QoSymbol& value, int line,
                             QoXMLData* at = nullptr, const QoSymbol& other = QoSymbol()) const;
 };
 
 QoXMLVal_ElementDeclarationImpl* AsElementDeclaration(const QoSymbol& component);
+
+class QoXMLVal_SchemaImpl;
+// The members of the head's substitution group from the schema's links, in the order they registered:
+// every non-abstract declaration below the head that may stand for it.
+QoSymbol GatherSubstitutionGroup(const QoXMLVal_SchemaImpl& schema, QoXMLVal_ElementDeclarationImpl* head);
 
 QoSymbol CreateElementDeclaration(QoXMLData* element, QoXMLVal_SchemaComponentImpl* schema,
                                   QoXMLVal_SchemaValidator* validator);

@@ -138,6 +138,84 @@ TEST_F(HostileSchemas, HeadWithAHundredThousandMembers)
               std::make_pair(int32_t{k_Schema_cos_element_consistent}, std::string("2")));
 }
 
+// A chain of heads, each declaration the head of the one before, the last of type int: every
+// declaration below a head stands for it, whatever the heads between block or whether they are
+// abstract, so the head at the top has the whole chain in its group. Each member was listed under
+// every head above it (the square of the chain); the long chain loads in time linear in its length
+// and answers as a short one does.
+TEST_F(HostileSchemas, ChainOfSubstitutionHeads)
+{
+    for (const int links : {8, 20000})
+    {
+        SCOPED_TRACE(links);
+        // Two links in the middle: one abstract, one that blocks substitution for itself.
+        const int abstractAt = links / 2, blockingAt = links / 4;
+        const std::string top = Name("e", links - 1), abstract = Name("e", abstractAt),
+                          blocking = Name("e", blockingAt);
+        std::string body = "<xs:element name='r'><xs:complexType><xs:sequence><xs:element ref='t:" + top +
+                           "' maxOccurs='unbounded'/></xs:sequence></xs:complexType></xs:element>"
+                           "<xs:element name='s'><xs:complexType><xs:sequence><xs:element ref='t:" +
+                           blocking + "'/></xs:sequence></xs:complexType></xs:element>";
+        for (int i = 0; i < links; ++i)
+            body += "<xs:element name='" + Name("e", i) + "'" + (i == abstractAt ? " abstract='true'" : "") +
+                    (i == blockingAt ? " block='substitution'" : "") +
+                    (i + 1 < links ? " substitutionGroup='t:" + Name("e", i + 1) + "'/>"
+                                   : std::string(" type='xs:int'/>"));
+        const QoSymbol schema = LoadSchema(body);
+        ASSERT_TRUE(schema.GetPointer());
+        auto groupSize = [&](const std::string& name)
+        {
+            const auto* d =
+                AsElementDeclaration(Schema(schema)->Find(SymbolSpaceElements, SchemaU16(name).c_str()));
+            if (!d)
+                return size_t(-1);
+            const QoSymbol group = d->GetSubstitutionGroup(false);
+            return group.GetPointer() ? static_cast<size_t>(group.GetCount()) : size_t(0);
+        };
+        // Everything below but the abstract link; nothing for the blocking one; its own members for a
+        // head between them, asked again after the top's (the groups are gathered when asked).
+        EXPECT_EQ(groupSize(top), size_t(links - 2));
+        EXPECT_EQ(groupSize(blocking), 0u);
+        EXPECT_EQ(groupSize(abstract), size_t(abstractAt));
+        EXPECT_EQ(groupSize(top), size_t(links - 2));
+        EXPECT_EQ(groupSize("e0"), 0u);
+        const struct
+        {
+            std::string text;
+            bool valid;
+        } instances[] = {
+            {"<r xmlns='urn:t'><e0>1</e0><" + top + ">2</" + top + "></r>", true},
+            {"<r xmlns='urn:t'><" + Name("e", links - 3) + ">1</" + Name("e", links - 3) + "></r>", true},
+            {"<r xmlns='urn:t'><" + blocking + ">1</" + blocking + "></r>", true},
+            {"<r xmlns='urn:t'><" + abstract + ">1</" + abstract + "></r>", false},
+            {"<r xmlns='urn:t'><e0>x</e0></r>", false},
+            {"<s xmlns='urn:t'><" + blocking + ">1</" + blocking + "></s>", true},
+            {"<s xmlns='urn:t'><e0>1</e0></s>", false},
+        };
+        for (const auto& instance : instances)
+        {
+            const std::string name = Name("i", ++counter) + ".xml";
+            std::ofstream(folder / name, std::ios::binary) << instance.text;
+            QoXMLData* document = Load(folder / name);
+            ASSERT_NE(document, nullptr);
+            int32_t kind = 0;
+            validator->SetGrammar(schema);
+            try
+            {
+                validator->ValidateDocument(document, 0x100000);
+            }
+            catch (const QoXMLValidatorException& e)
+            {
+                kind = e.kind;
+            }
+            facade.GetPendingRecords().clear();
+            validator->SetGrammar(QoSymbol());
+            EXPECT_EQ(kind == 0, instance.valid) << instance.text.substr(0, 80) << " kind " << kind;
+        }
+        validator->Reset();
+    }
+}
+
 TEST_F(HostileSchemas, OccurrenceProductsBeyond32Bits)
 {
     const QoSymbol schema =
