@@ -149,12 +149,14 @@ void QoSplashDlg::Draw(CDC* dc)
         GetClientRect(&client);
         dc->FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
     }
-    LOGFONTW log{};
-    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(log), &log);
-    log.lfHeight = -12;
-    log.lfWeight = FW_BOLD;
-    CFont font;
-    font.CreateFontIndirect(&log);
+    if (font.GetSafeHandle() == nullptr)
+    {
+        LOGFONTW log{};
+        ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(log), &log);
+        log.lfHeight = -12;
+        log.lfWeight = FW_BOLD;
+        font.CreateFontIndirect(&log);
+    }
     CFont* oldFont = dc->SelectObject(&font);
     const UINT oldAlign = dc->SetTextAlign(TA_RIGHT | TA_TOP);
     const int oldMode = dc->SetBkMode(TRANSPARENT);
@@ -173,9 +175,9 @@ void QoSplashDlg::Draw(CDC* dc)
     dc->SelectObject(oldFont);
 }
 
-BOOL QoSplashDlg::OnEraseBkgnd(CDC* dc)
+BOOL QoSplashDlg::OnEraseBkgnd(CDC*)
 {
-    Draw(dc);
+    // The paint that follows draws every pixel of the window: nothing to erase first.
     return TRUE;
 }
 

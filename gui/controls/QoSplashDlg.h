@@ -52,6 +52,8 @@ private:
     void FitToPicture();
 
     QoBitmap bitmap;
+    // The lines' font, made at the first paint.
+    CFont font;
     QoString title;
     int period = 0;
     bool timerArmed = false;

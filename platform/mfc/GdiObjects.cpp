@@ -1,12 +1,17 @@
 #include "platform/mfc/GdiObjects.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/graphics.h>
 
 #include <cairo.h>
@@ -42,28 +47,175 @@ bool SameFace(const WCHAR* face, const char16_t* name)
     return *face == 0 && *name == 0;
 }
 
-// Measures a font once on a scratch memory surface; a positive height (cell height) is turned into
-// the pixel size that gives that cell height.
+// What a font measures on the screen's font options: it depends on the font alone.
+struct FontMetrics
+{
+    int ascent = 0;
+    int descent = 0;
+    int internalLeading = 0;
+    int externalLeading = 0;
+    int averageWidth = 0;
+    int maxWidth = 0;
+};
+
+// A face and style as a key of the process's font tables.
+using StyleKey = std::tuple<std::string, bool, bool, bool, bool>;
+
+StyleKey KeyOf(const QoFontStyle& style)
+{
+    return {std::string(style.face.utf8_str()), style.bold, style.italic, style.underlined,
+            style.strikethrough};
+}
+
+// The fonts' measurements kept for the process: each toolkit font load costs a font match and a
+// file read, and the same faces and sizes come back again and again.
+struct FontTables
+{
+    std::mutex lock;
+    std::map<StyleKey, std::map<int, int>> charHeights; // point size -> character height
+    std::map<std::pair<StyleKey, int>, int> pointSizes; // pixel height -> point size
+    std::map<std::tuple<std::string, bool, bool>, FontMetrics> metrics;
+};
+
+FontTables& Tables()
+{
+    static FontTables* tables = new FontTables; // kept until exit: fonts are made until the end
+    return *tables;
+}
+
+wxFont FontOfPointSize(const QoFontStyle& style, int points)
+{
+    wxFontInfo info(points);
+    info.FaceName(style.face)
+        .Bold(style.bold)
+        .Italic(style.italic)
+        .Underlined(style.underlined)
+        .Strikethrough(style.strikethrough);
+    return wxFont(info);
+}
+
+// The character height of a point size as the toolkit's own pixel-size search measures it: the
+// screen's character height.
+int CharHeight(const QoFontStyle& style, std::map<int, int>& known, int points)
+{
+    auto found = known.find(points);
+    if (found != known.end())
+        return found->second;
+    wxScreenDC dc;
+    dc.SetFont(FontOfPointSize(style, points));
+    const int height = dc.GetCharHeight();
+    known.emplace(points, height);
+    return height;
+}
+
+// The largest point size whose character height is at most the pixel height, as the toolkit's
+// bisection finds it, but begun where the face's proportions put it: from a height measured before,
+// else from a first guess, then one point size at a time to the boundary. Heights grow with point
+// sizes. -1 where none fits (or the walk goes on too long): the toolkit's own search decides.
+int PointSizeOf(const QoFontStyle& style, int pixelHeight)
+{
+    FontTables& tables = Tables();
+    const StyleKey key = KeyOf(style);
+    auto done = tables.pointSizes.find({key, pixelHeight});
+    if (done != tables.pointSizes.end())
+        return done->second;
+    std::map<int, int>& known = tables.charHeights[key];
+    // A face's character height is about one and a half times its point size at 96 pixels an inch.
+    int points = std::max(1, pixelHeight * 2 / 3);
+    if (!known.empty())
+    {
+        // The measured size whose height is nearest predicts best.
+        auto nearest =
+            std::min_element(known.begin(), known.end(),
+                             [pixelHeight](const auto& a, const auto& b)
+                             { return std::abs(a.second - pixelHeight) < std::abs(b.second - pixelHeight); });
+        if (nearest->second > 0)
+            points = std::max(1, int((long long)nearest->first * pixelHeight / nearest->second));
+    }
+    else
+    {
+        const int height = CharHeight(style, known, points);
+        if (height > 0)
+            points = std::max(1, int((long long)points * pixelHeight / height));
+    }
+    int result = -1;
+    for (int steps = 0; steps < 16; ++steps)
+    {
+        if (CharHeight(style, known, points) > pixelHeight)
+        {
+            if (points == 1)
+                break;
+            --points;
+            continue;
+        }
+        if (CharHeight(style, known, points + 1) > pixelHeight)
+        {
+            result = points;
+            break;
+        }
+        ++points;
+    }
+    tables.pointSizes.emplace(std::make_pair(key, pixelHeight), result);
+    return result;
+}
+
+// Measures a font once on a scratch memory surface (once a process for each font).
 void MeasureFont(HFONT__& font)
 {
-    wxBitmap scratch(8, 8, 24);
-    wxMemoryDC dc(scratch);
-    QoUseScreenFontOptions(dc);
-    dc.SetFont(font.font);
-    wxFontMetrics metrics = dc.GetFontMetrics();
-    font.ascent = metrics.ascent;
-    font.descent = metrics.descent;
-    font.externalLeading = metrics.externalLeading;
-    int em = font.font.GetPixelSize().GetHeight();
-    font.internalLeading = std::max(0, metrics.ascent + metrics.descent - em);
-    wxCoord w = 0;
-    wxCoord h = 0;
-    dc.GetTextExtent("x", &w, &h);
-    font.averageWidth = metrics.averageWidth > 0 ? metrics.averageWidth : w;
-    dc.GetTextExtent("W", &w, &h);
-    font.maxWidth = std::max<int>(w, font.averageWidth);
+    FontTables& tables = Tables();
+    std::lock_guard guard(tables.lock);
+    const auto key = std::make_tuple(std::string(font.font.GetNativeFontInfoDesc().utf8_str()),
+                                     font.font.GetUnderlined(), font.font.GetStrikethrough());
+    auto found = tables.metrics.find(key);
+    if (found == tables.metrics.end())
+    {
+        FontMetrics measured;
+        wxBitmap scratch(8, 8, 24);
+        wxMemoryDC dc(scratch);
+        QoUseScreenFontOptions(dc);
+        dc.SetFont(font.font);
+        wxFontMetrics metrics = dc.GetFontMetrics();
+        measured.ascent = metrics.ascent;
+        measured.descent = metrics.descent;
+        measured.externalLeading = metrics.externalLeading;
+        int em = font.font.GetPixelSize().GetHeight();
+        measured.internalLeading = std::max(0, metrics.ascent + metrics.descent - em);
+        wxCoord w = 0;
+        wxCoord h = 0;
+        dc.GetTextExtent("x", &w, &h);
+        measured.averageWidth = metrics.averageWidth > 0 ? metrics.averageWidth : w;
+        dc.GetTextExtent("W", &w, &h);
+        measured.maxWidth = std::max<int>(w, measured.averageWidth);
+        found = tables.metrics.emplace(key, measured).first;
+    }
+    font.ascent = found->second.ascent;
+    font.descent = found->second.descent;
+    font.externalLeading = found->second.externalLeading;
+    font.internalLeading = found->second.internalLeading;
+    font.averageWidth = found->second.averageWidth;
+    font.maxWidth = found->second.maxWidth;
 }
 } // namespace qo_gdi_detail
+
+wxFont QoFontOfPixelHeight(const QoFontStyle& style, int pixelHeight)
+{
+    if (pixelHeight < 1)
+        pixelHeight = 1;
+    int points;
+    {
+        std::lock_guard guard(qo_gdi_detail::Tables().lock);
+        points = qo_gdi_detail::PointSizeOf(style, pixelHeight);
+    }
+    if (points > 0)
+        return qo_gdi_detail::FontOfPointSize(style, points);
+    wxFontInfo info(wxSize(0, pixelHeight));
+    info.FaceName(style.face)
+        .Bold(style.bold)
+        .Italic(style.italic)
+        .Underlined(style.underlined)
+        .Strikethrough(style.strikethrough);
+    return wxFont(info);
+}
 
 BOOL SetRect(RECT* rect, int left, int top, int right, int bottom)
 {
@@ -210,13 +362,13 @@ HFONT CreateFontIndirectW(const LOGFONTW* log)
     font->log.lfFaceName[LF_FACESIZE - 1] = 0;
     int height = log->lfHeight == 0 ? -12 : log->lfHeight;
     int em = height < 0 ? -height : height;
-    wxFontInfo info(wxSize(0, em));
-    info.FaceName(QoMapFaceName(font->log.lfFaceName))
-        .Bold(log->lfWeight >= 600)
-        .Italic(log->lfItalic != 0)
-        .Underlined(log->lfUnderline != 0)
-        .Strikethrough(log->lfStrikeOut != 0);
-    font->font = wxFont(info);
+    QoFontStyle style;
+    style.face = QoMapFaceName(font->log.lfFaceName);
+    style.bold = log->lfWeight >= 600;
+    style.italic = log->lfItalic != 0;
+    style.underlined = log->lfUnderline != 0;
+    style.strikethrough = log->lfStrikeOut != 0;
+    font->font = QoFontOfPixelHeight(style, em);
     qo_gdi_detail::MeasureFont(*font);
     if (height > 0)
     {
@@ -225,11 +377,11 @@ HFONT CreateFontIndirectW(const LOGFONTW* log)
         if (cell > 0 && cell != height)
         {
             int scaled = std::max(1, int((long long)em * height / cell));
-            font->font.SetPixelSize(wxSize(0, scaled));
+            font->font = QoFontOfPixelHeight(style, scaled);
             qo_gdi_detail::MeasureFont(*font);
             while (scaled > 1 && font->ascent + font->descent > height)
             {
-                font->font.SetPixelSize(wxSize(0, --scaled));
+                font->font = QoFontOfPixelHeight(style, --scaled);
                 qo_gdi_detail::MeasureFont(*font);
             }
         }

@@ -156,6 +156,20 @@ wxColour QoWxColour(COLORREF color);
 void QoUseScreenFontOptions(wxDC& dc);
 COLORREF QoColorRef(const wxColour& colour);
 
+// The font of a face and style whose character height on the screen is at most a number of pixels:
+// the largest point size that fits, the font the toolkit makes for wxFontInfo(wxSize(0, height)).
+// Measured heights are kept for the process, so that a face asked for again, at another height too,
+// loads few fonts.
+struct QoFontStyle
+{
+    wxString face;
+    bool bold = false;
+    bool italic = false;
+    bool underlined = false;
+    bool strikethrough = false;
+};
+wxFont QoFontOfPixelHeight(const QoFontStyle& style, int pixelHeight);
+
 class CDC;
 class CBitmap;
 

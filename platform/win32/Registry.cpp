@@ -332,8 +332,16 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYT
         return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
     if (data == nullptr && dataSize != 0)
         return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
-    if (WriteHive(resolved.root).Root().Find(WritePath(resolved)) == nullptr)
+    Key* own = WriteHive(resolved.root).Root().Find(WritePath(resolved));
+    if (own == nullptr)
         return resolved.writable ? ERROR_KEY_DELETED : static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
+    if (!resolved.writable)
+        return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
+    // A value set to what it holds already changes nothing: the file is not written again for it.
+    if (const Value* stored = own->FindValue(valueName ? valueName : u"");
+        stored != nullptr && stored->type == type && stored->data.size() == dataSize &&
+        (dataSize == 0 || std::memcmp(stored->data.data(), data, dataSize) == 0))
+        return 0;
     QoRegistryDetail::Change change{QoRegistryDetail::Change::SetValue, WritePath(resolved),
                                     valueName ? valueName : u"", type};
     if (dataSize)

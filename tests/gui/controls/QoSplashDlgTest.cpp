@@ -3,12 +3,14 @@
 #include "gui/controls/QoSplashDlg.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/WindowGrab.h"
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -49,6 +51,45 @@ TEST(QoSplashDlg, ItIsPaintedBeforeAnyMainLoopRuns)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
     splash.Close();
     EXPECT_FALSE(splash.WaitUntilPainted(100)) << "a closed splash is not waited for";
+}
+
+// A paint shows the picture with its lines: the erase before it draws nothing, the paint draws every
+// pixel, and the next paint shows the same.
+TEST(QoSplashDlg, APaintShowsThePictureWithItsLinesAndTheNextTheSame)
+{
+    QoSplashDlg splash(u"IDB_SPLASHSCREEN", u"Ontoforge", u"Version 1", 0, nullptr);
+    ASSERT_TRUE(splash.CreateModeless());
+    ASSERT_TRUE(splash.WaitUntilPainted(5000));
+    splash.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    QoPumpFor(50);
+    const wxImage first = QoGrabClient(splash);
+    QoBitmap picture;
+    ASSERT_TRUE(picture.LoadResourceBitmap(u"IDB_SPLASHSCREEN", nullptr));
+    const wxImage expected = QoBitmapPixels(static_cast<HBITMAP>(picture.GetSafeHandle()));
+    ASSERT_EQ(first.GetWidth(), expected.GetWidth());
+    ASSERT_EQ(first.GetHeight(), expected.GetHeight());
+    // The lines end at x 500 from y 180 on: elsewhere the picture as it is, there the text.
+    int pictureDiffers = 0;
+    int textDiffers = 0;
+    for (int y = 0; y < first.GetHeight(); ++y)
+        for (int x = 0; x < first.GetWidth(); ++x)
+        {
+            const bool same = first.GetRed(x, y) == expected.GetRed(x, y) &&
+                              first.GetGreen(x, y) == expected.GetGreen(x, y) &&
+                              first.GetBlue(x, y) == expected.GetBlue(x, y);
+            if (x < 500 && y >= 180 && y < splash.GetTextY())
+                textDiffers += same ? 0 : 1;
+            else
+                pictureDiffers += same ? 0 : 1;
+        }
+    EXPECT_EQ(0, pictureDiffers);
+    EXPECT_GT(textDiffers, 20);
+    splash.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    QoPumpFor(50);
+    const wxImage second = QoGrabClient(splash);
+    EXPECT_EQ(
+        0, std::memcmp(first.GetData(), second.GetData(), size_t(first.GetWidth()) * first.GetHeight() * 3));
+    splash.Close();
 }
 
 TEST(QoSplashDlg, EmptyLinesDoNotMoveTheText)

@@ -309,6 +309,95 @@ TEST_F(RegistryTest, ABatchWritesTheFileOnceAtItsEnd)
     EXPECT_NE(std::string::npos, TempFolder::Read(UserFile()).find("\"L\"=dword:00000003"));
 }
 
+// Setting a value to what it holds writes no file; a change writes it once. A hard link keeps the
+// file seen before alive, so a written file (a new one renamed over it) always has another inode.
+TEST_F(RegistryTest, AValueSetToWhatItHoldsWritesNothingAndAChangeWritesOnce)
+{
+    const std::u16string text = u"layout";
+    const BYTE textBytes[] = {'l', 0, 'a', 0, 'y', 0, 'o', 0, 'u', 0, 't', 0, 0, 0};
+    const DWORD seven = 7, eight = 8;
+    const BYTE raw[] = {1, 2, 3};
+    struct SetCase
+    {
+        const char* label;
+        const char16_t* name;
+        DWORD type;
+        const void* data;
+        DWORD size;
+        bool writes;
+    };
+    const SetCase cases[] = {
+        {"the same number", u"Number", REG_DWORD, &seven, 4, false},
+        {"the same number, the name in other case", u"NUMBER", REG_DWORD, &seven, 4, false},
+        {"another number", u"Number", REG_DWORD, &eight, 4, true},
+        {"the same text", u"Text", REG_SZ, textBytes, sizeof textBytes, false},
+        {"the same text as another type", u"Text", REG_EXPAND_SZ, textBytes, sizeof textBytes, true},
+        {"the same bytes", u"Raw", REG_BINARY, raw, 3, false},
+        {"fewer of the same bytes", u"Raw", REG_BINARY, raw, 2, true},
+        {"the same empty value", u"Empty", REG_BINARY, nullptr, 0, false},
+        {"a new value", u"New", REG_DWORD, &seven, 4, true},
+    };
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\Same");
+    SetNumber(key, u"Number", 7);
+    SetText(key, u"Text", text);
+    ASSERT_EQ(0, RegSetValueExW(key, u"Raw", 0, REG_BINARY, raw, 3));
+    ASSERT_EQ(0, RegSetValueExW(key, u"Empty", 0, REG_BINARY, nullptr, 0));
+    RegCloseKey(key);
+    const std::string seen = UserFile() + ".seen";
+    for (const SetCase& c : cases)
+    {
+        std::filesystem::remove(seen);
+        std::filesystem::create_hard_link(UserFile(), seen);
+        const std::string before = TempFolder::Read(UserFile());
+        ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\Same", 0, KEY_ALL_ACCESS, &key));
+        EXPECT_EQ(0, RegSetValueExW(key, c.name, 0, c.type, static_cast<const BYTE*>(c.data), c.size))
+            << c.label;
+        RegCloseKey(key);
+        EXPECT_EQ(c.writes, !std::filesystem::equivalent(UserFile(), seen)) << c.label;
+        EXPECT_EQ(c.writes, before != TempFolder::Read(UserFile())) << c.label;
+        // Read back after a restart: the value as set, in any case.
+        Restart();
+        ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\Same", 0, KEY_READ, &key));
+        BYTE back[32] = {};
+        DWORD type = 0, size = sizeof back;
+        ASSERT_EQ(0, RegQueryValueExW(key, c.name, nullptr, &type, back, &size)) << c.label;
+        RegCloseKey(key);
+        EXPECT_EQ(c.type, type) << c.label;
+        ASSERT_EQ(c.size, size) << c.label;
+        EXPECT_EQ(0, c.size == 0 ? 0 : std::memcmp(back, c.data, c.size)) << c.label;
+    }
+    std::filesystem::remove(seen);
+    // A handle opened for reading is refused even a value it would not change.
+    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\Same", 0, KEY_READ, &key));
+    EXPECT_EQ(5, RegSetValueExW(key, u"New", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4))
+        << "access denied";
+    RegCloseKey(key);
+}
+
+// What is compared is the file as it is now: a value another process changed since is set back.
+TEST_F(RegistryTest, AValueAnotherProcessChangedIsWrittenAgain)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Shared");
+    SetNumber(key, u"V", 1);
+    RegCloseKey(key);
+    {
+        using namespace QoRegistryDetail;
+        Hive other(UserFile(), true);
+        other.Root();
+        ASSERT_EQ(0, other.Change({Change::SetValue, {u"Shared"}, u"V", REG_DWORD, {2, 0, 0, 0}}));
+        ASSERT_EQ(0, other.Flush());
+    }
+    key = Create(HKEY_CURRENT_USER, u"Shared");
+    SetNumber(key, u"V", 1);
+    RegCloseKey(key);
+    Restart();
+    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Shared", 0, KEY_READ, &key));
+    DWORD value = 0, size = 4;
+    ASSERT_EQ(0, RegQueryValueExW(key, u"V", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size));
+    RegCloseKey(key);
+    EXPECT_EQ(1u, value);
+}
+
 TEST_F(RegistryTest, AFileThatCannotBeReadIsKeptAsideAndTheDefaultsLoad)
 {
     const std::string good = "; Morvane registry 1\n[]\n[K]\n\"V\"=dword:00000001\n; end\n";

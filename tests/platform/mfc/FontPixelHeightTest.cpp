@@ -1,0 +1,198 @@
+// Fonts made by pixel height: the point size the process's font tables find must be the one the
+// toolkit's own search finds (wxFontInfo with a pixel size), and a font made through the layer must
+// measure as one made with that search, whatever order the heights are asked in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <wx/dcmemory.h>
+
+#include "platform/mfc/GdiObjects.h"
+#include "tests/support/GuiTestSupport.h"
+
+namespace qo_font_pixel_height_test
+{
+namespace
+{
+struct StyleCase
+{
+    const char* face;
+    bool bold;
+    bool italic;
+};
+
+const StyleCase kStyles[] = {
+    {"Liberation Sans", false, false},   {"Liberation Sans", true, false}, {"Liberation Serif", false, true},
+    {"Liberation Mono", false, false},   {"DejaVu Sans", true, true},      {"URW Gothic", false, false},
+    {"No Such Face Here", false, false},
+};
+
+// Heights out of order, so that a height is also found from the measurements of higher and of
+// lower ones.
+const int kHeights[] = {12, 1, 40, 11, 13, 2, 100, 9, 16, 24, 10, 14, 5, 64, 8, 20, 7, 33};
+
+QoFontStyle StyleOf(const StyleCase& c)
+{
+    QoFontStyle style;
+    style.face = c.face;
+    style.bold = c.bold;
+    style.italic = c.italic;
+    return style;
+}
+
+// The font the toolkit's own search makes.
+wxFont ToolkitFont(const QoFontStyle& style, int pixelHeight)
+{
+    wxFontInfo info(wxSize(0, pixelHeight));
+    info.FaceName(style.face)
+        .Bold(style.bold)
+        .Italic(style.italic)
+        .Underlined(style.underlined)
+        .Strikethrough(style.strikethrough);
+    return wxFont(info);
+}
+
+TEST(FontPixelHeight, TheFoundPointSizeIsTheToolkitSearchsForEveryFaceAndHeight)
+{
+    for (const StyleCase& c : kStyles)
+        for (int height : kHeights)
+        {
+            const QoFontStyle style = StyleOf(c);
+            const wxFont expected = ToolkitFont(style, height);
+            const wxFont found = QoFontOfPixelHeight(style, height);
+            EXPECT_EQ(found.GetPointSize(), expected.GetPointSize()) << c.face << " " << height;
+            EXPECT_EQ(found.GetNativeFontInfoDesc(), expected.GetNativeFontInfoDesc())
+                << c.face << " " << height;
+            EXPECT_EQ(found.GetUnderlined(), expected.GetUnderlined());
+            // Asked again: the same answer from the tables.
+            EXPECT_EQ(QoFontOfPixelHeight(style, height).GetNativeFontInfoDesc(),
+                      expected.GetNativeFontInfoDesc());
+        }
+}
+
+TEST(FontPixelHeight, UnderlinedAndStruckOutFontsKeepTheirLines)
+{
+    QoFontStyle style;
+    style.face = "Liberation Sans";
+    style.underlined = true;
+    style.strikethrough = true;
+    const wxFont expected = ToolkitFont(style, 13);
+    const wxFont found = QoFontOfPixelHeight(style, 13);
+    EXPECT_EQ(found.GetPointSize(), expected.GetPointSize());
+    EXPECT_TRUE(found.GetUnderlined());
+    EXPECT_TRUE(found.GetStrikethrough());
+}
+
+// What a font made with the toolkit's search measured: the layer's measurement as it was made for
+// every font, and for a positive height (a cell height) the same search for the cell.
+struct Measured
+{
+    std::string description;
+    int ascent = 0;
+    int descent = 0;
+    int internalLeading = 0;
+    int averageWidth = 0;
+    int maxWidth = 0;
+};
+
+Measured MeasureToolkitFont(const wxFont& font)
+{
+    Measured out;
+    wxBitmap scratch(8, 8, 24);
+    wxMemoryDC dc(scratch);
+    QoUseScreenFontOptions(dc);
+    dc.SetFont(font);
+    const wxFontMetrics metrics = dc.GetFontMetrics();
+    out.description = std::string(font.GetNativeFontInfoDesc().utf8_str());
+    out.ascent = metrics.ascent;
+    out.descent = metrics.descent;
+    out.internalLeading = std::max(0, metrics.ascent + metrics.descent - font.GetPixelSize().GetHeight());
+    wxCoord w = 0;
+    wxCoord h = 0;
+    dc.GetTextExtent("x", &w, &h);
+    out.averageWidth = metrics.averageWidth > 0 ? metrics.averageWidth : w;
+    dc.GetTextExtent("W", &w, &h);
+    out.maxWidth = std::max<int>(w, out.averageWidth);
+    return out;
+}
+
+Measured ToolkitFontOfLog(const LOGFONTW& log)
+{
+    const int height = log.lfHeight == 0 ? -12 : log.lfHeight;
+    const int em = height < 0 ? -height : height;
+    QoFontStyle style;
+    style.face = QoMapFaceName(log.lfFaceName);
+    style.bold = log.lfWeight >= 600;
+    style.italic = log.lfItalic != 0;
+    style.underlined = log.lfUnderline != 0;
+    style.strikethrough = log.lfStrikeOut != 0;
+    wxFont font = ToolkitFont(style, em);
+    Measured measured = MeasureToolkitFont(font);
+    if (height > 0 && measured.ascent + measured.descent != height && measured.ascent + measured.descent > 0)
+    {
+        int scaled = std::max(1, int((long long)em * height / (measured.ascent + measured.descent)));
+        font.SetPixelSize(wxSize(0, scaled));
+        measured = MeasureToolkitFont(font);
+        while (scaled > 1 && measured.ascent + measured.descent > height)
+        {
+            font.SetPixelSize(wxSize(0, --scaled));
+            measured = MeasureToolkitFont(font);
+        }
+    }
+    return measured;
+}
+
+TEST(FontPixelHeight, FontsMadeThroughTheLayerMeasureAsTheToolkitSearchsFonts)
+{
+    struct LogCase
+    {
+        const char16_t* face;
+        LONG height;
+        LONG weight;
+        BYTE italic;
+    };
+    const LogCase cases[] = {
+        {u"MS Shell Dlg", -11, FW_NORMAL, 0},
+        {u"MS Shell Dlg", -11, FW_NORMAL, 0},
+        {u"Arial", -12, FW_BOLD, 0},
+        {u"Tahoma", -9, FW_NORMAL, 0},
+        {u"Times New Roman", -15, FW_NORMAL, 1},
+        {u"Courier New", 16, FW_NORMAL, 0},
+        {u"Arial", 13, FW_BOLD, 0},
+        {u"Arial", 0, FW_NORMAL, 0},
+        {u"DejaVu Sans Mono", 30, FW_NORMAL, 1},
+        {u"Arial", 2, FW_NORMAL, 0},
+        {u"Arial", -2048, FW_NORMAL, 0},
+    };
+    for (const LogCase& c : cases)
+    {
+        LOGFONTW log{};
+        log.lfHeight = c.height;
+        log.lfWeight = c.weight;
+        log.lfItalic = c.italic;
+        std::char_traits<char16_t>::copy(log.lfFaceName, c.face,
+                                         std::char_traits<char16_t>::length(c.face) + 1);
+        const Measured expected = ToolkitFontOfLog(log);
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&log));
+        const auto* made = static_cast<const HFONT__*>(font.GetSafeHandle());
+        const std::string label = std::string(QoWxString(c.face).utf8_str()) + " " + std::to_string(c.height);
+        EXPECT_EQ(std::string(made->font.GetNativeFontInfoDesc().utf8_str()), expected.description) << label;
+        EXPECT_EQ(made->ascent, expected.ascent) << label;
+        EXPECT_EQ(made->descent, expected.descent) << label;
+        EXPECT_EQ(made->internalLeading, expected.internalLeading) << label;
+        EXPECT_EQ(made->averageWidth, expected.averageWidth) << label;
+        EXPECT_EQ(made->maxWidth, expected.maxWidth) << label;
+        TEXTMETRICW metrics{};
+        QoMemorySurface surface(4, 4);
+        CFont* old = surface.dc.SelectObject(&font);
+        surface.dc.GetTextMetrics(&metrics);
+        surface.dc.SelectObject(old);
+        EXPECT_EQ(metrics.tmAscent, expected.ascent) << label;
+        EXPECT_EQ(metrics.tmHeight, expected.ascent + expected.descent) << label;
+    }
+}
+} // namespace
+} // namespace qo_font_pixel_height_test
