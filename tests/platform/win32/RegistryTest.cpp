@@ -337,7 +337,7 @@ TEST_F(RegistryTest, AValueSetToWhatItHoldsWritesNothingAndAChangeWritesOnce)
         {"the same empty value", u"Empty", REG_BINARY, nullptr, 0, false},
         {"a new value", u"New", REG_DWORD, &seven, 4, true},
     };
-    HKEY key = Create(HKEY_CURRENT_USER, u"Software\Same");
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Same");
     SetNumber(key, u"Number", 7);
     SetText(key, u"Text", text);
     ASSERT_EQ(0, RegSetValueExW(key, u"Raw", 0, REG_BINARY, raw, 3));
@@ -349,7 +349,7 @@ TEST_F(RegistryTest, AValueSetToWhatItHoldsWritesNothingAndAChangeWritesOnce)
         std::filesystem::remove(seen);
         std::filesystem::create_hard_link(UserFile(), seen);
         const std::string before = TempFolder::Read(UserFile());
-        ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\Same", 0, KEY_ALL_ACCESS, &key));
+        ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Same", 0, KEY_ALL_ACCESS, &key));
         EXPECT_EQ(0, RegSetValueExW(key, c.name, 0, c.type, static_cast<const BYTE*>(c.data), c.size))
             << c.label;
         RegCloseKey(key);
@@ -357,7 +357,7 @@ TEST_F(RegistryTest, AValueSetToWhatItHoldsWritesNothingAndAChangeWritesOnce)
         EXPECT_EQ(c.writes, before != TempFolder::Read(UserFile())) << c.label;
         // Read back after a restart: the value as set, in any case.
         Restart();
-        ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\Same", 0, KEY_READ, &key));
+        ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Same", 0, KEY_READ, &key));
         BYTE back[32] = {};
         DWORD type = 0, size = sizeof back;
         ASSERT_EQ(0, RegQueryValueExW(key, c.name, nullptr, &type, back, &size)) << c.label;
@@ -368,7 +368,7 @@ TEST_F(RegistryTest, AValueSetToWhatItHoldsWritesNothingAndAChangeWritesOnce)
     }
     std::filesystem::remove(seen);
     // A handle opened for reading is refused even a value it would not change.
-    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\Same", 0, KEY_READ, &key));
+    ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Same", 0, KEY_READ, &key));
     EXPECT_EQ(5, RegSetValueExW(key, u"New", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4))
         << "access denied";
     RegCloseKey(key);
