@@ -89,7 +89,9 @@ void QoXMLAppOutputMsgLineHelper::RenderLine(int level, QoXMLAppOutputMsgLine& l
 void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsgLine& line)
 {
     const uint32_t id = line.GetMessageId(level);
+    // Room for the placeholders %1 to %9 at once: a part grown into a larger array is copied whole.
     QoXMLAppOutputMsgTextParts parts;
+    parts.reserve(9);
     line.CollectArguments(level, locationList, parts);
     QoString text;
     if (!text.LoadString(id))

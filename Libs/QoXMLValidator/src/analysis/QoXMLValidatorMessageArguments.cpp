@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -476,6 +477,75 @@ namespace qma = qomsgargs_detail;
 
 // ---- the report's locations ----
 
+// A table of the memo: open addressing in one array, so that a report's few entries cost no allocation
+// each, and dropping the memo frees one block per table.
+template <class Key, class Value, class Hasher> class QoLocationMemoTable
+{
+public:
+    Value* Find(const Key& key)
+    {
+        if (slots.empty())
+            return nullptr;
+        for (size_t i = Start(key);; i = (i + 1) & (slots.size() - 1))
+        {
+            Slot& slot = slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.value;
+        }
+    }
+    // The key's value, made empty when the key was not there (then the flag is true).
+    std::pair<Value*, bool> TryEmplace(const Key& key)
+    {
+        if (2 * (count + 1) > slots.size())
+            Grow();
+        for (size_t i = Start(key);; i = (i + 1) & (slots.size() - 1))
+        {
+            Slot& slot = slots[i];
+            if (!slot.used)
+            {
+                slot.used = true;
+                slot.key = key;
+                ++count;
+                return {&slot.value, true};
+            }
+            if (slot.key == key)
+                return {&slot.value, false};
+        }
+    }
+    void Clear()
+    {
+        slots.clear();
+        count = 0;
+    }
+
+private:
+    struct Slot
+    {
+        Key key{};
+        Value value{};
+        bool used = false;
+    };
+    size_t Start(const Key& key) const
+    {
+        return static_cast<size_t>((static_cast<uint64_t>(Hasher()(key)) * 0x9E3779B97F4A7C15ull) >> 32) &
+               (slots.size() - 1);
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(slots.empty() ? 16 : slots.size() * 2);
+        old.swap(slots);
+        count = 0;
+        for (Slot& slot : old)
+            if (slot.used)
+                *TryEmplace(slot.key).first = std::move(slot.value);
+    }
+
+    std::vector<Slot> slots;
+    size_t count = 0;
+};
+
 class QoXMLValidatorLocationMemo
 {
 public:
@@ -484,12 +554,12 @@ public:
     {
         if (list.GetSerial() == serial)
             return;
-        symbols.clear();
-        nodes.clear();
-        prefixes.clear();
-        lastName.clear();
-        lastPooledName = nullptr;
-        documentURLs.clear();
+        symbols.Clear();
+        nodes.Clear();
+        prefixes.Clear();
+        for (PooledName& name : names)
+            name = PooledName();
+        documentURLs.Clear();
         serial = list.GetSerial();
     }
 
@@ -536,13 +606,18 @@ public:
         QoXMLDataLocationEntry* entry;
     };
 
-    std::unordered_map<SymbolKey, SymbolAnswer, Hash> symbols;
-    std::unordered_map<NodeKey, QoXMLDataLocationEntry*, Hash> nodes;
-    std::unordered_map<PrefixKey, QoXMLDataLocationEntry*, Hash> prefixes;
-    // The locations of a report name one or two documents: the pooled copy of the last name is kept
-    // rather than looked up in the pool again for every location.
-    std::u16string lastName;
-    const char16_t* lastPooledName = nullptr;
+    QoLocationMemoTable<SymbolKey, SymbolAnswer, Hash> symbols;
+    QoLocationMemoTable<NodeKey, QoXMLDataLocationEntry*, Hash> nodes;
+    QoLocationMemoTable<PrefixKey, QoXMLDataLocationEntry*, Hash> prefixes;
+    // The locations of a report name one or two documents: the pooled copies of the last names are
+    // kept rather than looked up in the pool again for every location.
+    struct PooledName
+    {
+        std::u16string text;
+        const char16_t* pooled = nullptr;
+    };
+    PooledName names[4];
+    size_t nextName = 0; // the one replaced next
     // The URL the facade knows a tree by, by the tree's root and the facade.
     struct DocumentKey
     {
@@ -557,7 +632,7 @@ public:
             return Hash::Mix(std::hash<const void*>()(k.validator), std::hash<const void*>()(k.root));
         }
     };
-    std::unordered_map<DocumentKey, QoSymbol, DocumentHash> documentURLs;
+    QoLocationMemoTable<DocumentKey, QoSymbol, DocumentHash> documentURLs;
 
 private:
     uint64_t serial = 0;
@@ -576,6 +651,15 @@ QoXMLValidatorLocationMemo* MemoFor(const QoXMLDataLocationList* list)
     return activeMemo;
 }
 
+// Whether two texts hold the same characters, compared in one pass.
+bool SameText(const char16_t* a, const char16_t* b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (*a == 0)
+            return true;
+    return false;
+}
+
 // QoXMLDataLocationList::AddNodeLocation, once per node, name and flag under the memo.
 QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXMLData* node,
                                          const char16_t* name, bool valueFlag)
@@ -587,23 +671,37 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
         QoXMLDataLocationList::AddNodeLocation(list, pos, node, name, valueFlag);
         return pos;
     }
+    // The name pooled in the list: the locations of a report name one or two documents, so the copy
+    // of one of the last names serves again after a comparison of the texts.
+    const char16_t* pooled = nullptr;
+    if (name != nullptr)
+    {
+        for (const QoXMLValidatorLocationMemo::PooledName& known : memo->names)
+            if (known.pooled != nullptr && SameText(known.text.c_str(), name))
+            {
+                pooled = known.pooled;
+                break;
+            }
+        if (pooled == nullptr)
+        {
+            QoXMLValidatorLocationMemo::PooledName& made = memo->names[memo->nextName];
+            memo->nextName = (memo->nextName + 1) % std::size(memo->names);
+            made.pooled = pooled = QoXMLDataLocationList::InternString(list, name);
+            made.text = qma::TextOf(name);
+        }
+    }
     // A node is nearly always named by one document name: the name is compared rather than made part
-    // of the key, and a node named otherwise takes the newer entry.
-    QoXMLDataLocationEntry*& entry = memo->nodes[{node, valueFlag}];
-    if (entry != nullptr && qma::TextOf(entry->location.GetName()) == qma::TextOf(name))
+    // of the key, and a node named otherwise takes the newer entry. Equal texts are pooled once, so
+    // the same address is the same name.
+    QoXMLDataLocationEntry*& entry = *memo->nodes.TryEmplace({node, valueFlag}).first;
+    if (entry != nullptr &&
+        (entry->location.GetName() == pooled || qma::TextOf(entry->location.GetName()) == qma::TextOf(name)))
         return QoXMLDataLocationPos(entry);
     // AddNodeLocation, with the name pooled through the memo.
     QoXMLDataLocation location;
     QoXMLDataLocationList::MakeLocation(list, location, node, nullptr, valueFlag);
     if (name != nullptr)
-    {
-        if (memo->lastPooledName == nullptr || memo->lastName != qma::TextOf(name))
-        {
-            memo->lastPooledName = QoXMLDataLocationList::InternString(list, name);
-            memo->lastName = qma::TextOf(name);
-        }
-        location.SetName(memo->lastPooledName);
-    }
+        location.SetName(pooled);
     QoXMLDataLocationList::Add(list, pos, std::move(location));
     entry = pos.GetListEntry();
     return pos;
@@ -615,10 +713,10 @@ QoSymbol DocumentLocationOf(const QoXMLValidator* validator, QoXMLDataLocationLi
     QoXMLValidatorLocationMemo* memo = MemoFor(list);
     if (memo == nullptr)
         return validator->GetDocumentLocation(root);
-    const auto [it, added] = memo->documentURLs.try_emplace({validator, root});
+    const auto [url, added] = memo->documentURLs.TryEmplace({validator, root});
     if (added)
-        it->second = validator->GetDocumentLocation(root);
-    return it->second;
+        *url = validator->GetDocumentLocation(root);
+    return *url;
 }
 
 QoXMLDataLocationPos LocateSymbolAnew(const QoXMLValidator* validator, QoXMLDataLocationList* list,
@@ -647,14 +745,15 @@ QoXMLDataLocationPos AddLocationPrefix(QoXMLDataLocationList* list, const QoXMLD
     QoXMLValidatorLocationMemo* memo = MemoFor(list);
     const QoXMLValidatorLocationMemo::PrefixKey key{&entry, count};
     if (memo != nullptr)
-        if (const auto found = memo->prefixes.find(key); found != memo->prefixes.end())
-            return QoXMLDataLocationPos(found->second);
+        if (QoXMLDataLocationEntry* const* found = memo->prefixes.Find(key))
+            return QoXMLDataLocationPos(*found);
     QoXMLDataLocation copy = entry;
     copy.ResizeSteps(count);
     QoXMLDataLocationPos pos;
     QoXMLDataLocationList::Add(list, pos, std::move(copy));
     if (memo != nullptr)
-        memo->prefixes.emplace(key, pos.GetListEntry());
+        if (const auto [slot, added] = memo->prefixes.TryEmplace(key); added)
+            *slot = pos.GetListEntry();
     return pos;
 }
 
@@ -848,33 +947,26 @@ bool HasFullText(const QoSymbol& argument)
 
 int64_t GetValueErrorPosition(const QoSymbol& argument, const QoString& text)
 {
-    // Only a pattern knows where it stops being valid: it is compiled again, and the place where the
-    // compiler stopped is the place to mark. Other values carry no position.
+    // Only a pattern knows where it stops being valid: the place where its compile stopped is the place
+    // to mark. Other values carry no position.
     const auto* value = AsValueSymbol(qma::Unwrap(argument));
     if (value == nullptr || text.IsEmpty())
         return -1;
     const QoXMLVal_FacetImpl* facet = AsFacet(value->value);
     if (facet == nullptr || facet->kind != FacetPattern)
         return -1;
-    // A line and the lines below it name the same pattern, and a window draws its lines again and
-    // again: the answers of the last patterns are kept rather than compiled anew each time.
-    thread_local std::unordered_map<std::u16string, int64_t> known;
-    const std::u16string key(text.View());
-    if (const auto found = known.find(key); found != known.end())
-        return found->second;
-    int64_t position = -1;
-    QoXMLRegexDFA pattern;
-    const char16_t* stopped = nullptr;
-    if (!pattern.Compile(QoSymbol(text.c_str()), &stopped) && stopped != nullptr)
+    // The validation compiled the pattern moments ago, and a line and the lines below it name the same
+    // pattern: the outcome of the last patterns compiled is read rather than compiled anew each time.
+    int64_t stoppedAt = -1;
+    if (!QoXMLRegexDFA::FindRecentCompile(text.View(), stoppedAt))
     {
-        const char16_t* start = pattern.PatternText().c_str();
-        if (start != nullptr && stopped >= start && stopped - start < static_cast<int64_t>(text.GetLength()))
-            position = stopped - start;
+        QoXMLRegexDFA pattern;
+        const char16_t* stopped = nullptr;
+        if (!pattern.Compile(QoSymbol(text.c_str()), &stopped) && stopped != nullptr &&
+            pattern.PatternText().c_str() != nullptr && stopped >= pattern.PatternText().c_str())
+            stoppedAt = stopped - pattern.PatternText().c_str();
     }
-    if (known.size() >= 256)
-        known.clear();
-    known.emplace(key, position);
-    return position;
+    return stoppedAt >= 0 && stoppedAt < static_cast<int64_t>(text.GetLength()) ? stoppedAt : -1;
 }
 
 // ---- locations ----
@@ -948,10 +1040,11 @@ QoXMLDataLocationPos LocateSymbolCore(const QoXMLValidator* validator, QoXMLData
     if (memo == nullptr)
         return LocateSymbolAnew(validator, list, symbol, valueFlag);
     const QoXMLValidatorLocationMemo::SymbolKey key{symbol.GetPointer(), valueFlag};
-    if (const auto found = memo->symbols.find(key); found != memo->symbols.end())
-        return QoXMLDataLocationPos(found->second.entry);
+    if (const QoXMLValidatorLocationMemo::SymbolAnswer* found = memo->symbols.Find(key))
+        return QoXMLDataLocationPos(found->entry);
     QoXMLDataLocationPos pos = LocateSymbolAnew(validator, list, symbol, valueFlag);
-    memo->symbols.emplace(key, QoXMLValidatorLocationMemo::SymbolAnswer{symbol, pos.GetListEntry()});
+    if (const auto [slot, added] = memo->symbols.TryEmplace(key); added)
+        *slot = QoXMLValidatorLocationMemo::SymbolAnswer{symbol, pos.GetListEntry()};
     return pos;
 }
 

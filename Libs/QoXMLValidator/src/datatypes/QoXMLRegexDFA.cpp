@@ -33,6 +33,13 @@ bool QoRegexClassesMeet(const QoXMLRegexCharClass& a, const QoXMLRegexCharClass&
     }
     return false;
 }
+
+// The outcome of the last patterns compiled on the thread with the default budget, by text.
+std::unordered_map<std::u16string, int64_t>& QoRegexRecentCompiles()
+{
+    thread_local std::unordered_map<std::u16string, int64_t> recent;
+    return recent;
+}
 } // namespace
 
 static_assert(QoXMLRegex_ANTLR_Lexer::maxLeaves == QoXMLRegexDFA::maxPositions,
@@ -60,11 +67,28 @@ bool QoXMLRegexDFA::Compile(const QoSymbol& pattern, const char16_t** errorPos)
     }
     if (stopped < 0 && !BuildFromTree(lexer.GetTree()))
         stopped = 0; // too large to build exactly: the whole pattern is at fault
+    if (stateLimit == compiledStateLimit && uint64_t(text.size()) == patternText.GetCount())
+    {
+        auto& recent = QoRegexRecentCompiles();
+        if (recent.size() >= 256)
+            recent.clear();
+        recent.insert_or_assign(text, stopped);
+    }
     if (stopped < 0)
         return true;
     if (errorPos)
         *errorPos = chars + stopped;
     return false;
+}
+
+bool QoXMLRegexDFA::FindRecentCompile(std::u16string_view text, int64_t& stoppedAt)
+{
+    const auto& recent = QoRegexRecentCompiles();
+    const auto found = recent.find(std::u16string(text));
+    if (found == recent.end())
+        return false;
+    stoppedAt = found->second;
+    return true;
 }
 
 bool QoXMLRegexDFA::Match(const char16_t* text, const char16_t** errorPos)

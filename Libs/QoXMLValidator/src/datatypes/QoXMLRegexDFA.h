@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +53,11 @@ public:
     // points into PatternText() at the character where the scan stopped, every character counted
     // as one, or at the first character when the pattern is beyond the position budget.
     [[nodiscard]] bool Compile(const QoSymbol& pattern, const char16_t** errorPos);
+    // How one of the last patterns compiled on this thread with the default budget ended: false when
+    // the text is not among them; else stoppedAt is -1 for a pattern that compiled, or the offset of
+    // the character where the scan stopped. A report that marks that place reads it here rather than
+    // compile the pattern once more.
+    static bool FindRecentCompile(std::u16string_view text, int64_t& stoppedAt);
     // The whole text against a compiled automaton, one character (a surrogate pair is one) per
     // step. On failure *errorPos points at the first code unit after the longest prefix that some
     // accepted text begins with, or at the terminating U+0000.

@@ -530,9 +530,29 @@ std::vector<QoXMLVal_SchemaImpl*> QoXMLVal_SchemaImpl::GetComposedDocuments()
     return out;
 }
 
+std::vector<QoXMLVal_SchemaImpl*> QoXMLVal_SchemaImpl::GetComposedDocumentsInLoadOrder()
+{
+    // As the loader's work list: document by document, what its imports, then its redefines, then its
+    // includes name; a copy made while composing stands where its source was met.
+    std::vector<QoXMLVal_SchemaImpl*> out{this};
+    std::set<const QoXMLVal_SchemaImpl*> seen{this};
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const QoXMLVal_SchemaImpl* at = out[i];
+        for (const auto* list : {&at->importedDocuments, &at->redefinedDocuments, &at->includedDocuments})
+            for (const QoSymbol& d : *list)
+                if (QoXMLVal_SchemaImpl* document = AsSchemaDocument(d);
+                    document && seen.insert(document).second)
+                    out.push_back(document);
+    }
+    return out;
+}
+
 void QoXMLVal_SchemaImpl::CheckDuplicateDefinitions()
 {
-    const std::vector<QoXMLVal_SchemaImpl*> documents = GetComposedDocuments();
+    // The definition met first stays; the record names the later one and the document of the first,
+    // the same on every run.
+    const std::vector<QoXMLVal_SchemaImpl*> documents = GetComposedDocumentsInLoadOrder();
     if (documents.size() < 2)
         return;
     for (int kind : {SymbolSpaceAttributes, SymbolSpaceAttributeGroups, SymbolSpaceElements,

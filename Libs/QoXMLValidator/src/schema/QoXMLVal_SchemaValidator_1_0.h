@@ -171,6 +171,9 @@ public:
     void Compose(bool recompose);
     // This document and every document its includes, redefines and imports reach.
     std::vector<QoXMLVal_SchemaImpl*> GetComposedDocuments();
+    // The same documents in the order the loader met them: this one first, then breadth first through
+    // each document's imports, redefines and includes in the order it names them.
+    std::vector<QoXMLVal_SchemaImpl*> GetComposedDocumentsInLoadOrder();
     // The source that a copy (and a copy of a copy) was made from; the schema itself for an original.
     QoXMLVal_SchemaImpl* GetFirstCopySource();
     bool IsComposed() const { return composed; }

@@ -322,6 +322,10 @@ TEST(QoXMLRegexDFACompileTest, BadPatternsFailAtTheirOffendingCharacter)
         EXPECT_FALSE(dfa.Compile(pattern, &at)) << RegexDFAUtf8(row.pattern.substr(0, 20));
         ASSERT_NE(at, nullptr);
         EXPECT_EQ(at - dfa.PatternText().c_str(), row.at) << RegexDFAUtf8(row.pattern.substr(0, 20));
+        // The outcome is kept for a report that marks the place.
+        int64_t kept = -2;
+        EXPECT_TRUE(QoXMLRegexDFA::FindRecentCompile(row.pattern, kept));
+        EXPECT_EQ(kept, row.at) << RegexDFAUtf8(row.pattern.substr(0, 20));
         const char16_t* matchAt = nullptr;
         EXPECT_FALSE(dfa.Match(u"a", &matchAt)); // a failed compile matches nothing
     }
@@ -391,5 +395,27 @@ TEST(QoXMLRegexDFACompileTest, HostilePatternsCompileInBoundedTimeOrFail)
     ASSERT_TRUE(dfa.Compile(QoSymbol(smaller), nullptr));
     EXPECT_TRUE(dfa.Match(u"bf", nullptr));
     EXPECT_FALSE(dfa.Match(u"bb", nullptr));
+}
+} // namespace
+
+namespace
+{
+// The outcome of a compile is kept by text: -1 for a pattern that compiled; nothing for a compile under
+// another budget, nor for a text cut short by U+0000, whose outcome is not that of its whole text.
+TEST(QoXMLRegexDFACompileTest, RecentOutcomesAreKeptByText)
+{
+    int64_t kept = -2;
+    QoXMLRegexDFA dfa;
+    ASSERT_TRUE(dfa.Compile(QoSymbol(u"[a-c]+x?"), nullptr));
+    EXPECT_TRUE(QoXMLRegexDFA::FindRecentCompile(u"[a-c]+x?", kept));
+    EXPECT_EQ(kept, -1);
+    EXPECT_FALSE(QoXMLRegexDFA::FindRecentCompile(u"[a-c]+x", kept));
+    QoXMLRegexDFA small(QoXMLRegexDFA::intersectionStateLimit);
+    (void)small.Compile(QoSymbol(u"(k|j)*k(k|j){7}"), nullptr);
+    EXPECT_FALSE(QoXMLRegexDFA::FindRecentCompile(u"(k|j)*k(k|j){7}", kept));
+    const std::u16string withNul{u'z', u'q', u'\0', u')'};
+    (void)dfa.Compile(QoSymbol(withNul.c_str(), withNul.size()), nullptr);
+    EXPECT_FALSE(QoXMLRegexDFA::FindRecentCompile(u"zq", kept));
+    EXPECT_FALSE(QoXMLRegexDFA::FindRecentCompile(withNul, kept));
 }
 } // namespace

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
+#include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
 // Schema documents that import, include and redefine one another: each set of files is written to a
@@ -290,6 +293,104 @@ TEST_P(CompositionCases, EndWithTheirRecord)
 INSTANTIATE_TEST_SUITE_P(Documents, CompositionCases, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<CompositionCase>& info)
                          { return info.param.name; });
+
+// One global name defined by two documents of a composed schema: the record keeps the definition the
+// loader met first (from the main document on, each document's imports, then redefines, then includes,
+// in the order it names them) and its line names that one's document, on every run, however the
+// documents lie in memory. A document read by an earlier load is met where the main document names it.
+TEST_F(SchemaComposition, ADuplicateNamesTheDocumentMetFirst)
+{
+    const std::string t = "targetNamespace='urn:t'";
+    const std::string b = "targetNamespace='urn:b'";
+    const std::string e = "<xs:element name='e'/>";
+    struct Case
+    {
+        const char* name;
+        Files files;
+        const char* loadedBefore; // read by a load of its own first, or null
+        const char* named;        // the document the line names
+    };
+    const Case cases[] = {
+        {"two imports",
+         {{"main.xsd", Schema(t, "<xs:import namespace='urn:b' schemaLocation='b.xsd'/>"
+                                 "<xs:import namespace='urn:b' schemaLocation='c.xsd'/>")},
+          {"b.xsd", Schema(b, e)},
+          {"c.xsd", Schema(b, e)}},
+         nullptr,
+         "b.xsd"},
+        {"two imports the other way",
+         {{"main.xsd", Schema(t, "<xs:import namespace='urn:b' schemaLocation='c.xsd'/>"
+                                 "<xs:import namespace='urn:b' schemaLocation='b.xsd'/>")},
+          {"b.xsd", Schema(b, e)},
+          {"c.xsd", Schema(b, e)}},
+         nullptr,
+         "c.xsd"},
+        {"the second one read by an earlier load",
+         {{"main.xsd", Schema(t, "<xs:import namespace='urn:b' schemaLocation='b.xsd'/>"
+                                 "<xs:import namespace='urn:b' schemaLocation='c.xsd'/>")},
+          {"b.xsd", Schema(b, e)},
+          {"c.xsd", Schema(b, e)}},
+         "c.xsd",
+         "b.xsd"},
+        {"two includes",
+         {{"main.xsd", Schema(t, "<xs:include schemaLocation='b.xsd'/><xs:include schemaLocation='c.xsd'/>")},
+          {"b.xsd", Schema(t, e)},
+          {"c.xsd", Schema(t, e)}},
+         nullptr,
+         "b.xsd"},
+        {"a redefine is read before an include",
+         {{"main.xsd",
+           Schema(t, "<xs:include schemaLocation='b.xsd'/><xs:redefine schemaLocation='c.xsd'/>")},
+          {"b.xsd", Schema(t, e)},
+          {"c.xsd", Schema(t, e)}},
+         nullptr,
+         "c.xsd"},
+        {"a chameleon include",
+         {{"main.xsd", Schema(t, "<xs:include schemaLocation='b.xsd'/><xs:include schemaLocation='c.xsd'/>")},
+          {"b.xsd", Schema("", e)},
+          {"c.xsd", Schema(t, e)}},
+         nullptr,
+         "b.xsd"},
+        {"the including document before the included one",
+         {{"main.xsd", Schema(t, "<xs:import namespace='urn:b' schemaLocation='c.xsd'/>")},
+          {"b.xsd", Schema(b, e)},
+          {"c.xsd", Schema(b, "<xs:include schemaLocation='b.xsd'/>" + e)}},
+         nullptr,
+         "c.xsd"},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each round in a folder of its own, the heap left in another state by the rounds before.
+        std::vector<std::unique_ptr<char[]>> ballast;
+        for (int round = 0; round < 6; ++round)
+        {
+            const std::filesystem::path at = folder / ("d" + std::to_string(++index));
+            if (c.loadedBefore)
+            {
+                std::filesystem::create_directories(at);
+                std::ofstream(at / c.loadedBefore, std::ios::binary) << c.files.at(c.loadedBefore);
+                ASSERT_TRUE(LoadSchemaFile(at / c.loadedBefore, nullptr));
+            }
+            for (int k = 0; k < 40 * round; ++k)
+                ballast.push_back(std::make_unique<char[]>(static_cast<size_t>(64 + 48 * (k % 7))));
+            ballast.resize(ballast.size() / 2);
+            QoXMLValidatorException failure;
+            LoadFiles(c.files, failure, at.filename().string());
+            ASSERT_EQ(failure.kind, k_Schema_sch_props_correct) << SchemaU8(failure.clause);
+            facade.RecordException(failure, false);
+            QoXMLAppOutputMsgLineVector report;
+            CollectValidatorMessageLines(&facade, report, CollectErrorLines);
+            EXPECT_EQ(RenderMessageLinesAsText(report).ToUTF8String(),
+                      "'e' is already declared in schema document '" + (at / c.named).string() + "'.")
+                << "round " << round;
+            facade.ClearExceptions();
+            facade.GetPendingRecords().clear();
+            validator->Reset();
+        }
+    }
+}
 
 TEST_F(SchemaComposition, ChameleonCopiesOnePerNamespace)
 {
