@@ -20,9 +20,14 @@ check_cxx_source_runs("static int value = 3; int* const table[] = {&value}; int 
                       QO_PACKED_RELOCS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
 # The sanitizer build is the tests' and no start is timed in it: its program links with mold, which
-# takes a second where ld.bfd takes a minute for the sanitized program.
+# takes a second where ld.bfd takes a minute for the sanitized program. There the program links
+# position-dependent instead: the sanitizers' tables of globals and source places make three million
+# relative relocations, which the loader applied at each of the tests' starts of the program (half
+# a second and twenty thousand page faults each); a position-dependent program has none.
 function(qo_pack_relocations target)
-  if(QO_PACKED_RELOCS AND NOT QO_SANITIZE)
+  if(QO_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  elseif(QO_PACKED_RELOCS)
     target_link_options(${target} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
   endif()
 endfunction()
