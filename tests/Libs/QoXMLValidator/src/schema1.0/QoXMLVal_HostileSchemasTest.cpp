@@ -33,6 +33,23 @@ protected:
         return {failure.kind, SchemaU8(failure.clause)};
     }
     static std::string Name(const char* prefix, int i) { return prefix + std::to_string(i); }
+    // The kind of the failure validating the document against the schema, 0 when it is valid.
+    int32_t ValidationKind(const QoSymbol& schema, QoXMLData* document)
+    {
+        int32_t kind = 0;
+        validator->SetGrammar(schema);
+        try
+        {
+            validator->ValidateDocument(document, 0x100000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            kind = e.kind;
+        }
+        facade.GetPendingRecords().clear();
+        validator->SetGrammar(QoSymbol());
+        return kind;
+    }
     QoXMLVal_SchemaImpl* Schema(const QoSymbol& schema)
     {
         return static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
@@ -198,18 +215,7 @@ TEST_F(HostileSchemas, ChainOfSubstitutionHeads)
             std::ofstream(folder / name, std::ios::binary) << instance.text;
             QoXMLData* document = Load(folder / name);
             ASSERT_NE(document, nullptr);
-            int32_t kind = 0;
-            validator->SetGrammar(schema);
-            try
-            {
-                validator->ValidateDocument(document, 0x100000);
-            }
-            catch (const QoXMLValidatorException& e)
-            {
-                kind = e.kind;
-            }
-            facade.GetPendingRecords().clear();
-            validator->SetGrammar(QoSymbol());
+            const int32_t kind = ValidationKind(schema, document);
             EXPECT_EQ(kind == 0, instance.valid) << instance.text.substr(0, 80) << " kind " << kind;
         }
         validator->Reset();
@@ -359,19 +365,7 @@ TEST_F(HostileSchemas, ChainOfUnions)
         std::ofstream(folder / name, std::ios::binary) << "<r xmlns='urn:t'>" << v.text << "</r>";
         QoXMLData* document = Load(folder / name);
         ASSERT_NE(document, nullptr);
-        int32_t kind = 0;
-        validator->SetGrammar(schema);
-        try
-        {
-            validator->ValidateDocument(document, 0x100000);
-        }
-        catch (const QoXMLValidatorException& e)
-        {
-            kind = e.kind;
-        }
-        facade.GetPendingRecords().clear();
-        validator->SetGrammar(QoSymbol());
-        EXPECT_EQ(kind, v.kind) << v.text;
+        EXPECT_EQ(ValidationKind(schema, document), v.kind) << v.text;
     }
 }
 
