@@ -10,6 +10,14 @@ endif()
 # layer does not load the network stack that the layer's remote streams bring.
 add_link_options(-Wl,--as-needed)
 
+# The sanitizer build is the tests' and no start is timed in it: its programs link position-dependent.
+# The sanitizers' tables of globals and source places make millions of relative relocations (over
+# three million in the editor and in the largest test program), which the loader would apply at each
+# of the tests' many starts of them: half a second and twenty thousand page faults each.
+if(QO_SANITIZE)
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
+endif()
+
 # Relative relocations packed (DT_RELR): the loader reads a few kilobytes instead of a 24-byte record
 # per pointer of the vtables and tables (about fifty thousand in the editor), which the start paid for
 # in page faults. The installed mold leaves out the C library's version that such a program needs, so
@@ -19,15 +27,10 @@ set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
 check_cxx_source_runs("static int value = 3; int* const table[] = {&value}; int main() { return *table[0] - 3; }"
                       QO_PACKED_RELOCS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
-# The sanitizer build is the tests' and no start is timed in it: its program links with mold, which
-# takes a second where ld.bfd takes a minute for the sanitized program. There the program links
-# position-dependent instead: the sanitizers' tables of globals and source places make three million
-# relative relocations, which the loader applied at each of the tests' starts of the program (half
-# a second and twenty thousand page faults each); a position-dependent program has none.
+# The sanitizer build's programs link with mold, which takes a second where ld.bfd takes a minute for
+# the sanitized program, and position-dependent (above), so they have nothing to pack.
 function(qo_pack_relocations target)
-  if(QO_SANITIZE)
-    target_link_options(${target} PRIVATE -no-pie)
-  elseif(QO_PACKED_RELOCS)
+  if(QO_PACKED_RELOCS AND NOT QO_SANITIZE)
     target_link_options(${target} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
   endif()
 endfunction()
