@@ -34,6 +34,7 @@
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AllowedChildrenPeer.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorElementChildren.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
@@ -63,16 +64,7 @@ std::string Join(const std::set<std::string>& names)
     return text;
 }
 
-std::vector<QoXMLData*> ElementChildren(QoXMLData* element)
-{
-    std::vector<QoXMLData*> out;
-    for (QoXMLDataChildPos pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
-        if (pos->node->IsElement())
-            out.push_back(pos->node);
-    return out;
-}
-
-std::vector<xmlNodePtr> ElementChildren(xmlNodePtr node)
+std::vector<xmlNodePtr> QoTestElementChildren(xmlNodePtr node)
 {
     std::vector<xmlNodePtr> out;
     for (xmlNodePtr c = node->children; c; c = c->next)
@@ -260,7 +252,7 @@ protected:
         QoXMLValidatorInfoImpl& info = *o.info;
         const std::string at = schema + "\t" + instance + "\t" + path + "\t";
         out.push_back({"A\t" + at + "0", FreeAttributes(info, element)});
-        const std::vector<QoXMLData*> children = ElementChildren(element);
+        const std::vector<QoXMLData*> children = QoTestElementChildren(element);
         for (size_t k = 0; k < children.size(); ++k)
             Collect(o, schema, instance, children[k], path + (path.empty() ? "" : "/") + std::to_string(k),
                     out);
@@ -480,8 +472,8 @@ TEST_F(EntryHelpPeer, OfferedElementsInsertedKeepTheBookValid)
         work.pop_back();
         elements.emplace_back(ours, theirs);
         donors.emplace(Clark(theirs), theirs);
-        const std::vector<QoXMLData*> a = ElementChildren(ours);
-        const std::vector<xmlNodePtr> b = ElementChildren(theirs);
+        const std::vector<QoXMLData*> a = QoTestElementChildren(ours);
+        const std::vector<xmlNodePtr> b = QoTestElementChildren(theirs);
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = a.size(); i-- > 0;)
             work.emplace_back(a[i], b[i]);
@@ -497,8 +489,8 @@ TEST_F(EntryHelpPeer, OfferedElementsInsertedKeepTheBookValid)
     size_t turn = 0;
     for (const auto& [ours, theirs] : elements)
     {
-        const std::vector<QoXMLData*> children = ElementChildren(ours);
-        const std::vector<xmlNodePtr> theirChildren = ElementChildren(theirs);
+        const std::vector<QoXMLData*> children = QoTestElementChildren(ours);
+        const std::vector<xmlNodePtr> theirChildren = QoTestElementChildren(theirs);
         for (size_t k = 0; k <= children.size(); ++k)
         {
             QoXMLDataChildEntry* position = k < children.size() ? PositionOf(ours, children[k]) : nullptr;

@@ -23,6 +23,7 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorElementChildren.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
 
@@ -40,21 +41,12 @@ std::string U8(const char16_t* s)
     return out;
 }
 
-std::vector<xmlNodePtr> ElementChildren(xmlNodePtr node)
+std::vector<xmlNodePtr> QoTestElementChildren(xmlNodePtr node)
 {
     std::vector<xmlNodePtr> out;
     for (xmlNodePtr c = node->children; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE)
             out.push_back(c);
-    return out;
-}
-
-std::vector<QoXMLData*> ElementChildren(QoXMLData* node)
-{
-    std::vector<QoXMLData*> out;
-    for (QoXMLDataChildPos pos = node->BeginChildren(); pos && !node->IsEnd(pos); pos = pos->next)
-        if (pos->node->IsElement())
-            out.push_back(pos->node);
     return out;
 }
 
@@ -117,8 +109,8 @@ TEST(EntryObjectDTDPeer, AllowedElementsMatchXmlValidGetValidElements)
     {
         auto [ours, theirs] = work.back();
         work.pop_back();
-        const std::vector<QoXMLData*> ourChildren = ElementChildren(ours);
-        const std::vector<xmlNodePtr> theirChildren = ElementChildren(theirs);
+        const std::vector<QoXMLData*> ourChildren = QoTestElementChildren(ours);
+        const std::vector<xmlNodePtr> theirChildren = QoTestElementChildren(theirs);
         ASSERT_EQ(ourChildren.size(), theirChildren.size());
         for (size_t i = 0; i < ourChildren.size(); ++i)
             work.emplace_back(ourChildren[i], theirChildren[i]);

@@ -35,6 +35,7 @@
 #include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorDocBookBooks.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorElementChildren.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
@@ -191,15 +192,6 @@ std::string Clark(QoXMLData* node)
 bool IsXsi(QoXMLData* attribute)
 {
     return attribute->GetNamespaceURI() && std::u16string_view(attribute->GetNamespaceURI()) == kXsi;
-}
-
-std::vector<QoXMLData*> ElementChildren(QoXMLData* element)
-{
-    std::vector<QoXMLData*> out;
-    for (QoXMLDataChildEntry* pos = element->BeginChildren(); pos && !element->IsEnd(pos); pos = pos->next)
-        if (pos->node->IsElement())
-            out.push_back(pos->node);
-    return out;
 }
 
 std::vector<QoXMLData*> Attributes(QoXMLData* element)
@@ -676,7 +668,7 @@ protected:
                     TryProposals(o, a, *attribute, v);
             }
         }
-        for (QoXMLData* child : ElementChildren(element))
+        for (QoXMLData* child : QoTestElementChildren(element))
             Sweep(info, o, child, bound && e && e->IsSchemaDeclaration(), tryProposals, index, out);
     }
 
@@ -907,7 +899,7 @@ TEST_F(MetadataSweep, NodeValuesOfQNamesResolveTheirPrefixesAtTheNode)
     QoXMLData* root = document->GetFirstChildElement();
     QoXMLData* context = validator->GetInstanceNamespaceContext();
     std::vector<bool> verdicts;
-    for (QoXMLData* n : ElementChildren(root))
+    for (QoXMLData* n : QoTestElementChildren(root))
     {
         const QoXMLValidatorMetaData d = info.GetDeclarationOfNode(n, QoXMLValidatorMetaData(), false);
         ASSERT_TRUE(d.As<QoXMLValidatorElementImpl>());
@@ -1352,7 +1344,7 @@ protected:
                 }
             }
         }
-        for (QoXMLData* child : ElementChildren(element))
+        for (QoXMLData* child : QoTestElementChildren(element))
             Sweep(info, o, child, bound && e && e->IsSchemaDeclaration(), index, out);
     }
 
@@ -1538,7 +1530,7 @@ protected:
         const QoXMLValidatorMetaData declaration = info.GetDeclarationOfNode(element, QoXMLValidatorMetaData(), false);
         auto* e = declaration.As<QoXMLValidatorElementImpl>();
         const QoXMLValidatorMetaData type = e ? e->GetTypeDefinition() : QoXMLValidatorMetaData();
-        std::vector<QoXMLData*> children = ElementChildren(element);
+        std::vector<QoXMLData*> children = QoTestElementChildren(element);
         // A nilled element has no content to count.
         bool nilled = false;
         for (QoXMLData* a : Attributes(element))
@@ -1697,7 +1689,7 @@ protected:
                 t->ValidateElementNode(element, &message);
                 t->CheckContent(element, element, true);
                 t->CheckContent(element, element, false);
-                for (QoXMLData* c : ElementChildren(element))
+                for (QoXMLData* c : QoTestElementChildren(element))
                     t->IsRepeatable(c);
             }
         }
@@ -1724,7 +1716,7 @@ protected:
             }
         }
         ++asked;
-        for (QoXMLData* child : ElementChildren(element))
+        for (QoXMLData* child : QoTestElementChildren(element))
             AskEverything(info, child);
     }
 
