@@ -43,6 +43,52 @@ inline int Libxml2Validates(const std::filesystem::path& xsd, const std::filesys
     return rc == 0 ? 1 : 0;
 }
 
+// The same verdicts for a run of instances of one schema after another: the schema is compiled once
+// for the instances that follow each other with it.
+class Libxml2Schema
+{
+public:
+    Libxml2Schema() = default;
+    Libxml2Schema(const Libxml2Schema&) = delete;
+    Libxml2Schema& operator=(const Libxml2Schema&) = delete;
+    ~Libxml2Schema() { Drop(); }
+
+    // 1 valid, 0 invalid, -1 when libxml2 refuses the schema.
+    int Validates(const std::filesystem::path& xsd, const std::filesystem::path& xml)
+    {
+        if (!compiled || xsd != path)
+        {
+            Drop();
+            compiled = true;
+            path = xsd;
+            xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.c_str());
+            xmlSchemaSetParserStructuredErrors(parser, Quiet, nullptr);
+            schema = xmlSchemaParse(parser);
+            xmlSchemaFreeParserCtxt(parser);
+        }
+        if (schema == nullptr)
+            return -1;
+        xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
+        xmlSchemaSetValidStructuredErrors(validator, Quiet, nullptr);
+        const int rc = xmlSchemaValidateFile(validator, xml.c_str(), 0);
+        xmlSchemaFreeValidCtxt(validator);
+        return rc == 0 ? 1 : 0;
+    }
+
+private:
+    void Drop()
+    {
+        if (schema != nullptr)
+            xmlSchemaFree(schema);
+        schema = nullptr;
+        compiled = false;
+    }
+
+    bool compiled = false;
+    std::filesystem::path path;
+    xmlSchemaPtr schema = nullptr;
+};
+
 // python3-xmlschema's verdict on each (schema, instance): "1" valid, "0" invalid, "E" when it
 // refuses the schema. Throws std::runtime_error when Python or the module is not at hand.
 inline std::vector<std::string>

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaPeers.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/support/ForkServerPeer.h"
 #include "tests/support/MissingPrerequisite.h"
 
 // The schema tests of the W3C particle set that derive a complex type by restriction of complex
@@ -84,25 +87,37 @@ bool RestrictsComplexContent(const std::string& path)
     return found;
 }
 
-// xmllint --schema's verdict on the schema: 1 compiled, 0 refused, -1 none. A process of its own with a
-// time limit: libxml2 spends many minutes on a few counted models of this set (particlesZ012, Z015,
-// Z020), every other schema here compiles in well under a second.
-int XmllintCompiles(const std::string& path)
+// xmllint --schema's verdict on the schema: 1 compiled, 0 refused, -1 none. Each run is xmllint's main
+// in a fork of one xmllint process (qo_fork_server, built beside the test program) with a time limit:
+// libxml2 spends many minutes on a few counted models of this set (particlesZ012, Z015, Z020), every
+// other schema here compiles in well under a second. The document it then validates is well-formed,
+// so that the exit status tells the schema's failure (5) from the document's.
+class Xmllint
 {
-    const std::string command =
-        "timeout 5 xmllint --noout --schema '" + path + "' /dev/null 2>&1; echo \"exit $?\"";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::string output;
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    pclose(pipe);
-    if (output.find("exit 124") != std::string::npos || output.find("exit 127") != std::string::npos)
-        return -1;
-    return output.find("failed to compile") != std::string::npos ? 0 : 1;
-}
+public:
+    explicit Xmllint(const std::filesystem::path& document)
+    {
+        std::ofstream(document) << "<qoNoSuchElement/>\n";
+        std::error_code ignored;
+        const std::string library =
+            (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "libqo_fork_server.so")
+                .string();
+        server = std::make_unique<ForkServerPeer>(
+            library, std::vector<std::string>{"/usr/bin/xmllint", "--noout", document.string(), "--schema"}, 0,
+            5);
+    }
+
+    int Compiles(const std::string& path)
+    {
+        const auto run = server->Run(path);
+        if (!run || !WIFEXITED(run->first) || WEXITSTATUS(run->first) == 127)
+            return -1;
+        return WEXITSTATUS(run->first) == 5 ? 0 : 1;
+    }
+
+private:
+    std::unique_ptr<ForkServerPeer> server;
+};
 
 class ParticleSuite : public SchemaFixture
 {
@@ -209,6 +224,7 @@ TEST_F(ParticleSuite, RestrictionCasesAgainstTheExpectedAnswers)
     size_t projectRight = 0, libxml2Right = 0;
     std::set<std::string> differing;
     std::vector<int> libxml2;
+    Xmllint xmllint(folder / "xmllint-document.xml");
     for (const QoSchemaSuite::SchemaCase& c : cases)
     {
         bool valid = true;
@@ -231,7 +247,7 @@ TEST_F(ParticleSuite, RestrictionCasesAgainstTheExpectedAnswers)
                 << c.name << ": expected " << (c.expectedValid ? "valid" : "invalid") << ", not listed ("
                 << why << ")";
         }
-        libxml2.push_back(XmllintCompiles(c.documents.front()));
+        libxml2.push_back(xmllint.Compiles(c.documents.front()));
         libxml2Right += libxml2.back() == (c.expectedValid ? 1 : 0);
     }
     for (const auto& [name, cause] : known)

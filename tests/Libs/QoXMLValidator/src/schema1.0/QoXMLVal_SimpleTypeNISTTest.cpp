@@ -111,10 +111,15 @@ TEST_P(NISTSimpleTypes, SchemasLoadAndInstanceValuesValidate)
     {
         QO_SKIP_OR_FAIL_UNDER_CI() << "the NIST sets are not here: " << root;
     }
+    // Every file of the folder read once: the schemas, and per folder its instance files in the order
+    // the folder lists them.
     std::vector<std::filesystem::path> schemas;
+    std::map<std::filesystem::path, std::vector<std::filesystem::path>> instancesIn;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
         if (entry.path().extension() == ".xsd")
             schemas.push_back(entry.path());
+        else if (entry.path().extension() == ".xml")
+            instancesIn[entry.path().parent_path()].push_back(entry.path());
     std::sort(schemas.begin(), schemas.end());
     std::map<std::string, std::string> known;
     for (const NISTDifference& k : nistDifferences)
@@ -147,24 +152,25 @@ TEST_P(NISTSimpleTypes, SchemasLoadAndInstanceValuesValidate)
         ASSERT_NE(type, nullptr) << typeName;
         // NISTSchema-SV-XX-rest.xsd has the instances NISTXML-SV-XX-rest-K.xml beside it.
         const std::string stem = schemaPath.stem().string().substr(std::string("NISTSchema-").size());
-        for (const auto& entry : std::filesystem::directory_iterator(schemaPath.parent_path()))
+        const std::string prefix = "NISTXML-" + stem + "-";
+        for (const std::filesystem::path& instancePath : instancesIn[schemaPath.parent_path()])
         {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("NISTXML-" + stem + "-", 0) != 0 || entry.path().extension() != ".xml")
+            const std::string name = instancePath.filename().string();
+            if (name.rfind(prefix, 0) != 0)
                 continue;
-            const std::string tail = name.substr(std::string("NISTXML-" + stem + "-").size());
+            const std::string tail = name.substr(prefix.size());
             if (tail.find('-') != std::string::npos)
                 continue; // another schema's instance whose name starts alike
             ++instances;
             const bool expected = stem.rfind("SV-IV", 0) == 0;
-            judged.emplace_back(schemaPath, entry.path());
+            judged.emplace_back(schemaPath, instancePath);
             expectations.push_back(expected);
             // Only a QName's prefixes need the instance's own namespace context.
             const int code = type->GetBuiltinTypeCode();
-            QoXMLData* instance = code == 20 || code == 21 ? Load(entry.path().string()) : nullptr;
+            QoXMLData* instance = code == 20 || code == 21 ? Load(instancePath.string()) : nullptr;
             validator->SetInstanceNamespaceContext(instance ? instance->GetFirstChildElement() : nullptr);
             const bool valid =
-                type->ValidateSimpleValue(QoSymbol(InstanceValue(entry.path().string())), true, nullptr);
+                type->ValidateSimpleValue(QoSymbol(InstanceValue(instancePath.string())), true, nullptr);
             validator->SetInstanceNamespaceContext(nullptr);
             facade.GetPendingRecords().clear();
             if (valid == expected)
@@ -197,9 +203,9 @@ TEST_P(NISTSimpleTypes, SchemasLoadAndInstanceValuesValidate)
     size_t libxml2Right = 0;
     {
         QoXSSuitePeers::QuietLibxml2 quiet;
+        QoXSSuitePeers::Libxml2Schema schema;
         for (size_t i = 0; i < judged.size(); ++i)
-            libxml2Right += QoXSSuitePeers::Libxml2Validates(judged[i].first, judged[i].second) ==
-                            (expectations[i] ? 1 : 0);
+            libxml2Right += schema.Validates(judged[i].first, judged[i].second) == (expectations[i] ? 1 : 0);
     }
     std::vector<std::string> xmlschema;
     try
