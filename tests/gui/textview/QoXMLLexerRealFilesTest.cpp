@@ -505,7 +505,15 @@ TEST(QoXMLLexerRealFilesTest, TagRecordsAndFoldHeadersFollowTheScannersElements)
             continue;
         }
 
-        // An element closes where its end tag begins, or at the "/" of its empty-element tag.
+        // An element closes where its end tag begins, or at the "/" of its empty-element tag: the
+        // first end tag of its depth after it. The end tags of one depth stand in text order.
+        std::map<int32_t, std::vector<long long>> endsAtDepth;
+        for (const TagEntry& e : expected)
+            if (e.kind == 1)
+                endsAtDepth[e.depth].push_back(e.start);
+        for (const auto& [depth, starts] : endsAtDepth)
+            ASSERT_TRUE(std::is_sorted(starts.begin(), starts.end()))
+                << f.name << ": end tags of depth " << depth;
         std::vector<bool> opensFold(target.folds.size(), false);
         for (const TagEntry& t : expected)
         {
@@ -515,11 +523,8 @@ TEST(QoXMLLexerRealFilesTest, TagRecordsAndFoldHeadersFollowTheScannersElements)
             long long close = t.end - 1;
             if (!t.selfClosing)
             {
-                const auto end =
-                    std::find_if(expected.begin(), expected.end(),
-                                 [&](const TagEntry& e)
-                                 { return e.kind == 1 && e.depth == t.depth && e.start > t.start; });
-                close = end->start;
+                const std::vector<long long>& ends = endsAtDepth[t.depth];
+                close = *std::upper_bound(ends.begin(), ends.end(), t.start);
             }
             if (target.GetLineOfPosition(close) > first)
                 opensFold[static_cast<size_t>(first)] = true;
