@@ -96,25 +96,18 @@ QoDFANode* QoDFA::Build()
     endPosition = static_cast<uint32_t>(built->GetLastChild()->GetPosition());
     tokens.assign(endPosition + 1, QoDFAToken());
     ComputePositions(built.get());
-    follow.assign(endPosition + 1, QoDFABits());
-    followEntries = 0;
-    followOverflow = false;
+    // Under a limit the sets are counted first without being made: a model past it is refused
+    // before they take the memory.
     if (followEntryLimit != SIZE_MAX)
+        FindFollowPositions(built.get(), true);
+    if (!followOverflow)
+        FindFollowPositions(built.get(), false);
+    if (followOverflow)
     {
-        // Counted first without uniting: a model past the limit is refused before its sets take
-        // the memory.
-        followCounting = true;
-        ComputeFollowPositions(built.get());
-        followCounting = false;
-        if (followOverflow)
-        {
-            follow.clear();
-            FollowLimitReached(followEntryLimit);
-            return nullptr;
-        }
-        followEntries = 0;
+        follow.Clear();
+        FollowLimitReached(followEntryLimit);
+        return nullptr;
     }
-    ComputeFollowPositions(built.get());
     // An exception from the check leaves with the tree destroyed by its owner here.
     if (!Check(built.get(), follow))
         return nullptr;
@@ -183,14 +176,27 @@ void QoDFA::ComputePositions(QoDFANode* node)
     }
 }
 
-void QoDFA::AddFollow(uint32_t position, const QoDFABits& set)
+void QoDFA::FindFollowPositions(QoDFANode* node, bool counting)
 {
-    // Counted as an upper bound of what the union adds.
-    followEntries += set.Entries().size();
-    if (followEntries > followEntryLimit)
-        followOverflow = true;
-    if (!followOverflow && !followCounting)
-        follow[position].UnionWith(set);
+    follow.Assign(endPosition + 1, counting);
+    followOverflow = false;
+    ComputeFollowPositions(node);
+}
+
+void QoDFA::AddFollow(const QoDFABits& positions, const QoDFABits& set)
+{
+    if (followOverflow || positions.IsEmpty() || set.IsEmpty())
+        return;
+    const uint32_t number = follow.Intern(set);
+    positions.ForEach(
+        [&](uint32_t p)
+        {
+            // The limit counts the words of the distinct sets: it bounds the memory they take.
+            if (!followOverflow && p < follow.size())
+                follow.Unite(p, number);
+            if (follow.GetWords() > followEntryLimit)
+                followOverflow = true;
+        });
 }
 
 void QoDFA::ComputeFollowPositions(QoDFANode* node)
@@ -209,8 +215,9 @@ void QoDFA::ComputeFollowPositions(QoDFANode* node)
         for (QoDFANode* child = node->GetFirstChild(); child; child = child->next)
         {
             ComputeFollowPositions(child);
-            const QoDFABits& first = child->GetFirstPositions();
-            running.ForEach([&](uint32_t p) { AddFollow(p, first); });
+            AddFollow(running, child->GetFirstPositions());
+            if (followOverflow)
+                return;
             if (child->IsNullable())
                 running.UnionWith(child->GetLastPositions());
             else
@@ -225,10 +232,7 @@ void QoDFA::ComputeFollowPositions(QoDFANode* node)
             ComputeFollowPositions(child);
         // Loops are never unrolled: the bounds live in the counter record.
         if (static_cast<uint32_t>(counted->GetMax()) > 1)
-        {
-            const QoDFABits& first = counted->GetFirstPositions();
-            counted->GetLastPositions().ForEach([&](uint32_t p) { AddFollow(p, first); });
-        }
+            AddFollow(counted->GetLastPositions(), counted->GetFirstPositions());
         break;
     }
     default:
@@ -236,7 +240,7 @@ void QoDFA::ComputeFollowPositions(QoDFANode* node)
     }
 }
 
-void QoDFA::CreateTable(const std::vector<QoDFABits>& followSets, const QoDFANode* tree)
+void QoDFA::CreateTable(const QoDFAFollowSets& followSets, const QoDFANode* tree)
 {
     QoDFASubsets found;
     if (!found.Run(*this, followSets, tree, limits))
@@ -263,7 +267,7 @@ void QoDFA::CompileTable(bool deleteTree)
     CreateTable(follow, root.get());
     if (deleteTree)
         root.reset();
-    follow.clear();
+    follow.Clear();
 }
 
 bool QoDFA::IsNullable() const
@@ -325,7 +329,98 @@ size_t QoDFABitsHash::operator()(const QoDFABits& set) const
     return static_cast<size_t>(hash);
 }
 
-bool QoDFASubsets::Run(const QoDFA& owner, const std::vector<QoDFABits>& follow, const QoDFANode* root,
+// ---- follow sets ----
+
+void QoDFAFollowSets::Assign(size_t count, bool countOnly)
+{
+    Clear();
+    counting = countOnly;
+    of.assign(count, 0);
+}
+
+void QoDFAFollowSets::Clear()
+{
+    sets.assign(1, Set());
+    sets[0].shared = true;
+    of.clear();
+    index.clear();
+    unions.clear();
+    words = 0;
+    counting = false;
+}
+
+uint32_t QoDFAFollowSets::Add(QoDFABits&& set, size_t size, bool shared)
+{
+    const auto number = static_cast<uint32_t>(sets.size());
+    words += size;
+    sets.push_back(Set{std::move(set), size, 0, shared, false});
+    return number;
+}
+
+uint32_t QoDFAFollowSets::Intern(const QoDFABits& set)
+{
+    if (set.IsEmpty())
+        return 0;
+    // Counting, each set given counts on its own: more than made, never less.
+    if (counting)
+        return Add(QoDFABits(), set.Entries().size(), true);
+    const size_t hash = QoDFABitsHash()(set);
+    const auto [from, to] = index.equal_range(hash);
+    for (auto it = from; it != to; ++it)
+        if (sets[it->second].bits.Equals(set))
+            return it->second;
+    const uint32_t number = Add(QoDFABits(set), set.Entries().size(), true);
+    index.emplace(hash, number);
+    return number;
+}
+
+void QoDFAFollowSets::Unite(size_t position, uint32_t number)
+{
+    const uint32_t current = of[position];
+    if (number == 0 || current == number)
+        return;
+    uint32_t result = 0;
+    if (current == 0)
+        result = number;
+    else if (const auto known = unions.find((uint64_t(current) << 32) | number);
+             known != unions.end() && !sets[known->second].gone)
+        result = known->second;
+    else if (sets[current].uses == 1 && !sets[current].shared)
+    {
+        // The position's own set grows in place, under a new number: the unions found with the old
+        // one stay true of it.
+        const size_t before = sets[current].size;
+        QoDFABits grown = std::move(sets[current].bits);
+        sets[current].gone = true;
+        size_t size = before + sets[number].size;
+        if (!counting)
+        {
+            grown.UnionWith(sets[number].bits);
+            size = grown.Entries().size();
+        }
+        words -= before;
+        result = Add(std::move(grown), size, false);
+    }
+    else
+    {
+        QoDFABits united;
+        size_t size = sets[current].size + sets[number].size;
+        if (!counting)
+        {
+            united = sets[current].bits;
+            united.UnionWith(sets[number].bits);
+            size = united.Entries().size();
+        }
+        result = Add(std::move(united), size, false);
+        unions[(uint64_t(current) << 32) | number] = result;
+    }
+    if (current != 0)
+        --sets[current].uses;
+    ++sets[result].uses;
+    of[position] = result;
+}
+
+bool QoDFASubsets::Run(const QoDFA& owner, const QoDFAFollowSets& follow, const QoDFANode* root,
                        const QoDFATableLimits& limits)
 {
     const uint32_t end = owner.GetEndPosition();
@@ -358,6 +453,15 @@ bool QoDFASubsets::Run(const QoDFA& owner, const std::vector<QoDFABits>& follow,
     known.emplace(&found[0], 0);
     known.emplace(&found[1], 1);
     std::vector<QoDFABits> next(columns.size());
+    // By column, while a state's successors are found: the one follow set that the column's
+    // positions have shown so far, many when they showed more than one (then next holds their
+    // union). A column taken by one position, or by positions of one follow set, goes to the state
+    // of that set, found once for the whole construction: a repeated choice of n names makes its n
+    // cells without n unions of n positions.
+    constexpr uint32_t none = 0xFFFFFFFFu;
+    constexpr uint32_t many = 0xFFFFFFFEu;
+    std::vector<uint32_t> single(columns.size(), none);
+    std::unordered_map<uint32_t, uint32_t> stateOfSet;
     std::vector<uint32_t> touched;
     size_t work = 0;
     for (size_t c = 1; c < found.size(); ++c)
@@ -369,23 +473,63 @@ bool QoDFASubsets::Run(const QoDFA& owner, const std::vector<QoDFABits>& follow,
                 const uint32_t column = f < columnOf.size() ? columnOf[f] : noColumn;
                 if (column == noColumn || f >= follow.size() || follow[f].IsEmpty())
                     return;
-                if (next[column].IsEmpty())
+                const uint32_t set = follow.SetOf(f);
+                uint32_t& seen = single[column];
+                if (seen == none)
+                {
+                    seen = set;
                     touched.push_back(column);
+                    return;
+                }
+                if (seen == set)
+                    return;
+                if (seen != many)
+                {
+                    next[column] = follow.GetSet(seen);
+                    work += next[column].Entries().size();
+                    seen = many;
+                }
                 next[column].UnionWith(follow[f]);
                 work += follow[f].Entries().size();
             });
         std::sort(touched.begin(), touched.end());
         for (const uint32_t column : touched)
         {
-            work += next[column].Entries().size(); // and again for finding it among the states
-            auto where = known.find(&next[column]);
-            if (where == known.end())
+            const uint32_t set = single[column];
+            single[column] = none;
+            uint32_t target = 0;
+            if (set != many)
             {
-                found.push_back(std::move(next[column]));
-                where = known.emplace(&found.back(), static_cast<uint32_t>(found.size() - 1)).first;
+                const auto memo = stateOfSet.find(set);
+                if (memo != stateOfSet.end())
+                    target = memo->second;
+                else
+                {
+                    const QoDFABits& successor = follow.GetSet(set);
+                    work += successor.Entries().size();
+                    auto where = known.find(&successor);
+                    if (where == known.end())
+                    {
+                        found.push_back(successor);
+                        where = known.emplace(&found.back(), static_cast<uint32_t>(found.size() - 1)).first;
+                    }
+                    target = where->second;
+                    stateOfSet.emplace(set, target);
+                }
             }
-            next[column].Clear();
-            cells.push_back({static_cast<uint32_t>(c - 1), column, where->second});
+            else
+            {
+                work += next[column].Entries().size(); // and again for finding it among the states
+                auto where = known.find(&next[column]);
+                if (where == known.end())
+                {
+                    found.push_back(std::move(next[column]));
+                    where = known.emplace(&found.back(), static_cast<uint32_t>(found.size() - 1)).first;
+                }
+                next[column].Clear();
+                target = where->second;
+            }
+            cells.push_back({static_cast<uint32_t>(c - 1), column, target});
         }
         if (found.size() > limits.states || found.size() * columns.size() > limits.cells ||
             work > limits.work)
@@ -401,7 +545,7 @@ bool QoDFASubsets::Run(const QoDFA& owner, const std::vector<QoDFABits>& follow,
 }
 
 void QoDFASubsets::Successor(const QoDFABits& state, uint32_t column, const std::vector<uint32_t>& columnOf,
-                             const std::vector<QoDFABits>& follow, QoDFABits& out)
+                             const QoDFAFollowSets& follow, QoDFABits& out)
 {
     out.Clear();
     state.ForEach(
@@ -439,7 +583,7 @@ bool QoDFADtran::Adopt(QoDFASubsets&& found)
     return true;
 }
 
-bool QoDFADtran::Build(const std::vector<QoDFABits>& follow, const QoDFANode* root)
+bool QoDFADtran::Build(const QoDFAFollowSets& follow, const QoDFANode* root)
 {
     QoDFASubsets found;
     return found.Run(*owner, follow, root, owner->GetTableLimits()) && Adopt(std::move(found));
@@ -522,7 +666,7 @@ bool QoDFADtran::IsIncomplete(int32_t state) const
 // ---- stepping by position sets ----
 
 QoDFAPositionDtran::QoDFAPositionDtran(QoDFA* owner, QoDFASubsets&& found,
-                                       const std::vector<QoDFABits>& followSets)
+                                       const QoDFAFollowSets& followSets)
     : QoDFADtran(owner), columnOf(std::move(found.columnOf)), follow(followSets)
 {
     AdoptColumns(std::move(found.columns));

@@ -281,6 +281,59 @@ struct QoDFABitsEqual
     bool operator()(const QoDFABits* a, const QoDFABits* b) const { return a->Equals(*b); }
 };
 
+// The follow sets of a model's positions, a set shared by the positions that have it. A loop gives
+// all its last positions one and the same follow set (every member of a repeated choice of n names
+// is followed by all n), so sets held per position would cost the square of the model's size: here
+// the positions refer to numbered sets, and uniting a set into the sets of many positions that
+// share one makes one set for them all. A set that one position alone refers to grows in place.
+// Set 0 is the empty set.
+class QoDFAFollowSets
+{
+public:
+    QoDFAFollowSets() { Clear(); }
+
+    // Positions 0 to count - 1, each with the empty set. Counting, the sets are not made: only
+    // GetWords is kept, as a bound of what they would take.
+    void Assign(size_t count, bool counting = false);
+    void Clear();
+    size_t size() const { return of.size(); }
+    bool empty() const { return of.empty(); }
+    const QoDFABits& operator[](size_t position) const { return sets[of[position]].bits; }
+    // The number of the set a position refers to: positions with the same number have equal sets.
+    uint32_t SetOf(size_t position) const { return of[position]; }
+    const QoDFABits& GetSet(uint32_t number) const { return sets[number].bits; }
+    // A number for a set equal to the one given, which no position changes.
+    uint32_t Intern(const QoDFABits& set);
+    // Unites set number into the position's set.
+    void Unite(size_t position, uint32_t number);
+    // Words of the sets together.
+    size_t GetWords() const { return words; }
+
+private:
+    struct Set
+    {
+        QoDFABits bits;
+        // Its words; counting, a bound of them.
+        size_t size = 0;
+        // Positions that refer to it.
+        uint32_t uses = 0;
+        // Interned: never changed in place.
+        bool shared = false;
+        // Taken over by a set that grew from it: its number is no longer handed out.
+        bool gone = false;
+    };
+    uint32_t Add(QoDFABits&& set, size_t size, bool shared);
+
+    std::vector<Set> sets;
+    std::vector<uint32_t> of;
+    // Interned sets by hash.
+    std::unordered_multimap<size_t, uint32_t> index;
+    // By pair of set numbers (the position's, the one united into it): the union's number.
+    std::unordered_map<uint64_t, uint32_t> unions;
+    size_t words = 0;
+    bool counting = false;
+};
+
 // What the subset construction found: one column per distinct token, the states and every
 // non-zero cell. Found before the table is made, so that its cells hold every state number.
 struct QoDFASubsets
@@ -295,11 +348,11 @@ struct QoDFASubsets
 
     // The columns and the first two states, then the rest of the states within the limits; false
     // when the limits stop it (the columns and the first two states stay).
-    bool Run(const QoDFA& owner, const std::vector<QoDFABits>& follow, const QoDFANode* root,
+    bool Run(const QoDFA& owner, const QoDFAFollowSets& follow, const QoDFANode* root,
              const QoDFATableLimits& limits);
     // The follow sets of the positions of state whose token counts for the column, united.
     static void Successor(const QoDFABits& state, uint32_t column, const std::vector<uint32_t>& columnOf,
-                          const std::vector<QoDFABits>& follow, QoDFABits& out);
+                          const QoDFAFollowSets& follow, QoDFABits& out);
 
     std::vector<QoDFAToken> columns;
     // By position: the column that the position's token counts for, noColumn for none.
@@ -316,7 +369,7 @@ public:
     QoDFADtran& operator=(const QoDFADtran&) = delete;
     virtual ~QoDFADtran() = default;
     // False when the owner's limits stop the construction or a state number does not fit the cells.
-    virtual bool Build(const std::vector<QoDFABits>& follow, const QoDFANode* root);
+    virtual bool Build(const QoDFAFollowSets& follow, const QoDFANode* root);
     // The next state, 0 for none; on a transition the token taken is written to tokenOut when given.
     virtual int32_t Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
                          QoDFAToken* tokenOut) const;
@@ -406,7 +459,7 @@ private:
 class QoDFAPositionDtran : public QoDFADtran
 {
 public:
-    QoDFAPositionDtran(QoDFA* owner, QoDFASubsets&& found, const std::vector<QoDFABits>& follow);
+    QoDFAPositionDtran(QoDFA* owner, QoDFASubsets&& found, const QoDFAFollowSets& follow);
     int32_t Next(int32_t state, std::u16string_view localName, std::u16string_view ns,
                  QoDFAToken* tokenOut) const override;
     const QoDFABits& GetStateSet(int32_t state) const override;
@@ -416,7 +469,7 @@ private:
     int32_t Intern(QoDFABits&& set) const;
 
     std::vector<uint32_t> columnOf;
-    std::vector<QoDFABits> follow;
+    QoDFAFollowSets follow;
     // Found while stepping; a deque, so that a set handed out stays in place as more are found.
     mutable std::deque<QoDFABits> states;
     mutable std::unordered_map<const QoDFABits*, int32_t, QoDFABitsHash, QoDFABitsEqual> known;
@@ -439,9 +492,9 @@ public:
     virtual void ResetCounts() = 0;
     virtual void SaveCounters() = 0;
     virtual void RestoreCounters() = 0;
-    virtual void CreateTable(const std::vector<QoDFABits>& follow, const QoDFANode* root);
+    virtual void CreateTable(const QoDFAFollowSets& follow, const QoDFANode* root);
     virtual QoDFANode* BuildTree() = 0;
-    virtual bool Check(QoDFANode* root, const std::vector<QoDFABits>& follow) = 0;
+    virtual bool Check(QoDFANode* root, const QoDFAFollowSets& follow) = 0;
     virtual void RegisterCounter(const QoDFACounter& counter) = 0;
 
     // Builds the tree and its positions; raises what Check raises, after the tree is gone.
@@ -466,34 +519,35 @@ public:
     QoDFADtran* GetTable() const { return table.get(); }
     uint32_t GetEndPosition() const { return endPosition; }
     const QoDFAToken& GetTokenAt(uint32_t position) const;
-    const std::vector<QoDFABits>& GetFollowPositions() const { return follow; }
+    const QoDFAFollowSets& GetFollowPositions() const { return follow; }
     const QoDFANode* GetRoot() const { return root.get(); }
-    // How many entries (words of position sets) the follow sets may take; past it the build calls
-    // FollowLimitReached. Unlimited unless a subclass whose models come from outside sets it.
+    // How many entries (words of the distinct follow sets) the follow sets may take; past it the
+    // build calls FollowLimitReached. Unlimited unless a subclass whose models come from outside sets it.
     void SetFollowEntryLimit(size_t value) { followEntryLimit = value; }
 
 protected:
     void ComputePositions(QoDFANode* node);
     void ComputeFollowPositions(QoDFANode* node);
-    void AddFollow(uint32_t position, const QoDFABits& set);
+    // Every position of positions is followed by set: the set is kept once, whatever their number.
+    void AddFollow(const QoDFABits& positions, const QoDFABits& set);
+    // The follow sets, or with counting only the bound of their words.
+    void FindFollowPositions(QoDFANode* root, bool counting);
     // Called once when the follow sets would pass their limit; a subclass raises. When it returns,
     // the build stops without a tree.
     virtual void FollowLimitReached(size_t) {}
     // The follow sets themselves, so that a table may take them over instead of copying them while
     // CompileTable empties them anyway.
-    std::vector<QoDFABits>& MutableFollowPositions() { return follow; }
+    QoDFAFollowSets& MutableFollowPositions() { return follow; }
 
 private:
     uint32_t endPosition = 0;
     std::unique_ptr<QoDFADtran> table;
     std::vector<QoDFAToken> tokens;
-    std::vector<QoDFABits> follow;
+    QoDFAFollowSets follow;
     std::unique_ptr<QoDFANode> root;
     QoDFATableLimits limits;
     size_t followEntryLimit = SIZE_MAX;
-    size_t followEntries = 0;
     bool followOverflow = false;
-    bool followCounting = false;
 };
 
 // ---- the cursor ----

@@ -73,7 +73,7 @@ public:
     void SaveCounters() override {}
     void RestoreCounters() override {}
     QoDFANode* BuildTree() override;
-    bool Check(QoDFANode*, const std::vector<QoDFABits>&) override { return true; }
+    bool Check(QoDFANode*, const QoDFAFollowSets&) override { return true; }
     void RegisterCounter(const QoDFACounter& counter) override;
 
     QoDFANode* CompileContentParticle(QoXMLData* node, int32_t& counter);

@@ -771,7 +771,27 @@ void QoXMLValidatorInfoImpl::RefreshKeptDeclarations()
             now.guests.push_back(g.GetPointer());
     keptDeclarations.clear();
     keptAnswers.clear();
+    keptXsiTypes.clear();
     keptState = std::move(now);
+}
+
+const std::vector<QoXMLValidatorMetaData>*
+QoXMLValidatorInfoImpl::FindXsiTypeCandidates(const QoSymbol& type, uint32_t blocking, const void* schema)
+{
+    RefreshKeptDeclarations();
+    const auto at = keptXsiTypes.find({type.GetPointer(), blocking, schema});
+    return at != keptXsiTypes.end() ? &at->second.candidates : nullptr;
+}
+
+void QoXMLValidatorInfoImpl::KeepXsiTypeCandidates(const QoSymbol& type, uint32_t blocking,
+                                                   const void* schema,
+                                                   std::vector<QoXMLValidatorMetaData> candidates)
+{
+    RefreshKeptDeclarations();
+    if (keptXsiTypes.size() >= KeptAnswerLimit)
+        keptXsiTypes.clear();
+    keptXsiTypes.insert_or_assign({type.GetPointer(), blocking, schema},
+                                  KeptXsiTypes{type, std::move(candidates)});
 }
 
 std::unordered_map<std::u16string, QoXMLValidatorInfoImpl::KeptAnswer>::iterator

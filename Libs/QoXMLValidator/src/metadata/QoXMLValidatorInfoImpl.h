@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -53,6 +54,14 @@ public:
     using TQNamePath = std::vector<QoXSQNameParts>;
 
     QoXMLValidatorInfoImpl(const QoSymbol& entity, QoXMLValidator* owner);
+
+    // The types an xsi:type may name for a type under the blocks given, with the schema validator
+    // that answers for it: kept like the answers at nodes (every element of a type asks the same),
+    // and forgotten when the grammar, the entity or a data tree moves. Null when none is kept.
+    const std::vector<QoXMLValidatorMetaData>* FindXsiTypeCandidates(const QoSymbol& type, uint32_t blocking,
+                                                                     const void* schema);
+    void KeepXsiTypeCandidates(const QoSymbol& type, uint32_t blocking, const void* schema,
+                               std::vector<QoXMLValidatorMetaData> candidates);
 
     bool IsDefault() const override { return false; }
 
@@ -306,6 +315,13 @@ private:
     QoXMLValidatorChildTerms keptChildTerms;
     std::unordered_map<std::u16string, KeptAnswer> keptAnswers;
     KeptState keptState;
+    struct KeptXsiTypes
+    {
+        // Held, so that no other type takes its address while the list is kept.
+        QoSymbol type;
+        std::vector<QoXMLValidatorMetaData> candidates;
+    };
+    std::map<std::tuple<const void*, uint32_t, const void*>, KeptXsiTypes> keptXsiTypes;
     // Strings of earlier answers that the callers' lists gave back, for the next answers to write into;
     // at most SpareNameLimit.
     static constexpr size_t SpareNameLimit = 4096;

@@ -514,6 +514,25 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetXsiTypeCandidates(std::vector<QoXMLV
     auto* schema = XsiTypeSchemaValidator();
     if (!type || !schema)
         return out.size();
+    // The test validation applies to an xsi:type (a union's member types pass, a union does not derive
+    // from its members), under the blocks of the element and of its type.
+    uint32_t blocking = 0;
+    if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(extra))
+        blocking = e->disallowedSubstitutions;
+    if (d.complex)
+        blocking |= d.complex->GetBlock();
+    blocking &= DerivationExtension | DerivationRestriction;
+    // The list depends on the type, the blocks and the grammar alone: it is made once for all the
+    // elements that ask it.
+    QoXMLValidatorInfoImpl* info = InfoOfValidator(validator);
+    const std::vector<QoXMLValidatorMetaData>* kept =
+        info ? info->FindXsiTypeCandidates(component, blocking, schema) : nullptr;
+    if (kept)
+    {
+        out.insert(out.end(), kept->begin(), kept->end());
+        return out.size();
+    }
+    const size_t first = out.size();
     const QoSymbol elementTypeName = type->GetComponentName();
     const QoSymbol elementTypeNamespace = type->GetTargetNamespace();
     QoXMLValidatorMetaDataSet candidates;
@@ -529,21 +548,13 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetXsiTypeCandidates(std::vector<QoXMLV
                 if (const QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(t);
                     s && QoXMLVal_SimpleTypeDefinitionImpl::IsBuiltinTypeName(s->GetComponentName().c_str()))
                     candidates.Insert(new QoXMLValidatorTypeDefinitionImpl(t, validator));
-    if (QoXMLValidatorInfoImpl* info = InfoOfValidator(validator))
+    if (info)
     {
         QoXMLValidatorMetaDataSet listed;
         info->GetTypeDefinitions(listed, false);
         for (const QoXMLValidatorMetaData& t : listed)
             candidates.Insert(t);
     }
-    // The test validation applies to an xsi:type (a union's member types pass, a union does not derive
-    // from its members), under the blocks of the element and of its type.
-    uint32_t blocking = 0;
-    if (const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(extra))
-        blocking = e->disallowedSubstitutions;
-    if (d.complex)
-        blocking |= d.complex->GetBlock();
-    blocking &= DerivationExtension | DerivationRestriction;
     std::vector<QoXMLValidatorException>* pending = validator ? &validator->GetPendingRecords() : nullptr;
     const size_t pendingBefore = pending ? pending->size() : 0;
     for (const QoXMLValidatorMetaData& t : candidates)
@@ -560,6 +571,10 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetXsiTypeCandidates(std::vector<QoXMLV
     }
     if (pending && pending->size() > pendingBefore)
         pending->resize(pendingBefore);
+    if (info)
+        info->KeepXsiTypeCandidates(
+            component, blocking, schema,
+            std::vector<QoXMLValidatorMetaData>(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()));
     return out.size();
 }
 

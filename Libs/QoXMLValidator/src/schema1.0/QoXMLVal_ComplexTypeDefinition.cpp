@@ -1492,6 +1492,7 @@ QoXMLVal_ComplexTypeDefinitionImpl::KeptDeclarationAnswer(const QoSymbol& localN
     if (declarationAnswersGeneration != generation || declarationAnswersContent != contentType.GetPointer())
     {
         declarationAnswers.clear();
+        declarationIndex = DeclarationIndex();
         declarationAnswersGeneration = generation;
         declarationAnswersContent = contentType.GetPointer();
     }
@@ -1509,6 +1510,95 @@ QoXMLVal_ComplexTypeDefinitionImpl::KeptDeclarationAnswer(const QoSymbol& localN
         .first->second;
 }
 
+void QoXMLVal_ComplexTypeDefinitionImpl::AppendNameKey(std::u16string& key, const QoSymbol& name)
+{
+    const char16_t* text = name.GetPointer() ? name.c_str() : nullptr;
+    if (text == nullptr)
+    {
+        key.push_back(u'0');
+        return;
+    }
+    key.push_back(u'1');
+    key.append(text);
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::BuildDeclarationIndex() const
+{
+    DeclarationIndex& index = declarationIndex;
+    index = DeclarationIndex();
+    index.built = true;
+    if (!AsParticle(contentType))
+        return;
+    const auto keyOf = [](const QoXMLVal_ElementDeclarationImpl* d)
+    {
+        std::u16string key;
+        AppendNameKey(key, d->GetTargetNamespace());
+        key.push_back(u'\0');
+        AppendNameKey(key, d->name);
+        return key;
+    };
+    // The first declaration of a name is its answer; a second, different one makes the name's
+    // particle a matter of place.
+    const auto met = [&](std::u16string&& key, const QoSymbol& d)
+    {
+        auto [at, added] =
+            index.byName.try_emplace(std::move(key), DeclarationAnswer{d.GetPointer(), true, false});
+        if (!added && at->second.declaration != d.GetPointer())
+            at->second.several = true;
+    };
+    // A walk with its own stack over the whole content, in document order. A group met again off
+    // the path meets the same declarations in the same order, which changes no answer: each group
+    // is walked once.
+    std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack;
+    std::unordered_set<const void*> walked;
+    std::unordered_set<const void*> wildcards;
+    std::unordered_set<std::u16string> particleNames;
+    const auto visit = [&](const QoXMLVal_ParticleImpl* p)
+    {
+        if (!p)
+            return;
+        if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term))
+        {
+            if (walked.insert(g).second)
+                stack.push_back({g, 0});
+            return;
+        }
+        if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
+        {
+            // The particle takes its declaration's name (an abstract one is never the answer), and
+            // each other name of its substitution group for the first member that has it.
+            std::u16string own = keyOf(d);
+            const QoSymbol group = d->GetSubstitutionGroup(false);
+            const std::vector<QoSymbol> members = SetMembers(group);
+            particleNames.clear();
+            if (!d->IsAbstract())
+            {
+                if (!members.empty())
+                    particleNames.insert(own);
+                met(std::move(own), p->term);
+            }
+            for (const QoSymbol& member : members)
+                if (const QoXMLVal_ElementDeclarationImpl* m = AsElementDeclaration(member))
+                    if (std::u16string key = keyOf(m); particleNames.insert(key).second)
+                        met(std::move(key), member);
+            return;
+        }
+        if (const QoXMLVal_WildcardImpl* w = AsWildcard(p->term); w && wildcards.insert(w).second)
+            index.wildcards.push_back(w);
+    };
+    visit(AsParticle(contentType));
+    while (!stack.empty())
+    {
+        auto& [group, next] = stack.back();
+        if (next >= group->GetParticles().size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        visit(AsParticle(group->GetParticles()[next++]));
+    }
+}
+
 bool QoXMLVal_ComplexTypeDefinitionImpl::SearchElementDeclaration(const QoSymbol& localName,
                                                                   const QoSymbol& ns, QoSymbol& declaration,
                                                                   bool& several) const
@@ -1517,60 +1607,31 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::SearchElementDeclaration(const QoSymbol
     several = false;
     if (!AsParticle(contentType))
         return false;
-    // A walk with its own stack over the whole content: the first declaration of the name is the
-    // answer, and a second one, or a wildcard beside one, makes the name's particle a matter of place.
+    if (!declarationIndex.built)
+        BuildDeclarationIndex();
+    std::u16string key;
+    AppendNameKey(key, ns);
     bool wildcardMatched = false;
-    std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack;
-    std::unordered_set<const void*> onStack;
-    auto met = [&](const QoSymbol& d)
+    if (!declarationIndex.wildcards.empty())
     {
-        if (!declaration.GetPointer())
-            declaration = d;
-        else if (declaration.GetPointer() != d.GetPointer())
-            several = true;
-    };
-    auto visit = [&](const QoXMLVal_ParticleImpl* p)
-    {
-        if (!p)
-            return;
-        if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(p->term))
-        {
-            if (onStack.insert(g).second)
-                stack.push_back({g, 0});
-            return;
-        }
-        if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
-        {
-            if (!d->IsAbstract() && DeclarationHasName(d, localName, ns))
-            {
-                met(p->term);
-                return;
-            }
-            // The declaration itself was tested just above: its substitution group without it is the
-            // schema's shared set, not a copy made for each particle.
-            for (const QoSymbol& member : SetMembers(d->GetSubstitutionGroup(false)))
-                if (DeclarationHasName(AsElementDeclaration(member), localName, ns))
+        auto [at, added] = declarationIndex.admits.try_emplace(key, false);
+        if (added)
+            for (const QoXMLVal_WildcardImpl* w : declarationIndex.wildcards)
+                if (w->AllowsNamespace(ns))
                 {
-                    met(member);
-                    return;
+                    at->second = true;
+                    break;
                 }
-            return;
-        }
-        if (const QoXMLVal_WildcardImpl* w = AsWildcard(p->term); w && w->AllowsNamespace(ns))
-            wildcardMatched = true;
-    };
-    visit(AsParticle(contentType));
-    while (!stack.empty() && !several)
-    {
-        auto& [group, next] = stack.back();
-        if (next >= group->GetParticles().size())
-        {
-            onStack.erase(group);
-            stack.pop_back();
-            continue;
-        }
-        visit(AsParticle(group->GetParticles()[next++]));
+        wildcardMatched = at->second;
     }
+    key.push_back(u'\0');
+    AppendNameKey(key, localName);
+    if (const auto at = declarationIndex.byName.find(key); at != declarationIndex.byName.end())
+    {
+        declaration = HoldSymbol(at->second.declaration);
+        several = at->second.several;
+    }
+    // A wildcard beside a declaration of the name makes its particle a matter of place as well.
     if (declaration.GetPointer() && wildcardMatched)
         several = true;
     return declaration.GetPointer() || wildcardMatched;

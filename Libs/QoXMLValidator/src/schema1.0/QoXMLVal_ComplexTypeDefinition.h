@@ -222,6 +222,22 @@ private:
     mutable AttributeUsesAnswer attributeUsesAnswers[2];
     bool SearchElementDeclaration(const QoSymbol& localName, const QoSymbol& ns, QoSymbol& declaration,
                                   bool& several) const;
+    // The content's declarations by name (NameKey), each with whether a second declaration has the
+    // name, and its wildcards: found in one walk for all the names asked, so that a content of many
+    // names answers each name without walking it again. Kept with declarationAnswers.
+    struct DeclarationIndex
+    {
+        std::unordered_map<std::u16string, DeclarationAnswer> byName;
+        std::vector<const QoXMLVal_WildcardImpl*> wildcards;
+        // Whether a wildcard admits a namespace, by NameKey of the namespace.
+        std::unordered_map<std::u16string, bool> admits;
+        bool built = false;
+    };
+    void BuildDeclarationIndex() const;
+    // A name's key for the index: a name that is none differs from an empty one, as the
+    // declarations' names are compared.
+    static void AppendNameKey(std::u16string& key, const QoSymbol& name);
+    mutable DeclarationIndex declarationIndex;
     const DeclarationAnswer& KeptDeclarationAnswer(const QoSymbol& localName, const QoSymbol& ns) const;
     mutable std::map<std::pair<std::u16string, std::u16string>, DeclarationAnswer, NameKeyLess> declarationAnswers;
     mutable uint64_t declarationAnswersGeneration = 0;

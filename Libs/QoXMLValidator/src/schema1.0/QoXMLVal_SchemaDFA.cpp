@@ -210,7 +210,7 @@ QoSymbol QoXMLVal_SchemaDFA::GetTokenComponent(const QoDFAToken& token)
     return impl ? impl->GetComponent() : QoSymbol();
 }
 
-void QoXMLVal_SchemaDFA::CreateTable(const std::vector<QoDFABits>& follow, const QoDFANode* root)
+void QoXMLVal_SchemaDFA::CreateTable(const QoDFAFollowSets& follow, const QoDFANode* root)
 {
     if (!needsCounters)
     {
@@ -679,7 +679,7 @@ void QoXMLVal_SchemaDFA::RegisterCounter(const QoDFACounter& record)
     counters.push_back(record);
 }
 
-bool QoXMLVal_SchemaDFA::Check(QoDFANode* root, const std::vector<QoDFABits>& follow)
+bool QoXMLVal_SchemaDFA::Check(QoDFANode* root, const QoDFAFollowSets& follow)
 {
     CheckLoops(follow);
     CheckTree(root, follow);
@@ -688,7 +688,7 @@ bool QoXMLVal_SchemaDFA::Check(QoDFANode* root, const std::vector<QoDFABits>& fo
     return true;
 }
 
-void QoXMLVal_SchemaDFA::CheckLoops(const std::vector<QoDFABits>& follow)
+void QoXMLVal_SchemaDFA::CheckLoops(const QoDFAFollowSets& follow)
 {
     const QoDFACounter* previous = nullptr;
     for (const QoDFACounter& counter : counters)
@@ -723,7 +723,7 @@ void QoXMLVal_SchemaDFA::CollectTokens(const QoDFABits& positions, NameSet& name
 }
 
 void QoXMLVal_SchemaDFA::CheckLoop(const QoDFABits& first, const QoDFABits& last,
-                                   const std::vector<QoDFABits>& follow)
+                                   const QoDFAFollowSets& follow)
 {
     if (first.IsEmpty() || last.IsEmpty())
         return;
@@ -788,7 +788,7 @@ const QoXMLVal_SchemaDFA::TokenFacts& QoXMLVal_SchemaDFA::FactsAt(uint32_t posit
 }
 
 bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t lo, uint32_t hi, uint32_t some,
-                                              const std::vector<QoDFABits>& follow)
+                                              const QoDFAFollowSets& follow)
 {
     // Most loops repeat a few names against names that may follow them, none of them shared: that
     // is settled here by comparing the few names with each name after the part, with no name sets
@@ -926,7 +926,7 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
     return true;
 }
 
-void QoXMLVal_SchemaDFA::CheckTree(QoDFANode* root, const std::vector<QoDFABits>& follow)
+void QoXMLVal_SchemaDFA::CheckTree(QoDFANode* root, const QoDFAFollowSets& follow)
 {
     std::vector<QoDFANode*> stack{root};
     while (!stack.empty())

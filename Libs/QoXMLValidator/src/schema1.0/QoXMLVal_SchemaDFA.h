@@ -278,9 +278,9 @@ public:
     void ResetCounts() override;
     void SaveCounters() override { savedCounters = counters; }
     void RestoreCounters() override;
-    void CreateTable(const std::vector<QoDFABits>& follow, const QoDFANode* root) override;
+    void CreateTable(const QoDFAFollowSets& follow, const QoDFANode* root) override;
     QoDFANode* BuildTree() override;
-    bool Check(QoDFANode* root, const std::vector<QoDFABits>& follow) override;
+    bool Check(QoDFANode* root, const QoDFAFollowSets& follow) override;
     void RegisterCounter(const QoDFACounter& counter) override;
     // Unique Particle Attribution across the end of this automaton's content and the start of
     // next's, which follows it in a derived type. Must run before either table is compiled.
@@ -312,8 +312,8 @@ protected:
 private:
     using NameSet = QoXMLVal_SchemaDFANameSet;
 
-    void CheckLoops(const std::vector<QoDFABits>& follow);
-    void CheckLoop(const QoDFABits& first, const QoDFABits& last, const std::vector<QoDFABits>& follow);
+    void CheckLoops(const QoDFAFollowSets& follow);
+    void CheckLoop(const QoDFABits& first, const QoDFABits& last, const QoDFAFollowSets& follow);
     // What the checks ask of the token at a position, found once per position: whether they pass
     // it by (none, or the token of an empty choice), whether it is a wildcard, and for a name its
     // name and substitution group.
@@ -331,8 +331,8 @@ private:
     // The loop check for the usual case, with no name sets made: true when it settled that the loop
     // is not ambiguous, false (nothing charged or changed) when the full check must run.
     bool CheckLoopWithoutSets(const QoDFABits& first, uint32_t lo, uint32_t hi, uint32_t some,
-                              const std::vector<QoDFABits>& follow);
-    void CheckTree(QoDFANode* root, const std::vector<QoDFABits>& follow);
+                              const QoDFAFollowSets& follow);
+    void CheckTree(QoDFANode* root, const QoDFAFollowSets& follow);
     void CheckFirstSet(const QoDFABits& set, uint32_t skip);
     void CheckTokenGroups(const NameSet& aNames, const std::vector<QoDFAToken>& aWildcards,
                           const NameSet& bNames, const std::vector<QoDFAToken>& bWildcards);

@@ -39,14 +39,14 @@ QoXMLVal_SchemaDFADtran::QoXMLVal_SchemaDFADtran(QoXMLVal_SchemaDFA* owner)
 {
 }
 
-bool QoXMLVal_SchemaDFADtran::Build(const std::vector<QoDFABits>& followSets, const QoDFANode* root)
+bool QoXMLVal_SchemaDFADtran::Build(const QoDFAFollowSets& followSets, const QoDFANode* root)
 {
     follow = followSets;
     Setup(root);
     return true;
 }
 
-void QoXMLVal_SchemaDFADtran::AdoptFollowSets(std::vector<QoDFABits>&& followSets, const QoDFANode* root)
+void QoXMLVal_SchemaDFADtran::AdoptFollowSets(QoDFAFollowSets&& followSets, const QoDFANode* root)
 {
     follow = std::move(followSets);
     Setup(root);

@@ -22,9 +22,9 @@ public:
     explicit QoXMLVal_SchemaDFADtran(QoXMLVal_SchemaDFA* owner);
 
     // Copies the follow sets and the root's first positions; true.
-    bool Build(const std::vector<QoDFABits>& follow, const QoDFANode* root) override;
+    bool Build(const QoDFAFollowSets& follow, const QoDFANode* root) override;
     // As Build, taking the follow sets over.
-    void AdoptFollowSets(std::vector<QoDFABits>&& follow, const QoDFANode* root);
+    void AdoptFollowSets(QoDFAFollowSets&& follow, const QoDFANode* root);
 
     // On a transition the token taken goes to tokenOut: for a substitution-group member, a token of
     // the member's declaration at the head's position.
@@ -58,7 +58,7 @@ private:
 
     QoXMLVal_SchemaDFA* schemaOwner;
     QoDFABits initial;
-    std::vector<QoDFABits> follow;
+    QoDFAFollowSets follow;
     int32_t mode = 2;
     // Positions whose token takes names other than its own: wildcards and heads of substitution
     // groups.

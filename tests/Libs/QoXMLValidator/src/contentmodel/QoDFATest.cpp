@@ -746,6 +746,15 @@ std::vector<HostileCase> HostileCases()
          "(" + HostileSequence(2000, "?, ").substr(1) + "?",
          true,
          {{{"e0", "e1", "e1999"}, HostileVerdict::Accepted}, {{"e1", "e0"}, HostileVerdict::Rejected}}},
+        // Every name is followed by every name: one follow set shared by all the positions (it was
+        // 100,000 sets of 100,001 positions, 5 GB and 40 s to validate a document).
+        {"a repeated choice of 100,000 names",
+         HostileSequence(100000, " | ") + "*",
+         false,
+         {{HostileNumbered(100000), HostileVerdict::Accepted},
+          {{}, HostileVerdict::Accepted},
+          {{"e99999", "e0", "e99999"}, HostileVerdict::Accepted},
+          {{"e5", "e100000"}, HostileVerdict::Rejected}}},
         // A wide choice is small for the table: its states are few.
         {"a repeated choice of 3,000 names",
          "(" + HostileSequence(3000, " | ") + "+)",
@@ -837,5 +846,49 @@ TEST(QoDFAHostileModels, DocumentsValidateWithTheirVerdicts)
         const auto* children = dynamic_cast<const QoXMLVal_children*>(declaration->GetContentSpec());
         ASSERT_NE(children, nullptr);
         EXPECT_LE(children->GetAutomaton()->GetTable()->GetStateCount(), QoDFATableLimits().states);
+    }
+}
+
+// A document under a repeated choice of 40,000 declared names: each child steps the shared table
+// (it was 40,000 follow sets of 40,001 positions).
+TEST(QoDFAHostileModels, WideRepeatedChoiceValidatesItsDocuments)
+{
+    const int count = 40000;
+    std::string subset = "<!ELEMENT r " + HostileSequence(count, " | ") + "*><!ELEMENT x EMPTY>";
+    std::string children;
+    for (int i = 0; i < count; ++i)
+    {
+        subset += "<!ELEMENT e" + std::to_string(i) + " EMPTY>";
+        children += "<e" + std::to_string(count - 1 - i) + "/>";
+    }
+    struct Case
+    {
+        std::string content;
+        const char16_t* clause; // of the record raised, none when the content is valid
+    };
+    const Case cases[] = {
+        {children, nullptr},
+        {"", nullptr},
+        {"<e7/><x/><e8/>", u"element"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.content.substr(0, 40));
+        QoDTDCheckedDocument checked(HostileText("<!DOCTYPE r [" + subset + "]><r>" + c.content + "</r>"));
+        if (c.clause == nullptr)
+        {
+            EXPECT_EQ(checked.outcome.kind, 0)
+                << std::string(checked.outcome.clause.begin(), checked.outcome.clause.end());
+        }
+        else
+        {
+            EXPECT_EQ(checked.outcome.kind, k_XMLVC_ElementValid);
+            EXPECT_EQ(checked.outcome.clause, c.clause);
+        }
+        const QoXMLVal_elementdeclImpl* declaration = GetElementDecl(checked.Find(u"/elementdecl", u"r"));
+        ASSERT_NE(declaration, nullptr);
+        const auto* model = dynamic_cast<const QoXMLVal_children*>(declaration->GetContentSpec());
+        ASSERT_NE(model, nullptr);
+        EXPECT_LE(model->GetAutomaton()->GetTable()->GetStateCount(), 3u);
     }
 }

@@ -1389,6 +1389,53 @@ TEST_F(EntryObject, HostileCountsAndManyChildren)
     EXPECT_TRUE(Info(handle)->CheckChildrenOfNode(root, nullptr, 0));
 }
 
+// A repeated choice of 40,000 names (refused at load before: its follow sets passed their limit)
+// loads, and each child's declaration is found by name without walking the whole content again.
+TEST_F(EntryObject, HostileWideChoice)
+{
+    const int count = 40000;
+    std::string body = "<xs:element name='c'><xs:complexType><xs:choice maxOccurs='unbounded'>";
+    for (int i = 0; i < count; ++i)
+        body += "<xs:element name='n" + std::to_string(i) + "'/>";
+    body += "</xs:choice></xs:complexType></xs:element>";
+    const QoSymbol schema = SchemaEntity(body);
+    std::string text = "<c xmlns='urn:t'>";
+    for (int i = count - 1; i >= 0; --i)
+        text += "<n" + std::to_string(i) + "/>";
+    text += "</c>";
+    QoXMLData* root = nullptr;
+    const QoSymbol entity = InstanceEntity(text, schema, &root);
+    ASSERT_NE(root, nullptr);
+    QoXMLValidatorMetaData handle(new QoXMLValidatorInfoImpl(entity, &facade));
+    QoXMLValidatorInfoImpl& info = *Info(handle);
+    std::vector<QoString> names;
+    std::vector<uint8_t> flags;
+    EXPECT_EQ(info.GetExpectedElementNames(root, root->BeginChildren(), 0, &flags, &names, nullptr),
+              size_t(count));
+    EXPECT_EQ(info.GetExpectedElementNames(root, nullptr, 1, &flags, &names, nullptr), size_t(count));
+    EXPECT_TRUE(info.CheckChildrenOfNode(root, nullptr, 0));
+    // Every hundredth child: its own declaration; every thousandth (of anyType): its free attributes,
+    // xsi:type among them, the same at each.
+    int child = count;
+    for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* e = pos->node;
+        if (!e->IsElement())
+            continue;
+        if (--child % 100 != 0)
+            continue;
+        const QoXMLValidatorMetaData d = info.FindDeclarationOfNode(e, false);
+        ASSERT_FALSE(d.IsNull()) << child;
+        ASSERT_EQ(U8(d->GetNameText()), "n" + std::to_string(child));
+        if (child % 1000 == 0)
+        {
+            EXPECT_EQ(info.GetFreeAttributeNamesOfNode(e, nullptr, &names, &flags, nullptr), 1u);
+            EXPECT_EQ(Join(names), "???:type");
+        }
+    }
+    EXPECT_EQ(child, 0);
+}
+
 TEST_F(EntryObject, ElementWithoutDeclarationIsRecorded)
 {
     const QoSymbol schema =

@@ -1054,22 +1054,27 @@ TEST_F(TypeMetadata, XsiTypeCandidatesFollowValidation)
         {u"ub", "U"},
         {u"any", any},
     };
-    for (const Row& row : rows)
+    // The lists are kept by type and blocks once made (b and rb share their type, as u and ub do):
+    // asked again, the same answers.
+    for (int round = 0; round < 2; ++round)
     {
-        SCOPED_TRACE(SchemaU8(row.element));
-        const QoXMLValidatorMetaData type =
-            ElementOf(schema, row.element).As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
-        ASSERT_TRUE(T(type));
-        std::vector<QoXMLValidatorMetaData> candidates;
-        T(type)->GetXsiTypeCandidates(candidates);
-        std::vector<std::string> names;
-        for (const QoXMLValidatorMetaData& c : candidates)
-            names.push_back(U8(c->GetNameText()));
-        std::sort(names.begin(), names.end());
-        std::string joined;
-        for (const std::string& n : names)
-            joined += (joined.empty() ? "" : " ") + n;
-        EXPECT_EQ(joined, row.candidates);
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(SchemaU8(row.element) + (round ? " again" : ""));
+            const QoXMLValidatorMetaData type =
+                ElementOf(schema, row.element).As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+            ASSERT_TRUE(T(type));
+            std::vector<QoXMLValidatorMetaData> candidates;
+            T(type)->GetXsiTypeCandidates(candidates);
+            std::vector<std::string> names;
+            for (const QoXMLValidatorMetaData& c : candidates)
+                names.push_back(U8(c->GetNameText()));
+            std::sort(names.begin(), names.end());
+            std::string joined;
+            for (const std::string& n : names)
+                joined += (joined.empty() ? "" : " ") + n;
+            EXPECT_EQ(joined, row.candidates);
+        }
     }
     // An element of anySimpleType is offered xsi:type; without a node only the built-in names,
     // which the schema namespace's prefix names.

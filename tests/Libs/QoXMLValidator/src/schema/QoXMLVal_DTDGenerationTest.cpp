@@ -639,6 +639,241 @@ TEST_F(DTDGenerationTest, SchemaForSchemasDTDBesideTheW3CDTD)
     std::cout << "\n";
 }
 
+// A schema document of the suite made into two documents of the same body, one under the W3C's
+// XMLSchema.dtd and one under the DTD generated from the schema for schemas. The body is the document
+// with its entities expanded; the internal subset sets the prefix of the XML Schema namespace (the
+// W3C's "p" and "s", our "xs_prefix" entities) and declares, the same for both, what no DTD of the
+// schema for schemas can know: the namespace declarations, the attributes of namespaces other than
+// the XML Schema and the XML namespace, and the elements of other namespaces (ANY, with their
+// attributes). Empty, with the cause, for a document that is not read or whose document element is not
+// a schema element.
+struct SchemaDocumentUnderDTDs
+{
+    static constexpr const char* xsd = "http://www.w3.org/2001/XMLSchema";
+    static constexpr const char* xml = "http://www.w3.org/XML/1998/namespace";
+
+    static std::string QName(xmlNsPtr ns, const xmlChar* local)
+    {
+        return (ns && ns->prefix ? std::string(reinterpret_cast<const char*>(ns->prefix)) + ":"
+                                 : std::string()) +
+               reinterpret_cast<const char*>(local);
+    }
+
+    static bool InNamespace(xmlNsPtr ns, const char* uri)
+    {
+        return ns && ns->href && std::string(reinterpret_cast<const char*>(ns->href)) == uri;
+    }
+
+    // The declarations the subset makes for the element and its descendants: element type to its
+    // attribute names; foreign element types in *foreign.
+    static void Collect(xmlNodePtr node, std::map<std::string, std::set<std::string>>& attributes,
+                        std::set<std::string>& foreign)
+    {
+        const std::string name = QName(node->ns, node->name);
+        const bool other = !InNamespace(node->ns, xsd);
+        if (other)
+            foreign.insert(name);
+        for (xmlNsPtr d = node->nsDef; d; d = d->next)
+            attributes[name].insert(
+                d->prefix ? "xmlns:" + std::string(reinterpret_cast<const char*>(d->prefix)) : "xmlns");
+        for (xmlAttrPtr a = node->properties; a; a = a->next)
+            if (other || (a->ns && !InNamespace(a->ns, xsd) && !InNamespace(a->ns, xml)))
+                attributes[name].insert(QName(a->ns, a->name));
+        for (xmlNodePtr c = node->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                Collect(c, attributes, foreign);
+    }
+
+    std::string w3c, ours, cause;
+
+    SchemaDocumentUnderDTDs(const std::string& path, const std::string& w3cDTD, const std::string& ourDTD)
+    {
+        xmlDocPtr doc =
+            xmlReadFile(path.c_str(), nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT);
+        xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
+        if (!root)
+            cause = "not read";
+        else if (!InNamespace(root->ns, xsd) ||
+                 std::string(reinterpret_cast<const char*>(root->name)) != "schema")
+            cause = "not a schema document";
+        else
+        {
+            std::map<std::string, std::set<std::string>> attributes;
+            std::set<std::string> foreign;
+            Collect(root, attributes, foreign);
+            std::string subset;
+            for (const std::string& e : foreign)
+                subset += "<!ELEMENT " + e + " ANY>";
+            for (const auto& [e, names] : attributes)
+            {
+                subset += "<!ATTLIST " + e;
+                for (const std::string& a : names)
+                    subset += " " + a + " CDATA #IMPLIED";
+                subset += ">";
+            }
+            const std::string prefix =
+                root->ns->prefix ? reinterpret_cast<const char*>(root->ns->prefix) : "";
+            xmlBufferPtr buffer = xmlBufferCreate();
+            xmlNodeDump(buffer, doc, root, 0, 0);
+            const std::string body = reinterpret_cast<const char*>(xmlBufferContent(buffer));
+            xmlBufferFree(buffer);
+            const std::string doctype = "<!DOCTYPE " + QName(root->ns, root->name) + " SYSTEM '";
+            w3c = doctype + w3cDTD + "' [<!ENTITY % p '" + (prefix.empty() ? "" : prefix + ":") +
+                  "'><!ENTITY % s '" + (prefix.empty() ? "" : ":" + prefix) + "'>" + subset + "]>\n" + body;
+            ours = doctype + ourDTD + "' [<!ENTITY % xs_prefix '" + prefix + "'><!ENTITY % xs_prefix.. '" +
+                   (prefix.empty() ? "" : prefix + ":") + "'><!ENTITY % documentElementAttributes ''>" +
+                   subset + "]>\n" + body;
+        }
+        xmlFreeDoc(doc);
+    }
+};
+
+// The files xmllint --valid finds an error in, with its first message: one xmllint over the files
+// named in the list written to listPath (xargs splits a list too long for one command).
+std::map<std::string, std::string> XmllintValidErrors(const std::vector<std::string>& files,
+                                                      const std::string& listPath)
+{
+    std::map<std::string, std::string> invalid;
+    if (files.empty())
+        return invalid;
+    {
+        std::ofstream out(listPath, std::ios::binary);
+        for (const std::string& f : files)
+            out << f << '\0';
+    }
+    const std::string command = "xargs -0 /usr/bin/xmllint --noout --nonet --valid <'" + listPath + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return invalid;
+    char line[8192];
+    while (std::fgets(line, sizeof line, pipe))
+    {
+        const std::string text(line);
+        const size_t colon = text.find(':');
+        if (colon != std::string::npos && text.find(" error") != std::string::npos)
+            invalid.emplace(text.substr(0, colon), text.substr(0, text.size() - 1));
+    }
+    pclose(pipe);
+    return invalid;
+}
+
+// The suite's schema documents, each under the W3C's XMLSchema.dtd and under the DTD generated from the
+// schema for schemas, judged by xmllint --valid (one run for each DTD): every document the W3C's DTD
+// accepts, ours accepts; none is refused by ours alone. Those ours alone accepts are counted by the
+// cause of the W3C's first complaint, each a declaration of ours that is looser than the W3C's (see
+// SchemaForSchemasDTDBesideTheW3CDTD):
+// - "several content models": content of attributeGroup, extension, group or restriction, ANY in ours;
+// - "relaxed or text": a value outside the W3C's enumeration or name token, or an ID repeated, where
+//   ours has text ("0" as all's minOccurs, which the W3C's DTD does not take, among them);
+// - "boolean": "0" or "1" where the W3C's DTD has (false|true);
+// - "the schema's own declaration": an attribute the schema declares and the W3C's DTD does not, or
+//   one it requires and the schema does not.
+// An unexplained difference fails. Every twelfth document of the suite in name order;
+// QO_SAMPLE_WHOLE_SETS=1 takes all of them.
+TEST_F(DTDGenerationTest, SchemaForSchemasDTDAcceptsWhatTheW3CDTDAccepts)
+{
+    const std::string w3c = std::string(QO_SOURCE_DIR) + "/../shared/w3c/XMLSchema.dtd";
+    const fs::path suite = fs::path(QO_TESTDATA_DIR) / "xsdtests";
+    if (!fs::exists(w3c) || !fs::exists(suite) || !fs::exists("/usr/bin/xmllint"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "missing: " << w3c << ", the W3C sets or xmllint";
+    }
+    Generate(validator->GetBuiltInSchema(), "xmlschema");
+    const std::string ours = folder / "xmlschema.dtd";
+    // The schema documents, listed by find: walking the suite's thirty thousand files here costs more.
+    std::vector<std::string> documents;
+    {
+        FILE* pipe = popen(("find '" + suite.string() + "' -name '*.xsd' -print0").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string name;
+        for (int c; (c = std::fgetc(pipe)) != EOF;)
+            if (c)
+                name += char(c);
+            else
+                documents.push_back(std::move(name)), name.clear();
+        pclose(pipe);
+    }
+    std::sort(documents.begin(), documents.end());
+    ASSERT_GT(documents.size(), 10000u);
+    const char* whole = std::getenv("QO_SAMPLE_WHOLE_SETS");
+    const size_t step = whole && std::string(whole) == "1" ? 1 : 12;
+    std::map<std::string, size_t> left;
+    std::vector<std::string> w3cFiles, ourFiles, names;
+    for (size_t i = 0; i < documents.size(); i += step)
+    {
+        const SchemaDocumentUnderDTDs d(documents[i], w3c, ours);
+        if (!d.cause.empty())
+        {
+            ++left[d.cause];
+            continue;
+        }
+        const std::string n = std::to_string(names.size());
+        w3cFiles.push_back(folder / ("w" + n + ".xml"));
+        ourFiles.push_back(folder / ("o" + n + ".xml"));
+        names.push_back(documents[i].substr(suite.string().size() + 1));
+        std::ofstream(w3cFiles.back(), std::ios::binary) << d.w3c;
+        std::ofstream(ourFiles.back(), std::ios::binary) << d.ours;
+    }
+    const std::map<std::string, std::string> w3cErrors =
+        XmllintValidErrors(w3cFiles, folder / "w3c-inputs.txt");
+    const std::map<std::string, std::string> ourErrors =
+        XmllintValidErrors(ourFiles, folder / "our-inputs.txt");
+    // The cause of a document that ours alone accepts, from the W3C DTD's first complaint.
+    const auto cause = [](const std::string& message) -> const char*
+    {
+        const auto has = [&](const char* part) { return message.find(part) != std::string::npos; };
+        if (has("content does not follow the DTD") &&
+            (has("element attributeGroup:") || has("element extension:") || has("element group:") ||
+             has("element restriction:")))
+            return "several content models";
+        if ((has("Value \"0\"") || has("Value \"1\"")) && has("is not among the enumerated set") &&
+            !has("attribute minOccurs") && !has("attribute maxOccurs"))
+            return "boolean";
+        if (has("is not among the enumerated set") || has("Syntax of value for attribute") ||
+            has("already defined"))
+            return "relaxed or text";
+        if (has("No declaration for attribute id of element annotation") || has("does not carry attribute"))
+            return "the schema's own declaration";
+        return nullptr;
+    };
+    size_t w3cAccepts = 0, oursAlone = 0;
+    std::map<std::string, size_t> counts;
+    std::string refusedByOurs, unexplained;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const auto w = w3cErrors.find(w3cFiles[i]);
+        const auto o = ourErrors.find(ourFiles[i]);
+        if (w == w3cErrors.end())
+        {
+            ++w3cAccepts;
+            if (o != ourErrors.end())
+                refusedByOurs += names[i] + " (" + ourFiles[i] + "): " + o->second + "\n";
+        }
+        else if (o == ourErrors.end())
+        {
+            ++oursAlone;
+            if (const char* c = cause(w->second))
+                ++counts[c];
+            else
+                unexplained += names[i] + " (" + w3cFiles[i] + "): " + w->second + "\n";
+        }
+    }
+    EXPECT_EQ(refusedByOurs, "");
+    EXPECT_EQ(unexplained, "");
+    EXPECT_GT(w3cAccepts, names.size() * 9 / 10);
+    for (const char* c : {"several content models", "relaxed or text"})
+        EXPECT_GT(counts[c], 0u) << c << ": no such difference now";
+    std::string causes;
+    for (const auto& [c, count] : left)
+        causes += ", " + std::to_string(count) + " " + c;
+    std::cout << names.size() << " schema documents: the W3C's DTD accepts " << w3cAccepts << ", ours "
+              << names.size() - ourErrors.size() << "; ours alone " << oursAlone << ":";
+    for (const auto& [c, n] : counts)
+        std::cout << " " << n << " " << c << ";";
+    std::cout << " left out" << (causes.empty() ? ": none" : causes) << "\n";
+}
+
 // A namespace's names go through parameter entities: the prefix entities, the name entities that use
 // them, the namespace declarations for document elements; an instance may choose its prefix in the
 // internal subset.
@@ -1081,31 +1316,6 @@ struct DTDInstance
         xmlFreeDoc(doc);
         return text;
     }
-
-    // The files xmllint --valid finds an error in, with its first message; one run over all of them.
-    static std::map<std::string, std::string> XmllintInvalid(const std::vector<std::string>& files)
-    {
-        std::map<std::string, std::string> invalid;
-        if (files.empty())
-            return invalid;
-        std::string command = "/usr/bin/xmllint --noout --nonet --valid";
-        for (const std::string& f : files)
-            command += " '" + f + "'";
-        command += " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return invalid;
-        char line[8192];
-        while (std::fgets(line, sizeof line, pipe))
-        {
-            const std::string text(line);
-            const size_t colon = text.find(':');
-            if (colon != std::string::npos && text.find(" error") != std::string::npos)
-                invalid.emplace(text.substr(0, colon), text.substr(0, text.size() - 1));
-        }
-        pclose(pipe);
-        return invalid;
-    }
 };
 
 // Every schema of a W3C set that is valid and that the project loads gives a DTD that libxml2 reads
@@ -1349,7 +1559,7 @@ for line in lines:
         files.push_back(file);
     size_t invalid = 0;
     std::set<std::string> refusedInstances;
-    for (const auto& [file, message] : DTDInstance::XmllintInvalid(files))
+    for (const auto& [file, message] : XmllintValidErrors(files, folder / "xmllint-inputs.txt"))
     {
         const std::string what = instanceFiles.count(file) ? instanceFiles[file] : file;
         const std::string instance = what.substr(what.find(' ') + 1);

@@ -1099,34 +1099,72 @@ TEST_F(SchemaDFAHostile, HugeRangesNestedThreeDeep)
     EXPECT_EQ(Steps(*dfa, Names(u"ab")), 1);
 }
 
-TEST_F(SchemaDFAHostile, LargeRepeatedChoiceIsRefusedByItsFollowEntries)
+// Every member of a repeated choice is followed by every member: the follow sets are one set
+// shared by all positions, so a wide choice loads in about its own size (it was refused by the
+// follow-entries limit, 50,000 times 782 words).
+TEST_F(SchemaDFAHostile, RepeatedChoiceOfManyNamesShareItsFollowSet)
 {
+    const int count = 50000;
     std::string choice = "<xs:choice maxOccurs='unbounded'>";
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < count; ++i)
         choice += "<xs:element name='" + N("e", i) + "'/>";
     choice += "</xs:choice>";
-    const Outcome o = Try(choice, "");
+    std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
+    const Outcome o = Try(choice, "", &dfa, false);
+    ASSERT_TRUE(o.built) << o.kind << " " << o.clause;
+    const QoDFAFollowSets& follow = dfa->GetFollowPositions();
+    EXPECT_EQ(follow.SetOf(1), follow.SetOf(count));
+    EXPECT_EQ(follow.SetOf(1), follow.SetOf(count / 2));
+    EXPECT_TRUE(follow[count / 2].Contains(1));
+    EXPECT_TRUE(follow[count / 2].Contains(count + 1)); // the end
+    EXPECT_LE(follow.GetWords(), 2 * (size_t(count) / 64 + 2));
+
+    // Local elements are unqualified. Both tables give the same verdicts.
+    std::vector<Name> names;
+    for (int i = count - 1; i >= 0; i -= 7)
+        names.push_back({SchemaU16(N("e", i)), u""});
+    std::vector<Name> wrong = names;
+    wrong.push_back({u"e50000", u""});
+    dfa->CompileTable(true);
+    EXPECT_EQ(Steps(*dfa, names), -1);
+    EXPECT_EQ(Steps(*dfa, {}), 0); // one name at least
+    EXPECT_EQ(Steps(*dfa, wrong), static_cast<int>(names.size()));
+    // Two states, before any name and after one, and one column per name.
+    EXPECT_LE(dfa->GetTable()->GetStateCount(), 3u);
+    EXPECT_EQ(dfa->GetUniqueTokens().size(), size_t(count));
+
+    QoXMLVal_SchemaDFA counting(validator, dfa->GetContentParticle());
+    ASSERT_TRUE(Build(counting).built);
+    counting.SetNeedsCounters(true);
+    counting.CompileTable(true);
+    EXPECT_EQ(Steps(counting, names), -1);
+    EXPECT_EQ(Steps(counting, wrong), static_cast<int>(names.size()));
+}
+
+// Follow sets that really differ, position by position, still pass the limit: optional names in
+// sequence are each followed by all the names after them.
+TEST_F(SchemaDFAHostile, OptionalNamesInSequenceAreRefusedByTheirFollowEntries)
+{
+    std::string sequence = "<xs:sequence>";
+    for (int i = 0; i < 2000; ++i)
+        sequence += "<xs:element name='" + N("e", i) + "' minOccurs='0'/>";
+    sequence += "</xs:sequence>";
+    QoXMLVal_SchemaDFALimits limits;
+    limits.followEntries = 100000;
+    QoXMLVal_SchemaDFA bounded(validator, Content(sequence), limits);
+    const Outcome o = Build(bounded, false);
     EXPECT_FALSE(o.built);
     EXPECT_EQ(o.kind, k_Other_RecursionLimitReached);
     EXPECT_EQ(o.clause, "content_model_follow_entries");
-    EXPECT_EQ(o.number, QoXMLVal_SchemaDFALimits().followEntries);
+    EXPECT_EQ(o.number, 100000u);
 
-    // A smaller one within the limits compiles and steps.
-    std::string small = "<xs:choice maxOccurs='unbounded'>";
-    for (int i = 0; i < 2000; ++i)
-        small += "<xs:element name='" + N("e", i) + "'/>";
-    small += "</xs:choice>";
+    // Within the default limits it compiles and steps.
     std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
-    ASSERT_TRUE(Try(small, "", &dfa).built);
+    ASSERT_TRUE(Try(sequence, "", &dfa).built);
     dfa->SetNeedsCounters(true);
     dfa->CompileTable(true);
-    std::vector<Name> names;
-    for (int i = 1999; i >= 0; i -= 7)
-        names.push_back({SchemaU16(N("e", i)), u"urn:t"});
-    // Local elements are unqualified.
-    for (Name& n : names)
-        n.ns.clear();
-    EXPECT_EQ(Steps(*dfa, names), -1);
+    EXPECT_EQ(Steps(*dfa, {{u"e3", u""}, {u"e1999", u""}}), -1);
+    EXPECT_EQ(Steps(*dfa, {{u"e3", u""}, {u"e2", u""}}), 1);
 }
 
 TEST_F(SchemaDFAHostile, HundredThousandElementSequence)
