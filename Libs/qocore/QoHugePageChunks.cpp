@@ -42,19 +42,46 @@ void QoHugePageChunks::Unmap(void* range, size_t bytes) noexcept
 namespace
 {
 constexpr const char* qoHugePageTunable = "glibc.malloc.hugetlb=1";
+// Carried across the restart: what GLIBC_TUNABLES held before it, "-" for nothing, else "=" and the
+// value. The restarted program gives that back, so that the programs it starts get the environment
+// they would have had.
+constexpr const char* qoTunablesBefore = "QO_GLIBC_TUNABLES_BEFORE";
+
+void GiveBackTunables(const char* before) noexcept
+{
+    if (before[0] == '=')
+        setenv("GLIBC_TUNABLES", before + 1, 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
+    unsetenv(qoTunablesBefore);
 }
+} // namespace
 
 void QoHugePageChunks::UseForHeap(char** argv) noexcept
 {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (const char* before = std::getenv(qoTunablesBefore);
+        before != nullptr && tunables != nullptr && std::strstr(tunables, qoHugePageTunable) != nullptr)
+    {
+        // Restarted: the C library has read its tunables by now.
+        GiveBackTunables(before);
+        return;
+    }
     if (argv == nullptr || argv[0] == nullptr ||
         (tunables != nullptr && std::strstr(tunables, "glibc.malloc.hugetlb") != nullptr))
         return;
+    const std::string previous = tunables != nullptr ? std::string("=") + tunables : std::string("-");
     std::string value = tunables != nullptr && *tunables != 0 ? std::string(tunables) + ":" : std::string();
     value += qoHugePageTunable;
-    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+    if (setenv(qoTunablesBefore, previous.c_str(), 1) != 0)
         return;
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+    {
+        unsetenv(qoTunablesBefore);
+        return;
+    }
     // The C library reads its tunables only while a program starts: start this one again with it
-    // set. Where that fails, the program goes on with small pages.
+    // set. Where that fails, the program goes on with small pages and the environment it had.
     execv("/proc/self/exe", argv);
+    GiveBackTunables(previous.c_str());
 }

@@ -20,8 +20,9 @@ void Unmap(void* range, size_t bytes) noexcept;
 // Has the C library's heap marked for transparent huge pages as well, for programs that hold a large
 // model (millions of small objects): glibc does so only when its malloc.hugetlb tunable is set at
 // start, so a program that calls this first thing in main starts itself again once with the tunable
-// added to GLIBC_TUNABLES (other tunables are kept). A set tunable, or a failed restart, leaves
-// the program as it is.
+// added to GLIBC_TUNABLES (other tunables are kept). The restarted program, calling it again, sets
+// GLIBC_TUNABLES back to what it was, so that the programs it starts see the environment it was given.
+// A tunable the caller set, or a failed restart, leaves the program as it is.
 void UseForHeap(char** argv) noexcept;
 // The byte count Map takes for a request: whole huge pages.
 constexpr size_t RoundUp(size_t bytes) noexcept

@@ -8,6 +8,7 @@
 
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/xmldata/src/QoFrameBufferSharedTextImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/OntoforgeChildFrame.h"
@@ -65,28 +66,12 @@ std::u16string ReadAllText(QoTextFrameBuffer& buffer)
 }
 } // namespace
 
-namespace
-{
-// The borrowed text stays alive while the buffer does.
-class QoSharedTextBufferImpl final : public QoFrameBufferMemoryImpl<char16_t>
-{
-public:
-    explicit QoSharedTextBufferImpl(std::shared_ptr<const std::u16string> shared)
-        : QoFrameBufferMemoryImpl<char16_t>(shared->data(), shared->size(), false), text(std::move(shared))
-    {
-    }
-
-private:
-    std::shared_ptr<const std::u16string> text;
-};
-} // namespace
-
 QoTextFrameBuffer QoSharedTextBuffer(const QoSharedText& text)
 {
     std::shared_ptr<const std::u16string> shared = text.Share();
     if (!shared)
         shared = std::make_shared<const std::u16string>();
-    return QoTextFrameBuffer(new QoSharedTextBufferImpl(std::move(shared)));
+    return QoTextFrameBuffer(new QoFrameBufferSharedTextImpl(std::move(shared)));
 }
 
 namespace
@@ -140,15 +125,24 @@ bool QoXMLDocument::LoadData(QoString* failure)
     {
         QoTextFrameBuffer buffer;
         record->GetTextBuffer(buffer);
-        text = ReadAllText(buffer);
-        const bool offered =
-            g_offeredTree != nullptr && record->PeekDocument() == g_offeredTree && buffer.IsSame(g_offeredSource);
-        // A text the record keeps in memory is kept once: the record's buffer becomes one over the
-        // document's string, and the buffer it held goes.
-        if (buffer && buffer->GetSourceKind() == QoFrameBufferImpl<char16_t>::SourceInMemory)
+        const bool offered = g_offeredTree != nullptr && record->PeekDocument() == g_offeredTree &&
+                             buffer.IsSame(g_offeredSource);
+        // A text the record keeps in memory is kept once: a string the record's buffer shares becomes
+        // the document's as it is; otherwise the record's buffer becomes one over the document's
+        // string, and the buffer it held goes.
+        auto* sharing = dynamic_cast<QoFrameBufferSharedTextImpl*>(buffer.GetPointer());
+        std::shared_ptr<const std::u16string> shared =
+            sharing != nullptr ? sharing->GetSharedText() : nullptr;
+        if (shared)
+            text.Adopt(std::move(shared));
+        else
         {
-            buffer = QoSharedTextBuffer(text);
-            record->SetTextBuffer(buffer);
+            text = ReadAllText(buffer);
+            if (buffer && buffer->GetSourceKind() == QoFrameBufferImpl<char16_t>::SourceInMemory)
+            {
+                buffer = QoSharedTextBuffer(text);
+                record->SetTextBuffer(buffer);
+            }
         }
         if (offered)
         {

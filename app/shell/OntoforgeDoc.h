@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Libs/xmldata/src/QoFrameBufferImpl.h"
 #include "app/shell/QoDocument.h"
@@ -65,6 +66,8 @@ public:
         text = std::make_shared<const std::u16string>(std::move(replacement));
         return *this;
     }
+    // Takes a text that others may share as well: it is never changed, only replaced.
+    void Adopt(std::shared_ptr<const std::u16string> shared) { text = std::move(shared); }
     const std::u16string& Get() const
     {
         static const std::u16string empty;

@@ -5,6 +5,7 @@
 #include "Libs/qocore/QoEncodingNames.h"
 #include "Libs/qocore/QoLocationText.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
+#include "Libs/xmldata/src/QoFrameBufferSharedTextImpl.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoIOError.h"
 #include "Libs/xmldata/src/QoIOEventHandler.h"
@@ -1072,7 +1073,19 @@ void QoXMLFileStorageRecord::ResetSuspend()
 
 QoTextFrameBuffer CopyTextBufferToMemory(const QoTextFrameBuffer& source)
 {
-    return CopyToMemory(source);
+    // One string that a document can share with the record, instead of chunks it copies once more.
+    auto text = std::make_shared<std::u16string>();
+    if (source)
+    {
+        // Room for the whole text at once: the size is an upper bound, and pages never written
+        // cost no memory.
+        const int64_t bound = source->GetByteSize();
+        if (bound > 0 && uint64_t(bound) < text->max_size())
+            text->reserve(size_t(bound));
+        for (const char16_t* window = source->Restart(); window != nullptr; window = source->Next())
+            text->append(window, size_t(source->windowEnd - source->windowStart));
+    }
+    return QoTextFrameBuffer(new QoFrameBufferSharedTextImpl(std::move(text)));
 }
 
 QoString& QoXMLFileStorageRecord::GetFilePathText()

@@ -70,14 +70,28 @@ TEST(QoHugePageChunks, RangesAreAlignedZeroedAndMarkedBeforeFirstTouch)
     QoHugePageChunks::Unmap(nullptr, Page); // ignored
 }
 
-// Run only by the restart below, in a child process.
+// Run only by the restart below, in a child process: QO_HUGE_PAGE_HEAP_CHILD holds what
+// GLIBC_TUNABLES held before the restart ("-" for nothing).
 TEST(QoHugePageHeapChild, DISABLED_StartsWithTheTunableAdded)
 {
-    if (std::getenv("QO_HUGE_PAGE_HEAP_CHILD") == nullptr)
+    const char* given = std::getenv("QO_HUGE_PAGE_HEAP_CHILD");
+    if (given == nullptr)
         GTEST_SKIP() << "runs only as the restarted child";
+    const std::string before = given;
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     ASSERT_NE(tunables, nullptr);
-    EXPECT_STREQ(tunables, "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1");
+    EXPECT_EQ(std::string(tunables),
+              before == "-" ? "glibc.malloc.hugetlb=1" : before + ":glibc.malloc.hugetlb=1");
+    // Called again, as the restarted program does: the environment is the one it was given.
+    char self[] = "qocore_tests";
+    char* argv[] = {self, nullptr};
+    QoHugePageChunks::UseForHeap(argv);
+    tunables = std::getenv("GLIBC_TUNABLES");
+    if (before == "-")
+        EXPECT_EQ(tunables, nullptr) << tunables;
+    else
+        EXPECT_STREQ(tunables, before.c_str());
+    EXPECT_EQ(std::getenv("QO_GLIBC_TUNABLES_BEFORE"), nullptr);
 }
 
 TEST(QoHugePageHeap, RestartsOnceWithTheTunableAndKeepsOthers)
@@ -88,19 +102,27 @@ TEST(QoHugePageHeap, RestartsOnceWithTheTunableAndKeepsOthers)
     char self[] = "qocore_tests";
     char* argv[] = {self, filter, disabled, brief, nullptr};
 
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0)
+    // Other tunables are kept, an empty environment stays empty.
+    for (const char* before : {"glibc.malloc.arena_max=2", "-"})
     {
-        setenv("QO_HUGE_PAGE_HEAP_CHILD", "1", 1);
-        setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2", 1);
-        QoHugePageChunks::UseForHeap(argv);
-        _exit(99); // the restart did not happen
+        SCOPED_TRACE(before);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0)
+        {
+            setenv("QO_HUGE_PAGE_HEAP_CHILD", before, 1);
+            if (std::string(before) == "-")
+                unsetenv("GLIBC_TUNABLES");
+            else
+                setenv("GLIBC_TUNABLES", before, 1);
+            QoHugePageChunks::UseForHeap(argv);
+            _exit(99); // the restart did not happen
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "99: no restart; 1: the child saw other tunables";
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "99: no restart; 1: the child saw other tunables";
 
     // Set already (by the user or by the restart): nothing happens.
     const char* before = std::getenv("GLIBC_TUNABLES");

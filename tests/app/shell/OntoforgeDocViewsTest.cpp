@@ -82,6 +82,7 @@ protected:
         parsedTree = record->PeekDocument();
         QoTextFrameBuffer source;
         record->GetTextBuffer(source);
+        openingSource = source;
         if (replacement != nullptr)
         {
             const std::u16string other = QoString::FromUTF8(replacement).c_str();
@@ -113,6 +114,7 @@ protected:
     }
 
     const QoXMLData* parsedTree = nullptr; // the tree OpenParsed offered
+    QoTextFrameBuffer openingSource;       // the text that tree was parsed from
 };
 
 TEST_F(DocViewsTest, AnOpenedFileShowsItsModelAndTheChooserSwitchesBothWays)
@@ -277,6 +279,7 @@ TEST_F(DocViewsTest, TheRecordAndTheDocumentShareOneTextAcrossEditsAndSaves)
     QoTextFrameBuffer opening = recordBuffer(doc);
     ASSERT_TRUE(opening);
     EXPECT_EQ(opening->First(), doc->GetText().data()) << "one string for record and document";
+    EXPECT_TRUE(opening.IsSame(openingSource)) << "the string the file was read into, not a copy of it";
     EXPECT_EQ(read(opening), PeopleOntology);
 
     std::string typed = PeopleOntology;
