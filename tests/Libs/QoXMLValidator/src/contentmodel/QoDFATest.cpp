@@ -803,6 +803,31 @@ TEST(QoDFAHostileModels, CompileWithinTheLimitsAndGiveTheRightVerdicts)
     }
 }
 
+namespace
+{
+// Checks the document whose root element r has the hostile model: valid when clause is null, else
+// refused with a content record of that clause; r's table within the given number of states.
+void ExpectRootContentChecked(const std::u16string& text, const char16_t* clause, size_t maxStates)
+{
+    QoDTDCheckedDocument checked(text);
+    if (clause == nullptr)
+    {
+        EXPECT_EQ(checked.outcome.kind, 0)
+            << std::string(checked.outcome.clause.begin(), checked.outcome.clause.end());
+    }
+    else
+    {
+        EXPECT_EQ(checked.outcome.kind, k_XMLVC_ElementValid);
+        EXPECT_EQ(checked.outcome.clause, clause);
+    }
+    const QoXMLVal_elementdeclImpl* declaration = GetElementDecl(checked.Find(u"/elementdecl", u"r"));
+    ASSERT_NE(declaration, nullptr);
+    const auto* model = dynamic_cast<const QoXMLVal_children*>(declaration->GetContentSpec());
+    ASSERT_NE(model, nullptr);
+    EXPECT_LE(model->GetAutomaton()->GetTable()->GetStateCount(), maxStates);
+}
+} // namespace
+
 // The same models in documents, validated against their internal subset.
 TEST(QoDFAHostileModels, DocumentsValidateWithTheirVerdicts)
 {
@@ -830,22 +855,7 @@ TEST(QoDFAHostileModels, DocumentsValidateWithTheirVerdicts)
         const std::string text = "<!DOCTYPE r [<!ELEMENT r " + c.model +
                                  "><!ELEMENT a EMPTY><!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r>" + c.content +
                                  "</r>";
-        QoDTDCheckedDocument checked(HostileText(text));
-        if (c.clause == nullptr)
-        {
-            EXPECT_EQ(checked.outcome.kind, 0)
-                << std::string(checked.outcome.clause.begin(), checked.outcome.clause.end());
-        }
-        else
-        {
-            EXPECT_EQ(checked.outcome.kind, k_XMLVC_ElementValid);
-            EXPECT_EQ(checked.outcome.clause, c.clause);
-        }
-        const QoXMLVal_elementdeclImpl* declaration = GetElementDecl(checked.Find(u"/elementdecl", u"r"));
-        ASSERT_NE(declaration, nullptr);
-        const auto* children = dynamic_cast<const QoXMLVal_children*>(declaration->GetContentSpec());
-        ASSERT_NE(children, nullptr);
-        EXPECT_LE(children->GetAutomaton()->GetTable()->GetStateCount(), QoDFATableLimits().states);
+        ExpectRootContentChecked(HostileText(text), c.clause, QoDFATableLimits().states);
     }
 }
 
@@ -874,21 +884,7 @@ TEST(QoDFAHostileModels, WideRepeatedChoiceValidatesItsDocuments)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.content.substr(0, 40));
-        QoDTDCheckedDocument checked(HostileText("<!DOCTYPE r [" + subset + "]><r>" + c.content + "</r>"));
-        if (c.clause == nullptr)
-        {
-            EXPECT_EQ(checked.outcome.kind, 0)
-                << std::string(checked.outcome.clause.begin(), checked.outcome.clause.end());
-        }
-        else
-        {
-            EXPECT_EQ(checked.outcome.kind, k_XMLVC_ElementValid);
-            EXPECT_EQ(checked.outcome.clause, c.clause);
-        }
-        const QoXMLVal_elementdeclImpl* declaration = GetElementDecl(checked.Find(u"/elementdecl", u"r"));
-        ASSERT_NE(declaration, nullptr);
-        const auto* model = dynamic_cast<const QoXMLVal_children*>(declaration->GetContentSpec());
-        ASSERT_NE(model, nullptr);
-        EXPECT_LE(model->GetAutomaton()->GetTable()->GetStateCount(), 3u);
+        ExpectRootContentChecked(HostileText("<!DOCTYPE r [" + subset + "]><r>" + c.content + "</r>"),
+                                 c.clause, 3);
     }
 }

@@ -26,24 +26,7 @@ struct QuietLibxml2
     QuietLibxml2& operator=(const QuietLibxml2&) = delete;
 };
 
-// 1 valid, 0 invalid, -1 when libxml2 refuses the schema.
-inline int Libxml2Validates(const std::filesystem::path& xsd, const std::filesystem::path& xml)
-{
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.c_str());
-    xmlSchemaSetParserStructuredErrors(parser, Quiet, nullptr);
-    xmlSchemaPtr schema = xmlSchemaParse(parser);
-    xmlSchemaFreeParserCtxt(parser);
-    if (schema == nullptr)
-        return -1;
-    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
-    xmlSchemaSetValidStructuredErrors(validator, Quiet, nullptr);
-    const int rc = xmlSchemaValidateFile(validator, xml.c_str(), 0);
-    xmlSchemaFreeValidCtxt(validator);
-    xmlSchemaFree(schema);
-    return rc == 0 ? 1 : 0;
-}
-
-// The same verdicts for a run of instances of one schema after another: the schema is compiled once
+// libxml2's verdicts for a run of instances of one schema after another: the schema is compiled once
 // for the instances that follow each other with it.
 class Libxml2Schema
 {
@@ -88,6 +71,12 @@ private:
     std::filesystem::path path;
     xmlSchemaPtr schema = nullptr;
 };
+
+// 1 valid, 0 invalid, -1 when libxml2 refuses the schema.
+inline int Libxml2Validates(const std::filesystem::path& xsd, const std::filesystem::path& xml)
+{
+    return Libxml2Schema().Validates(xsd, xml);
+}
 
 // python3-xmlschema's verdict on each (schema, instance): "1" valid, "0" invalid, "E" when it
 // refuses the schema. Throws std::runtime_error when Python or the module is not at hand.

@@ -34,7 +34,7 @@
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AllowedChildrenPeer.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
-#include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorElementChildren.h"
+#include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorLibxml2Pairs.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
@@ -62,23 +62,6 @@ std::string Join(const std::set<std::string>& names)
     for (const std::string& n : names)
         text += (text.empty() ? "" : " ") + n;
     return text;
-}
-
-std::vector<xmlNodePtr> QoTestElementChildren(xmlNodePtr node)
-{
-    std::vector<xmlNodePtr> out;
-    for (xmlNodePtr c = node->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            out.push_back(c);
-    return out;
-}
-
-QoXMLDataChildEntry* PositionOf(QoXMLData* parent, QoXMLData* child)
-{
-    for (QoXMLDataChildPos pos = parent->BeginChildren(); pos && !parent->IsEnd(pos); pos = pos->next)
-        if (pos->node == child)
-            return pos;
-    return nullptr;
 }
 
 std::string Clark(xmlNodePtr node)
@@ -258,7 +241,7 @@ protected:
                     out);
         for (size_t k = 0; k <= children.size(); ++k)
         {
-            QoXMLDataChildEntry* position = k < children.size() ? PositionOf(element, children[k]) : nullptr;
+            QoXMLDataChildEntry* position = k < children.size() ? QoTestPositionOf(element, children[k]) : nullptr;
             std::set<std::string> required;
             const std::set<std::string> m0 = Offered(info, element, position, 0, &required);
             const std::set<std::string> m1 = Offered(info, element, position, 1, nullptr);
@@ -462,22 +445,12 @@ TEST_F(EntryHelpPeer, OfferedElementsInsertedKeepTheBookValid)
     ASSERT_NE(doc, nullptr);
 
     // Our elements beside libxml2's, in document order; the first of each name is its donor.
-    std::vector<std::pair<QoXMLData*, xmlNodePtr>> elements;
+    const std::vector<std::pair<QoXMLData*, xmlNodePtr>> elements =
+        QoTestElementPairs(o.document->GetFirstChildElement(), xmlDocGetRootElement(doc));
+    ASSERT_FALSE(elements.empty());
     std::map<std::string, xmlNodePtr> donors;
-    std::vector<std::pair<QoXMLData*, xmlNodePtr>> work{
-        {o.document->GetFirstChildElement(), xmlDocGetRootElement(doc)}};
-    while (!work.empty())
-    {
-        const auto [ours, theirs] = work.back();
-        work.pop_back();
-        elements.emplace_back(ours, theirs);
+    for (const auto& [ours, theirs] : elements)
         donors.emplace(Clark(theirs), theirs);
-        const std::vector<QoXMLData*> a = QoTestElementChildren(ours);
-        const std::vector<xmlNodePtr> b = QoTestElementChildren(theirs);
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = a.size(); i-- > 0;)
-            work.emplace_back(a[i], b[i]);
-    }
 
     struct Variant
     {
@@ -493,7 +466,7 @@ TEST_F(EntryHelpPeer, OfferedElementsInsertedKeepTheBookValid)
         const std::vector<xmlNodePtr> theirChildren = QoTestElementChildren(theirs);
         for (size_t k = 0; k <= children.size(); ++k)
         {
-            QoXMLDataChildEntry* position = k < children.size() ? PositionOf(ours, children[k]) : nullptr;
+            QoXMLDataChildEntry* position = k < children.size() ? QoTestPositionOf(ours, children[k]) : nullptr;
             const std::set<std::string> offered = Offered(*o.info, ours, position, 1, nullptr);
             std::vector<std::string> inBook, notOffered;
             for (const auto& [name, donor] : donors)

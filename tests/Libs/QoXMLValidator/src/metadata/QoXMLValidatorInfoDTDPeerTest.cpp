@@ -29,9 +29,10 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "io/store/QoXMLFileStorage.h"
-#include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorElementChildren.h"
+#include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorLibxml2Pairs.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/XmllintValid.h"
 
 namespace entryobjectdtdpeer
 {
@@ -45,23 +46,6 @@ std::string U8(const char16_t* s)
     for (; s && *s; ++s)
         out.push_back(*s < 128 ? char(*s) : '?');
     return out;
-}
-
-std::vector<xmlNodePtr> QoTestElementChildren(xmlNodePtr node)
-{
-    std::vector<xmlNodePtr> out;
-    for (xmlNodePtr c = node->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            out.push_back(c);
-    return out;
-}
-
-QoXMLDataChildEntry* PositionOf(QoXMLData* parent, QoXMLData* child)
-{
-    for (QoXMLDataChildPos pos = parent->BeginChildren(); pos && !parent->IsEnd(pos); pos = pos->next)
-        if (pos->node == child)
-            return pos;
-    return nullptr;
 }
 
 // A small DocBook 4.5 book naming the local DTD: chapters, sections, lists, a table, a note, inline
@@ -193,7 +177,7 @@ TEST_F(EntryObjectDTDPeer, AllowedElementsMatchXmlValidGetValidElements)
                 expected.insert(reinterpret_cast<const char*>(names[i]));
             std::vector<QoString> offered;
             info->GetExpectedElementNames(ours,
-                                          k < ourChildren.size() ? PositionOf(ours, ourChildren[k]) : nullptr,
+                                          k < ourChildren.size() ? QoTestPositionOf(ours, ourChildren[k]) : nullptr,
                                           1, nullptr, &offered, nullptr);
             std::set<std::string> got;
             for (const QoString& name : offered)
@@ -263,31 +247,6 @@ void DropIds(xmlDocPtr doc, QoXMLData* node)
     }
 }
 
-// The files xmllint --valid finds an error in, from one run over all of them.
-std::set<std::string> XmllintInvalid(const std::vector<std::string>& files, const fs::path& list)
-{
-    {
-        std::ofstream out(list, std::ios::binary);
-        for (const std::string& f : files)
-            out << f << '\0';
-    }
-    std::set<std::string> invalid;
-    FILE* pipe = popen(
-        ("xargs -0 /usr/bin/xmllint --noout --nonet --valid <'" + list.string() + "' 2>&1").c_str(), "r");
-    if (!pipe)
-        return invalid;
-    char line[8192];
-    while (std::fgets(line, sizeof line, pipe))
-    {
-        const std::string text(line);
-        const size_t colon = text.find(':');
-        if (colon != std::string::npos && text.find(" error") != std::string::npos)
-            invalid.insert(text.substr(0, colon));
-    }
-    pclose(pipe);
-    return invalid;
-}
-
 // At every child position of every element of the book, names the entry object offers (mode 1),
 // each inserted there as a copy (its IDs dropped) of the first element of that name in the book, leave
 // the book valid for our DTD validator and for libxml2's (what xmllint --valid runs); a name of the
@@ -337,22 +296,12 @@ TEST_F(EntryObjectDTDPeer, OfferedElementsInsertedKeepTheBookValid)
     ASSERT_TRUE(libxml2Valid());
 
     // Our elements beside libxml2's, in document order; the first of each name is its donor.
-    std::vector<std::pair<QoXMLData*, xmlNodePtr>> elements;
+    const std::vector<std::pair<QoXMLData*, xmlNodePtr>> elements =
+        QoTestElementPairs(opened.document->GetFirstChildElement(), xmlDocGetRootElement(doc));
+    ASSERT_FALSE(elements.empty());
     std::map<std::string, std::pair<QoXMLData*, xmlNodePtr>> donors;
-    std::vector<std::pair<QoXMLData*, xmlNodePtr>> work{
-        {opened.document->GetFirstChildElement(), xmlDocGetRootElement(doc)}};
-    while (!work.empty())
-    {
-        const auto [ours, theirs] = work.back();
-        work.pop_back();
-        elements.emplace_back(ours, theirs);
+    for (const auto& [ours, theirs] : elements)
         donors.emplace(reinterpret_cast<const char*>(theirs->name), std::make_pair(ours, theirs));
-        const std::vector<QoXMLData*> a = QoTestElementChildren(ours);
-        const std::vector<xmlNodePtr> b = QoTestElementChildren(theirs);
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = a.size(); i-- > 0;)
-            work.emplace_back(a[i], b[i]);
-    }
 
     struct Variant
     {
@@ -371,7 +320,7 @@ TEST_F(EntryObjectDTDPeer, OfferedElementsInsertedKeepTheBookValid)
         const std::vector<xmlNodePtr> theirChildren = QoTestElementChildren(theirs);
         for (size_t k = 0; k <= children.size(); ++k)
         {
-            QoXMLDataChildEntry* position = k < children.size() ? PositionOf(ours, children[k]) : nullptr;
+            QoXMLDataChildEntry* position = k < children.size() ? QoTestPositionOf(ours, children[k]) : nullptr;
             std::vector<QoString> names;
             opened.info->GetExpectedElementNames(ours, position, 1, nullptr, &names, nullptr);
             std::set<std::string> offered;
@@ -423,7 +372,8 @@ TEST_F(EntryObjectDTDPeer, OfferedElementsInsertedKeepTheBookValid)
     for (const Variant& v : variants)
         if (!v.file.empty())
             files.push_back(v.file);
-    const std::set<std::string> xmllintInvalid = XmllintInvalid(files, *folder / "variants.list");
+    const std::map<std::string, std::string> xmllintInvalid =
+        QoXmllintValidErrors(files, *folder / "variants.list");
     size_t offered = 0, mismatches = 0;
     std::string report;
     for (const Variant& v : variants)

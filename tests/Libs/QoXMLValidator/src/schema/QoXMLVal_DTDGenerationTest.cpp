@@ -27,6 +27,7 @@
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/NodeHolder.h"
 #include "tests/support/PythonPeer.h"
+#include "tests/support/XmllintValid.h"
 
 namespace
 {
@@ -729,35 +730,6 @@ struct SchemaDocumentUnderDTDs
     }
 };
 
-// The files xmllint --valid finds an error in, with its first message: one xmllint over the files
-// named in the list written to listPath (xargs splits a list too long for one command).
-std::map<std::string, std::string> XmllintValidErrors(const std::vector<std::string>& files,
-                                                      const std::string& listPath)
-{
-    std::map<std::string, std::string> invalid;
-    if (files.empty())
-        return invalid;
-    {
-        std::ofstream out(listPath, std::ios::binary);
-        for (const std::string& f : files)
-            out << f << '\0';
-    }
-    const std::string command = "xargs -0 /usr/bin/xmllint --noout --nonet --valid <'" + listPath + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return invalid;
-    char line[8192];
-    while (std::fgets(line, sizeof line, pipe))
-    {
-        const std::string text(line);
-        const size_t colon = text.find(':');
-        if (colon != std::string::npos && text.find(" error") != std::string::npos)
-            invalid.emplace(text.substr(0, colon), text.substr(0, text.size() - 1));
-    }
-    pclose(pipe);
-    return invalid;
-}
-
 // The suite's schema documents, each under the W3C's XMLSchema.dtd and under the DTD generated from the
 // schema for schemas, judged by xmllint --valid (one run for each DTD): every document the W3C's DTD
 // accepts, ours accepts; none is refused by ours alone. Those ours alone accepts are counted by the
@@ -816,9 +788,9 @@ TEST_F(DTDGenerationTest, SchemaForSchemasDTDAcceptsWhatTheW3CDTDAccepts)
         std::ofstream(ourFiles.back(), std::ios::binary) << d.ours;
     }
     const std::map<std::string, std::string> w3cErrors =
-        XmllintValidErrors(w3cFiles, folder / "w3c-inputs.txt");
+        QoXmllintValidErrors(w3cFiles, folder / "w3c-inputs.txt");
     const std::map<std::string, std::string> ourErrors =
-        XmllintValidErrors(ourFiles, folder / "our-inputs.txt");
+        QoXmllintValidErrors(ourFiles, folder / "our-inputs.txt");
     // The cause of a document that ours alone accepts, from the W3C DTD's first complaint.
     const auto cause = [](const std::string& message) -> const char*
     {
@@ -1559,7 +1531,7 @@ for line in lines:
         files.push_back(file);
     size_t invalid = 0;
     std::set<std::string> refusedInstances;
-    for (const auto& [file, message] : XmllintValidErrors(files, folder / "xmllint-inputs.txt"))
+    for (const auto& [file, message] : QoXmllintValidErrors(files, folder / "xmllint-inputs.txt"))
     {
         const std::string what = instanceFiles.count(file) ? instanceFiles[file] : file;
         const std::string instance = what.substr(what.find(' ') + 1);
