@@ -85,13 +85,7 @@ FontTables& Tables()
 
 wxFont FontOfPointSize(const QoFontStyle& style, int points)
 {
-    wxFontInfo info(points);
-    info.FaceName(style.face)
-        .Bold(style.bold)
-        .Italic(style.italic)
-        .Underlined(style.underlined)
-        .Strikethrough(style.strikethrough);
-    return wxFont(info);
+    return QoFontOfStyle(style, wxFontInfo(points));
 }
 
 // The character height of a point size as the toolkit's own pixel-size search measures it: the
@@ -208,7 +202,11 @@ wxFont QoFontOfPixelHeight(const QoFontStyle& style, int pixelHeight)
     }
     if (points > 0)
         return qo_gdi_detail::FontOfPointSize(style, points);
-    wxFontInfo info(wxSize(0, pixelHeight));
+    return QoFontOfStyle(style, wxFontInfo(wxSize(0, pixelHeight)));
+}
+
+wxFont QoFontOfStyle(const QoFontStyle& style, wxFontInfo info)
+{
     info.FaceName(style.face)
         .Bold(style.bold)
         .Italic(style.italic)

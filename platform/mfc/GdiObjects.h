@@ -169,6 +169,9 @@ struct QoFontStyle
     bool strikethrough = false;
 };
 wxFont QoFontOfPixelHeight(const QoFontStyle& style, int pixelHeight);
+// The font of the style at the size that info holds (points, or wxSize(0, height) for the toolkit's
+// own pixel-size search).
+wxFont QoFontOfStyle(const QoFontStyle& style, wxFontInfo info);
 
 class CDC;
 class CBitmap;

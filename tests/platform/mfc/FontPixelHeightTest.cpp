@@ -45,13 +45,7 @@ QoFontStyle StyleOf(const StyleCase& c)
 // The font the toolkit's own search makes.
 wxFont ToolkitFont(const QoFontStyle& style, int pixelHeight)
 {
-    wxFontInfo info(wxSize(0, pixelHeight));
-    info.FaceName(style.face)
-        .Bold(style.bold)
-        .Italic(style.italic)
-        .Underlined(style.underlined)
-        .Strikethrough(style.strikethrough);
-    return wxFont(info);
+    return QoFontOfStyle(style, wxFontInfo(wxSize(0, pixelHeight)));
 }
 
 TEST(FontPixelHeight, TheFoundPointSizeIsTheToolkitSearchsForEveryFaceAndHeight)
