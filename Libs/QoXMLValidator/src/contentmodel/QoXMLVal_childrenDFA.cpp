@@ -5,7 +5,8 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
 
-QoXMLVal_childrenDFA::QoXMLVal_childrenDFA(QoXMLData* particle) : particle(particle), counters(4)
+QoXMLVal_childrenDFA::QoXMLVal_childrenDFA(QoXMLData* particle)
+    : hasParticle(particle != nullptr), counters(4)
 {
     const uint32_t ranges[4][2] = {{0, 1}, {0, 0xFFFFFFFFu}, {1, 1}, {1, 0xFFFFFFFFu}};
     for (size_t i = 0; i < counters.size(); ++i)
@@ -14,34 +15,52 @@ QoXMLVal_childrenDFA::QoXMLVal_childrenDFA(QoXMLData* particle) : particle(parti
         counters[i].maximum = ranges[i][1];
         counters[i].owner = this;
     }
+    if (particle != nullptr)
+        CopyParticle(particle);
+}
+
+void QoXMLVal_childrenDFA::CopyParticle(QoXMLData* node)
+{
+    if (node->GetKind() != QoXMLDataKind::DefElement)
+        return;
+    const auto* definition = static_cast<const QoXMLDataDefElement*>(node);
+    const size_t index = model.size();
+    model.emplace_back();
+    model[index].code = definition->GetEffectiveTypeCode(true);
+    model[index].occurrence = definition->GetOccurrence();
+    if (model[index].code == QoXMLDataDefElement::TypeSequence ||
+        model[index].code == QoXMLDataDefElement::TypeChoice)
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+            CopyParticle(pos->node);
+    else if (model[index].code == QoXMLDataDefElement::TypeName && node->GetName() != nullptr)
+        model[index].name = node->GetName();
+    model[index].end = static_cast<uint32_t>(model.size());
 }
 
 QoDFANode* QoXMLVal_childrenDFA::BuildTree()
 {
-    if (particle == nullptr)
+    if (!hasParticle)
         return nullptr;
     int32_t counter = 0;
     auto root = std::make_unique<QoDFACatNode>();
-    root->AddChild(CompileContentParticle(particle, counter));
+    root->AddChild(model.empty() ? nullptr : CompileContentParticle(0, counter));
     root->AddChild(new QoXMLVal_childrenDFALeafNode(counter + 1, std::u16string()));
     return root.release();
 }
 
-QoDFANode* QoXMLVal_childrenDFA::CompileContentParticle(QoXMLData* node, int32_t& counter)
+QoDFANode* QoXMLVal_childrenDFA::CompileContentParticle(uint32_t index, int32_t& counter)
 {
-    if (node->GetKind() != QoXMLDataKind::DefElement)
-        return nullptr;
-    const auto* definition = static_cast<const QoXMLDataDefElement*>(node);
-    const int32_t code = definition->GetEffectiveTypeCode(true);
+    const Particle& particle = model[index];
     std::unique_ptr<QoDFANode> result;
-    if (code == QoXMLDataDefElement::TypeSequence || code == QoXMLDataDefElement::TypeChoice)
+    if (particle.code == QoXMLDataDefElement::TypeSequence ||
+        particle.code == QoXMLDataDefElement::TypeChoice)
     {
-        const int32_t compositor = code == QoXMLDataDefElement::TypeSequence ? 1 : 2;
-        const int32_t groupKind =
-            code == QoXMLDataDefElement::TypeSequence ? QoDFANode::KindSequence : QoDFANode::KindChoice;
-        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        const int32_t compositor = particle.code == QoXMLDataDefElement::TypeSequence ? 1 : 2;
+        const int32_t groupKind = particle.code == QoXMLDataDefElement::TypeSequence ? QoDFANode::KindSequence
+                                                                                     : QoDFANode::KindChoice;
+        for (uint32_t child = index + 1; child < particle.end; child = model[child].end)
         {
-            std::unique_ptr<QoDFANode> member(CompileContentParticle(pos->node, counter));
+            std::unique_ptr<QoDFANode> member(CompileContentParticle(child, counter));
             if (!member)
                 continue;
             member->SetCompositor(compositor);
@@ -63,15 +82,12 @@ QoDFANode* QoXMLVal_childrenDFA::CompileContentParticle(QoXMLData* node, int32_t
             result->AddChild(member.release());
         }
     }
-    else if (code == QoXMLDataDefElement::TypeName)
-    {
-        const char16_t* name = node->GetName();
-        result = std::make_unique<QoXMLVal_childrenDFALeafNode>(++counter, name ? name : u"");
-    }
+    else if (particle.code == QoXMLDataDefElement::TypeName)
+        result = std::make_unique<QoXMLVal_childrenDFALeafNode>(++counter, particle.name);
     if (!result)
         return nullptr;
     std::unique_ptr<QoDFANode> wrapper;
-    switch (definition->GetOccurrence())
+    switch (particle.occurrence)
     {
     case QoXMLDataDefElement::OccursOptional:
         wrapper = std::make_unique<QoXMLVal_childrenDFAZeroOrOneNode>();

@@ -65,7 +65,8 @@ public:
     };
 
     // The particle is the top group of a children content specification, already free of
-    // parameter-entity references; it must outlive Build.
+    // parameter-entity references. The model is copied out of it here: the automaton may be built
+    // long after the node was edited or freed.
     explicit QoXMLVal_childrenDFA(QoXMLData* particle);
 
     std::vector<QoDFACounter>* GetCounters() override { return &counters; }
@@ -76,9 +77,19 @@ public:
     bool Check(QoDFANode*, const QoDFAFollowSets&) override { return true; }
     void RegisterCounter(const QoDFACounter& counter) override;
 
-    QoDFANode* CompileContentParticle(QoXMLData* node, int32_t& counter);
-
 private:
-    QoXMLData* particle;
+    // One particle of the copied model, in document order: a group's members follow it up to end.
+    struct Particle
+    {
+        int32_t code = 0;
+        int32_t occurrence = 0;
+        uint32_t end = 0;
+        std::u16string name;
+    };
+    void CopyParticle(QoXMLData* node);
+    QoDFANode* CompileContentParticle(uint32_t index, int32_t& counter);
+
+    std::vector<Particle> model;
+    bool hasParticle = false;
     std::vector<QoDFACounter> counters;
 };

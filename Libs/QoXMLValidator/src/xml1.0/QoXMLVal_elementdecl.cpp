@@ -388,17 +388,29 @@ bool QoXMLVal_children::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0* v
                     break;
                 }
     }
-    // The tables are made at once: the node may lie in a fragment that goes after the declaration.
+    // The automaton copies the model now, as the node may lie in a fragment that goes after the
+    // declaration, or be edited away; its positions and tables are made at the first use, as most
+    // element types of a large DTD are never asked about in a run.
     automaton = std::make_unique<QoXMLVal_childrenDFA>(node);
-    if (automaton->Build() == nullptr)
-        return false;
-    automaton->CompileTable(true);
     return true;
+}
+
+QoXMLVal_childrenDFA* QoXMLVal_children::GetAutomaton() const
+{
+    std::call_once(built,
+                   [this]
+                   {
+                       if (!automaton)
+                           return;
+                       if (automaton->Build() != nullptr)
+                           automaton->CompileTable(true);
+                   });
+    return automaton.get();
 }
 
 void QoXMLVal_children::GetElementNames(std::vector<std::u16string>& out) const
 {
-    for (const QoDFAToken& token : automaton->GetUniqueTokens())
+    for (const QoDFAToken& token : GetAutomaton()->GetUniqueTokens())
         out.emplace_back(token.GetLocalName());
 }
 
@@ -406,7 +418,7 @@ void QoXMLVal_children::ValidateContent(QoXMLData* element, QoXMLVal_XMLValidato
                                         QoXMLData** offending, int32_t depth)
 {
     validator->SetCurrentNode(element);
-    QoDFACursor cursor = automaton->NewCursor();
+    QoDFACursor cursor = GetAutomaton()->NewCursor();
     qved::ContentWalk(validator, element, nullptr, &cursor, offending, declaration->GetSelf())
         .Node(element, depth);
     if (cursor.GetAutomata().empty() || cursor.IsIncomplete())
@@ -500,7 +512,7 @@ bool QoXMLVal_Mixed::CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLValid
 bool QoXMLVal_children::CheckChildRange(QoXMLDataChildEntry* first, QoXMLDataChildEntry* last,
                                         QoXMLVal_XMLValidator_1_0*) const
 {
-    QoDFACursor cursor = automaton->NewCursor();
+    QoDFACursor cursor = GetAutomaton()->NewCursor();
     for (QoXMLDataChildEntry* pos = first; pos != last && pos != nullptr && pos->node != nullptr;
          pos = pos->next)
     {
@@ -516,7 +528,7 @@ bool QoXMLVal_children::CountMatchingChildren(QoXMLData* element, QoXMLVal_XMLVa
                                               int32_t& count) const
 {
     count = 0;
-    QoDFACursor cursor = automaton->NewCursor();
+    QoDFACursor cursor = GetAutomaton()->NewCursor();
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
         if (!pos->node->IsElement())
@@ -618,7 +630,7 @@ int32_t QoXMLVal_children::GetAllowedPlace(QoXMLDataChildEntry* first, QoXMLData
                                            QoXMLDataChildEntry* last, int32_t mode, std::u16string& key,
                                            QoXMLVal_XMLValidator_1_0*) const
 {
-    QoDFACursor run = automaton->NewCursor();
+    QoDFACursor run = GetAutomaton()->NewCursor();
     std::vector<std::pair<std::u16string, std::u16string>> following;
     StepChildrenBefore(run, first, cursor, last, mode, following);
     key.clear();
@@ -629,10 +641,10 @@ int32_t QoXMLVal_children::GetAllowedPlace(QoXMLDataChildEntry* first, QoXMLData
     };
     key.push_back(u'P');
     put(static_cast<uint32_t>(mode));
-    put(reinterpret_cast<uintptr_t>(automaton.get()));
+    put(reinterpret_cast<uintptr_t>(GetAutomaton()));
     put(static_cast<uint32_t>(run.GetState()));
     put(static_cast<uint32_t>(run.GetFailedState()));
-    if (const std::vector<QoDFACounter>* counters = automaton->GetCounters())
+    if (const std::vector<QoDFACounter>* counters = GetAutomaton()->GetCounters())
         for (const QoDFACounter& c : *counters)
             put(c.count);
     // Mode 0 offers what the place expects whatever follows.
@@ -653,12 +665,12 @@ int32_t QoXMLVal_children::ListAllowedElements(QoXMLDataChildEntry* first, QoXML
 {
     if (names == nullptr)
         return 0;
-    QoDFACursor run = automaton->NewCursor();
+    QoDFACursor run = GetAutomaton()->NewCursor();
     std::vector<std::pair<std::u16string, std::u16string>> following;
     StepChildrenBefore(run, first, cursor, last, mode, following);
     std::vector<QoDFAToken> tokens;
     run.GetInsertableTokens(following, mode, tokens);
-    const std::vector<QoDFACounter>* counters = automaton->GetCounters();
+    const std::vector<QoDFACounter>* counters = GetAutomaton()->GetCounters();
     // The names listed, as views of the tokens' own names (a list given with names in it is searched).
     const bool searchList = !names->empty();
     std::unordered_set<std::u16string_view> listed;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -150,7 +151,8 @@ public:
     int32_t GetAllowedPlace(QoXMLDataChildEntry* first, QoXMLDataChildEntry* cursor, QoXMLDataChildEntry* last,
                             int32_t mode, std::u16string& key, QoXMLVal_XMLValidator_1_0* validator) const override;
     void GetElementNames(std::vector<std::u16string>& out) const override;
-    QoXMLVal_childrenDFA* GetAutomaton() const { return automaton.get(); }
+    // The automaton, built at its first use from the model copied at load.
+    QoXMLVal_childrenDFA* GetAutomaton() const;
     // The model's top group in the DTD tree (the declaration's own node when the model was read
     // again from an expansion, whose fragment does not outlive the declaration).
     QoXMLData* GetModelNode() const { return modelNode; }
@@ -163,6 +165,7 @@ private:
                             std::vector<std::pair<std::u16string, std::u16string>>& following) const;
 
     std::unique_ptr<QoXMLVal_childrenDFA> automaton;
+    mutable std::once_flag built;
     QoXMLData* modelNode = nullptr;
 };
 

@@ -216,6 +216,55 @@ TEST_F(ElementDeclFixture, EditorQueriesOverChildRanges)
     EXPECT_EQ(count, 2);
 }
 
+// An element type that the run did not meet has its automaton made at its first use, from the model
+// read with the declaration: the internal subset may have been edited since, its nodes freed.
+TEST_F(ElementDeclFixture, ContentOfATypeUsedAfterItsDeclarationWasEdited)
+{
+    // Erases the children of the node that pass the test.
+    const auto erase = [](QoXMLData* node, auto test)
+    {
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos);)
+            pos = test(pos->node) ? node->EraseChild(pos) : pos->next;
+    };
+    const auto isS = [](QoXMLData* node)
+    { return node->GetKind() == QoXMLDataKind::DefElement && QoString(node->GetName()) == u"s"; };
+    const struct
+    {
+        const char* edit;
+        bool declarationGone;
+    } cases[] = {{"the declaration erased", true}, {"the model's members erased", false}};
+    const NodeHolder instances = QoDTDParseDocument(u"<r><s><a/><c/><b/></s><s><b/></s></r>");
+    QoXMLData* good = instances->GetFirstChildElement()->BeginChildren()->node;
+    QoXMLData* bad = instances->GetFirstChildElement()->BeginChildren()->next->node;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        ASSERT_EQ(Validate(u"<!DOCTYPE r [<!ELEMENT r ANY><!ELEMENT s (a, (b | c)*)><!ELEMENT a EMPTY>"
+                           u"<!ELEMENT b EMPTY><!ELEMENT c EMPTY>]><r/>")
+                      .kind,
+                  0);
+        QoXMLData* doctype = QoDTDFindNode(document.get(), QoXMLDataKind::Doctype);
+        ASSERT_NE(doctype, nullptr);
+        if (c.declarationGone)
+            erase(doctype, isS);
+        else
+            erase(QoDTDFindNode(doctype, QoXMLDataKind::DefElement, u"s"), [](QoXMLData*) { return true; });
+        const QoXMLData* left = QoDTDFindNode(document.get(), QoXMLDataKind::DefElement, u"s");
+        ASSERT_EQ(left == nullptr || !left->HasChildren(), true);
+
+        QoXMLVal_contentspec* content = Declaration(u"s")->GetContentSpec();
+        ASSERT_NE(content, nullptr);
+        std::vector<std::u16string> names;
+        content->GetElementNames(names);
+        EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"b", u"c"}));
+        EXPECT_TRUE(content->CheckChildRange(good->BeginChildren(), nullptr, &validator));
+        EXPECT_FALSE(content->CheckChildRange(bad->BeginChildren(), nullptr, &validator));
+        EXPECT_EQ(QoDTDRun([&] { content->ValidateContent(good, &validator, nullptr, 1); }).kind, 0);
+        EXPECT_EQ(QoDTDRun([&] { content->ValidateContent(bad, &validator, nullptr, 1); }).clause,
+                  u"element");
+    }
+}
+
 struct ContentParticleCase
 {
     const char16_t* contentSpec;
