@@ -84,6 +84,9 @@ namespace qvr = qovalreparse_detail;
 
 std::u16string QoXMLVal_ReparseHandler::ExpandOnce(const std::u16string& text, int32_t context)
 {
+    // Text of the declarations without a reference stands for itself, as the resolver answers it.
+    if (context == QoXMLVal_XMLValidator_1_0::ModeDTD && text.find_first_of(u"%&") == std::u16string::npos)
+        return text;
     std::u16string out;
     validator->GetEntityResolver()->ExpandOnceToText(out, context, text.c_str(),
                                                      static_cast<long long>(text.size()), true);

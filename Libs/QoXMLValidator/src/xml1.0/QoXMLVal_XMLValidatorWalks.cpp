@@ -757,12 +757,13 @@ void QoXMLVal_XMLValidator_1_0::Validate_elementdecl(QoXMLData* node)
             return;
     }
     EnsureDeclarationSpaces();
-    // The record names the earlier declaration, which the new one repeats.
-    const QoSymbol earlier = declarationSpaces.SetFindPath(u"/elementdecl", name.c_str(), nullptr);
-    if (!earlier.IsNull())
+    // One look-up files the declaration or finds the earlier one, which the record names and the
+    // new one repeats. The space is shared with the validator's own handle, which sees the insert.
+    QoSymbol space = declarationSpaces.SetFindPath(u"/elementdecl", nullptr);
+    QoSymbol earlier;
+    if (!space.IsNull() && !space.SetTryInsert(declaration, earlier, false) && !earlier.IsNull())
         RaiseValidationError(k_XMLVC_UniqueElementTypeDeclaration, qvw::SourceUnit, __LINE__, u"",
                              QoXMLValidatorExceptionValue::Make(name, QoSymbol()), this, node, earlier);
-    declarationSpaces.SetInsertAtPath(declaration, u"/elementdecl", nullptr);
 }
 
 void QoXMLVal_XMLValidator_1_0::Validate_AttlistDecl(QoXMLData* node)

@@ -329,6 +329,22 @@ const char16_t* QoXMLVal_children::GetKindId() const
 
 namespace qoelementdecl_detail
 {
+// Whether a name of the model holds a parameter-entity reference: what WriteExpandedModel answers,
+// without writing the model.
+bool HasParameterReference(QoXMLData* node)
+{
+    const int32_t code = static_cast<const QoXMLDataDefElement*>(node)->GetEffectiveTypeCode(true);
+    if (code == QoXMLDataDefElement::TypeSequence || code == QoXMLDataDefElement::TypeChoice)
+    {
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+            if (HasParameterReference(pos->node))
+                return true;
+        return false;
+    }
+    const char16_t* name = node->GetName();
+    return name != nullptr && std::u16string_view(name).find(u'%') != std::u16string_view::npos;
+}
+
 // The model as written, with the parameter-entity references among its names expanded; answers
 // whether there was one.
 bool WriteExpandedModel(QoXMLData* node, QoXMLVal_XMLValidator_1_0* validator, std::u16string& out)
@@ -377,7 +393,8 @@ bool QoXMLVal_children::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0* v
     // Parameter-entity references among the names of a group are read again as the model they
     // stand for.
     std::u16string model;
-    if (node->GetKind() == QoXMLDataKind::DefElement && qved::WriteExpandedModel(node, validator, model))
+    if (node->GetKind() == QoXMLDataKind::DefElement && qved::HasParameterReference(node) &&
+        qved::WriteExpandedModel(node, validator, model))
     {
         const std::u16string text = u"<!ELEMENT e " + model + u">";
         if (QoXMLData* fragment = validator->ReparseText(QoSymbol(text), node, false))
@@ -765,7 +782,8 @@ void QoXMLVal_elementdeclImpl::BuildContentSpec(QoXMLData* declaration)
         // A group whose parameter entities bring in "#PCDATA" is mixed content: read it again
         // as the model they stand for.
         std::u16string model;
-        const bool expanded = qved::WriteExpandedModel(declaration, validator, model);
+        const bool expanded =
+            qved::HasParameterReference(declaration) && qved::WriteExpandedModel(declaration, validator, model);
         const size_t keyword = model.find(u"#PCDATA");
         if (expanded && keyword != std::u16string::npos && keyword == model.find_first_not_of(u"( \t\r\n"))
         {
