@@ -18,6 +18,7 @@
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/popupwin.h>
 #include <wx/radiobut.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
@@ -106,6 +107,20 @@ wxString WxLabel(const std::u16string& text)
 
 // --- base ---
 
+namespace
+{
+// The window that controls deleted inside their own events wait in: a pop-up that is never shown,
+// made once. Nothing in it is realized, so a control moved there is taken off the screen's windows
+// without being built again for another one.
+wxWindow* ParkingWindow()
+{
+    static wxWeakRef<wxWindow> parking;
+    if (!parking && wxTheApp != nullptr)
+        parking = new wxPopupWindow(nullptr, wxBORDER_NONE);
+    return parking.get();
+}
+} // namespace
+
 QoNativeControl::QoNativeControl() : m_token(std::make_shared<QoNativeControl*>(this)) {}
 
 QoNativeControl::~QoNativeControl()
@@ -156,9 +171,12 @@ BOOL QoNativeControl::DestroyWindow()
         if (m_nativeBusy > 0)
         {
             // The toolkit is still inside one of the control's events: deleting it now would pull
-            // the control from under that event. It waits, hidden, under its top-level window.
+            // the control from under that event. It waits, hidden, in a window that is never shown,
+            // so that the toolkit does not make its parts again for a window on the screen.
             native->Hide();
-            if (wxWindow* top = wxGetTopLevelParent(native); top != nullptr && top != native)
+            if (wxWindow* parking = ParkingWindow())
+                native->Reparent(parking);
+            else if (wxWindow* top = wxGetTopLevelParent(native); top != nullptr && top != native)
                 native->Reparent(top);
             wxWeakRef<wxWindow> parked(native);
             if (wxTheApp != nullptr)
@@ -594,7 +612,14 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
         wxStyle |= wxTE_CENTER;
     else if ((style & ES_RIGHT) != 0)
         wxStyle |= wxTE_RIGHT;
-    auto* text = new wxTextCtrl(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxStyle);
+    // Made at the size it will have (it fills its window): a default size would first have the toolkit
+    // measure the field's preferred size, which costs more than the rest of its making.
+    const wxSize size = host->GetClientSize();
+    auto* text = new wxTextCtrl(host, wxID_ANY, wxString(), wxDefaultPosition,
+                                size.x > 0 && size.y > 0 ? size : wxDefaultSize, wxStyle);
+    // That size would otherwise stay the field's least size, under which the toolkit never puts the
+    // height it prefers for it.
+    text->SetMinSize(wxDefaultSize);
     std::weak_ptr<QoNativeControl*> token = Token();
     text->Bind(wxEVT_TEXT,
                [token, text](wxCommandEvent&)

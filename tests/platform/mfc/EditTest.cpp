@@ -9,6 +9,8 @@
 #include <wx/dcclient.h>
 #include <wx/uiaction.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -93,13 +95,19 @@ public:
         // A handler that destroys the field from inside its own key event.
         if (message == WM_KEYDOWN && wParam == VK_F2 && destroyOnF2)
         {
+            wxWindow* native = QoGetNative();
             DestroyWindow();
+            // The toolkit control outlives its event: how it waits for its end.
+            nativeWaitsRealized = gtk_widget_get_realized(native->GetHandle()) != FALSE;
+            nativeWaitsShown = native->IsShown();
             return 0;
         }
         return CEdit::WindowProc(message, wParam, lParam);
     }
     std::vector<std::string>* log = nullptr;
     bool destroyOnF2 = false;
+    bool nativeWaitsRealized = true;
+    bool nativeWaitsShown = true;
     bool paintOver = false;
     int paintsOver = 0;
     LONG paintFontHeight = 0;
@@ -516,10 +524,41 @@ TEST_F(EditTest, DestroyingTheFieldInsideItsOwnKeyEventIsSafe)
     FocusEdit();
     input.Char(WXK_F2);
     ASSERT_TRUE(QoPumpUntil([&] { return edit->GetSafeHwnd() == nullptr; }));
+    // It waited hidden and off the screen's windows, not built again for another window there.
+    EXPECT_FALSE(edit->nativeWaitsShown);
+    EXPECT_FALSE(edit->nativeWaitsRealized);
     QoPumpFor(50);
     // Typing goes nowhere now and nothing breaks.
     input.Char('z');
     QoPumpFor(30);
     EXPECT_EQ(edit->QoGetWindowText(), u"");
+}
+TEST_F(EditTest, TheFieldFollowsItsWindowSmallerAndLarger)
+{
+    // The field is made at its window's size; that size is no least size it keeps.
+    for (DWORD style : {DWORD(0), DWORD(ES_MULTILINE | ES_AUTOHSCROLL), DWORD(ES_MULTILINE)})
+    {
+        SCOPED_TRACE(style);
+        Make(style);
+        wxWindow* native = edit->QoGetNative();
+        ASSERT_NE(native, nullptr);
+        for (CRect rect : {CRect(10, 10, 70, 30), CRect(10, 10, 290, 90), CRect(5, 5, 45, 21)})
+        {
+            edit->MoveWindow(&rect, TRUE);
+            QoPumpFor(20);
+            EXPECT_EQ(native->GetSize(), wxSize(rect.Width(), rect.Height()));
+        }
+        edit->DestroyWindow();
+        other.DestroyWindow();
+        edit = std::make_unique<RecordingEdit>();
+        edit->log = &parent.log;
+    }
+    // Nor does a tall window make the field's own height (its preferred one) any taller.
+    RecordingEdit tall;
+    ASSERT_TRUE(tall.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 110), &parent, 129));
+    RecordingEdit low;
+    ASSERT_TRUE(low.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 20), &parent, 130));
+    EXPECT_EQ(tall.QoGetNativeHeight(), low.QoGetNativeHeight());
+    EXPECT_LT(tall.QoGetNativeHeight(), 100);
 }
 } // namespace
