@@ -113,7 +113,7 @@ echo "Targets: at most 2 against the validation; at most 1 against xmlValidGetVa
 
 # Hostile rows: maxOccurs 1,000,000 nested three deep, content models of 100,000 particles (a sequence
 # over 50 names, a repeated choice of 100,000 names), 100,000 children each, for a schema and for a DTD.
-# Each row asks at every element as above (--hostile), printing the slowest element's queries and, for
+# Each row asks at every element as above (--hostile), printing the slowest time of each query and, for
 # a schema, the time of its conversion to a DTD; the peak memory beside the validation alone. Target:
 # every query and every generation within a second, in bounded memory. A row runs in at most 2 GB of
 # address space and 120 s: a row cut there prints its exit status.

@@ -19,8 +19,8 @@
 // recorded, as an editor finds them after a run; with --by-tree they are found again from the document
 // element down at every node. With --hostile OUT (the hostile rows of
 // the script: huge counts, huge content models, huge child lists) it asks as by default but times each
-// element's queries and prints the slowest, converts a schema to a DTD written to OUT (timed), leaves
-// libxml2's comparison out and reads the peak memory after the conversion.
+// element's queries and prints the slowest of each, converts a schema to a DTD written to OUT (timed),
+// leaves libxml2's comparison out and reads the peak memory after the conversion.
 //
 // Usage: qovalidator_editor_queries [--validate-only | --metadata [--values FILE] [--by-tree] | --hostile OUT]
 //        FILE [SCHEMA]
@@ -367,15 +367,25 @@ int main(int argc, char** argv)
     size_t offered = 0, free = 0;
     std::vector<QoString> names;
     std::vector<uint8_t> flags;
-    double slowest = 0;
+    // The slowest of each query over the elements (hostile rows): at the first position, at the last,
+    // the free attributes.
+    double slowest[3] = {0, 0, 0};
     for (QoXMLData* e : elements)
     {
-        const auto started = hostile ? std::chrono::steady_clock::now() : asked;
+        auto started = hostile ? std::chrono::steady_clock::now() : asked;
+        const auto lap = [&](int query)
+        {
+            if (!hostile)
+                return;
+            slowest[query] = std::max(slowest[query], Seconds(started));
+            started = std::chrono::steady_clock::now();
+        };
         offered += info->GetExpectedElementNames(e, e->BeginChildren(), 0, &flags, &names, nullptr);
+        lap(0);
         offered += info->GetExpectedElementNames(e, nullptr, 0, &flags, &names, nullptr);
+        lap(1);
         free += info->GetFreeAttributeNamesOfNode(e, nullptr, &names, &flags, nullptr);
-        if (hostile)
-            slowest = std::max(slowest, Seconds(started));
+        lap(2);
     }
     const double queries = Seconds(asked);
     if (!hostile)
@@ -401,7 +411,8 @@ int main(int argc, char** argv)
             generation = Seconds(started);
         }
         PrintPeakMemory();
-        std::printf("slowest element's queries %.3f s", slowest);
+        std::printf("slowest queries: first position %.3f s, last position %.3f s, free attributes %.3f s",
+                    slowest[0], slowest[1], slowest[2]);
         if (bySchema)
             std::printf("; DTD generation %.3f s%s", generation, saved ? "" : " (failed)");
         std::printf("\nvalidation %.3f s queries %.3f s ratio %.2f\n", validation, queries,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
-#include <set>
+#include <unordered_set>
 
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -841,11 +841,19 @@ bool QoDFACursor::GetInsertableTokens(const std::vector<std::pair<std::u16string
     savedIndex = index;
     if (index < automata.size())
         automata[index]->SaveCounters();
-    std::set<std::pair<std::u16string, std::u16string>> seen;
-    auto enters = [&](const QoDFAToken& token) {
-        return seen.emplace(std::u16string(token.GetLocalName()), std::u16string(token.GetNamespace()))
-            .second;
+    // The tokens' names as views: the tokens hold them, and a state may have a great many.
+    using NameView = std::pair<std::u16string_view, std::u16string_view>;
+    struct NameViewHash
+    {
+        size_t operator()(const NameView& name) const
+        {
+            const std::hash<std::u16string_view> hash;
+            return hash(name.first) * 31 + hash(name.second);
+        }
     };
+    std::unordered_set<NameView, NameViewHash> seen;
+    auto enters = [&](const QoDFAToken& token)
+    { return seen.emplace(token.GetLocalName(), token.GetNamespace()).second; };
     bool firstAcceptable = false;
     if (mode != 0 && !names.empty())
     {

@@ -677,7 +677,11 @@ bool WriteText(QoXMLVal_SchemaImpl& schema, const QoString& text, const char16_t
     QoXMLFileError error;
     QoIOEncoderOptions encode;
     encode.spec.name = u"UTF-8";
-    if (!store->SaveTextAs(buffer, location, error, nullptr, nullptr, QoIOAccessOptions(), encode, u"\n"))
+    // The generated text ends its lines with line feeds already: only a text that holds a carriage
+    // return (a caller's comment, say) goes through the conversion of line ends.
+    const std::u16string_view view(text.c_str(), static_cast<size_t>(text.GetLength()));
+    const char16_t* lineEnd = view.find(u'\r') == std::u16string_view::npos ? nullptr : u"\n";
+    if (!store->SaveTextAs(buffer, location, error, nullptr, nullptr, QoIOAccessOptions(), encode, lineEnd))
         return false;
     written.emplace_back(location);
     return true;
@@ -758,8 +762,14 @@ void QoXMLVal_DTDGenerationContext::ImportDeclarations(QoXMLData* element)
 
 const std::u16string& QoXMLVal_DTDGenerationContext::GetPrefix(const std::u16string& ns)
 {
+    // Every name of a namespace asks again: once its prefix is given (and marked used) it stays.
+    if (const auto known = prefixes.find(ns); known != prefixes.end())
+        return known->second;
     Declare(ns, nullptr);
-    return map.GetPrefix(QoSymbol(ns), false);
+    const std::u16string& prefix = map.GetPrefix(QoSymbol(ns), false);
+    if (prefix.empty())
+        return prefix;
+    return prefixes.emplace(ns, prefix).first->second;
 }
 
 // ---- names ----
@@ -1212,7 +1222,7 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
     QoXMLDataNodeVector work;
     // The element names that declarations of different types share: their attribute lists hold what
     // any of the declarations allows.
-    std::map<U16, std::set<const void*>> typesByName;
+    std::unordered_map<U16, std::unordered_set<const void*>> typesByName;
     for (QoXMLVal_ElementDeclarationImpl* e : collector.found)
     {
         GenerateDTD(*e, work, context, options);
@@ -1276,7 +1286,7 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
         document->AppendChild(NewComment(store, u"namespaces attributes for root element"));
         document->AppendChild(NewEntity(store, u"% documentElementAttributes", u"\"" + attributes + u"\""));
         document->AppendChild(NewComment(store, u"the declarations below should not be modified"));
-        std::set<U16> entityNames;
+        std::unordered_set<U16> entityNames;
         bool first = true;
         for (QoXMLData* n : work)
         {
@@ -1290,9 +1300,9 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
         document->AppendChild(NewComment(store, u"element and attribute declarations"));
     }
 
-    std::map<U16, QoXMLData*> elements;
+    std::unordered_map<U16, QoXMLData*> elements;
     // Per element name: the attributes declared, and whether one is its ID.
-    std::map<U16, std::pair<std::set<U16>, bool>> attributes;
+    std::unordered_map<U16, std::pair<std::unordered_set<U16>, bool>> attributes;
     for (QoXMLData* n : work)
     {
         const int32_t kind = n->GetKind();

@@ -73,6 +73,8 @@ public:
 
 private:
     QoXMLValidatorNamespacePrefixMap map;
+    // The prefixes given so far, by namespace.
+    std::unordered_map<std::u16string, std::u16string> prefixes;
     uint32_t numbered = 0;
     uint32_t defaults = 0;
     QoXMLDataStore* store;

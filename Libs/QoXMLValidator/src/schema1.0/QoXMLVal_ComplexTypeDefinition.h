@@ -260,9 +260,10 @@ private:
     mutable const void* allowedAnswersGrammar = nullptr;
 
     // Steps the cursor over the children before the position, raising what they break, and collects
-    // the expanded names of the element children from the position on.
+    // the expanded names of the element children from the position on when the mode looks at them
+    // (mode 0 does not).
     void StepChildrenBefore(QoDFACursor& cursor, QoXMLDataChildEntry* first, QoXMLDataChildEntry* position,
-                            QoXMLDataChildEntry* end,
+                            QoXMLDataChildEntry* end, int32_t mode,
                             std::vector<std::pair<std::u16string, std::u16string>>& following);
 
     QoXMLVal_ComplexTypeDefinitionImpl() = default;

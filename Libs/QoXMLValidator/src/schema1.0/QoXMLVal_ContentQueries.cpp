@@ -184,7 +184,9 @@ QoSymbol NodeSymbol(QoXMLData* node)
 }
 
 // The automata of the extension chain, from the most distant base to the type itself, with their
-// counters as they were: the queries step them, and validation of the element may be under way.
+// counts as they were: the queries step them, and validation of the element may be under way. Only
+// the counts move while stepping; the counter records (with their position sets, as large as the
+// model) stay as built, so only the counts are saved.
 class AutomataChain
 {
 public:
@@ -193,7 +195,8 @@ public:
         for (QoXMLVal_ComplexTypeDefinitionImpl* t : ExtensionChain(type))
             if (QoDFA* automaton = t->CompileContentAutomaton())
             {
-                saved.emplace_back(automaton, *automaton->GetCounters());
+                saved.emplace_back();
+                SaveCounts(automaton, saved.back());
                 cursor.Append(automaton);
             }
         cursor.Reset();
@@ -202,8 +205,8 @@ public:
     AutomataChain& operator=(const AutomataChain&) = delete;
     ~AutomataChain()
     {
-        for (auto& [automaton, counters] : saved)
-            automaton->SetCounters(counters);
+        for (size_t i = 0; i < saved.size(); ++i)
+            RestoreCounts(cursor.GetAutomata()[i], saved[i]);
     }
 
     // The counter records of the automaton that holds the token; null when none does.
@@ -219,28 +222,45 @@ public:
 
     // Whether the name, stepped from the cursor's place, lets the following names from skip on step
     // after it. The insertable tokens of a wildcard say nothing of the names it stands for.
-    bool TakesBefore(const std::u16string& localName, const std::u16string& ns,
+    bool TakesBefore(std::u16string_view localName, std::u16string_view ns,
                      const std::vector<std::pair<std::u16string, std::u16string>>& following, size_t skip)
     {
-        // The saved counters go to the same buffers each time: a query probes many names.
-        std::vector<std::vector<QoDFACounter>>& counts = probeCounters;
-        counts.resize(cursor.GetAutomata().size());
-        for (size_t i = 0; i < counts.size(); ++i)
-            counts[i] = *cursor.GetAutomata()[i]->GetCounters();
-        QoDFACursor probe = cursor;
+        // The saved counts and the probe go to the same buffers each time: a query probes many names.
+        const std::vector<QoDFA*>& automata = cursor.GetAutomata();
+        probeCounts.resize(automata.size());
+        for (size_t i = 0; i < automata.size(); ++i)
+            SaveCounts(automata[i], probeCounts[i]);
+        probe = cursor;
         bool takes = probe.StepName(localName, ns);
         for (size_t i = skip; takes && i < following.size(); ++i)
             takes = probe.StepName(following[i].first, following[i].second);
-        for (size_t i = 0; i < counts.size(); ++i)
-            cursor.GetAutomata()[i]->SetCounters(counts[i]);
+        for (size_t i = 0; i < automata.size(); ++i)
+            RestoreCounts(automata[i], probeCounts[i]);
         return takes;
     }
 
     QoDFACursor cursor;
 
 private:
-    std::vector<std::pair<QoDFA*, std::vector<QoDFACounter>>> saved;
-    std::vector<std::vector<QoDFACounter>> probeCounters;
+    static void SaveCounts(QoDFA* automaton, std::vector<uint32_t>& to)
+    {
+        to.clear();
+        if (const std::vector<QoDFACounter>* counters = automaton->GetCounters())
+            for (const QoDFACounter& c : *counters)
+                to.push_back(c.count);
+    }
+    static void RestoreCounts(QoDFA* automaton, const std::vector<uint32_t>& from)
+    {
+        std::vector<QoDFACounter>* counters = automaton->GetCounters();
+        if (!counters || counters->size() != from.size())
+            return;
+        for (size_t i = 0; i < from.size(); ++i)
+            (*counters)[i].count = from[i];
+    }
+
+    std::vector<std::vector<uint32_t>> saved;
+    std::vector<std::vector<uint32_t>> probeCounts;
+    QoDFACursor probe;
 };
 
 // The lists an allowed-children query fills: each expanded name once, the first flag standing.
@@ -292,6 +312,9 @@ public:
         }
     }
 
+    // Room for so many more names.
+    void Reserve(size_t more) { listed.reserve(listed.size() + more); }
+
     // False when the name was listed before.
     bool Add(QoXMLVal_ElementDeclarationImpl* d, bool isRequired)
     {
@@ -302,6 +325,8 @@ public:
             record->emplace_back(d, isRequired ? 1 : 0);
         if (!listed.insert(NameOf(d)).second)
             return false;
+        if (recordListed)
+            recordListed->emplace_back(d, isRequired ? 1 : 0);
         if (elements)
             elements->push_back(HoldSymbol(d));
         if (required)
@@ -311,6 +336,11 @@ public:
 
     // Each declaration offered to the list from now on goes to the record too, with its flag.
     void Record(std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>>* to) { record = to; }
+    // Each declaration listed from now on goes to listedTo too, with its flag.
+    void RecordListed(std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>>* to)
+    {
+        recordListed = to;
+    }
 
     // The declaration and the members of its substitution group that may stand in its place.
     bool AddWithSubstitutes(QoXMLVal_ElementDeclarationImpl* head, bool isRequired)
@@ -344,6 +374,7 @@ private:
     std::vector<uint8_t>* required;
     std::unordered_set<Name, NameHash> listed;
     std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>>* record = nullptr;
+    std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>>* recordListed = nullptr;
 };
 
 // The place a query stands at, as the key of the type's kept answers: the chain's automata, the
@@ -497,7 +528,7 @@ int32_t AllowedAllGroupElements(QoXMLVal_ComplexTypeDefinitionImpl& type, QoXMLV
 
 void QoXMLVal_ComplexTypeDefinitionImpl::StepChildrenBefore(
     QoDFACursor& cursor, QoXMLDataChildEntry* first, QoXMLDataChildEntry* position, QoXMLDataChildEntry* end,
-    std::vector<std::pair<std::u16string, std::u16string>>& following)
+    int32_t mode, std::vector<std::pair<std::u16string, std::u16string>>& following)
 {
     QoXMLDataChildEntry* pos = first;
     for (; InRange(pos, end) && pos != position; pos = pos->next)
@@ -526,7 +557,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::StepChildrenBefore(
                                  QoXMLValidatorExceptionValue::Make(QoSymbol(child->GetText()), QoSymbol()),
                                  validator, child, HoldSymbol(this));
     }
-    for (pos = position; InRange(pos, end); pos = pos->next)
+    for (pos = position; mode != 0 && InRange(pos, end); pos = pos->next)
         if (pos->node->IsElement() && !IsXIncludeElement(pos->node))
             following.emplace_back(std::u16string(View(pos->node->GetLocalName())),
                                    std::u16string(View(pos->node->GetNamespaceURI())));
@@ -560,7 +591,7 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildPlace(QoXMLDataChildE
         return 1;
     }
     std::vector<std::pair<std::u16string, std::u16string>> following;
-    StepChildrenBefore(chain.cursor, first, position, end, following);
+    StepChildrenBefore(chain.cursor, first, position, end, mode, following);
     key.push_back(u'P');
     key += PlaceKey(chain.cursor, mode, following);
     return 1;
@@ -587,7 +618,7 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
 
     QoDFACursor& cursor = chain.cursor;
     std::vector<std::pair<std::u16string, std::u16string>> following;
-    StepChildrenBefore(cursor, first, position, end, following);
+    StepChildrenBefore(cursor, first, position, end, mode, following);
     // The answer at a place is kept: many elements of one type stand at the same places.
     const void* grammar = validator ? validator->GetGrammar().GetPointer() : nullptr;
     if (allowedAnswersGeneration != QoXMLVal_GrammarGeneration() ||
@@ -611,8 +642,14 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
     }
     AllowedAnswer answer;
     list.Record(&answer.offered);
+    // A list that starts empty lists what a fresh list would: the kept answer takes its names as
+    // they are listed.
+    const bool fresh = list.IsFresh();
+    if (fresh)
+        list.RecordListed(&answer.listed);
     std::vector<QoDFAToken> tokens;
     cursor.GetInsertableTokens(following, mode, tokens);
+    list.Reserve(tokens.size());
     for (const QoDFAToken& token : tokens)
     {
         const QoSymbol component = QoXMLVal_SchemaDFA::GetTokenComponent(token);
@@ -631,8 +668,7 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
             break;
         // The state's tokens do not know every occurrence bound that stepping checks (a group at its
         // maximum at the end of an iteration): a name that does not step is not offered.
-        if (!chain.TakesBefore(std::u16string(token.GetLocalName()), std::u16string(token.GetNamespace()),
-                               following,
+        if (!chain.TakesBefore(token.GetLocalName(), token.GetNamespace(), following,
                                mode == 0   ? following.size()
                                : mode == 2 ? 1
                                            : 0))
@@ -640,10 +676,14 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
         list.AddWithSubstitutes(AsElementDeclaration(component), isRequired);
     }
     list.Record(nullptr);
-    std::unordered_set<AllowedList::Name, AllowedList::NameHash> taken;
-    for (const auto& offered : answer.offered)
-        if (taken.insert(AllowedList::NameOf(offered.first)).second)
-            answer.listed.push_back(offered);
+    list.RecordListed(nullptr);
+    if (!fresh)
+    {
+        std::unordered_set<AllowedList::Name, AllowedList::NameHash> taken;
+        for (const auto& offered : answer.offered)
+            if (taken.insert(AllowedList::NameOf(offered.first)).second)
+                answer.listed.push_back(offered);
+    }
     allowedAnswers.emplace(std::move(place), std::move(answer));
     return list.Size();
 }

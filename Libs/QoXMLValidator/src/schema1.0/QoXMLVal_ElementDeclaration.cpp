@@ -28,7 +28,8 @@ constexpr size_t chainLimit = 1u << 22;
 
 bool SameText(const QoSymbol& s, const char16_t* text)
 {
-    return std::u16string_view(s.c_str() ? s.c_str() : u"") == std::u16string_view(text ? text : u"");
+    const char16_t* own = s.c_str();
+    return std::u16string_view(own ? own : u"") == std::u16string_view(text ? text : u"");
 }
 
 bool IsSchemaNamespaceElement(QoXMLData* element, const char16_t* localName)
