@@ -23,12 +23,17 @@ QoXMLDataLocation::~QoXMLDataLocation() = default;
 
 bool QoXMLDataLocation::Equals(const QoXMLDataLocation& other) const
 {
-    return TextOf(name) == TextOf(other.name) && steps == other.steps;
+    return (name == other.name || TextOf(name) == TextOf(other.name)) && steps == other.steps;
 }
 
 void QoXMLDataLocation::AddStep(const QoXMLDataLocationStep& step)
 {
     steps.push_back(step);
+}
+
+void QoXMLDataLocation::ReserveSteps(size_t count)
+{
+    steps.reserve(count);
 }
 
 void QoXMLDataLocation::ResizeSteps(size_t count)

@@ -65,6 +65,8 @@ public:
     // Equal names as texts (null reads as empty) and equal steps; position and length do not count.
     bool Equals(const QoXMLDataLocation& other) const;
     void AddStep(const QoXMLDataLocationStep& step);
+    // Room for count steps in all, so that adding them one by one allocates once.
+    void ReserveSteps(size_t count);
     // Cuts to count steps, or extends with steps whose fields are all zero.
     void ResizeSteps(size_t count);
     // For callers that collect the steps from the node upwards.

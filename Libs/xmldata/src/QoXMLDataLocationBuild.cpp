@@ -104,21 +104,31 @@ int32_t IndexAmongNamesakes(const QoXMLData* node, bool keepsName)
 void QoXMLDataLocation::BuildSteps(QoStringPool& pool, const QoXMLData* node, const QoXMLData* root,
                                    bool addressesValue, bool withIndex)
 {
-    // The nodes that contribute, from node upwards. Walked without recursion: trees may be deep.
-    qovector<const QoXMLData*> path;
+    // The nodes that contribute, from node upwards. Walked without recursion: trees may be deep. The
+    // usual few levels are kept on the stack, the rest of a deep path on the heap.
+    constexpr size_t KeptLevels = 32;
+    const QoXMLData* kept[KeptLevels];
+    qovector<const QoXMLData*> deeper;
+    size_t depth = 0;
     for (const QoXMLData* n = node; n != nullptr && !IsDocumentKind(n->GetKind());)
     {
-        path.push_back(n);
+        if (depth < KeptLevels)
+            kept[depth] = n;
+        else
+            deeper.push_back(n);
+        ++depth;
         const QoXMLData* parent = n->GetParent();
         if (parent == root)
             break;
         n = parent;
     }
+    const auto level = [&](size_t i) { return i < KeptLevels ? kept[i] : deeper[i - KeptLevels]; };
 
     // Attribute-list declarations that the writers merge into one text have no source range of their
     // own; the range of the declaration that holds them locates them. The outermost one decides.
-    for (const QoXMLData* n : path)
+    for (size_t i = 0; i < depth; ++i)
     {
+        const QoXMLData* n = level(i);
         const QoXMLData* parent = n->GetParent();
         if (n->GetKind() != QoXMLDataKind::DefAttlist || parent == nullptr ||
             parent->GetKind() == QoXMLDataKind::DefAttlist)
@@ -139,11 +149,11 @@ void QoXMLDataLocation::BuildSteps(QoStringPool& pool, const QoXMLData* node, co
         }
     }
 
-    steps.reserve(steps.size() + path.size() + 1);
-    for (size_t i = path.size(); i-- > 0;)
-        AppendStep(pool, path[i], addressesValue && i == 0, withIndex);
+    steps.reserve(steps.size() + depth + 1);
+    for (size_t i = depth; i-- > 0;)
+        AppendStep(pool, level(i), addressesValue && i == 0, withIndex);
 
-    if (addressesValue && !path.empty() && node->IsElement())
+    if (addressesValue && depth != 0 && node->IsElement())
         steps.push_back({nullptr, nullptr, QoXMLDataLocationStep::KindText, 0});
 }
 

@@ -381,7 +381,16 @@ const QoXMLVal_SchemaComponentImpl* AsSchemaComponent(const QoSymbol& symbol)
 // The built-in schema documents are no files a user can open.
 bool IsBuiltInDocument(const QoSymbol& url)
 {
-    return TextOf(url.c_str()).starts_with(u"morvane:/");
+    // Compared a character at a time: the URL's length is never needed, and a shorter URL ends the
+    // comparison at its terminator.
+    static constexpr char16_t prefix[] = u"morvane:/";
+    const char16_t* text = url.c_str();
+    if (text == nullptr)
+        return false;
+    for (size_t i = 0; prefix[i] != 0; ++i)
+        if (text[i] != prefix[i])
+            return false;
+    return true;
 }
 
 // The URL of the document the node lies in: the one the facade knows it by, else its store's.
@@ -557,6 +566,7 @@ public:
         symbols.Clear();
         nodes.Clear();
         prefixes.Clear();
+        prefixSteps.Clear();
         for (PooledName& name : names)
             name = PooledName();
         documentURLs.Clear();
@@ -581,6 +591,17 @@ public:
         size_t count;
         bool operator==(const PrefixKey&) const = default;
     };
+    // A prefix by its content: the prefix one step shorter (for the first step, the name of the
+    // location), the last step and the range, so that locations that begin alike share their
+    // prefixes.
+    struct PrefixStepKey
+    {
+        const void* shorter;
+        QoXMLDataLocationStep step;
+        int64_t position;
+        int64_t length;
+        bool operator==(const PrefixStepKey&) const = default;
+    };
     struct Hash
     {
         static size_t Mix(size_t seed, size_t value)
@@ -599,6 +620,12 @@ public:
         {
             return Mix(std::hash<const void*>()(k.entry), k.count);
         }
+        size_t operator()(const PrefixStepKey& k) const
+        {
+            size_t seed = Mix(std::hash<const void*>()(k.shorter), std::hash<const void*>()(k.step.name));
+            seed = Mix(seed, static_cast<size_t>(k.step.kind) << 32 ^ static_cast<uint32_t>(k.step.index));
+            return Mix(seed, static_cast<size_t>(k.position));
+        }
     };
     struct SymbolAnswer
     {
@@ -609,12 +636,16 @@ public:
     QoLocationMemoTable<SymbolKey, SymbolAnswer, Hash> symbols;
     QoLocationMemoTable<NodeKey, QoXMLDataLocationEntry*, Hash> nodes;
     QoLocationMemoTable<PrefixKey, QoXMLDataLocationEntry*, Hash> prefixes;
+    QoLocationMemoTable<PrefixStepKey, QoXMLDataLocationEntry*, Hash> prefixSteps;
     // The locations of a report name one or two documents: the pooled copies of the last names are
     // kept rather than looked up in the pool again for every location.
     struct PooledName
     {
         std::u16string text;
         const char16_t* pooled = nullptr;
+        // The symbol the name came from last, held so that its address names no other text while
+        // the memo lives: the same symbol is the same name without a comparison of the texts.
+        QoSymbol symbol;
     };
     PooledName names[4];
     size_t nextName = 0; // the one replaced next
@@ -660,9 +691,11 @@ bool SameText(const char16_t* a, const char16_t* b)
     return false;
 }
 
-// QoXMLDataLocationList::AddNodeLocation, once per node, name and flag under the memo.
+// QoXMLDataLocationList::AddNodeLocation, once per node, name and flag under the memo. nameSymbol,
+// when there is one, holds the name's text.
 QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXMLData* node,
-                                         const char16_t* name, bool valueFlag)
+                                         const char16_t* name, bool valueFlag,
+                                         const QoSymbol* nameSymbol = nullptr)
 {
     QoXMLDataLocationPos pos;
     QoXMLValidatorLocationMemo* memo = MemoFor(list);
@@ -676,18 +709,31 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
     const char16_t* pooled = nullptr;
     if (name != nullptr)
     {
-        for (const QoXMLValidatorLocationMemo::PooledName& known : memo->names)
-            if (known.pooled != nullptr && SameText(known.text.c_str(), name))
-            {
-                pooled = known.pooled;
-                break;
-            }
+        const QoSymbolImpl* symbolImpl =
+            nameSymbol != nullptr && nameSymbol->c_str() == name ? nameSymbol->GetPointer() : nullptr;
+        if (symbolImpl != nullptr)
+            for (const QoXMLValidatorLocationMemo::PooledName& known : memo->names)
+                if (known.pooled != nullptr && known.symbol.GetPointer() == symbolImpl)
+                {
+                    pooled = known.pooled;
+                    break;
+                }
+        if (pooled == nullptr)
+            for (QoXMLValidatorLocationMemo::PooledName& known : memo->names)
+                if (known.pooled != nullptr && SameText(known.text.c_str(), name))
+                {
+                    pooled = known.pooled;
+                    if (symbolImpl != nullptr)
+                        known.symbol = *nameSymbol;
+                    break;
+                }
         if (pooled == nullptr)
         {
             QoXMLValidatorLocationMemo::PooledName& made = memo->names[memo->nextName];
             memo->nextName = (memo->nextName + 1) % std::size(memo->names);
             made.pooled = pooled = QoXMLDataLocationList::InternString(list, name);
             made.text = qma::TextOf(name);
+            made.symbol = symbolImpl != nullptr ? *nameSymbol : QoSymbol();
         }
     }
     // A node is nearly always named by one document name: the name is compared rather than made part
@@ -747,6 +793,41 @@ QoXMLDataLocationPos AddLocationPrefix(QoXMLDataLocationList* list, const QoXMLD
     if (memo != nullptr)
         if (QoXMLDataLocationEntry* const* found = memo->prefixes.Find(key))
             return QoXMLDataLocationPos(*found);
+    const auto& steps = entry.GetSteps();
+    if (memo != nullptr && count > 0 && count <= steps.size())
+    {
+        // Step by step from the longest prefix of the entry already made (a path asks for its
+        // prefixes shortest first); a prefix that another location made with the same content
+        // serves as it is.
+        size_t made = count - 1;
+        QoXMLDataLocationEntry* shorter = nullptr;
+        for (; made > 0; --made)
+            if (QoXMLDataLocationEntry* const* found = memo->prefixes.Find({&entry, made}))
+            {
+                shorter = *found;
+                break;
+            }
+        for (; made < count; ++made)
+        {
+            const QoXMLValidatorLocationMemo::PrefixStepKey stepKey{
+                shorter != nullptr ? static_cast<const void*>(shorter) : entry.GetName(), steps[made],
+                entry.GetPosition(), entry.GetLength()};
+            QoXMLDataLocationEntry*& slot = *memo->prefixSteps.TryEmplace(stepKey).first;
+            if (slot == nullptr)
+            {
+                QoXMLDataLocation copy(entry.GetName(), entry.GetPosition(), entry.GetLength());
+                copy.ReserveSteps(made + 1);
+                for (size_t i = 0; i <= made; ++i)
+                    copy.AddStep(steps[i]);
+                QoXMLDataLocationPos pos;
+                QoXMLDataLocationList::Add(list, pos, std::move(copy));
+                slot = pos.GetListEntry();
+            }
+            shorter = slot;
+        }
+        *memo->prefixes.TryEmplace(key).first = shorter;
+        return QoXMLDataLocationPos(shorter);
+    }
     QoXMLDataLocation copy = entry;
     copy.ResizeSteps(count);
     QoXMLDataLocationPos pos;
@@ -1003,7 +1084,7 @@ QoXMLDataLocationPos LocateNode(const QoXMLValidator* validator, QoXMLDataLocati
     if (url.IsNull())
         if (const QoXMLDataStore* store = node->GetStore())
             url = store->GetSourceURL();
-    return AddNodeLocationOnce(list, node, url.c_str(), valueFlag);
+    return AddNodeLocationOnce(list, node, url.c_str(), valueFlag, &url);
 }
 
 QoXMLDataLocationPos LocateValue(const QoXMLValidator* validator, QoXMLDataLocationList* list,
@@ -1093,8 +1174,8 @@ QoXMLDataLocationPos LocateSchemaComponent(const QoXMLValidator* validator, QoXM
         return qma::None();
     if (valueAttribute != nullptr)
         if (const QoXMLData* attribute = node->FindAttribute(valueAttribute))
-            return AddNodeLocationOnce(list, attribute, url.c_str(), true);
-    return AddNodeLocationOnce(list, node, url.c_str(), false);
+            return AddNodeLocationOnce(list, attribute, url.c_str(), true, &url);
+    return AddNodeLocationOnce(list, node, url.c_str(), false, &url);
 }
 
 int32_t GetPositionInParent(const QoSymbol& component)
