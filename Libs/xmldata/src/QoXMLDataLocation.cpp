@@ -31,11 +31,6 @@ void QoXMLDataLocation::AddStep(const QoXMLDataLocationStep& step)
     steps.push_back(step);
 }
 
-void QoXMLDataLocation::ReserveSteps(size_t count)
-{
-    steps.reserve(count);
-}
-
 void QoXMLDataLocation::ResizeSteps(size_t count)
 {
     steps.resize(count, QoXMLDataLocationStep{nullptr, nullptr, 0, 0});

@@ -104,13 +104,13 @@ const char16_t* QoXMLDataLocationList::InternString(QoXMLDataLocationList* list,
 
 void QoXMLDataLocationList::MakeLocation(QoXMLDataLocationList* list, QoXMLDataLocation& location,
                                          const QoXMLData* node, const char16_t* name, bool addressesValue,
-                                         const QoXMLData* root)
+                                         const QoXMLData* root, QoXMLDataLocationStepCache* cache)
 {
     location = QoXMLDataLocation();
     if (list == nullptr)
         return;
     location.SetName(list->pool.InternText(name, -1));
-    location.BuildSteps(list->pool, node, root, addressesValue, true);
+    location.BuildSteps(list->pool, node, root, addressesValue, true, cache);
 }
 
 void QoXMLDataLocationList::Add(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,

@@ -33,8 +33,10 @@ public:
     static const char16_t* InternString(QoXMLDataLocationList* list, const char16_t* text);
     // Replaces location by the location of node relative to root (null: from the top of its tree),
     // named by the pooled copy of name.
+    // A step cache, when given, serves the steps of nodes met before (see QoXMLDataLocationStepCache).
     static void MakeLocation(QoXMLDataLocationList* list, QoXMLDataLocation& location, const QoXMLData* node,
-                             const char16_t* name, bool addressesValue, const QoXMLData* root = nullptr);
+                             const char16_t* name, bool addressesValue, const QoXMLData* root = nullptr,
+                             QoXMLDataLocationStepCache* cache = nullptr);
     // Appends a copy of the location; pos receives the new entry.
     static void Add(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,
                     const QoXMLDataLocation& location);

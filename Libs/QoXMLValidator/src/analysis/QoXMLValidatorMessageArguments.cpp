@@ -566,7 +566,7 @@ public:
         symbols.Clear();
         nodes.Clear();
         prefixes.Clear();
-        prefixSteps.Clear();
+        steps.Clear();
         for (PooledName& name : names)
             name = PooledName();
         documentURLs.Clear();
@@ -591,17 +591,6 @@ public:
         size_t count;
         bool operator==(const PrefixKey&) const = default;
     };
-    // A prefix by its content: the prefix one step shorter (for the first step, the name of the
-    // location), the last step and the range, so that locations that begin alike share their
-    // prefixes.
-    struct PrefixStepKey
-    {
-        const void* shorter;
-        QoXMLDataLocationStep step;
-        int64_t position;
-        int64_t length;
-        bool operator==(const PrefixStepKey&) const = default;
-    };
     struct Hash
     {
         static size_t Mix(size_t seed, size_t value)
@@ -620,12 +609,6 @@ public:
         {
             return Mix(std::hash<const void*>()(k.entry), k.count);
         }
-        size_t operator()(const PrefixStepKey& k) const
-        {
-            size_t seed = Mix(std::hash<const void*>()(k.shorter), std::hash<const void*>()(k.step.name));
-            seed = Mix(seed, static_cast<size_t>(k.step.kind) << 32 ^ static_cast<uint32_t>(k.step.index));
-            return Mix(seed, static_cast<size_t>(k.position));
-        }
     };
     struct SymbolAnswer
     {
@@ -636,7 +619,9 @@ public:
     QoLocationMemoTable<SymbolKey, SymbolAnswer, Hash> symbols;
     QoLocationMemoTable<NodeKey, QoXMLDataLocationEntry*, Hash> nodes;
     QoLocationMemoTable<PrefixKey, QoXMLDataLocationEntry*, Hash> prefixes;
-    QoLocationMemoTable<PrefixStepKey, QoXMLDataLocationEntry*, Hash> prefixSteps;
+    // The steps of the nodes located so far, their names pooled in the list: the ancestors that the
+    // locations of a report share are walked once.
+    QoXMLDataLocationStepCache steps;
     // The locations of a report name one or two documents: the pooled copies of the last names are
     // kept rather than looked up in the pool again for every location.
     struct PooledName
@@ -745,7 +730,7 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
         return QoXMLDataLocationPos(entry);
     // AddNodeLocation, with the name pooled through the memo.
     QoXMLDataLocation location;
-    QoXMLDataLocationList::MakeLocation(list, location, node, nullptr, valueFlag);
+    QoXMLDataLocationList::MakeLocation(list, location, node, nullptr, valueFlag, nullptr, &memo->steps);
     if (name != nullptr)
         location.SetName(pooled);
     QoXMLDataLocationList::Add(list, pos, std::move(location));
@@ -793,41 +778,6 @@ QoXMLDataLocationPos AddLocationPrefix(QoXMLDataLocationList* list, const QoXMLD
     if (memo != nullptr)
         if (QoXMLDataLocationEntry* const* found = memo->prefixes.Find(key))
             return QoXMLDataLocationPos(*found);
-    const auto& steps = entry.GetSteps();
-    if (memo != nullptr && count > 0 && count <= steps.size())
-    {
-        // Step by step from the longest prefix of the entry already made (a path asks for its
-        // prefixes shortest first); a prefix that another location made with the same content
-        // serves as it is.
-        size_t made = count - 1;
-        QoXMLDataLocationEntry* shorter = nullptr;
-        for (; made > 0; --made)
-            if (QoXMLDataLocationEntry* const* found = memo->prefixes.Find({&entry, made}))
-            {
-                shorter = *found;
-                break;
-            }
-        for (; made < count; ++made)
-        {
-            const QoXMLValidatorLocationMemo::PrefixStepKey stepKey{
-                shorter != nullptr ? static_cast<const void*>(shorter) : entry.GetName(), steps[made],
-                entry.GetPosition(), entry.GetLength()};
-            QoXMLDataLocationEntry*& slot = *memo->prefixSteps.TryEmplace(stepKey).first;
-            if (slot == nullptr)
-            {
-                QoXMLDataLocation copy(entry.GetName(), entry.GetPosition(), entry.GetLength());
-                copy.ReserveSteps(made + 1);
-                for (size_t i = 0; i <= made; ++i)
-                    copy.AddStep(steps[i]);
-                QoXMLDataLocationPos pos;
-                QoXMLDataLocationList::Add(list, pos, std::move(copy));
-                slot = pos.GetListEntry();
-            }
-            shorter = slot;
-        }
-        *memo->prefixes.TryEmplace(key).first = shorter;
-        return QoXMLDataLocationPos(shorter);
-    }
     QoXMLDataLocation copy = entry;
     copy.ResizeSteps(count);
     QoXMLDataLocationPos pos;
@@ -842,14 +792,21 @@ QoXMLDataLocationPos AddLocationPrefix(QoXMLDataLocationList* list, const QoXMLD
 
 QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* localName)
 {
+    const std::u16string_view ns = qma::TextOf(namespaceName);
+    const std::u16string_view local = qma::TextOf(localName);
+    // Made at its full size at once.
     QoString text;
-    if (!qma::TextOf(namespaceName).empty())
+    const size_t length = (ns.empty() ? 0 : ns.size() + 3) + local.size();
+    if (length == 0)
+        return text;
+    text._Reserve(static_cast<long long>(length), QoString::ReserveKeep);
+    if (!ns.empty())
     {
-        text += u"{";
-        text += namespaceName;
-        text += u"}:";
+        text.AppendChar(u'{');
+        text.Append(ns.data(), static_cast<long long>(ns.size()));
+        text.Append(u"}:", 2);
     }
-    text += localName;
+    text.Append(local.data(), static_cast<long long>(local.size()));
     return text;
 }
 
