@@ -129,7 +129,7 @@ void QoXMLDataLocationStepCache::Add(const QoXMLData* node, const QoXMLDataLocat
         return;
     if (2 * (count + 1) > slots.size())
     {
-        qovector<Slot> old(slots.empty() ? 64 : slots.size() * 2);
+        qovector<Slot> old(slots.empty() ? 16 : slots.size() * 2);
         old.swap(slots);
         count = 0;
         for (const Slot& slot : old)

@@ -70,10 +70,17 @@ private:
 
     void Append(const QoXMLDataLocation& location);
     void Append(QoXMLDataLocation&& location);
+    // Room for one more entry, taken from the current chunk (a new chunk when it is full).
+    void* NewEntryStorage();
     void FreeEntries() noexcept;
 
     QoStringPool pool;
     QoXMLDataLocationEntry sentinel;
     size_t count = 0;
     uint64_t serial;
+    // The entries live in chunks of the list's own, since no entry leaves the list before the others:
+    // a report's many small locations then cost no allocation each.
+    static constexpr size_t EntriesPerChunk = 64;
+    qovector<void*> chunks;
+    size_t usedInChunk = EntriesPerChunk;
 };

@@ -450,22 +450,59 @@ bool RefersToGlobal(const QoSymbol& component)
 }
 
 // The prefix, with its colon, of a declaration with a non-empty prefix for the namespace in scope at
-// the element; empty when only the default namespace (or nothing) binds it.
+// the element; empty when only the default namespace (or nothing) binds it. Of several such prefixes,
+// the first in prefix order (that of CollectInScopeNamespaces' map), found without building that map:
+// a prefix counts at its innermost declaration, and xml always has its predefined binding.
 QoString DeclaredPrefix(const QoXMLData* element, std::u16string_view namespaceName)
 {
     QoString prefix;
     if (element == nullptr)
         return prefix;
-    QoXMLDataScopeRecord::PrefixMap declarations;
-    CollectInScopeNamespaces(element, declarations, false);
-    for (const auto& [name, declaration] : declarations)
-        if (!TextOf(name).empty() && declaration != nullptr &&
-            TextOf(declaration->GetText()) == namespaceName)
+    const QoXMLDataScopeRecord::PrefixLess less;
+    const auto same = [&](const char16_t* a, const char16_t* b) { return !less(a, b) && !less(b, a); };
+    const QoXMLDataAttr* xml = QoXMLDataStore::GetPredefinedXmlAttribute();
+    const char16_t* xmlPrefix = QoXMLDataScopeRecord::DeclaredPrefix(xml->GetName());
+    const char16_t* best = nullptr;
+    if (xmlPrefix != nullptr && !TextOf(xmlPrefix).empty() && TextOf(xml->GetText()) == namespaceName)
+        best = xmlPrefix;
+    // The prefixes met so far, further in: a declaration of one of them further out is hidden.
+    constexpr size_t KeptPrefixes = 32;
+    const char16_t* kept[KeptPrefixes];
+    qovector<const char16_t*> more;
+    size_t seen = 0;
+    const auto hidden = [&](const char16_t* name) {
+        for (size_t i = 0; i < seen; ++i)
+            if (same(i < KeptPrefixes ? kept[i] : more[i - KeptPrefixes], name))
+                return true;
+        return false;
+    };
+    for (const QoXMLData* n = element; n != nullptr; n = n->GetParent())
+    {
+        const QoXMLDataScopeRecord* scope = n->GetScopeRecord();
+        if (scope == nullptr)
+            continue;
+        for (const auto& [name, declaration] : scope->prefixes)
         {
-            prefix = name;
-            prefix += u":";
-            break;
+            if (hidden(name))
+                continue;
+            if (seen < KeptPrefixes)
+                kept[seen] = name;
+            else
+                more.push_back(name);
+            ++seen;
+            if (TextOf(name).empty() || declaration == nullptr ||
+                (xmlPrefix != nullptr && same(name, xmlPrefix)) ||
+                TextOf(declaration->GetText()) != namespaceName)
+                continue;
+            if (best == nullptr || less(name, best))
+                best = name;
         }
+    }
+    if (best != nullptr)
+    {
+        prefix = best;
+        prefix += u":";
+    }
     return prefix;
 }
 
