@@ -101,11 +101,13 @@ void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsg
     if (outputText.GetCapacity() < expected)
         outputText._Reserve(expected, QoString::ReserveKeep);
 
-    // The literal text between placeholders is taken a run at a time, not a character at a time.
-    QoString literal;
-    bool afterPercent = false;
+    // The literal text between placeholders is taken a run at a time, not a character at a time, into
+    // one buffer made large enough for all of it at once.
     const char16_t* p = text.c_str();
     const long long n = text.GetLength();
+    QoString literal;
+    literal._Reserve(n, QoString::ReserveKeep);
+    bool afterPercent = false;
     long long run = 0; // where the literal characters not yet taken begin
     for (long long i = 0; i < n; ++i)
     {
@@ -132,7 +134,7 @@ void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsg
         if (!literal.IsEmpty())
         {
             AppendText(nullptr, literal);
-            literal.Clear();
+            literal._SetStringEnd(0);
         }
         if (static_cast<size_t>(index) < parts.size())
             AppendArgument(nullptr, parts[index], line.GetArgumentStyle(locationList, index, parts));

@@ -23,7 +23,7 @@ QoXMLDataLocation::~QoXMLDataLocation() = default;
 
 bool QoXMLDataLocation::Equals(const QoXMLDataLocation& other) const
 {
-    return TextOf(name) == TextOf(other.name) && steps == other.steps;
+    return (name == other.name || TextOf(name) == TextOf(other.name)) && steps == other.steps;
 }
 
 void QoXMLDataLocation::AddStep(const QoXMLDataLocationStep& step)

@@ -42,6 +42,29 @@ struct QoXMLDataLocationStep
     bool operator==(const QoXMLDataLocationStep& other) const = default;
 };
 
+// The steps already built for nodes, by node, so that the locations of many nodes of one tree walk each
+// ancestor they share once (its name interned and its namesakes counted once). Only steps built with
+// indexes and not addressing a value are kept. Its user empties it before a tree changes or the pool
+// that the names were interned in goes.
+class QoXMLDataLocationStepCache
+{
+public:
+    const QoXMLDataLocationStep* Find(const QoXMLData* node) const;
+    void Add(const QoXMLData* node, const QoXMLDataLocationStep& step);
+    void Clear();
+
+private:
+    struct Slot
+    {
+        const QoXMLData* node = nullptr;
+        QoXMLDataLocationStep step{};
+    };
+    size_t Start(const QoXMLData* node) const;
+
+    qovector<Slot> slots; // open addressing; the size is zero or a power of two
+    size_t count = 0;
+};
+
 class QoXMLDataLocation
 {
 public:
@@ -75,11 +98,13 @@ public:
 
     // Appends the steps that lead from root (exclusive) to node; names are interned in the pool. A
     // document node ends the path: nothing above it contributes. addressesValue points at the value of
-    // an attribute and adds a step to the text content of an element; withIndex counts namesakes.
+    // an attribute and adds a step to the text content of an element; withIndex counts namesakes. A
+    // cache, when given, answers the steps it holds and keeps those it may.
     void BuildSteps(QoStringPool& pool, const QoXMLData* node, const QoXMLData* root, bool addressesValue,
-                    bool withIndex);
+                    bool withIndex, QoXMLDataLocationStepCache* cache = nullptr);
     // Appends the step of node itself; kinds that have no step append nothing.
-    void AppendStep(QoStringPool& pool, const QoXMLData* node, bool addressesValue, bool withIndex);
+    void AppendStep(QoStringPool& pool, const QoXMLData* node, bool addressesValue, bool withIndex,
+                    QoXMLDataLocationStepCache* cache = nullptr);
 
 private:
     const char16_t* name;

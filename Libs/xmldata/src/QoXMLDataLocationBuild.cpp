@@ -101,24 +101,94 @@ int32_t IndexAmongNamesakes(const QoXMLData* node, bool keepsName)
 }
 } // namespace
 
-void QoXMLDataLocation::BuildSteps(QoStringPool& pool, const QoXMLData* node, const QoXMLData* root,
-                                   bool addressesValue, bool withIndex)
+// ---- the step cache ----
+
+size_t QoXMLDataLocationStepCache::Start(const QoXMLData* node) const
 {
-    // The nodes that contribute, from node upwards. Walked without recursion: trees may be deep.
-    qovector<const QoXMLData*> path;
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(node) * 0x9E3779B97F4A7C15ull) >> 32) &
+           (slots.size() - 1);
+}
+
+const QoXMLDataLocationStep* QoXMLDataLocationStepCache::Find(const QoXMLData* node) const
+{
+    if (slots.empty())
+        return nullptr;
+    for (size_t i = Start(node);; i = (i + 1) & (slots.size() - 1))
+    {
+        const Slot& slot = slots[i];
+        if (slot.node == node)
+            return &slot.step;
+        if (slot.node == nullptr)
+            return nullptr;
+    }
+}
+
+void QoXMLDataLocationStepCache::Add(const QoXMLData* node, const QoXMLDataLocationStep& step)
+{
+    if (node == nullptr)
+        return;
+    if (2 * (count + 1) > slots.size())
+    {
+        qovector<Slot> old(slots.empty() ? 16 : slots.size() * 2);
+        old.swap(slots);
+        count = 0;
+        for (const Slot& slot : old)
+            if (slot.node != nullptr)
+                Add(slot.node, slot.step);
+    }
+    for (size_t i = Start(node);; i = (i + 1) & (slots.size() - 1))
+    {
+        Slot& slot = slots[i];
+        if (slot.node == node)
+        {
+            slot.step = step;
+            return;
+        }
+        if (slot.node == nullptr)
+        {
+            slot = {node, step};
+            ++count;
+            return;
+        }
+    }
+}
+
+void QoXMLDataLocationStepCache::Clear()
+{
+    slots.clear();
+    count = 0;
+}
+
+// ---- building ----
+
+void QoXMLDataLocation::BuildSteps(QoStringPool& pool, const QoXMLData* node, const QoXMLData* root,
+                                   bool addressesValue, bool withIndex, QoXMLDataLocationStepCache* cache)
+{
+    // The nodes that contribute, from node upwards. Walked without recursion: trees may be deep. The
+    // usual few levels are kept on the stack, the rest of a deep path on the heap.
+    constexpr size_t KeptLevels = 32;
+    const QoXMLData* kept[KeptLevels];
+    qovector<const QoXMLData*> deeper;
+    size_t depth = 0;
     for (const QoXMLData* n = node; n != nullptr && !IsDocumentKind(n->GetKind());)
     {
-        path.push_back(n);
+        if (depth < KeptLevels)
+            kept[depth] = n;
+        else
+            deeper.push_back(n);
+        ++depth;
         const QoXMLData* parent = n->GetParent();
         if (parent == root)
             break;
         n = parent;
     }
+    const auto level = [&](size_t i) { return i < KeptLevels ? kept[i] : deeper[i - KeptLevels]; };
 
     // Attribute-list declarations that the writers merge into one text have no source range of their
     // own; the range of the declaration that holds them locates them. The outermost one decides.
-    for (const QoXMLData* n : path)
+    for (size_t i = 0; i < depth; ++i)
     {
+        const QoXMLData* n = level(i);
         const QoXMLData* parent = n->GetParent();
         if (n->GetKind() != QoXMLDataKind::DefAttlist || parent == nullptr ||
             parent->GetKind() == QoXMLDataKind::DefAttlist)
@@ -139,19 +209,28 @@ void QoXMLDataLocation::BuildSteps(QoStringPool& pool, const QoXMLData* node, co
         }
     }
 
-    steps.reserve(steps.size() + path.size() + 1);
-    for (size_t i = path.size(); i-- > 0;)
-        AppendStep(pool, path[i], addressesValue && i == 0, withIndex);
+    steps.reserve(steps.size() + depth + 1);
+    for (size_t i = depth; i-- > 0;)
+        AppendStep(pool, level(i), addressesValue && i == 0, withIndex, cache);
 
-    if (addressesValue && !path.empty() && node->IsElement())
+    if (addressesValue && depth != 0 && node->IsElement())
         steps.push_back({nullptr, nullptr, QoXMLDataLocationStep::KindText, 0});
 }
 
 void QoXMLDataLocation::AppendStep(QoStringPool& pool, const QoXMLData* node, bool addressesValue,
-                                   bool withIndex)
+                                   bool withIndex, QoXMLDataLocationStepCache* cache)
 {
     if (node == nullptr)
         return;
+    // A value step differs from the node's own step; steps without indexes are not kept.
+    if (!withIndex || addressesValue)
+        cache = nullptr;
+    if (cache != nullptr)
+        if (const QoXMLDataLocationStep* known = cache->Find(node))
+        {
+            steps.push_back(*known);
+            return;
+        }
     const StepShape shape = ShapeOf(node, addressesValue);
     if (shape.kind == 0)
         return;
@@ -176,4 +255,6 @@ void QoXMLDataLocation::AppendStep(QoStringPool& pool, const QoXMLData* node, bo
             step.index = IndexAmongNamesakes(node, shape.keepsName);
     }
     steps.push_back(step);
+    if (cache != nullptr)
+        cache->Add(node, step);
 }

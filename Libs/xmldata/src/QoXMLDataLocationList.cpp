@@ -1,6 +1,7 @@
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 
 #include <atomic>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -36,17 +37,35 @@ void QoXMLDataLocationList::FreeEntries() noexcept
     while (entry != &sentinel)
     {
         QoXMLDataLocationEntry* next = entry->next;
-        delete entry;
+        entry->~QoXMLDataLocationEntry();
         entry = next;
     }
+    for (void* chunk : chunks)
+        ::operator delete(chunk, std::align_val_t{alignof(QoXMLDataLocationEntry)});
+    chunks.clear();
+    usedInChunk = EntriesPerChunk;
     sentinel.prev = &sentinel;
     sentinel.next = &sentinel;
     count = 0;
 }
 
+void* QoXMLDataLocationList::NewEntryStorage()
+{
+    if (usedInChunk == EntriesPerChunk)
+    {
+        chunks.reserve(chunks.size() + 1);
+        chunks.push_back(::operator new(EntriesPerChunk * sizeof(QoXMLDataLocationEntry),
+                                        std::align_val_t{alignof(QoXMLDataLocationEntry)}));
+        usedInChunk = 0;
+    }
+    return static_cast<QoXMLDataLocationEntry*>(chunks.back()) + usedInChunk;
+}
+
 void QoXMLDataLocationList::Append(const QoXMLDataLocation& location)
 {
-    auto* entry = new QoXMLDataLocationEntry{sentinel.prev, &sentinel, location};
+    // The slot counts as used only once the entry is made: a copy that throws leaves it free.
+    auto* entry = new (NewEntryStorage()) QoXMLDataLocationEntry{sentinel.prev, &sentinel, location};
+    ++usedInChunk;
     sentinel.prev->next = entry;
     sentinel.prev = entry;
     ++count;
@@ -54,7 +73,8 @@ void QoXMLDataLocationList::Append(const QoXMLDataLocation& location)
 
 void QoXMLDataLocationList::Append(QoXMLDataLocation&& location)
 {
-    auto* entry = new QoXMLDataLocationEntry{sentinel.prev, &sentinel, std::move(location)};
+    auto* entry = new (NewEntryStorage()) QoXMLDataLocationEntry{sentinel.prev, &sentinel, std::move(location)};
+    ++usedInChunk;
     sentinel.prev->next = entry;
     sentinel.prev = entry;
     ++count;
@@ -104,13 +124,13 @@ const char16_t* QoXMLDataLocationList::InternString(QoXMLDataLocationList* list,
 
 void QoXMLDataLocationList::MakeLocation(QoXMLDataLocationList* list, QoXMLDataLocation& location,
                                          const QoXMLData* node, const char16_t* name, bool addressesValue,
-                                         const QoXMLData* root)
+                                         const QoXMLData* root, QoXMLDataLocationStepCache* cache)
 {
     location = QoXMLDataLocation();
     if (list == nullptr)
         return;
     location.SetName(list->pool.InternText(name, -1));
-    location.BuildSteps(list->pool, node, root, addressesValue, true);
+    location.BuildSteps(list->pool, node, root, addressesValue, true, cache);
 }
 
 void QoXMLDataLocationList::Add(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,

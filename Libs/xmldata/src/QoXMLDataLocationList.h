@@ -33,8 +33,10 @@ public:
     static const char16_t* InternString(QoXMLDataLocationList* list, const char16_t* text);
     // Replaces location by the location of node relative to root (null: from the top of its tree),
     // named by the pooled copy of name.
+    // A step cache, when given, serves the steps of nodes met before (see QoXMLDataLocationStepCache).
     static void MakeLocation(QoXMLDataLocationList* list, QoXMLDataLocation& location, const QoXMLData* node,
-                             const char16_t* name, bool addressesValue, const QoXMLData* root = nullptr);
+                             const char16_t* name, bool addressesValue, const QoXMLData* root = nullptr,
+                             QoXMLDataLocationStepCache* cache = nullptr);
     // Appends a copy of the location; pos receives the new entry.
     static void Add(QoXMLDataLocationList* list, QoXMLDataLocationPos& pos,
                     const QoXMLDataLocation& location);
@@ -68,10 +70,17 @@ private:
 
     void Append(const QoXMLDataLocation& location);
     void Append(QoXMLDataLocation&& location);
+    // Room for one more entry, taken from the current chunk (a new chunk when it is full).
+    void* NewEntryStorage();
     void FreeEntries() noexcept;
 
     QoStringPool pool;
     QoXMLDataLocationEntry sentinel;
     size_t count = 0;
     uint64_t serial;
+    // The entries live in chunks of the list's own, since no entry leaves the list before the others:
+    // a report's many small locations then cost no allocation each.
+    static constexpr size_t EntriesPerChunk = 64;
+    qovector<void*> chunks;
+    size_t usedInChunk = EntriesPerChunk;
 };

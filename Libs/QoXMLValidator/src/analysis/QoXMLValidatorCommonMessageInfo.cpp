@@ -38,34 +38,56 @@ QoInfoset_InformationItem ContextItem(QoXMLData* node)
 // The breadcrumb text of one step: a marker by its kind, then its name.
 QoString StepText(const QoXMLDataLocationStep& step)
 {
-    QoString text;
+    std::u16string_view marker;
     switch (step.kind)
     {
     case QoXMLDataLocationStep::KindAttributeName:
     case QoXMLDataLocationStep::KindAttributeValue:
-        text = u"@";
+        marker = u"@";
         break;
     case QoXMLDataLocationStep::KindText:
-        text = u"Text";
+        marker = u"Text";
         break;
     case QoXMLDataLocationStep::KindDefElement:
-        text = u"!ELEMENT ";
+        marker = u"!ELEMENT ";
         break;
     case QoXMLDataLocationStep::KindDefAttlist:
-        text = u"!ATTLIST";
+        marker = u"!ATTLIST";
         break;
     case QoXMLDataLocationStep::KindDefEntity:
-        text = u"!ENTITY ";
+        marker = u"!ENTITY ";
         break;
     case QoXMLDataLocationStep::KindDefNotation:
-        text = u"!NOTATION ";
+        marker = u"!NOTATION ";
         break;
     default:
         break;
     }
-    if (step.name != nullptr)
-        text += step.name;
+    const std::u16string_view name = step.name != nullptr ? std::u16string_view(step.name) : std::u16string_view();
+    // Made at its full size at once.
+    QoString text;
+    if (marker.empty() && name.empty())
+        return text;
+    text._Reserve(static_cast<long long>(marker.size() + name.size()), QoString::ReserveKeep);
+    text.Append(marker.data(), static_cast<long long>(marker.size()));
+    text.Append(name.data(), static_cast<long long>(name.size()));
     return text;
+}
+
+// Whether "schema" occurs in the zero-terminated name, read once without measuring it first.
+bool ContainsSchema(const char16_t* name)
+{
+    static constexpr char16_t word[] = u"schema";
+    for (const char16_t* p = name; *p != 0; ++p)
+        if (*p == word[0])
+        {
+            size_t i = 1;
+            while (word[i] != 0 && p[i] == word[i])
+                ++i;
+            if (word[i] == 0)
+                return true;
+        }
+    return false;
 }
 
 // The entry cut to its first count steps, as an entry of the list; breadcrumb links never count as
@@ -265,7 +287,7 @@ QoXMLAppOutputMsgLocationRef QoXMLValidatorCommonMessageInfo::ToLink(QoXMLDataLo
     {
         const QoXMLDataLocationStep& first = entry.GetSteps().front();
         if (first.kind == QoXMLDataLocationStep::KindElement && first.name != nullptr)
-            inGrammar = std::u16string_view(first.name).find(u"schema") != std::u16string_view::npos;
+            inGrammar = qmi::ContainsSchema(first.name);
         else if (first.kind >= QoXMLDataLocationStep::KindDefElement &&
                  first.kind <= QoXMLDataLocationStep::KindDoctype)
             inGrammar = true;

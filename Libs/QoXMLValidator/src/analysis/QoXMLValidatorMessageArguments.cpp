@@ -381,7 +381,16 @@ const QoXMLVal_SchemaComponentImpl* AsSchemaComponent(const QoSymbol& symbol)
 // The built-in schema documents are no files a user can open.
 bool IsBuiltInDocument(const QoSymbol& url)
 {
-    return TextOf(url.c_str()).starts_with(u"morvane:/");
+    // Compared a character at a time: the URL's length is never needed, and a shorter URL ends the
+    // comparison at its terminator.
+    static constexpr char16_t prefix[] = u"morvane:/";
+    const char16_t* text = url.c_str();
+    if (text == nullptr)
+        return false;
+    for (size_t i = 0; prefix[i] != 0; ++i)
+        if (text[i] != prefix[i])
+            return false;
+    return true;
 }
 
 // The URL of the document the node lies in: the one the facade knows it by, else its store's.
@@ -441,22 +450,59 @@ bool RefersToGlobal(const QoSymbol& component)
 }
 
 // The prefix, with its colon, of a declaration with a non-empty prefix for the namespace in scope at
-// the element; empty when only the default namespace (or nothing) binds it.
+// the element; empty when only the default namespace (or nothing) binds it. Of several such prefixes,
+// the first in prefix order (that of CollectInScopeNamespaces' map), found without building that map:
+// a prefix counts at its innermost declaration, and xml always has its predefined binding.
 QoString DeclaredPrefix(const QoXMLData* element, std::u16string_view namespaceName)
 {
     QoString prefix;
     if (element == nullptr)
         return prefix;
-    QoXMLDataScopeRecord::PrefixMap declarations;
-    CollectInScopeNamespaces(element, declarations, false);
-    for (const auto& [name, declaration] : declarations)
-        if (!TextOf(name).empty() && declaration != nullptr &&
-            TextOf(declaration->GetText()) == namespaceName)
+    const QoXMLDataScopeRecord::PrefixLess less;
+    const auto same = [&](const char16_t* a, const char16_t* b) { return !less(a, b) && !less(b, a); };
+    const QoXMLDataAttr* xml = QoXMLDataStore::GetPredefinedXmlAttribute();
+    const char16_t* xmlPrefix = QoXMLDataScopeRecord::DeclaredPrefix(xml->GetName());
+    const char16_t* best = nullptr;
+    if (xmlPrefix != nullptr && !TextOf(xmlPrefix).empty() && TextOf(xml->GetText()) == namespaceName)
+        best = xmlPrefix;
+    // The prefixes met so far, further in: a declaration of one of them further out is hidden.
+    constexpr size_t KeptPrefixes = 32;
+    const char16_t* kept[KeptPrefixes];
+    qovector<const char16_t*> more;
+    size_t seen = 0;
+    const auto hidden = [&](const char16_t* name) {
+        for (size_t i = 0; i < seen; ++i)
+            if (same(i < KeptPrefixes ? kept[i] : more[i - KeptPrefixes], name))
+                return true;
+        return false;
+    };
+    for (const QoXMLData* n = element; n != nullptr; n = n->GetParent())
+    {
+        const QoXMLDataScopeRecord* scope = n->GetScopeRecord();
+        if (scope == nullptr)
+            continue;
+        for (const auto& [name, declaration] : scope->prefixes)
         {
-            prefix = name;
-            prefix += u":";
-            break;
+            if (hidden(name))
+                continue;
+            if (seen < KeptPrefixes)
+                kept[seen] = name;
+            else
+                more.push_back(name);
+            ++seen;
+            if (TextOf(name).empty() || declaration == nullptr ||
+                (xmlPrefix != nullptr && same(name, xmlPrefix)) ||
+                TextOf(declaration->GetText()) != namespaceName)
+                continue;
+            if (best == nullptr || less(name, best))
+                best = name;
         }
+    }
+    if (best != nullptr)
+    {
+        prefix = best;
+        prefix += u":";
+    }
     return prefix;
 }
 
@@ -557,6 +603,7 @@ public:
         symbols.Clear();
         nodes.Clear();
         prefixes.Clear();
+        steps.Clear();
         for (PooledName& name : names)
             name = PooledName();
         documentURLs.Clear();
@@ -609,12 +656,18 @@ public:
     QoLocationMemoTable<SymbolKey, SymbolAnswer, Hash> symbols;
     QoLocationMemoTable<NodeKey, QoXMLDataLocationEntry*, Hash> nodes;
     QoLocationMemoTable<PrefixKey, QoXMLDataLocationEntry*, Hash> prefixes;
+    // The steps of the nodes located so far, their names pooled in the list: the ancestors that the
+    // locations of a report share are walked once.
+    QoXMLDataLocationStepCache steps;
     // The locations of a report name one or two documents: the pooled copies of the last names are
     // kept rather than looked up in the pool again for every location.
     struct PooledName
     {
         std::u16string text;
         const char16_t* pooled = nullptr;
+        // The symbol the name came from last, held so that its address names no other text while
+        // the memo lives: the same symbol is the same name without a comparison of the texts.
+        QoSymbol symbol;
     };
     PooledName names[4];
     size_t nextName = 0; // the one replaced next
@@ -660,9 +713,11 @@ bool SameText(const char16_t* a, const char16_t* b)
     return false;
 }
 
-// QoXMLDataLocationList::AddNodeLocation, once per node, name and flag under the memo.
+// QoXMLDataLocationList::AddNodeLocation, once per node, name and flag under the memo. nameSymbol,
+// when there is one, holds the name's text.
 QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXMLData* node,
-                                         const char16_t* name, bool valueFlag)
+                                         const char16_t* name, bool valueFlag,
+                                         const QoSymbol* nameSymbol = nullptr)
 {
     QoXMLDataLocationPos pos;
     QoXMLValidatorLocationMemo* memo = MemoFor(list);
@@ -676,18 +731,31 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
     const char16_t* pooled = nullptr;
     if (name != nullptr)
     {
-        for (const QoXMLValidatorLocationMemo::PooledName& known : memo->names)
-            if (known.pooled != nullptr && SameText(known.text.c_str(), name))
-            {
-                pooled = known.pooled;
-                break;
-            }
+        const QoSymbolImpl* symbolImpl =
+            nameSymbol != nullptr && nameSymbol->c_str() == name ? nameSymbol->GetPointer() : nullptr;
+        if (symbolImpl != nullptr)
+            for (const QoXMLValidatorLocationMemo::PooledName& known : memo->names)
+                if (known.pooled != nullptr && known.symbol.GetPointer() == symbolImpl)
+                {
+                    pooled = known.pooled;
+                    break;
+                }
+        if (pooled == nullptr)
+            for (QoXMLValidatorLocationMemo::PooledName& known : memo->names)
+                if (known.pooled != nullptr && SameText(known.text.c_str(), name))
+                {
+                    pooled = known.pooled;
+                    if (symbolImpl != nullptr)
+                        known.symbol = *nameSymbol;
+                    break;
+                }
         if (pooled == nullptr)
         {
             QoXMLValidatorLocationMemo::PooledName& made = memo->names[memo->nextName];
             memo->nextName = (memo->nextName + 1) % std::size(memo->names);
             made.pooled = pooled = QoXMLDataLocationList::InternString(list, name);
             made.text = qma::TextOf(name);
+            made.symbol = symbolImpl != nullptr ? *nameSymbol : QoSymbol();
         }
     }
     // A node is nearly always named by one document name: the name is compared rather than made part
@@ -699,7 +767,7 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
         return QoXMLDataLocationPos(entry);
     // AddNodeLocation, with the name pooled through the memo.
     QoXMLDataLocation location;
-    QoXMLDataLocationList::MakeLocation(list, location, node, nullptr, valueFlag);
+    QoXMLDataLocationList::MakeLocation(list, location, node, nullptr, valueFlag, nullptr, &memo->steps);
     if (name != nullptr)
         location.SetName(pooled);
     QoXMLDataLocationList::Add(list, pos, std::move(location));
@@ -761,14 +829,21 @@ QoXMLDataLocationPos AddLocationPrefix(QoXMLDataLocationList* list, const QoXMLD
 
 QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* localName)
 {
+    const std::u16string_view ns = qma::TextOf(namespaceName);
+    const std::u16string_view local = qma::TextOf(localName);
+    // Made at its full size at once.
     QoString text;
-    if (!qma::TextOf(namespaceName).empty())
+    const size_t length = (ns.empty() ? 0 : ns.size() + 3) + local.size();
+    if (length == 0)
+        return text;
+    text._Reserve(static_cast<long long>(length), QoString::ReserveKeep);
+    if (!ns.empty())
     {
-        text += u"{";
-        text += namespaceName;
-        text += u"}:";
+        text.AppendChar(u'{');
+        text.Append(ns.data(), static_cast<long long>(ns.size()));
+        text.Append(u"}:", 2);
     }
-    text += localName;
+    text.Append(local.data(), static_cast<long long>(local.size()));
     return text;
 }
 
@@ -1003,7 +1078,7 @@ QoXMLDataLocationPos LocateNode(const QoXMLValidator* validator, QoXMLDataLocati
     if (url.IsNull())
         if (const QoXMLDataStore* store = node->GetStore())
             url = store->GetSourceURL();
-    return AddNodeLocationOnce(list, node, url.c_str(), valueFlag);
+    return AddNodeLocationOnce(list, node, url.c_str(), valueFlag, &url);
 }
 
 QoXMLDataLocationPos LocateValue(const QoXMLValidator* validator, QoXMLDataLocationList* list,
@@ -1093,8 +1168,8 @@ QoXMLDataLocationPos LocateSchemaComponent(const QoXMLValidator* validator, QoXM
         return qma::None();
     if (valueAttribute != nullptr)
         if (const QoXMLData* attribute = node->FindAttribute(valueAttribute))
-            return AddNodeLocationOnce(list, attribute, url.c_str(), true);
-    return AddNodeLocationOnce(list, node, url.c_str(), false);
+            return AddNodeLocationOnce(list, attribute, url.c_str(), true, &url);
+    return AddNodeLocationOnce(list, node, url.c_str(), false, &url);
 }
 
 int32_t GetPositionInParent(const QoSymbol& component)
