@@ -62,6 +62,17 @@ std::string DescribeTagList(const std::deque<TagEntry>& tags)
     return out;
 }
 
+// The component's styles, tag list and fold words equal a pass of the folding lexer over the whole text.
+void ExpectAWholePass(Component& c, QoXMLContainerLexer& lexer, const std::u16string& text)
+{
+    MemoryLexerTarget memory(text);
+    memory.LexAll(QoXMLLexerFolding);
+    EXPECT_EQ(ComponentUnitStyles(lexer, c.window.Control()), memory.StyleString()) << Utf8(text);
+    EXPECT_EQ(DescribeTagList(c.lists.Tags()), DescribeTagList(memory.lists.Tags()));
+    for (size_t line = 0; line < memory.folds.size(); ++line)
+        EXPECT_EQ(c.window.Control()->GetFoldLevel(int(line)), memory.folds[line]) << "line " << line;
+}
+
 // The component asks for styling (here through a colouring request, as painting does) and the
 // container lexer answers with what the lexer gives over the same text in memory: styles per unit,
 // fold words, tags, in unit positions however many bytes a character takes.
@@ -188,12 +199,7 @@ TEST(QoXMLContainerLexerTest, EnsureStyledGoesOnFromTheStyledEnd)
     EXPECT_GE(passes[0].second, to);
 
     c.window.accessor.EnsureStyledTo(0, -1);
-    MemoryLexerTarget memory(text);
-    memory.LexAll(QoXMLLexerFolding);
-    EXPECT_EQ(ComponentUnitStyles(lexer, c.window.Control()), memory.StyleString()) << Utf8(text);
-    EXPECT_EQ(DescribeTagList(c.lists.Tags()), DescribeTagList(memory.lists.Tags()));
-    for (size_t line = 0; line < memory.folds.size(); ++line)
-        EXPECT_EQ(c.window.Control()->GetFoldLevel(int(line)), memory.folds[line]) << "line " << line;
+    ExpectAWholePass(c, lexer, text);
     EXPECT_EQ(c.window.accessor.GetEndStyled(), static_cast<long long>(text.size()));
 }
 
@@ -248,12 +254,7 @@ TEST(QoXMLContainerLexerTest, TypingChangesEachFoldWordOnceAndEndsAsAWholePass)
         EXPECT_EQ(std::adjacent_find(once.begin(), once.end()), once.end()) << "a fold word changed twice";
     }
     c.window.accessor.EnsureStyledTo(0, -1);
-    MemoryLexerTarget memory(text);
-    memory.LexAll(QoXMLLexerFolding);
-    EXPECT_EQ(ComponentUnitStyles(lexer, c.window.Control()), memory.StyleString()) << Utf8(text);
-    EXPECT_EQ(DescribeTagList(c.lists.Tags()), DescribeTagList(memory.lists.Tags()));
-    for (size_t line = 0; line < memory.folds.size(); ++line)
-        EXPECT_EQ(c.window.Control()->GetFoldLevel(int(line)), memory.folds[line]) << "line " << line;
+    ExpectAWholePass(c, lexer, text);
 }
 
 // A text of more than a megabyte is styled in pieces that start at line starts; wherever the pieces
