@@ -1,6 +1,7 @@
 #include "platform/mfc/ScintillaWnd.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/stc/stc.h>
+#include <wx/timer.h>
 
 namespace
 {
@@ -99,6 +101,80 @@ const std::vector<NotificationCode>& NotificationCodes()
     return codes;
 }
 
+// While keys come in, the component's idle work waits until they pause. That work is mostly the
+// wrapping of the lines outside the window (after a large text is loaded with word wrap on, a few
+// screens of lines at each idle turn, for many seconds); every turn of it changes the scroll range,
+// and the toolkit paints the whole window again for each change, so that every key waited for a
+// whole paint. The lines the window shows are wrapped when they are painted, whatever waits.
+class IdleAfterTyping
+{
+public:
+    static constexpr std::chrono::milliseconds Pause{400};
+
+    IdleAfterTyping()
+    {
+        wake.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Wake(); });
+    }
+    IdleAfterTyping(const IdleAfterTyping&) = delete;
+    IdleAfterTyping& operator=(const IdleAfterTyping&) = delete;
+
+    // The component; null once its window is gone.
+    void SetControl(wxStyledTextCtrl* control)
+    {
+        this->control = control;
+        held = false;
+        wake.Stop();
+    }
+
+    // Whatever waits goes back to a component that lives on.
+    void Release()
+    {
+        if (control != nullptr && held)
+            control->Bind(wxEVT_IDLE, IdleHandler(), control);
+        SetControl(nullptr);
+    }
+
+    void KeyTyped()
+    {
+        if (control == nullptr)
+            return;
+        lastKey = std::chrono::steady_clock::now();
+        // The component takes its idle turns through a handler that it binds while it has work.
+        if (!held && control->Unbind(wxEVT_IDLE, IdleHandler(), control))
+            held = true;
+        if (held && !wake.IsRunning())
+            wake.StartOnce(int(Pause.count()));
+    }
+
+private:
+    // The component's own idle handler (protected in its class).
+    struct Access : wxStyledTextCtrl
+    {
+        static auto Handler() { return &Access::OnIdle; }
+    };
+    static void (wxStyledTextCtrl::*IdleHandler())(wxIdleEvent&) { return Access::Handler(); }
+
+    void Wake()
+    {
+        if (control == nullptr || !held)
+            return;
+        const auto since = std::chrono::steady_clock::now() - lastKey;
+        if (since < Pause)
+        {
+            wake.StartOnce(int(std::chrono::ceil<std::chrono::milliseconds>(Pause - since).count()) + 1);
+            return;
+        }
+        held = false;
+        control->Bind(wxEVT_IDLE, IdleHandler(), control);
+        wxWakeUpIdle();
+    }
+
+    wxStyledTextCtrl* control = nullptr;
+    std::chrono::steady_clock::time_point lastKey{};
+    bool held = false;
+    wxTimer wake;
+};
+
 // What the window's handlers share with the procedure; the handlers outlive the procedure when the
 // toolkit destroys the control later, so they hold this and find the window gone.
 struct ScintillaState
@@ -121,6 +197,7 @@ struct ScintillaState
     // The RTF that copy puts beside the text, when the window's owner gives one.
     QoScintillaRichTextSource richText;
     QoScintillaRichRectangleSource richRectangle;
+    IdleAfterTyping idleAfterTyping;
 };
 
 std::map<const CWnd*, std::weak_ptr<ScintillaState>>& States()
@@ -425,6 +502,7 @@ public:
     {
         States().erase(m_state->window);
         m_state->window = nullptr;
+        m_state->idleAfterTyping.Release();
         m_state->filters.clear();
     }
 
@@ -437,6 +515,14 @@ public:
         auto* control = new wxStyledTextCtrl(host, wxID_ANY, wxPoint(0, 0), host->GetClientSize(),
                                              wxBORDER_NONE, wxS("QoScintillaControl"));
         m_state->control = control;
+        m_state->idleAfterTyping.SetControl(control);
+        control->Bind(wxEVT_DESTROY,
+                      [weak = std::weak_ptr<ScintillaState>(m_state), control](wxWindowDestroyEvent& event)
+                      {
+                          event.Skip();
+                          if (auto state = weak.lock(); state != nullptr && event.GetEventObject() == control)
+                              state->idleAfterTyping.SetControl(nullptr);
+                      });
         States()[window] = m_state;
         // Every modification, the before-events included: the position index of the accessor needs them.
         control->SetModEventMask(SC_MODEVENTMASKALL);
@@ -582,6 +668,8 @@ private:
             event.Skip();
             return;
         }
+        if (event.GetEventType() != wxEVT_KEY_UP)
+            state->idleAfterTyping.KeyTyped();
         state->defaultReached = false;
         state->delivered = false;
         wxKeyEvent* outer = state->routing;

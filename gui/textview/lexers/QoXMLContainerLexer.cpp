@@ -99,6 +99,12 @@ void QoXMLContainerLexer::StyleTo(long long end)
     passControl = control;
     const long long length = GetLength();
     end = std::clamp(end, 0LL, length);
+    // Whole lines, as the component asks for them itself: a pass that stopped inside a line (the
+    // typing help asks for the styles up to the caret) would write that line's fold word from half
+    // of it, and the next pass would change it back. Each change of a fold word below the painted
+    // lines makes the component paint its whole window again.
+    if (const long long endLine = GetLineOfPosition(end); GetLineStart(endLine) != end)
+        end = std::clamp(GetLineStart(endLine + 1), end, length);
     // From the start of the line the styled part ends in, as the component starts its own lexers.
     const long long endStyled = accessor.FromComponent(control->GetEndStyled());
     const long long start = GetLineStart(GetLineOfPosition(std::min(endStyled, length)));

@@ -448,6 +448,7 @@ void QoXMLLexer::Fold(QoLexerTarget& target, long long start, long long length)
     long long line = target.GetLineOfPosition(std::clamp(start, 0LL, styler.Length()));
     // Whole lines: the units of the first line before the start count too.
     long long i = target.GetLineStart(line);
+    long long lineStart = i;
     int32_t level = line > 0 ? (target.GetFoldLevel(line - 1) >> 16) & 0xFFFF : QoFoldLevelBase;
     int32_t minimum = level;
     long long visible = 0;
@@ -505,9 +506,15 @@ void QoXMLLexer::Fold(QoLexerTarget& target, long long start, long long length)
         {
             writeLine();
             ++line;
+            lineStart = i + 1;
         }
     }
-    writeLine();
+    // A range that ends where a line starts has not seen that line: its word is written when a pass
+    // reaches it (a guess written here would change twice, and every change of a fold word below the
+    // painted lines makes the component paint its whole window again). The empty last line of the
+    // text is the range's own.
+    if (lineStart < end || end >= styler.Length())
+        writeLine();
 }
 
 QoLexedRange QoXMLLexer::Lex(QoLexerTarget& target, int identifier, long long start, long long length,

@@ -62,6 +62,17 @@ std::string DescribeTagList(const std::deque<TagEntry>& tags)
     return out;
 }
 
+// The component's styles, tag list and fold words equal a pass of the folding lexer over the whole text.
+void ExpectAWholePass(Component& c, QoXMLContainerLexer& lexer, const std::u16string& text)
+{
+    MemoryLexerTarget memory(text);
+    memory.LexAll(QoXMLLexerFolding);
+    EXPECT_EQ(ComponentUnitStyles(lexer, c.window.Control()), memory.StyleString()) << Utf8(text);
+    EXPECT_EQ(DescribeTagList(c.lists.Tags()), DescribeTagList(memory.lists.Tags()));
+    for (size_t line = 0; line < memory.folds.size(); ++line)
+        EXPECT_EQ(c.window.Control()->GetFoldLevel(int(line)), memory.folds[line]) << "line " << line;
+}
+
 // The component asks for styling (here through a colouring request, as painting does) and the
 // container lexer answers with what the lexer gives over the same text in memory: styles per unit,
 // fold words, tags, in unit positions however many bytes a character takes.
@@ -188,13 +199,62 @@ TEST(QoXMLContainerLexerTest, EnsureStyledGoesOnFromTheStyledEnd)
     EXPECT_GE(passes[0].second, to);
 
     c.window.accessor.EnsureStyledTo(0, -1);
-    MemoryLexerTarget memory(text);
-    memory.LexAll(QoXMLLexerFolding);
-    EXPECT_EQ(ComponentUnitStyles(lexer, c.window.Control()), memory.StyleString()) << Utf8(text);
-    EXPECT_EQ(DescribeTagList(c.lists.Tags()), DescribeTagList(memory.lists.Tags()));
-    for (size_t line = 0; line < memory.folds.size(); ++line)
-        EXPECT_EQ(c.window.Control()->GetFoldLevel(int(line)), memory.folds[line]) << "line " << line;
+    ExpectAWholePass(c, lexer, text);
     EXPECT_EQ(c.window.accessor.GetEndStyled(), static_cast<long long>(text.size()));
+}
+
+// Typing in the middle of a text, with the styles asked for as the typing help asks (up to the caret,
+// inside its line) and as a paint asks (up to the start of the line after the next): a key changes the
+// fold word of a line at most once and a letter in content changes none (a word written from half a
+// line, or guessed for a line the pass did not reach, changed back at the next pass, and each change
+// below the painted lines repainted the whole window). Afterwards every line's style and fold word
+// equal a pass over the whole new text.
+TEST(QoXMLContainerLexerTest, TypingChangesEachFoldWordOnceAndEndsAsAWholePass)
+{
+    std::u16string text = u"<r>\n";
+    for (int i = 0; i < 30; ++i)
+        text += u"  <c i='" + std::u16string(1, char16_t(u'a' + i % 26)) + u"'>\u00e9t\u00e9</c>\n";
+    text += u"</r>\n";
+    Component c;
+    c.window.accessor.SetText(text.c_str());
+    QoXMLContainerLexer lexer(c.window.accessor, QoXMLLexerFolding, &c.lists);
+    c.window.accessor.Colourise(0, -1);
+    std::vector<int> changed;
+    c.window.Control()->Bind(wxEVT_STC_MODIFIED,
+                             [&](wxStyledTextEvent& event)
+                             {
+                                 if ((event.GetModificationType() & wxSTC_MOD_CHANGEFOLD) != 0)
+                                     changed.push_back(event.GetLine());
+                                 event.Skip();
+                             });
+
+    struct Key
+    {
+        char16_t unit;
+        bool foldsStay; // no fold word may change
+    };
+    const Key keys[] = {{u'x', true}, {u'\n', false}, {u'<', false}, {u'a', true}, {u'>', false}, {u'y', true}};
+    size_t caret = text.find(u"  <c i='p'");
+    for (const Key& key : keys)
+    {
+        SCOPED_TRACE(Utf8(std::u16string(1, key.unit)));
+        changed.clear();
+        text.insert(caret, 1, key.unit);
+        c.window.accessor.InsertText(static_cast<long long>(caret), QoString(std::u16string(1, key.unit).c_str()));
+        ++caret;
+        c.window.accessor.EnsureStyledTo(0, static_cast<long long>(caret + 1));
+        const long long line = c.window.accessor.LineFromPosition(static_cast<long long>(caret));
+        c.window.accessor.EnsureStyledTo(0, c.window.accessor.PositionFromLine(line + 2));
+        if (key.foldsStay)
+        {
+            EXPECT_TRUE(changed.empty()) << changed.size() << " changes, the first on line " << changed.front();
+        }
+        std::vector<int> once = changed;
+        std::sort(once.begin(), once.end());
+        EXPECT_EQ(std::adjacent_find(once.begin(), once.end()), once.end()) << "a fold word changed twice";
+    }
+    c.window.accessor.EnsureStyledTo(0, -1);
+    ExpectAWholePass(c, lexer, text);
 }
 
 // A text of more than a megabyte is styled in pieces that start at line starts; wherever the pieces

@@ -2,6 +2,7 @@
 // own numbers refused, notifications in the component's order reaching the window (reflected) or its
 // parent, typed keys passing through the window's handlers, the clipboard in LF.
 
+#include <chrono>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,49 @@ TEST(ScintillaWindowClass, TypedCharactersPassThroughTheWindowsHandler)
     }
     EXPECT_EQ(editor->chars, (std::vector<WPARAM>{'a', 'q', 'b'}));
     EXPECT_EQ(std::u16string(window.accessor.GetText().View()), u"ab");
+}
+
+// With word wrap on, the component wraps the lines below the window in its idle turns (after a large
+// text is loaded, for many seconds; each turn repainted the whole window). While keys come in its idle
+// turns wait, and once the keys pause it takes them again.
+TEST(ScintillaWindowClass, IdleWrappingWaitsWhileKeysComeIn)
+{
+    ScintillaTestWindow window;
+    wxStyledTextCtrl* control = window.Control();
+    control->SetWrapMode(wxSTC_WRAP_WORD);
+    std::u16string line;
+    for (int word = 0; word < 40; ++word)
+        line += u"words ";
+    std::u16string text;
+    for (int i = 0; i < 3000; ++i)
+        text += line + u"\n";
+    window.accessor.SetText(QoString(text.c_str()));
+    const int last = control->GetLineCount() - 2;
+    const auto pressShift = [control]
+    {
+        // Shift alone: a key that changes nothing.
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = WXK_SHIFT;
+        event.SetEventObject(control);
+        control->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto idleTurn = [control]
+    {
+        wxIdleEvent idle;
+        control->ProcessWindowEvent(idle);
+    };
+    ASSERT_EQ(control->WrapCount(last), 1);
+    pressShift();
+    idleTurn();
+    EXPECT_EQ(control->WrapCount(last), 1) << "the component wrapped in an idle turn right after a key";
+
+    // After the pause: the text area narrows, and idle turns wrap the lines again.
+    QoPumpFor(600);
+    const int wide = control->WrapCount(last);
+    control->SetMarginWidth(0, 250);
+    for (int turn = 0; turn < 1000 && control->WrapCount(last) == wide; ++turn)
+        idleTurn();
+    EXPECT_GT(control->WrapCount(last), wide) << "the component's idle turns did not come back";
 }
 
 TEST(ScintillaWindowClass, CopyAndCutGiveLineFeeds)
