@@ -5,12 +5,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ChildProcess
@@ -21,21 +23,43 @@ public:
         int input[2], output[2];
         if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
             throw std::runtime_error("cannot make pipes");
-        pid = ::fork();
-        if (pid < 0)
-            throw std::runtime_error("cannot fork");
-        if (pid == 0)
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        // The process's environment with the given variables put over it.
+        std::vector<char*> envp;
+        for (char** variable = environ; *variable != nullptr; ++variable)
         {
-            ::dup2(input[0], 0);
-            ::dup2(output[1], 1);
-            for (const std::string& variable : environment)
-                ::putenv(const_cast<char*>(variable.c_str()));
-            std::vector<char*> argv;
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
+            const std::string_view entry(*variable);
+            const std::string_view name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const std::string& extra : environment)
+                replaced =
+                    replaced || (extra.size() > name.size() && extra.compare(0, name.size(), name) == 0 &&
+                                 extra[name.size()] == '=');
+            if (!replaced)
+                envp.push_back(*variable);
+        }
+        for (const std::string& extra : environment)
+            envp.push_back(const_cast<char*>(extra.c_str()));
+        envp.push_back(nullptr);
+        // Started without a copy of this process (a test program is large, and its sanitizers'
+        // mappings larger still): the child shares the memory until it has started the program.
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        ::posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0)
+        {
+            // A program that cannot start ends at once with 127, as a shell reports it.
+            pid = ::fork();
+            if (pid < 0)
+                throw std::runtime_error("cannot fork");
+            if (pid == 0)
+                ::_exit(127);
         }
         ::close(input[0]);
         ::close(output[1]);
