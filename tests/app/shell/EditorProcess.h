@@ -7,11 +7,14 @@
 // switches and load problems (QO_DOCUMENT_LOG) and every message box with its answer (QO_MESSAGE_LOG).
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,22 +176,73 @@ private:
     TempFolder folder;
 };
 
+// The frames of a sanitizer report that name a module and an offset in it, named by function and
+// line where the module's debug information knows them (llvm-symbolizer); the report as it was
+// where the symbolizer is missing.
+inline std::string Symbolized(const std::string& report)
+{
+    if (!std::filesystem::exists("/usr/bin/llvm-symbolizer"))
+        return report;
+    static const std::regex frame(R"(^(\s*#\d+ 0x[0-9a-f]+) +\((.+)\+(0x[0-9a-f]+)\)$)");
+    // One frame at a time: the symbolizer answers each line at once, with the function, its place
+    // and an empty line.
+    ChildProcess symbolizer({"/usr/bin/llvm-symbolizer", "--demangle", "--inlining=false"});
+    std::string text;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch match;
+        std::string function, place, empty;
+        if (std::regex_match(line, match, frame))
+        {
+            // The frames are return addresses: the call is the instruction before.
+            char offset[32];
+            std::snprintf(offset, sizeof offset, "0x%llx", std::stoull(match[3].str(), nullptr, 16) - 1);
+            symbolizer.WriteLine("\"" + match[2].str() + "\" " + offset);
+            if (symbolizer.ReadLine(function) && symbolizer.ReadLine(place) && symbolizer.ReadLine(empty))
+            {
+                text += match[1].str() + " in " + function + " " + place + " (" + match[2].str() + "+" +
+                        match[3].str() + ")\n";
+                continue;
+            }
+        }
+        text += line + "\n";
+    }
+    symbolizer.CloseInput();
+    symbolizer.Wait();
+    return text;
+}
+
 // One start of the program; it is killed when the test ends with it still running.
+//
+// The program checks for leaks when it ends. It names no frames itself (symbolize=0): the toolkit's
+// caches that it leaves behind on purpose are told apart by their libraries' names alone, while
+// naming the first frame of each would read the debug information of every library it loaded, half
+// a second of processor time at every end. A sanitizer report that it writes is named afterwards and
+// shown with the test's output.
 class Editor
 {
 public:
     Editor(const Scratch& scratch, const std::vector<std::string>& arguments, const std::string& folder = "")
+        : errors(scratch.Path("stderr.log"))
     {
         // The error stream goes to a file of the scratch home; the program starts in the folder.
         std::vector<std::string> command{"/bin/sh",
                                          "-c",
-                                         "cd \"$1\" && shift && exec \"$@\" 2>>\"" +
-                                             scratch.Path("stderr.log") + "\"",
+                                         "cd \"$1\" && shift && exec \"$@\" 2>>\"" + errors + "\"",
                                          "sh",
                                          folder.empty() ? scratch.Path("home") : folder,
                                          Program()};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        process = std::make_unique<ChildProcess>(command, scratch.Environment());
+        std::error_code error;
+        errorsFrom = std::filesystem::file_size(errors, error);
+        if (error)
+            errorsFrom = 0;
+        std::vector<std::string> environment = scratch.Environment();
+        // Options of the caller's come after and win.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=symbolize=0:") + (options != nullptr ? options : ""));
+        process = std::make_unique<ChildProcess>(command, environment);
     }
     ~Editor()
     {
@@ -197,6 +251,7 @@ public:
             process->Kill(SIGKILL);
             process->Wait();
         }
+        ShowReport();
     }
 
     // The exit code, or -1 when the program has not ended in time (or died of a signal).
@@ -205,6 +260,7 @@ public:
         if (!process->WaitFor(milliseconds))
             return -1;
         const int status = process->Wait();
+        ShowReport();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     bool Running() { return !process->WaitFor(0); }
@@ -212,6 +268,25 @@ public:
     pid_t Pid() const { return process->Pid(); }
 
 private:
+    // Shows a sanitizer report that the program wrote since it started, once.
+    void ShowReport()
+    {
+        if (reported)
+            return;
+        reported = true;
+        std::ifstream in(errors);
+        in.seekg(std::streamoff(errorsFrom));
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t start = written.find("==ERROR: ");
+        if (start == std::string::npos)
+            return;
+        std::cout << "[ editor ] the program's sanitizer report:\n"
+                  << Symbolized(written.substr(written.rfind('\n', start) + 1)) << std::flush;
+    }
+
+    std::string errors;
+    uintmax_t errorsFrom = 0;
+    bool reported = false;
     std::unique_ptr<ChildProcess> process;
 };
 // The main window's title ends with the program's name; message boxes carry it alone.
