@@ -876,6 +876,17 @@ TEST(QoXMLDataLocationListTest, FindsEveryNodeOfADocumentParsedAgain)
                 << file << " node " << i << " " << xmldatatest::Describe(b.pairs[i].first);
             ++found;
         }
+        // The same steps when one step cache serves every node of the document, last node first so
+        // that ancestors come from the cache and siblings are met in both orders.
+        QoXMLDataLocationStepCache cache;
+        for (size_t i = a.pairs.size(); i-- > 0;)
+        {
+            QoXMLDataLocation cached;
+            QoXMLDataLocationList::MakeLocation(holder.list, cached, a.pairs[i].first, url.c_str(), false,
+                                                nullptr, &cache);
+            ASSERT_TRUE(cached.Equals(QoXMLDataLocationList::GetEntry(added[i])))
+                << file << " node " << i << " " << xmldatatest::Describe(a.pairs[i].first);
+        }
     }
     EXPECT_GT(documents, 200u);
     EXPECT_GT(found, 4000u);

@@ -385,3 +385,38 @@ TEST(CommonMessageInfoDeclarationTest, DeclarationArgumentLinksToItsDefinition)
     EXPECT_EQ(part.link.entry->GetSteps().back().kind, QoXMLDataLocationStep::KindDefAttlist);
     EXPECT_TRUE(part.definitionLink.IsNull());
 }
+
+// The prefix an argument's name takes at the node a message is about: the declaration in scope there,
+// the innermost one of each prefix, the first in prefix order when several prefixes bind the
+// namespace, never the default namespace, and xml always bound to its own namespace.
+TEST(CommonMessageInfoPrefixTest, PrefixInScopeAtTheContextNode)
+{
+    struct Case
+    {
+        const char16_t* document;
+        const char16_t* namespaceName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {u"<r xmlns:p='urn:a'><e/></r>", u"urn:a", "p:"},
+        {u"<r xmlns='urn:a'><e/></r>", u"urn:a", ""},
+        {u"<r xmlns:z='urn:a' xmlns:b='urn:a'><e xmlns:m='urn:a'/></r>", u"urn:a", "b:"},
+        // An inner declaration of the prefix hides the outer one, for the namespace it leaves and the
+        // one it takes.
+        {u"<r xmlns:a='urn:a' xmlns:b='urn:a'><e xmlns:a='urn:other'/></r>", u"urn:a", "b:"},
+        {u"<r xmlns:a='urn:a'><e xmlns:a='urn:other'/></r>", u"urn:a", ""},
+        {u"<r xmlns:a='urn:other'><e xmlns:a='urn:a'/></r>", u"urn:a", "a:"},
+        {u"<r xmlns:p='urn:a'><e/></r>", u"urn:none", ""},
+        {u"<r><e/></r>", u"http://www.w3.org/XML/1998/namespace", "xml:"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(msginfotest::Utf8(c.document));
+        NodeHolder document = QoDTDParseDocument(c.document);
+        QoXMLData* element = QoDTDFindNode(document.get(), QoXMLDataKind::Element, u"e");
+        ASSERT_NE(element, nullptr);
+        const QoString prefix =
+            FindNamespacePrefix(QoSymbol(), c.namespaceName, QoInfoset_InformationItem::FromElementNode(element));
+        EXPECT_EQ(msginfotest::Utf8(prefix), c.expected);
+    }
+}
