@@ -459,41 +459,25 @@ TEST_F(EntryHelpPeer, OfferedElementsInsertedKeepTheBookValid)
         bool offered;
     };
     std::vector<Variant> variants;
-    size_t turn = 0;
-    for (const auto& [ours, theirs] : elements)
-    {
-        const std::vector<QoXMLData*> children = QoTestElementChildren(ours);
-        const std::vector<xmlNodePtr> theirChildren = QoTestElementChildren(theirs);
-        for (size_t k = 0; k <= children.size(); ++k)
+    std::vector<std::string> names;
+    for (const auto& [name, donor] : donors)
+        names.push_back(name);
+    QoTestForEachSampledInsertion(
+        elements, names, 2, 1,
+        [&](QoXMLData* parent, QoXMLDataChildEntry* position)
+        { return Offered(*o.info, parent, position, 1, nullptr); },
+        [&](const QoTestInsertion& at)
         {
-            QoXMLDataChildEntry* position = k < children.size() ? QoTestPositionOf(ours, children[k]) : nullptr;
-            const std::set<std::string> offered = Offered(*o.info, ours, position, 1, nullptr);
-            std::vector<std::string> inBook, notOffered;
-            for (const auto& [name, donor] : donors)
-                (offered.count(name) ? inBook : notOffered).push_back(name);
-            std::vector<std::pair<std::string, bool>> tried;
-            for (size_t j = 0; j < 2 && j < inBook.size(); ++j)
-                tried.emplace_back(inBook[(turn + j * 7) % inBook.size()], true);
-            if (!notOffered.empty())
-                tried.emplace_back(notOffered[turn % notOffered.size()], false);
-            ++turn;
-            for (const auto& [name, isOffered] : tried)
-            {
-                xmlNodePtr copy = xmlDocCopyNode(donors[name], doc, 1);
-                DropIds(copy);
-                if (k < theirChildren.size())
-                    xmlAddPrevSibling(theirChildren[k], copy);
-                else
-                    xmlAddChild(theirs, copy);
-                const std::string file = folder / ("v" + std::to_string(variants.size()) + ".xml");
-                xmlSaveFile(file.c_str(), doc);
-                xmlUnlinkNode(copy);
-                xmlFreeNode(copy);
-                variants.push_back(
-                    {file, name + " into " + Clark(theirs) + " at " + std::to_string(k), isOffered});
-            }
-        }
-    }
+            xmlNodePtr copy = xmlDocCopyNode(donors[at.name], doc, 1);
+            DropIds(copy);
+            QoTestInsertTheirs(at, copy);
+            const std::string file = folder / ("v" + std::to_string(variants.size()) + ".xml");
+            xmlSaveFile(file.c_str(), doc);
+            xmlUnlinkNode(copy);
+            xmlFreeNode(copy);
+            variants.push_back(
+                {file, at.name + " into " + Clark(at.theirs) + " at " + std::to_string(at.k), at.offered});
+        });
     xmlFreeDoc(doc);
     // The entry object goes before the variants are validated; the schema stays.
     QoRefHandle<QoXMLValidatorInfoInterface> none;

@@ -313,56 +313,43 @@ TEST_F(EntryObjectDTDPeer, OfferedElementsInsertedKeepTheBookValid)
     };
     std::vector<Variant> variants;
     constexpr size_t XmllintStep = 8;
-    size_t turn = 0;
-    for (const auto& [ours, theirs] : elements)
+    std::vector<std::string> names;
+    for (const auto& [name, donor] : donors)
+        names.push_back(name);
+    const auto offeredAt = [&](QoXMLData* parent, QoXMLDataChildEntry* position)
     {
-        const std::vector<QoXMLData*> children = QoTestElementChildren(ours);
-        const std::vector<xmlNodePtr> theirChildren = QoTestElementChildren(theirs);
-        for (size_t k = 0; k <= children.size(); ++k)
-        {
-            QoXMLDataChildEntry* position = k < children.size() ? QoTestPositionOf(ours, children[k]) : nullptr;
-            std::vector<QoString> names;
-            opened.info->GetExpectedElementNames(ours, position, 1, nullptr, &names, nullptr);
-            std::set<std::string> offered;
-            for (const QoString& name : names)
-                offered.insert(U8(name.c_str()));
-            std::vector<std::string> inBook, notOffered;
-            for (const auto& [name, donor] : donors)
-                (offered.count(name) ? inBook : notOffered).push_back(name);
-            std::vector<std::pair<std::string, bool>> tried;
-            for (size_t j = 0; j < inBook.size() && (all || j < 2); ++j)
-                tried.emplace_back(inBook[(turn + j * 7) % inBook.size()], true);
-            for (size_t j = 0; j < notOffered.size() && j < (all ? 3u : 1u); ++j)
-                tried.emplace_back(notOffered[(turn + j * 5) % notOffered.size()], false);
-            ++turn;
-            for (const auto& [name, isOffered] : tried)
-            {
-                Variant v{name + " into " + reinterpret_cast<const char*>(theirs->name) + " at " +
-                              std::to_string(k),
-                          isOffered, "", false, ""};
-                QoXMLData* ourCopy = donors[name].first->Clone(true);
-                DropIds(doc, ourCopy);
-                QoXMLDataChildPos inserted = ours->InsertChild(position, ourCopy);
-                v.ours = ourVerdict();
-                ours->EraseChild(inserted);
-                xmlNodePtr copy = xmlDocCopyNode(donors[name].second, doc, 1);
-                DropIds(doc, copy);
-                if (k < theirChildren.size())
-                    xmlAddPrevSibling(theirChildren[k], copy);
-                else
-                    xmlAddChild(theirs, copy);
-                v.libxml2 = libxml2Valid();
-                if (all || variants.size() % XmllintStep == 0)
-                {
-                    v.file = *folder / ("v" + std::to_string(variants.size()) + ".xml");
-                    xmlSaveFile(v.file.c_str(), doc);
-                }
-                xmlUnlinkNode(copy);
-                xmlFreeNode(copy);
-                variants.push_back(std::move(v));
-            }
-        }
-    }
+        std::vector<QoString> offered;
+        opened.info->GetExpectedElementNames(parent, position, 1, nullptr, &offered, nullptr);
+        std::set<std::string> out;
+        for (const QoString& name : offered)
+            out.insert(U8(name.c_str()));
+        return out;
+    };
+    QoTestForEachSampledInsertion(elements, names, all ? names.size() : 2, all ? 3 : 1, offeredAt,
+                                  [&](const QoTestInsertion& at)
+                                  {
+                                      Variant v{at.name + " into " +
+                                                    reinterpret_cast<const char*>(at.theirs->name) + " at " +
+                                                    std::to_string(at.k),
+                                                at.offered, "", false, ""};
+                                      QoXMLData* ourCopy = donors[at.name].first->Clone(true);
+                                      DropIds(doc, ourCopy);
+                                      QoXMLDataChildPos inserted = at.ours->InsertChild(at.position, ourCopy);
+                                      v.ours = ourVerdict();
+                                      at.ours->EraseChild(inserted);
+                                      xmlNodePtr copy = xmlDocCopyNode(donors[at.name].second, doc, 1);
+                                      DropIds(doc, copy);
+                                      QoTestInsertTheirs(at, copy);
+                                      v.libxml2 = libxml2Valid();
+                                      if (all || variants.size() % XmllintStep == 0)
+                                      {
+                                          v.file = *folder / ("v" + std::to_string(variants.size()) + ".xml");
+                                          xmlSaveFile(v.file.c_str(), doc);
+                                      }
+                                      xmlUnlinkNode(copy);
+                                      xmlFreeNode(copy);
+                                      variants.push_back(std::move(v));
+                                  });
     xmlFreeDtd(dtd);
     xmlFreeDoc(doc);
     // With every copy gone the book is valid again.
