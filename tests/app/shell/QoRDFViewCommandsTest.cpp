@@ -932,6 +932,202 @@ TEST_F(RDFViewCommandsTest, FindDialogKeepsPlaceDirectionAndRunsFindNextOnEnter)
     EXPECT_EQ(target.finds, 2);
 }
 
+// An elephant whose two properties carry labels in lower case beyond ASCII: "ÉCLAT" finds both only
+// when the search lower-cases the whole of UTF-16.
+std::string ElephantZoo()
+{
+    std::string text = Zoo;
+    text.insert(text.rfind("</rdf:RDF>"),
+                "  <owl:Class rdf:about=\"http://example.org/zoo#Elephant\">\n"
+                "    <rdfs:subClassOf rdf:resource=\"http://example.org/zoo#Animal\"/>\n"
+                "  </owl:Class>\n"
+                "  <owl:DatatypeProperty rdf:about=\"http://example.org/zoo#shine\">\n"
+                "    <rdfs:label>\xC3\xA9"
+                "clat one</rdfs:label>\n"
+                "    <rdfs:domain rdf:resource=\"http://example.org/zoo#Elephant\"/>\n"
+                "  </owl:DatatypeProperty>\n"
+                "  <owl:ObjectProperty rdf:about=\"http://example.org/zoo#glow\">\n"
+                "    <rdfs:label>\xC3\xA9"
+                "clat two</rdfs:label>\n"
+                "    <rdfs:domain rdf:resource=\"http://example.org/zoo#Elephant\"/>\n"
+                "  </owl:ObjectProperty>\n");
+    return text;
+}
+
+// "ÉCLAT" in UTF-8.
+const char* const kShoutedEclat = "\xC3\x89"
+                                  "CLAT";
+
+bool Xdotool(const std::string& arguments)
+{
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The pointer on the dialog's control first, then the rest of the arguments.
+bool AtControl(CDialog& dialog, int id, const std::string& arguments)
+{
+    CRect rect;
+    dialog.GetDlgItem(id)->GetWindowRect(&rect);
+    return Xdotool("mousemove " + std::to_string(rect.CenterPoint().x) + " " +
+                   std::to_string(rect.CenterPoint().y) + " " + arguments);
+}
+
+// The keyboard's focus in the dialog's text box: the X focus on the dialog (no window manager gives it
+// one), then a click into the box.
+bool FocusText(CDialog& dialog)
+{
+    return Xdotool("search --onlyvisible --name '^Find$' windowfocus") &&
+           AtControl(dialog, QoRDFView_FindDlg::kTextId, "click 1");
+}
+
+bool HasFocus(CDialog& dialog, int id)
+{
+    CWnd* focus = CWnd::GetFocus();
+    return focus != nullptr && focus == dialog.GetDlgItem(id);
+}
+
+// Ends a dialog that a test still has open after a while: a step that waits for what never comes
+// fails the test instead of stalling it.
+class DialogRescue : public wxTimer
+{
+public:
+    explicit DialogRescue(CDialog& dialog) : dialog(dialog) { StartOnce(30000); }
+
+private:
+    void Notify() override
+    {
+        if (dialog.GetSafeHwnd() == nullptr)
+            return;
+        ADD_FAILURE() << "the dialog was still open";
+        dialog.EndDialog(IDABORT);
+    }
+    CDialog& dialog;
+};
+
+// The Find dialog driven by the keyboard and the mouse: a text typed, "Up" clicked, Enter searches once
+// upward from the root (round to the last match) and closes. Find next, with a text in upper case
+// beyond ASCII, goes up through both matches and round past the first item, down round past the
+// last; with match case the text is found nowhere. The next dialog opens where the first was, with
+// "Up" checked and the text.
+TEST_F(RDFViewCommandsTest, FindByRealInputGoesBothWaysRoundTheDiagram)
+{
+    if (!HaveTool("xdotool"))
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is needed to type into the dialog";
+    Open(ElephantZoo(), "elephant.rdf");
+    Details(0, zoo + "Elephant");
+    Diagram()->EnsureLayout(nullptr);
+    const std::vector<QoRDFGUINode> items = Diagram()->GetDiagramRendering()->GetLaidOutNodes();
+    std::vector<size_t> matches;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (URIOf(items[i]) == zoo + "shine" || URIOf(items[i]) == zoo + "glow")
+            matches.push_back(i);
+    ASSERT_EQ(matches.size(), 2u) << "both properties of the domain are laid out";
+    ASSERT_GT(matches.front(), 0u);
+    const std::string first = URIOf(items[matches.front()]);
+    const std::string last = URIOf(items[matches.back()]);
+    QoUtilSearchParams& search = QoGetTextSearchParams();
+    search.findText = QoString();
+    search.matchCase = 0;
+    search.wholeWord = 0;
+    search.dialogLeft = QoUtilSearchParams::NoPosition;
+    QoRDFView_FindDlg::SetDirection(search, 1);
+
+    CRect placed;
+    {
+        QoRDFView_FindDlg dialog(window, &search, nullptr);
+        DialogRescue rescue(dialog);
+        QoStepScript script({
+            [&] { return dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible(); },
+            [&] { return FocusText(dialog); },
+            [&] { return HasFocus(dialog, QoRDFView_FindDlg::kTextId); },
+            // The keys reach the dialog as typed; a letter beyond ASCII has no key of the server's.
+            [&] { return Xdotool("type --delay 20 CLAT"); },
+            [&]
+            {
+                QoString text;
+                GetWindowTextAsString(dialog.GetDlgItem(QoRDFView_FindDlg::kTextId), text);
+                return text == u"CLAT";
+            },
+            [&] { return AtControl(dialog, QoRDFView_FindDlg::kUpId, "click 1"); },
+            [&] { return dialog.IsDlgButtonChecked(QoRDFView_FindDlg::kUpId) != FALSE; },
+            [&]
+            {
+                dialog.GetWindowRect(&placed);
+                placed.OffsetRect(40, 30);
+                dialog.MoveWindow(placed.left, placed.top, placed.Width(), placed.Height(), TRUE);
+                return true;
+            },
+            [&]
+            {
+                CRect now;
+                dialog.GetWindowRect(&now);
+                return now.TopLeft() == placed.TopLeft();
+            },
+            [&] { return AtControl(dialog, QoRDFView_FindDlg::kTextId, "click 1 key Return"); },
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(script.Finished()) << "stopped before step " << script.next;
+    }
+    QoPumpFor(20);
+    EXPECT_EQ(URIOf(Diagram()->GetFocusNode()), last)
+        << "one search up from the root, round to the last match";
+    EXPECT_EQ(Utf8(search.findText.View()), "CLAT");
+    EXPECT_EQ(QoRDFView_FindDlg::GetDirection(search), 0);
+    EXPECT_EQ(search.dialogLeft, placed.left);
+    EXPECT_EQ(search.dialogTop, placed.top);
+
+    // Find next: up, then round past the first item; down, then round past the last. The labels are
+    // in lower case: "ÉCLAT" finds them as a whole word only when the search lower-cases all of UTF-16.
+    search.findText = QoString::FromUTF8(kShoutedEclat);
+    search.wholeWord = 1;
+    const struct
+    {
+        int direction;
+        std::string focus;
+    } steps[] = {{0, first}, {0, last}, {1, first}, {1, last}, {1, first}};
+    for (const auto& step : steps)
+    {
+        QoRDFView_FindDlg::SetDirection(search, step.direction);
+        ASSERT_TRUE(Command(15540));
+        EXPECT_EQ(URIOf(Diagram()->GetFocusNode()), step.focus) << (step.direction == 0 ? "up" : "down");
+    }
+    EXPECT_TRUE(window->messages.empty());
+    search.matchCase = 1;
+    ASSERT_TRUE(Command(15540));
+    EXPECT_EQ(window->messages,
+              std::vector<std::string>{"Cannot find the string '" + std::string(kShoutedEclat) + "'."});
+    EXPECT_EQ(URIOf(Diagram()->GetFocusNode()), first) << "nothing found, the focus stays";
+    search.matchCase = 0;
+    QoRDFView_FindDlg::SetDirection(search, 0);
+    search.findText = u"CLAT";
+
+    // The next dialog: at the stored place, "Up" checked, the text; Escape closes it and searches
+    // nothing.
+    QoRDFView_FindDlg again(window, &search, nullptr);
+    DialogRescue rescue(again);
+    CRect reopened;
+    bool up = false;
+    QoString shown;
+    QoStepScript script({
+        [&] { return again.GetSafeHwnd() != nullptr && again.IsWindowVisible(); },
+        [&]
+        {
+            again.GetWindowRect(&reopened);
+            up = again.IsDlgButtonChecked(QoRDFView_FindDlg::kUpId) != FALSE;
+            GetWindowTextAsString(again.GetDlgItem(QoRDFView_FindDlg::kTextId), shown);
+            return FocusText(again);
+        },
+        [&] { return HasFocus(again, QoRDFView_FindDlg::kTextId); },
+        [&] { return Xdotool("key Escape"); },
+    });
+    EXPECT_EQ(again.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Finished()) << "stopped before step " << script.next;
+    EXPECT_EQ(reopened.TopLeft(), placed.TopLeft());
+    EXPECT_TRUE(up);
+    EXPECT_EQ(Utf8(shown.View()), "CLAT");
+    EXPECT_EQ(URIOf(Diagram()->GetFocusNode()), first);
+}
+
 namespace
 {
 std::string PdfText(const std::string& path)
