@@ -440,6 +440,54 @@ TEST_F(DetailsTest, TypeRowEditByRealInput)
     EXPECT_EQ(CellText(Part::PartValue, 1), "ex:C");
 }
 
+// Typed into the pane: a label's text replaced, Tab commits it and opens the next cell, the language of
+// the new label's placeholder; Tab again leaves that unchanged without a step and opens the
+// placeholder's text, where Enter adds the label typed. One undo step for each change, undone in turn.
+TEST_F(DetailsTest, LabelsTypedWithTabBetweenTheCells)
+{
+    OpenAt(2, "people.rdf", kPeople);
+    Show(std::string(kEx) + "A");
+    const LONG label = RowWith(Part::PartValue, "Class A");
+    ASSERT_GE(label, 0);
+    EXPECT_EQ(RowWith(Part::PartValue, "edit to add new"), label + 1);
+    const std::vector<std::string> before = Triples();
+    const CRect rect(CellAt(Part::PartValue, label)->elementRect);
+    QoMovePointerTo(input, graph, CPoint(rect.left + 12, rect.CenterPoint().y));
+    input.MouseDblClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return graph.QoRelDisp::IsEditing(); }));
+    input.Char('A', wxMOD_CONTROL);
+    input.Text("Klasse");
+    QoPumpFor(30);
+    input.Char(WXK_TAB);
+    ASSERT_TRUE(QoPumpUntil([&] { return view.undo.manager.GetUndoDepth() == 1; }));
+    ASSERT_TRUE(QoPumpUntil([&] { return graph.QoRelDisp::IsEditing(); })) << "Tab opens the next cell";
+    // The language's editor is a combo box, the text's an edit field: the focus moves between them.
+    ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() != nullptr && CWnd::GetFocus() != &graph; }));
+    const CWnd* language = CWnd::GetFocus();
+    input.Char(WXK_TAB);
+    ASSERT_TRUE(QoPumpUntil(
+        [&]
+        {
+            const CWnd* focus = CWnd::GetFocus();
+            return graph.QoRelDisp::IsEditing() && focus != nullptr && focus != language && focus != &graph;
+        }));
+    EXPECT_EQ(view.undo.manager.GetUndoDepth(), 1) << "an unchanged cell makes no step";
+    input.Text("Alpha");
+    QoPumpFor(30);
+    input.Char(WXK_RETURN);
+    ASSERT_TRUE(QoPumpUntil([&] { return !graph.QoRelDisp::IsEditing(); }));
+    EXPECT_EQ(view.undo.manager.GetUndoDepth(), 2);
+    EXPECT_EQ(RDFDiff(before, Triples()),
+              (std::vector<std::string>{"+ ex:A rdfs:label \"Alpha\"", "+ ex:A rdfs:label \"Klasse\"@en",
+                                        "- ex:A rdfs:label \"Class A\"@en"}));
+    EXPECT_EQ(view.messages, std::vector<std::string>());
+    ASSERT_TRUE(view.undo.Undo());
+    EXPECT_EQ(RDFDiff(before, Triples()), (std::vector<std::string>{"+ ex:A rdfs:label \"Klasse\"@en",
+                                                                    "- ex:A rdfs:label \"Class A\"@en"}));
+    ASSERT_TRUE(view.undo.Undo());
+    EXPECT_EQ(Triples(), before);
+}
+
 // A press on the switch icon of a literal turns a typed literal into a plain one and back into a
 // typed one, one undo step each; a double click on a reference arrow shows its resource in the
 // detail diagram.
