@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "rdf/editing/QoRDFItemViewQueries.h"
 #include "rdf/views/QoRDFView_CommonGDI.h"
 #include "tests/rdf/views/RelDispVBTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/WindowGrab.h"
+
+#include <wx/uiaction.h>
 
 namespace
 {
@@ -101,7 +106,8 @@ TEST_F(VBItemTest, AClassWithALabelInTheChosenLanguageShowsItAsItsNameAndTheOthe
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(CellText(data, {1, 9}), "de");
     EXPECT_EQ(CellText(data, {2, 9}), "Tier");
-    EXPECT_EQ(CellText(LayOut(animal).get(), {0, 0}), "Tier") << "the title cell shows the label shown as the name";
+    EXPECT_EQ(CellText(LayOut(animal).get(), {0, 0}), "Tier")
+        << "the title cell shows the label shown as the name";
     // The diagram's layout empties the child lists of a laid-out item; its table keeps its rows.
     data->ClearChildren();
     // The table: the name row (caption "uri", a space, the name) and the English label; the German
@@ -152,7 +158,8 @@ TEST_F(VBItemTest, WithoutAChosenLanguageTheFirstLabelIsTheNameAndWithoutLabelsA
     EXPECT_EQ(data->FindCell({2, 8})->elementRect.left, data->FindCell({0, 7})->elementRect.right);
     QoString cut;
     EXPECT_FALSE(ViewOf(plain)->GetTruncatedCellTip(plain, {2, 8}, cut)) << Utf8(cut.View());
-    EXPECT_LE(data->FindCell({2, 8})->elementRect.bottom, data->rect.bottom - 1 - diagram->GetCommonGDI().shadowWidth);
+    EXPECT_LE(data->FindCell({2, 8})->elementRect.bottom,
+              data->rect.bottom - 1 - diagram->GetCommonGDI().shadowWidth);
     // Labels as name off: no prefix, the labels in the table.
     host.settings.ShowLabelsAsName = false;
     diagram->RefreshSettings();
@@ -196,8 +203,8 @@ TEST_F(VBItemTest, ARestrictedPropertyShowsItsTypeAndCardinalitiesAndIsOptionalA
 {
     const QoRDFGUINode keeper = Show("http://example.org/zoo#Keeper");
     // The property of the superclass restrictions, with the bounds of both.
-    const QoRDFGUINode restricted =
-        Walk(keeper, [](const QoRDFGUINode& n) { return QoRDFView_DrawType(n) == QO_NODE_RESTRICTION_PROPERTY; });
+    const QoRDFGUINode restricted = Walk(keeper, [](const QoRDFGUINode& n)
+                                         { return QoRDFView_DrawType(n) == QO_NODE_RESTRICTION_PROPERTY; });
     ASSERT_FALSE(restricted.IsNull());
     const auto owned = LayOut(restricted);
     auto* data = owned.get();
@@ -285,7 +292,8 @@ TEST_F(VBItemTest, ACharacteristicClickRunsItsToggleAsOneUndoableEdit)
     EXPECT_TRUE(IsTransitiveShown(shown));
     Relayout();
     EXPECT_EQ(Data(shown)->FindCell({0, 13})->handle,
-              reinterpret_cast<uintptr_t>(static_cast<QoRDFView_RelDispVB_Property*>(view)->GetCharacteristicIcon(13, true)));
+              reinterpret_cast<uintptr_t>(
+                  static_cast<QoRDFView_RelDispVB_Property*>(view)->GetCharacteristicIcon(13, true)));
 }
 
 TEST_F(VBItemTest, AFailingToggleLeavesNoUndoEntryTheModelUnchangedAndItsMessageShown)
@@ -307,10 +315,12 @@ TEST_F(VBItemTest, LiteralsShowTheirValueTypeAndLanguageOrDatatype)
 {
     const QoRDFGUINode rex = Show("http://example.org/zoo#Rex");
     ExpandAll(rex);
-    const QoRDFGUINode typed = Find([](const QoRDFGUINode& n)
-                                    { return n.GetType() == QO_NODE_LITERAL && RDFUtf8(GetNodeLiteralText(n)) == "4"; });
-    const QoRDFGUINode tagged = Find([](const QoRDFGUINode& n)
-                                     { return n.GetType() == QO_NODE_LITERAL && RDFUtf8(GetNodeLiteralText(n)) == "Rexy"; });
+    const QoRDFGUINode typed =
+        Find([](const QoRDFGUINode& n)
+             { return n.GetType() == QO_NODE_LITERAL && RDFUtf8(GetNodeLiteralText(n)) == "4"; });
+    const QoRDFGUINode tagged =
+        Find([](const QoRDFGUINode& n)
+             { return n.GetType() == QO_NODE_LITERAL && RDFUtf8(GetNodeLiteralText(n)) == "Rexy"; });
     ASSERT_FALSE(typed.IsNull());
     ASSERT_FALSE(tagged.IsNull());
     auto* t = Data(typed);
@@ -358,8 +368,9 @@ TEST_F(VBItemTest, TheIconOfALiteralSwitchesBetweenDatatypeAndLanguage)
 {
     const QoRDFGUINode rex = Show("http://example.org/zoo#Rex");
     ExpandAll(rex);
-    const QoRDFGUINode typed = Find([](const QoRDFGUINode& n)
-                                    { return n.GetType() == QO_NODE_LITERAL && RDFUtf8(GetNodeLiteralText(n)) == "4"; });
+    const QoRDFGUINode typed =
+        Find([](const QoRDFGUINode& n)
+             { return n.GetType() == QO_NODE_LITERAL && RDFUtf8(GetNodeLiteralText(n)) == "4"; });
     ASSERT_FALSE(typed.IsNull());
     auto* view = ViewOf(typed);
     const RECT r = Data(typed)->FindCell({0, 8})->elementRect;
@@ -368,8 +379,9 @@ TEST_F(VBItemTest, TheIconOfALiteralSwitchesBetweenDatatypeAndLanguage)
     EXPECT_EQ(host.runs[0].index, 9);
     EXPECT_EQ(host.runs[0].value, "") << "with a datatype the click removes it";
     EXPECT_EQ(host.undo.manager.GetUndoDepth(), 1);
-    const QoRDFGUINode tagged = Find([](const QoRDFGUINode& n)
-                                     { return n.GetType() == QO_NODE_LITERAL && RDFUtf8(GetNodeLiteralText(n)) == "Rexy"; });
+    const QoRDFGUINode tagged =
+        Find([](const QoRDFGUINode& n)
+             { return n.GetType() == QO_NODE_LITERAL && RDFUtf8(GetNodeLiteralText(n)) == "Rexy"; });
     ASSERT_FALSE(tagged.IsNull());
     const RECT t = Data(tagged)->FindCell({0, 8})->elementRect;
     ViewOf(tagged)->OnLButtonDown(QoRDFView_ItemOfNode(tagged), 0, POINT{t.left + 9, t.top + 5});
@@ -389,7 +401,7 @@ TEST_F(VBItemTest, TheEditingHooksAnswerByCell)
         bool typing;
     };
     const Case cases[] = {
-        {{0, 1}, 5, true},  {{0, 2}, 5, true},  {{2, 8}, 1, true},  {{1, 8}, 3, true},  {{1, 9}, 3, true},
+        {{0, 1}, 5, true},  {{0, 2}, 5, true},  {{2, 8}, 1, true},  {{1, 8}, 3, true},   {{1, 9}, 3, true},
         {{2, 9}, 1, true},  {{1, 31}, 3, true}, {{2, 31}, 1, true}, {{3, 33}, 3, false}, {{4, 33}, 1, false},
         {{0, 3}, 1, false}, {{0, 4}, 1, false}, {{0, 0}, 1, false}, {{0, 6}, 1, true},
     };
@@ -744,8 +756,8 @@ TEST_F(VBPaintTest, AnOptionalMultiplePropertyIsDottedAndStacked)
 {
     const QoRDFGUINode keeper = Show("http://example.org/zoo#Keeper");
     // The property of the superclass restrictions, with the bounds of both.
-    const QoRDFGUINode restricted =
-        Walk(keeper, [](const QoRDFGUINode& n) { return QoRDFView_DrawType(n) == QO_NODE_RESTRICTION_PROPERTY; });
+    const QoRDFGUINode restricted = Walk(keeper, [](const QoRDFGUINode& n)
+                                         { return QoRDFView_DrawType(n) == QO_NODE_RESTRICTION_PROPERTY; });
     ASSERT_FALSE(restricted.IsNull());
     const auto owned = LayOut(restricted);
     auto* data = owned.get();
@@ -809,7 +821,8 @@ TEST_F(VBPaintTest, GroupCConnectorsBendBeyondTheItemAndTheTrunkIsDottedOnlyWhen
             EXPECT_EQ(trunk.find('.'), std::string::npos) << trunk;
         // Along the bend line to each child's height, then to its incoming anchor.
         EXPECT_EQ(QoImagePixel(image, bend, 20), RGB(0, 0, 0));
-        EXPECT_EQ(QoImagePixel(image, bend + 1, 20), allOptional ? QoImagePixel(image, bend + 1, 20) : RGB(0, 0, 0));
+        EXPECT_EQ(QoImagePixel(image, bend + 1, 20),
+                  allOptional ? QoImagePixel(image, bend + 1, 20) : RGB(0, 0, 0));
         const std::string toSecond = QoImageRow(image, 90, bend + 1, 120, RGB(0, 0, 0));
         EXPECT_NE(toSecond.find('.'), std::string::npos) << "an optional child's line is dotted";
         EXPECT_NE(toSecond.find('#'), std::string::npos);
@@ -845,6 +858,80 @@ TEST_F(VBPaintTest, TheFocusItemsFocusRowIsFramed)
     view->SetFocusCell(data->item, {2, 8});
     image = draw();
     EXPECT_EQ(QoImagePixel(image, language.left, language.top - 1), RGB(255, 255, 255));
+}
+
+// The window as the X server shows it after its own paint: the selected root's namespace colour at 0.8,
+// a box of the same namespace not selected in the colour itself; the pointer on an optional
+// property's minimum cardinality frames that cell, and off it the frame goes.
+TEST_F(VBPaintTest, OnScreenTheSelectionDarkensAndTheHoveredCardinalityIsFramed)
+{
+    host.colours[u"http://example.org/zoo#"] = RGB(200, 100, 50);
+    const QoRDFGUINode keeper = Show("http://example.org/zoo#Keeper");
+    ExpandAll(keeper);
+    const QoRDFGUINode restricted = Walk(keeper, [](const QoRDFGUINode& n)
+                                         { return QoRDFView_DrawType(n) == QO_NODE_RESTRICTION_PROPERTY; });
+    ASSERT_FALSE(restricted.IsNull());
+    QoRDFView_RelDispVB_Common_RenderData* root = Data(keeper);
+    QoRDFView_RelDispVB_Common_RenderData* property = Data(restricted);
+    ASSERT_TRUE(root != nullptr && property != nullptr);
+    ASSERT_TRUE(diagram->IsItemSelected(root->item));
+    ASSERT_FALSE(diagram->IsItemSelected(property->item));
+    const LONG S = diagram->GetCommonGDI().shadowWidth;
+    POINT offset{};
+    diagram->GetScrollOffset(offset, true);
+    auto client = [&](LONG x, LONG y) { return CPoint(x - offset.x, y - offset.y); };
+    auto grab = [&](const char* name)
+    {
+        diagram->Invalidate(TRUE);
+        diagram->UpdateWindow();
+        QoPumpFor(30);
+        const wxImage image = QoGrabClient(*diagram);
+        image.SaveFile(QoPictureFolder() + "/vb-screen-" + name + ".png", wxBITMAP_TYPE_PNG);
+        return image;
+    };
+    // The colour of most pixels inside the box's outline.
+    const LONG E = diagram->GetCommonGDI().extraShadowWidth;
+    auto fill = [&](const wxImage& image, const QoRDFView_RelDispVB_Common_RenderData* data)
+    {
+        std::map<COLORREF, int> counts;
+        const RECT& r = data->rect;
+        for (LONG y = r.top + 2; y < r.bottom - S - E - 2; ++y)
+            for (LONG x = r.left + S + 2; x < r.right - S - E - 2; ++x)
+            {
+                const CPoint at = client(x, y);
+                ++counts[QoImagePixel(image, at.x, at.y)];
+            }
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    };
+    const wxImage still = grab("still");
+    EXPECT_EQ(fill(still, root), RGB(160, 80, 40)) << "selected: the colour at 0.8";
+    EXPECT_EQ(fill(still, property), RGB(200, 100, 50));
+
+    // The pixels around the minimum cardinality that differ from the still picture.
+    const auto* minimum = property->FindCell(QoRelDispCell{0, 3});
+    ASSERT_NE(minimum, nullptr);
+    const CRect cell(minimum->elementRect);
+    auto changed = [&](const wxImage& image)
+    {
+        int count = 0;
+        for (LONG y = cell.top - 2; y < cell.bottom + 2; ++y)
+            for (LONG x = cell.left - 2; x < cell.right + 2; ++x)
+            {
+                const CPoint at = client(x, y);
+                count += QoImagePixel(image, at.x, at.y) != QoImagePixel(still, at.x, at.y) ? 1 : 0;
+            }
+        return count;
+    };
+    wxUIActionSimulator input;
+    QoMovePointerTo(input, *diagram, client(cell.CenterPoint().x, cell.CenterPoint().y));
+    ASSERT_TRUE(QoPumpUntil([&] { return diagram->IsHotCell(property->item, QoRelDispCell{0, 3}); }));
+    const wxImage hovered = grab("hovered");
+    EXPECT_GT(changed(hovered), 2 * (cell.Width() + cell.Height()) / 3) << "a frame round the cell";
+    QoMovePointerTo(input, *diagram, client(root->rect.left + S + 2, root->rect.top + 2));
+    ASSERT_TRUE(QoPumpUntil([&] { return !diagram->IsHotCell(property->item, QoRelDispCell{0, 3}); }));
+    EXPECT_EQ(changed(grab("left")), 0);
 }
 
 TEST_F(VBPaintTest, DrawnForTheOverviewAnItemIsOnlyItsOutline)
@@ -977,10 +1064,12 @@ TEST_F(RelDispVBTest, ConnectorsDrawnForTheVisiblePartMatchThemDrawnInFull)
             for (int y = 0; y < a.GetHeight(); ++y)
                 for (int x = 0; x < a.GetWidth(); ++x)
                 {
-                    const bool same = a.GetRed(x, y) == b.GetRed(x, y) && a.GetGreen(x, y) == b.GetGreen(x, y) &&
+                    const bool same = a.GetRed(x, y) == b.GetRed(x, y) &&
+                                      a.GetGreen(x, y) == b.GetGreen(x, y) &&
                                       a.GetBlue(x, y) == b.GetBlue(x, y);
                     differing += same ? 0 : 1;
-                    inked += b.GetRed(x, y) != 255 || b.GetGreen(x, y) != 255 || b.GetBlue(x, y) != 255 ? 1 : 0;
+                    inked +=
+                        b.GetRed(x, y) != 255 || b.GetGreen(x, y) != 255 || b.GetBlue(x, y) != 255 ? 1 : 0;
                 }
             EXPECT_EQ(differing, 0);
             EXPECT_GT(inked, 100) << "the connectors cross the visible part";
