@@ -1,7 +1,7 @@
 // The detail diagram's item views over a real model: the render data of every kind (cells and their
 // ids, the labels table, rows, anchors, flags, sizes with fixed fonts), the in-place editing hooks
 // (element kinds, what a commit runs, choices, the tab order), the characteristic toggles run as
-// every other edit, data tips, and pixel probes of drawn items.
+// every other edit, data tips, and pixel probes of drawn items, off screen and as the X server shows them.
 
 #include <gtest/gtest.h>
 
@@ -861,7 +861,8 @@ TEST_F(VBPaintTest, TheFocusItemsFocusRowIsFramed)
 }
 
 // The window as the X server shows it after its own paint: the selected root's namespace colour at 0.8,
-// a box of the same namespace not selected in the colour itself; the pointer on an optional
+// a box of the same namespace not selected in the colour itself, the optional one's outline dotted;
+// the pointer on an optional
 // property's minimum cardinality frames that cell, and off it the frame goes.
 TEST_F(VBPaintTest, OnScreenTheSelectionDarkensAndTheHoveredCardinalityIsFramed)
 {
@@ -908,6 +909,15 @@ TEST_F(VBPaintTest, OnScreenTheSelectionDarkensAndTheHoveredCardinalityIsFramed)
     const wxImage still = grab("still");
     EXPECT_EQ(fill(still, root), RGB(160, 80, 40)) << "selected: the colour at 0.8";
     EXPECT_EQ(fill(still, property), RGB(200, 100, 50));
+    // The optional property's outline is dotted along its top edge, the root's solid.
+    auto topEdge = [&](const QoRDFView_RelDispVB_Common_RenderData* data)
+    {
+        const CPoint from = client(data->rect.left + S + 4, data->rect.top);
+        return QoImageRow(still, from.y, from.x, from.x + 12, RGB(0, 0, 0));
+    };
+    EXPECT_EQ(topEdge(root), "############");
+    const std::string dotted = topEdge(property);
+    EXPECT_TRUE(dotted.find('#') != std::string::npos && dotted.find('.') != std::string::npos) << dotted;
 
     // The pixels around the minimum cardinality that differ from the still picture.
     const auto* minimum = property->FindCell(QoRelDispCell{0, 3});
@@ -932,6 +942,54 @@ TEST_F(VBPaintTest, OnScreenTheSelectionDarkensAndTheHoveredCardinalityIsFramed)
     QoMovePointerTo(input, *diagram, client(root->rect.left + S + 2, root->rect.top + 2));
     ASSERT_TRUE(QoPumpUntil([&] { return !diagram->IsHotCell(property->item, QoRelDispCell{0, 3}); }));
     EXPECT_EQ(changed(grab("left")), 0);
+}
+
+// On screen a reference's arrow, drawn by the window's own paint in its colour, spans A = 5 pixels at
+// zoom 1 and 10 at zoom 2, at the lower left of the box's name area.
+TEST_F(VBPaintTest, OnScreenTheReferenceArrowSpansFiveAndTenAtZoomTwo)
+{
+    const COLORREF arrow = RGB(204, 208, 128);
+    const QoRDFGUINode keeper = Show("http://example.org/zoo#Keeper");
+    ExpandAll(keeper);
+    for (int zoom : {1, 2})
+    {
+        SCOPED_TRACE(zoom);
+        diagram->SetZoom(float(zoom), true);
+        Relayout();
+        QoRDFView_RelDispVB_Common_RenderData* reference = nullptr;
+        for (const QoRDFGUINode& node : rendering.GetLaidOutNodes())
+            if (QoRDFView_RelDispVB_Common_RenderData* data = Data(node); data != nullptr && data->reference)
+                reference = data;
+        ASSERT_NE(reference, nullptr);
+        diagram->BringItemIntoView(reference->item, nullptr);
+        diagram->Invalidate(TRUE);
+        diagram->UpdateWindow();
+        QoPumpFor(30);
+        const wxImage image = QoGrabClient(*diagram);
+        image.SaveFile(QoPictureFolder() + "/vb-screen-arrow-zoom" + std::to_string(zoom) + ".png",
+                       wxBITMAP_TYPE_PNG);
+        POINT offset{};
+        diagram->GetScrollOffset(offset, true);
+        // The arrow's pixels inside the box, in content coordinates.
+        CRect box(reference->rect);
+        box.OffsetRect(-offset.x, -offset.y);
+        CRect span;
+        bool any = false;
+        for (LONG y = std::max<LONG>(0, box.top); y < std::min<LONG>(image.GetHeight(), box.bottom); ++y)
+            for (LONG x = std::max<LONG>(0, box.left); x < std::min<LONG>(image.GetWidth(), box.right); ++x)
+                if (QoImagePixel(image, x, y) == arrow)
+                {
+                    span = any ? CRect(std::min(span.left, x), std::min(span.top, y),
+                                       std::max(span.right, x + 1), std::max(span.bottom, y + 1))
+                               : CRect(x, y, x + 1, y + 1);
+                    any = true;
+                }
+        ASSERT_TRUE(any) << "no arrow in the box";
+        EXPECT_EQ(span.Width(), 5 * zoom);
+        EXPECT_EQ(span.Height(), 5 * zoom);
+        EXPECT_LE(span.left - box.left, 3 * zoom) << "at the left of the box";
+        EXPECT_GT(span.top - box.top, box.Height() / 3) << "low in the name area";
+    }
 }
 
 TEST_F(VBPaintTest, DrawnForTheOverviewAnItemIsOnlyItsOutline)
