@@ -73,10 +73,10 @@ bool ClosePageSetup(const std::string& mainWindow)
     const std::string dialog = WindowNamed("^Page Setup$", 60000);
     if (dialog.empty())
         return false;
-    Xdotool({"windowactivate", "--sync", dialog});
+    Activate(dialog);
     Keys({"Escape"});
     const bool gone = WaitUntil([] { return WindowsNamed("^Page Setup$").empty(); }, 20000);
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     return gone;
 }
 } // namespace
@@ -411,7 +411,7 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
                                                  "; end\n");
     Editor editor(scratch, {}, folder);
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Activate(MainWindow());
     Keys({"ctrl+n"});
     EXPECT_TRUE(WaitForTabs(Tabs("Untitled2", {"Untitled1", "Untitled2"}))) << scratch.Tabs();
     // Each New opens "newone" again.
@@ -439,20 +439,20 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
     Editor second(scratch, {folder + "/copy.rdf"});
     EXPECT_EQ(second.WaitForExit(), 0);
     ASSERT_TRUE(WaitForTabs(Tabs("copy.rdf", {"copy.rdf"}))) << scratch.Tabs();
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     Keys({"alt+f", "r", "Return"});
     ASSERT_TRUE(AnswerMessage(scratch, 1, "n", mainWindow));
     EXPECT_EQ(scratch.Messages().back(),
               "Ontoforge\t" + folder + "/copy.rdf\\n\\nDo you really want to reload this file?\t7");
     // The second press goes on to Print Setup, however the menu was left before.
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     Keys({"alt+f", "r", "r", "Return"});
     EXPECT_TRUE(ClosePageSetup(mainWindow)) << "File, r, r opened no page setup";
     EXPECT_EQ(scratch.Messages().size(), 1u);
 
     // A file gone from its place: the reload says so and the text stays.
     std::filesystem::remove(folder + "/copy.rdf");
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     Keys({"alt+f", "r", "Return"});
     ASSERT_TRUE(AnswerMessage(scratch, 2, "y", mainWindow));
     ASSERT_TRUE(AnswerMessage(scratch, 3, "Return", mainWindow));
@@ -474,7 +474,7 @@ TEST_F(EditorTest, TenFilesChosenInTheOpenDialogOpenInItsOrder)
     }
     Editor editor(scratch, {}, folder);
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Activate(MainWindow());
     Keys({"ctrl+o"});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Open$").empty(); }, 60000));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -524,7 +524,7 @@ TEST_F(EditorTest, HelpWithoutItsBookSaysWhereItWasLookedFor)
     Editor editor(scratch, {});
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
     const std::string mainWindow = MainWindow();
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     Keys({"alt+h", "t"});
     ASSERT_TRUE(AnswerMessage(scratch, 1, "Return", mainWindow));
     const std::string book = std::filesystem::path(Program()).parent_path().string() + "/Ontoforge.htb";
@@ -733,7 +733,7 @@ TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
     // The picture is of this window alone: an earlier start still closing would cover it.
     EXPECT_TRUE(WaitUntil([] { return WindowsNamed("Ontoforge$").size() == 1; }, 60000));
     const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     // The screen is read again until the window has painted over what was there before.
     wxImage shown;
@@ -839,13 +839,13 @@ namespace
 void ExitWithoutSaving(Editor& editor)
 {
     // With a document the File menu has two items on "x": the window manager closes the window.
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Activate(MainWindow());
     Keys({"Escape", "alt+F4"});
     const bool asked = WaitUntil([] { return !WindowsNamed("^Save changes$").empty(); }, 30000);
     EXPECT_TRUE(asked) << "closing a modified document asks first";
     if (asked)
     {
-        Xdotool({"windowactivate", "--sync", WindowNamed("^Save changes$")});
+        Activate(WindowNamed("^Save changes$"));
         Keys({"alt+n"});
         WaitUntil([&] { return !editor.Running(); }, 20000);
     }
@@ -865,7 +865,7 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
     ASSERT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.rdf"}))) << scratch.Tabs();
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
     const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     ASSERT_TRUE(ClickIntoTextAtStart(scratch, window));
     std::optional<TextViewState> state;

@@ -327,8 +327,8 @@ protected:
     void SetUp() override
     {
         WindowManagedEditorTest::SetUp();
-        if (!std::filesystem::exists("/usr/bin/xwininfo") || !std::filesystem::exists("/usr/bin/import"))
-            QO_SKIP_OR_FAIL_UNDER_CI() << "xwininfo and ImageMagick's import are needed";
+        if (!std::filesystem::exists("/usr/bin/xwininfo"))
+            QO_SKIP_OR_FAIL_UNDER_CI() << "xwininfo is needed";
         // The editors started here let a document's tab be dragged beside the other's.
         ::setenv("QO_TAB_SPLIT", "1", 1);
     }
@@ -396,10 +396,12 @@ protected:
             const std::string main = MainWindow();
             if (main.empty())
                 break;
-            Xdotool({"windowactivate", "--sync", main});
+            Activate(main);
             const Geometry frame = ClientArea(main);
             Click(frame.x + kToolsMenu.x, frame.y + kToolsMenu.y);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            // The item is clicked once the menu has popped up.
+            WaitUntil([] { return test_display::MenusShown() > 0; }, 10000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             Click(frame.x + kOptionsItem.x, frame.y + kOptionsItem.y);
             const std::string sheet = WindowNamed("^Options$", 20000);
             if (!sheet.empty())
@@ -632,7 +634,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     ClickIn(sheet, kPredefined);
     ASSERT_TRUE(AnswerMessage(scratch, messages + 1, "Return", MainWindow()));
     // The main window comes up when the box goes: the sheet is brought back on top.
-    Xdotool({"windowactivate", "--sync", sheetWindow});
+    Activate(sheetWindow);
     EXPECT_NE(scratch.Messages().back().find("predefined settings?"), std::string::npos)
         << scratch.Messages().back();
     // The sheet paints the defaults once it is on top again (late on a loaded machine, where the main
@@ -645,7 +647,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
                 return true;
             if (std::chrono::steady_clock::now() - activated > std::chrono::seconds(5))
             {
-                Xdotool({"windowactivate", "--sync", sheetWindow});
+                Activate(sheetWindow);
                 activated = std::chrono::steady_clock::now();
             }
             return false;
