@@ -125,15 +125,21 @@ inline void Keys(const std::vector<std::string>& keys)
     }
 }
 
-// Brings the window to the front and waits until it has the keyboard focus, so that keys pressed
-// next reach it: the window manager's activation does not wait for the focus to move.
-inline bool Activate(const std::string& window)
+// Waits until the window has the keyboard focus, so that keys pressed next reach it: the window
+// manager moves the focus when it has seen a click or an activation, later than the test goes on.
+inline bool WaitForFocus(const std::string& window)
 {
-    Xdotool({"windowactivate", "--sync", window});
     if (WaitUntil([&] { return test_display::HasInputFocus(window); }, 10000))
         return true;
     std::cout << "[ focus ] window " << window << " did not get the keyboard focus\n";
     return false;
+}
+
+// Brings the window to the front and waits until it has the keyboard focus.
+inline bool Activate(const std::string& window)
+{
+    Xdotool({"windowactivate", "--sync", window});
+    return WaitForFocus(window);
 }
 
 inline std::vector<std::string> FileLines(const std::string& path)

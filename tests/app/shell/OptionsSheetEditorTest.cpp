@@ -393,15 +393,16 @@ protected:
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            const std::string main = MainWindow();
-            if (main.empty())
+            // A search of the windows comes back empty while another window goes away.
+            std::string main;
+            if (!WaitUntil([&] { return !(main = MainWindow()).empty(); }, 20000))
                 break;
             Activate(main);
             const Geometry frame = ClientArea(main);
             Click(frame.x + kToolsMenu.x, frame.y + kToolsMenu.y);
             // The item is clicked once the menu has popped up.
             WaitUntil([] { return test_display::MenusShown() > 0; }, 10000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Click(frame.x + kOptionsItem.x, frame.y + kOptionsItem.y);
             const std::string sheet = WindowNamed("^Options$", 20000);
             if (!sheet.empty())
@@ -537,6 +538,8 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     ClickIn(sheet, kParentChildKnob);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     wxImage before = Screen();
+    // Keys go to the sheet once the click into it has given it the focus.
+    WaitForFocus(sheetWindow);
     Keys({"Right"});
     screen = AfterRedraw(before, diagrams);
     SaveScreen("options-parent-child-step");
@@ -553,6 +556,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     // The minimum moved to its end pushes the maximum there too.
     EXPECT_LT(Filled(screen, sheet, kMinKnob), Filled(screen, sheet, kMaxKnob));
     ClickIn(sheet, kMinKnob);
+    WaitForFocus(sheetWindow);
     Keys({"End"});
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     SaveScreen("options-min-above-max");
@@ -592,6 +596,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     // A size typed for the chosen line (Name) is taken as it is typed.
     const wxImage lines = Crop(Screen(), FontLines(sheet));
     ClickIn(sheet, kFontSize);
+    WaitForFocus(sheetWindow);
     Xdotool({"key", "--clearmodifiers", "ctrl+a"});
     Xdotool({"type", "--delay", "100", "14"});
     WaitUntil([&] { return !SameImage(lines, Crop(Screen(), FontLines(sheet))); }, 5000);
