@@ -188,8 +188,8 @@ TEST(ToolkitGLTest, SetForTheToolkitsStartAndTakenBackAfterItTheUsersOwnKept)
         bool set;
         const char* during;
     };
-    for (const Case& c : {Case{nullptr, true, "disable"}, Case{"always", false, "always"}, Case{"", false, ""},
-                          Case{"disable", false, "disable"}})
+    for (const Case& c : {Case{nullptr, true, "disable"}, Case{"always", false, "always"},
+                          Case{"", false, ""}, Case{"disable", false, "disable"}})
     {
         SCOPED_TRACE(c.user != nullptr ? c.user : "(unset)");
         if (c.user != nullptr)
@@ -324,18 +324,34 @@ TEST_F(EditorTest, PlaceAndMaximisedStateComeBackAfterARestart)
         const std::string window = MainWindow();
         // The window manager may still be placing the new window and put it back where it chose: the
         // move goes again until the window stays where it went. (Waiting for the move itself can wait
-        // for ever when the window manager answers it with no change.)
+        // for ever when the window manager answers it with no change.) The editor itself puts its
+        // window once more where it asked for it, once, after the window first showed: on a loaded
+        // machine that comes after the move, so the window is watched for a few seconds more and
+        // moved again when it went back.
         Geometry placed;
-        for (int attempt = 0; attempt < 10; ++attempt)
+        for (int round = 0; round < 3; ++round)
         {
-            Xdotool({"windowmove", window, "210", "160"});
-            Xdotool({"windowsize", window, "720", "510"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            const Geometry now = GeometryOf(window);
-            const bool stayed = attempt > 0 && now.x == placed.x && now.y == placed.y &&
-                                now.width == 720 && now.height == 510;
-            placed = now;
-            if (stayed)
+            for (int attempt = 0; attempt < 10; ++attempt)
+            {
+                Xdotool({"windowmove", window, "210", "160"});
+                Xdotool({"windowsize", window, "720", "510"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const Geometry now = GeometryOf(window);
+                const bool stayed = attempt > 0 && now.x == placed.x && now.y == placed.y &&
+                                    now.width == 720 && now.height == 510;
+                placed = now;
+                if (stayed)
+                    break;
+            }
+            const bool moved = WaitUntil(
+                [&]
+                {
+                    const Geometry now = GeometryOf(window);
+                    return now.x != placed.x || now.y != placed.y || now.width != placed.width ||
+                           now.height != placed.height;
+                },
+                4000);
+            if (!moved)
                 break;
         }
         ExitByKeys(editor);
