@@ -270,7 +270,7 @@ void ActivateMainWindow()
 {
     const std::string window = MainWindow();
     if (!window.empty())
-        Xdotool({"windowactivate", "--sync", window});
+        Activate(window);
 }
 
 class ErrorsPaneDrivenTest : public WindowManagedEditorTest
@@ -466,7 +466,7 @@ TEST_F(ErrorsPaneDrivenTest, NotWellFormedTextsGiveOneErrorLineThatLeadsToItsLin
         SCOPED_TRACE(name);
         ASSERT_EQ(
             std::system(("xclip -selection clipboard -t UTF8_STRING -i '" + test.string() + "'").c_str()), 0);
-        Xdotool({"windowactivate", "--sync", window});
+        Activate(window);
         Xdotool({"mousemove", "--window", window, "400", "300", "click", "1"});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Keys({"ctrl+a", "Delete", "ctrl+v"});
@@ -758,8 +758,6 @@ std::string ManySuperClasses(int count)
 // diagram: a click near its bottom moves the diagram down, one near its top back to where it was.
 TEST_F(ErrorsPaneDrivenTest, AClickInTheOverviewPaneMovesTheActiveDiagram)
 {
-    if (!fs::exists("/usr/bin/import"))
-        QO_SKIP_OR_FAIL_UNDER_CI() << "ImageMagick's import is needed";
     const std::string file = scratch.Path("many.rdf");
     std::ofstream(file) << ManySuperClasses(150);
     Editor editor(scratch, {file});

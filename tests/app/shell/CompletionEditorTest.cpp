@@ -176,7 +176,7 @@ protected:
         const std::string window = WindowNamed(pattern, 120000);
         if (window.empty())
             return window;
-        Xdotool({"windowactivate", "--sync", window});
+        Activate(window);
         if (fromModel ? !ShowTextTab(scratch, title) : !WaitForStrip(scratch, title, "Text").has_value())
             return std::string();
         if (!ClickIntoTextAtStart(scratch, window))

@@ -6,12 +6,15 @@
 // (QO_WINDOW_LOG), the view choosers under the documents (QO_CHOOSER_LOG), the documents' view
 // switches and load problems (QO_DOCUMENT_LOG) and every message box with its answer (QO_MESSAGE_LOG).
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -22,13 +25,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ScreenImage.h"
+#include "tests/support/TestDisplay.h"
 
 namespace editor_test
 {
@@ -90,13 +93,53 @@ inline std::string WindowNamed(const std::string& pattern, int milliseconds = 90
     return found;
 }
 
+// Whether the key is a letter alone (in a menu, an item's mnemonic) or Alt with a letter (a menu of
+// the menu bar).
+inline bool IsLetter(const std::string& key)
+{
+    return key.size() == 1 && std::islower(static_cast<unsigned char>(key[0]));
+}
+inline bool OpensMenu(const std::string& key)
+{
+    return key.size() == 5 && key.rfind("alt+", 0) == 0 && IsLetter(key.substr(4));
+}
+
+// Presses the keys one after the other. Before a key that follows one that opens a menu, the menu
+// has popped up: before, the key would reach the window below. Alt with a letter waits at most a
+// few seconds for it (in a dialog it presses a button); a letter in an open menu, until a submenu
+// has popped up or the menu has closed (two seconds at most: with two items on the letter it only
+// moves to the next).
 inline void Keys(const std::vector<std::string>& keys)
 {
-    for (const std::string& key : keys)
+    for (size_t i = 0; i < keys.size(); ++i)
     {
-        Xdotool({"key", "--clearmodifiers", key});
+        const bool more = i + 1 < keys.size();
+        const int menus = more && (OpensMenu(keys[i]) || IsLetter(keys[i])) ? test_display::MenusShown() : -1;
+        Xdotool({"key", "--clearmodifiers", keys[i]});
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (menus == 0 && OpensMenu(keys[i]) &&
+            !WaitUntil([] { return test_display::MenusShown() > 0; }, 5000))
+            std::cout << "[ focus ] no menu popped up after " << keys[i] << "\n";
+        if (menus > 0 && IsLetter(keys[i]))
+            WaitUntil([&] { return test_display::MenusShown() != menus; }, 2000);
     }
+}
+
+// Waits until the window has the keyboard focus, so that keys pressed next reach it: the window
+// manager moves the focus when it has seen a click or an activation, later than the test goes on.
+inline bool WaitForFocus(const std::string& window)
+{
+    if (WaitUntil([&] { return test_display::HasInputFocus(window); }, 10000))
+        return true;
+    std::cout << "[ focus ] window " << window << " did not get the keyboard focus\n";
+    return false;
+}
+
+// Brings the window to the front and waits until it has the keyboard focus.
+inline bool Activate(const std::string& window)
+{
+    Xdotool({"windowactivate", "--sync", window});
+    return WaitForFocus(window);
 }
 
 inline std::vector<std::string> FileLines(const std::string& path)
@@ -312,7 +355,7 @@ inline bool AnswerMessage(const Scratch& scratch, size_t count, const std::strin
             for (const std::string& box : WindowsNamed("^Ontoforge$"))
                 if (box != mainWindow)
                 {
-                    Xdotool({"windowactivate", "--sync", box});
+                    Activate(box);
                     Keys({key});
                     WaitUntil([&] { return scratch.Messages().size() >= count; }, 5000);
                     break;
@@ -322,33 +365,17 @@ inline bool AnswerMessage(const Scratch& scratch, size_t count, const std::strin
         milliseconds);
 }
 
-// The whole screen as the X server shows it now. ImageMagick's import reads the server itself: a
-// grab through the toolkit's screen device in this process can return what an earlier grab saw.
+// The whole screen as the X server shows it now.
 inline wxImage Screen()
 {
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
-        wxImage::AddHandler(new wxPNGHandler);
-    const std::string file = ::testing::TempDir() + "editor_screen_" + std::to_string(getpid()) + ".png";
-    const std::string command = "import -window root '" + file + "' >/dev/null 2>&1";
-    wxImage image;
-    if (std::system(command.c_str()) == 0)
-        image.LoadFile(file, wxBITMAP_TYPE_PNG);
-    std::filesystem::remove(file);
-    if (image.IsOk())
-        return image;
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap bitmap(size);
-    {
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    return bitmap.ConvertToImage();
+    return QoScreenImage();
 }
 
 // The whole screen as a picture in the tests' folder, to look at.
 inline void SaveScreen(const std::string& name)
 {
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
     const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
     std::filesystem::create_directories(folder);
     Screen().SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
@@ -363,7 +390,7 @@ inline void ExitByKeys(Editor& editor)
     {
         const std::string window = MainWindow();
         if (!window.empty())
-            Xdotool({"windowactivate", "--sync", window});
+            Activate(window);
         if (!window.empty() && !WindowsNamed(" - Ontoforge$").empty())
         {
             Keys({"alt+F4"});

@@ -87,14 +87,14 @@ TEST_F(GlobalResourcesEditorTest, AliasesOpenAsTabsAndSaveWhereTheyRead)
     ASSERT_TRUE(WaitUntil([&] { return scratch.Tabs() == "Onto\ta.rdf|Onto"; }, 120000)) << scratch.Tabs();
     SaveScreen("global-resources-tabs");
 
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     Keys({"ctrl+s"});
     EXPECT_TRUE(WaitUntil([&] { return Saved("work/onto.rdf"); }, 60000));
     // A later start with the folder alias activates its document.
     Editor second(scratch, {"morvane://folder_resource/Data/sub/a.rdf"});
     EXPECT_EQ(second.WaitForExit(), 0);
     ASSERT_TRUE(WaitUntil([&] { return scratch.Tabs() == "a.rdf\ta.rdf|Onto"; }, 60000)) << scratch.Tabs();
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     Keys({"ctrl+s"});
     EXPECT_TRUE(WaitUntil([&] { return Saved("work/data/sub/a.rdf"); }, 60000));
     // Each file holds its own text again, and the folder stayed a folder with nothing added.

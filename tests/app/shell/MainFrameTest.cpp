@@ -181,7 +181,7 @@ public:
         {
             const std::string window = MainWindow();
             if (!window.empty())
-                Xdotool({"windowactivate", "--sync", window});
+                Activate(window);
             Keys({"Escape", "alt+F4"});
             if (WaitUntil([&] { return !Running(); }, 10000))
                 return true;
@@ -323,7 +323,7 @@ TEST_F(MainFrameTest, ViewCommandsToggleThePanesWithCheckMarks)
 {
     Editor editor(scratch, {Ontology("foaf.rdf")});
     Settled(129, 1);
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Activate(MainWindow());
     struct Row
     {
         int id;
@@ -353,7 +353,7 @@ TEST_F(MainFrameTest, ContextMenusOfTabsAndToolbars)
     Editor editor(scratch, {Ontology("foaf.rdf"), Ontology("dc11.rdf")});
     Bars bars = Settled(129, 2);
     ASSERT_EQ(1u, bars.tabs.count("foaf.rdf")) << testing::PrintToString(bars.lines);
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Activate(MainWindow());
 
     // Right on the inactive tab: it becomes active, then the File menu opens.
     const Rect tab = bars.tabs.at("foaf.rdf").second;
@@ -407,7 +407,7 @@ TEST_F(MainFrameTest, TheLayoutLeftBehindComesBackAndAnotherFormatVersionResetsI
     {
         Editor editor(scratch, {Ontology("foaf.rdf")});
         Bars bars = Settled(129, 1);
-        Xdotool({"windowactivate", "--sync", MainWindow()});
+        Activate(MainWindow());
         // "Main" hidden through the toolbar list of the View menu.
         Keys({"alt+v", "t", "Return"});
         bars = WaitForBars([](const Bars& b) { return !b.At(59392).visible; }, 20000);
@@ -504,7 +504,7 @@ TEST_F(MainFrameTest, RestoreAsksThenStartsTheProgramAgainInTheDefaultLayout)
     Settled(129, 1);
     const std::string first = MainWindow();
     const int firstProcess = WindowProcess(first);
-    Xdotool({"windowactivate", "--sync", first});
+    Activate(first);
     Keys({"alt+v", "t", "Return"});
     ASSERT_FALSE(WaitForBars([](const Bars& b) { return !b.At(59392).visible; }, 20000).At(59392).visible);
 
@@ -520,7 +520,7 @@ TEST_F(MainFrameTest, RestoreAsksThenStartsTheProgramAgainInTheDefaultLayout)
 
     // OK: the program ends and a new one comes up.
     ForgetBars();
-    Xdotool({"windowactivate", "--sync", first});
+    Activate(first);
     Keys({"alt+t", "r"});
     ASSERT_TRUE(AnswerMessage(scratch, 2, "Return", first, 30000));
     EXPECT_EQ('1', scratch.Messages().back().back());
@@ -551,10 +551,10 @@ TEST_F(MainFrameTest, AUserToolbarMadeInTheCustomizeDialogComesBackAfterARestart
     {
         Editor editor(scratch, {Ontology("foaf.rdf")});
         Settled(129, 1);
-        Xdotool({"windowactivate", "--sync", MainWindow()});
+        Activate(MainWindow());
         Keys({"alt+t", "c"});
         ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Customize$").empty(); }, 20000));
-        Xdotool({"windowactivate", "--sync", WindowNamed("^Customize$")});
+        Activate(WindowNamed("^Customize$"));
         Keys({"alt+n"});
         ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^New Toolbar$").empty(); }, 20000));
         Keys({"Return"});
@@ -569,7 +569,7 @@ TEST_F(MainFrameTest, AUserToolbarMadeInTheCustomizeDialogComesBackAfterARestart
         // The View menu's toolbar list names it.
         EXPECT_EQ("[59392,32793]", made.popups.at("&View").substr(0, 13));
         SaveScreen("main-frame-user-toolbar");
-        Xdotool({"windowactivate", "--sync", WindowNamed("^Customize$")});
+        Activate(WindowNamed("^Customize$"));
         Keys({"Escape"});
         ASSERT_TRUE(WaitUntil([] { return WindowsNamed("^Customize$").empty(); }, 20000))
             << testing::PrintToString(scratch.Bars());
@@ -584,7 +584,7 @@ TEST_F(MainFrameTest, AUserToolbarMadeInTheCustomizeDialogComesBackAfterARestart
     EXPECT_EQ("[59392,32793]", again.popups.at("&View").substr(0, 13));
     EXPECT_EQ(1, again.checks.count(32793) != 0 ? again.checks.at(32793).first : -1);
     // Its command hides it.
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Activate(MainWindow());
     Keys({"alt+v", "t", "Down", "Return"});
     const Bars hidden = WaitForBars([](const Bars& b) { return !b.At(59432).visible; }, 20000);
     EXPECT_FALSE(hidden.At(59432).visible);

@@ -73,10 +73,10 @@ bool ClosePageSetup(const std::string& mainWindow)
     const std::string dialog = WindowNamed("^Page Setup$", 60000);
     if (dialog.empty())
         return false;
-    Xdotool({"windowactivate", "--sync", dialog});
+    Activate(dialog);
     Keys({"Escape"});
     const bool gone = WaitUntil([] { return WindowsNamed("^Page Setup$").empty(); }, 20000);
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     return gone;
 }
 } // namespace
@@ -188,8 +188,8 @@ TEST(ToolkitGLTest, SetForTheToolkitsStartAndTakenBackAfterItTheUsersOwnKept)
         bool set;
         const char* during;
     };
-    for (const Case& c : {Case{nullptr, true, "disable"}, Case{"always", false, "always"}, Case{"", false, ""},
-                          Case{"disable", false, "disable"}})
+    for (const Case& c : {Case{nullptr, true, "disable"}, Case{"always", false, "always"},
+                          Case{"", false, ""}, Case{"disable", false, "disable"}})
     {
         SCOPED_TRACE(c.user != nullptr ? c.user : "(unset)");
         if (c.user != nullptr)
@@ -324,18 +324,34 @@ TEST_F(EditorTest, PlaceAndMaximisedStateComeBackAfterARestart)
         const std::string window = MainWindow();
         // The window manager may still be placing the new window and put it back where it chose: the
         // move goes again until the window stays where it went. (Waiting for the move itself can wait
-        // for ever when the window manager answers it with no change.)
+        // for ever when the window manager answers it with no change.) The editor itself puts its
+        // window once more where it asked for it, once, after the window first showed: on a loaded
+        // machine that comes after the move, so the window is watched for a few seconds more and
+        // moved again when it went back.
         Geometry placed;
-        for (int attempt = 0; attempt < 10; ++attempt)
+        for (int round = 0; round < 3; ++round)
         {
-            Xdotool({"windowmove", window, "210", "160"});
-            Xdotool({"windowsize", window, "720", "510"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            const Geometry now = GeometryOf(window);
-            const bool stayed = attempt > 0 && now.x == placed.x && now.y == placed.y &&
-                                now.width == 720 && now.height == 510;
-            placed = now;
-            if (stayed)
+            for (int attempt = 0; attempt < 10; ++attempt)
+            {
+                Xdotool({"windowmove", window, "210", "160"});
+                Xdotool({"windowsize", window, "720", "510"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const Geometry now = GeometryOf(window);
+                const bool stayed = attempt > 0 && now.x == placed.x && now.y == placed.y &&
+                                    now.width == 720 && now.height == 510;
+                placed = now;
+                if (stayed)
+                    break;
+            }
+            const bool moved = WaitUntil(
+                [&]
+                {
+                    const Geometry now = GeometryOf(window);
+                    return now.x != placed.x || now.y != placed.y || now.width != placed.width ||
+                           now.height != placed.height;
+                },
+                4000);
+            if (!moved)
                 break;
         }
         ExitByKeys(editor);
@@ -411,7 +427,7 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
                                                  "; end\n");
     Editor editor(scratch, {}, folder);
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Activate(MainWindow());
     Keys({"ctrl+n"});
     EXPECT_TRUE(WaitForTabs(Tabs("Untitled2", {"Untitled1", "Untitled2"}))) << scratch.Tabs();
     // Each New opens "newone" again.
@@ -439,20 +455,20 @@ TEST_F(EditorTest, NewDocumentsCloseAllAndReloadByKeys)
     Editor second(scratch, {folder + "/copy.rdf"});
     EXPECT_EQ(second.WaitForExit(), 0);
     ASSERT_TRUE(WaitForTabs(Tabs("copy.rdf", {"copy.rdf"}))) << scratch.Tabs();
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     Keys({"alt+f", "r", "Return"});
     ASSERT_TRUE(AnswerMessage(scratch, 1, "n", mainWindow));
     EXPECT_EQ(scratch.Messages().back(),
               "Ontoforge\t" + folder + "/copy.rdf\\n\\nDo you really want to reload this file?\t7");
     // The second press goes on to Print Setup, however the menu was left before.
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     Keys({"alt+f", "r", "r", "Return"});
     EXPECT_TRUE(ClosePageSetup(mainWindow)) << "File, r, r opened no page setup";
     EXPECT_EQ(scratch.Messages().size(), 1u);
 
     // A file gone from its place: the reload says so and the text stays.
     std::filesystem::remove(folder + "/copy.rdf");
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     Keys({"alt+f", "r", "Return"});
     ASSERT_TRUE(AnswerMessage(scratch, 2, "y", mainWindow));
     ASSERT_TRUE(AnswerMessage(scratch, 3, "Return", mainWindow));
@@ -474,7 +490,7 @@ TEST_F(EditorTest, TenFilesChosenInTheOpenDialogOpenInItsOrder)
     }
     Editor editor(scratch, {}, folder);
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Activate(MainWindow());
     Keys({"ctrl+o"});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Open$").empty(); }, 60000));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -524,7 +540,7 @@ TEST_F(EditorTest, HelpWithoutItsBookSaysWhereItWasLookedFor)
     Editor editor(scratch, {});
     ASSERT_TRUE(WaitUntil([] { return !MainWindow().empty(); }));
     const std::string mainWindow = MainWindow();
-    Xdotool({"windowactivate", "--sync", mainWindow});
+    Activate(mainWindow);
     Keys({"alt+h", "t"});
     ASSERT_TRUE(AnswerMessage(scratch, 1, "Return", mainWindow));
     const std::string book = std::filesystem::path(Program()).parent_path().string() + "/Ontoforge.htb";
@@ -733,7 +749,7 @@ TEST_F(EditorTest, TextTabEditsColouredTextWithUndo)
     // The picture is of this window alone: an earlier start still closing would cover it.
     EXPECT_TRUE(WaitUntil([] { return WindowsNamed("Ontoforge$").size() == 1; }, 60000));
     const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     // The screen is read again until the window has painted over what was there before.
     wxImage shown;
@@ -839,13 +855,13 @@ namespace
 void ExitWithoutSaving(Editor& editor)
 {
     // With a document the File menu has two items on "x": the window manager closes the window.
-    Xdotool({"windowactivate", "--sync", MainWindow()});
+    Activate(MainWindow());
     Keys({"Escape", "alt+F4"});
     const bool asked = WaitUntil([] { return !WindowsNamed("^Save changes$").empty(); }, 30000);
     EXPECT_TRUE(asked) << "closing a modified document asks first";
     if (asked)
     {
-        Xdotool({"windowactivate", "--sync", WindowNamed("^Save changes$")});
+        Activate(WindowNamed("^Save changes$"));
         Keys({"alt+n"});
         WaitUntil([&] { return !editor.Running(); }, 20000);
     }
@@ -865,7 +881,7 @@ TEST_F(EditorTest, TextViewFoldsByMarginClicksAndCompletesTheEndTagOfADeletedSla
     ASSERT_TRUE(WaitForTabs(Tabs("foaf.rdf", {"foaf.rdf"}))) << scratch.Tabs();
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
     const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     ASSERT_TRUE(ClickIntoTextAtStart(scratch, window));
     std::optional<TextViewState> state;

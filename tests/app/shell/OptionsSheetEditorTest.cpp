@@ -1,16 +1,19 @@
 // Tools > Options in the running editor with foaf.rdf and skos.rdf side by side: a slider step
 // redraws both detail diagrams at once and moves their boxes by the step, the minimum width pushes
 // the maximum, both backgrounds show the gradient until "Solid" disables its controls and paints
-// them in one colour, a font size is taken as it is typed, "Predefined" is taken back by Cancel. OK, Apply then Cancel, and Cancel, each followed by an exit, leave the
-// view and font settings in the registry file as confirmed; after a restart every page shows the
-// same values and the view draws with them. Driven by real clicks and keys under a window manager
-// of its own; screenshots of every page are kept in the tests' pictures folder.
+// them in one colour, a font size is taken as it is typed, "Predefined" is taken back by Cancel. OK, Apply
+// then Cancel, and Cancel, each followed by an exit, leave the view and font settings in the registry file as
+// confirmed; after a restart every page shows the same values and the view draws with them. Driven by real
+// clicks and keys under a window manager of its own; screenshots of every page are kept in the tests'
+// pictures folder.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -306,14 +309,28 @@ std::optional<Spot> FindFirstRowArrow(const wxImage& screen, const Geometry& vie
     return std::nullopt;
 }
 
-// Clicks the first row's arrow once the view's grid shows it (a loaded machine paints late); the
-// fixed spot when it never shows.
-void ClickFirstRowArrow(const Geometry& view)
+// Clicks the first row's arrow once the view's grid shows it (a loaded machine paints late; the
+// fixed spot when it never shows) and waits until the view shows the row's diagram. The grid holds
+// the pointer from a press until it has handled the release, and on a loaded machine the diagram
+// that a press shows can take seconds: a click made meanwhile, as on another view's arrow, reaches
+// the grid that holds the pointer and is lost. So the arrow is clicked again while the grid still
+// shows it in its place.
+bool ShowFirstRowDiagram(const Geometry& view, const std::function<bool(const wxImage&)>& shown)
 {
     std::optional<Spot> arrow;
     WaitUntil([&] { return (arrow = FindFirstRowArrow(Screen(), view)).has_value(); }, 30000);
     const Spot spot = arrow.value_or(kFirstRowArrow);
-    Click(view.x + spot.x, view.y + spot.y);
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        Click(view.x + spot.x, view.y + spot.y);
+        if (WaitUntil([&] { return shown(Screen()); }, 20000))
+            return true;
+        arrow = FindFirstRowArrow(Screen(), view);
+        if (!arrow || arrow->x != spot.x || arrow->y != spot.y)
+            return WaitUntil([&] { return shown(Screen()); }, 20000);
+        std::cout << "[ click ] the arrow at " << spot.x << "," << spot.y << " is clicked again\n";
+    }
+    return false;
 }
 // Where the sheet is put so that it covers neither diagram.
 constexpr Spot kSheetAside{1000, 120};
@@ -327,8 +344,8 @@ protected:
     void SetUp() override
     {
         WindowManagedEditorTest::SetUp();
-        if (!std::filesystem::exists("/usr/bin/xwininfo") || !std::filesystem::exists("/usr/bin/import"))
-            QO_SKIP_OR_FAIL_UNDER_CI() << "xwininfo and ImageMagick's import are needed";
+        if (!std::filesystem::exists("/usr/bin/xwininfo"))
+            QO_SKIP_OR_FAIL_UNDER_CI() << "xwininfo is needed";
         // The editors started here let a document's tab be dragged beside the other's.
         ::setenv("QO_TAB_SPLIT", "1", 1);
     }
@@ -393,12 +410,15 @@ protected:
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            const std::string main = MainWindow();
-            if (main.empty())
+            // A search of the windows comes back empty while another window goes away.
+            std::string main;
+            if (!WaitUntil([&] { return !(main = MainWindow()).empty(); }, 20000))
                 break;
-            Xdotool({"windowactivate", "--sync", main});
+            Activate(main);
             const Geometry frame = ClientArea(main);
             Click(frame.x + kToolsMenu.x, frame.y + kToolsMenu.y);
+            // The item is clicked once the menu has popped up.
+            WaitUntil([] { return test_display::MenusShown() > 0; }, 10000);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Click(frame.x + kOptionsItem.x, frame.y + kOptionsItem.y);
             const std::string sheet = WindowNamed("^Options$", 20000);
@@ -506,17 +526,12 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     const std::optional<std::pair<Geometry, Geometry>> views = SideBySide(strip->view);
     ASSERT_TRUE(views.has_value()) << "the documents did not show side by side";
     const std::vector<Geometry> diagrams{views->first, views->second};
+    // A diagram is up once its background shows the default gradient's first colour.
     for (const Geometry& view : diagrams)
-        ClickFirstRowArrow(view);
-    // Both diagrams are up once their backgrounds show the default gradient's first colour.
-    WaitUntil(
-        [&]
-        {
-            const wxImage shown = Screen();
-            return std::all_of(diagrams.begin(), diagrams.end(), [&](const Geometry& view)
-                               { return CountColour(shown, view, 0xD8, 0xE4, 0xF8) > view.width / 2; });
-        },
-        30000);
+        EXPECT_TRUE(
+            ShowFirstRowDiagram(view, [&](const wxImage& shown)
+                                { return CountColour(shown, view, 0xD8, 0xE4, 0xF8) > view.width / 2; }))
+            << view.x << "," << view.y;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SaveScreen("options-side-by-side");
     wxImage screen = Screen();
@@ -535,6 +550,8 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     ClickIn(sheet, kParentChildKnob);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     wxImage before = Screen();
+    // Keys go to the sheet once the click into it has given it the focus.
+    WaitForFocus(sheetWindow);
     Keys({"Right"});
     screen = AfterRedraw(before, diagrams);
     SaveScreen("options-parent-child-step");
@@ -551,6 +568,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     // The minimum moved to its end pushes the maximum there too.
     EXPECT_LT(Filled(screen, sheet, kMinKnob), Filled(screen, sheet, kMaxKnob));
     ClickIn(sheet, kMinKnob);
+    WaitForFocus(sheetWindow);
     Keys({"End"});
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     SaveScreen("options-min-above-max");
@@ -590,6 +608,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     // A size typed for the chosen line (Name) is taken as it is typed.
     const wxImage lines = Crop(Screen(), FontLines(sheet));
     ClickIn(sheet, kFontSize);
+    WaitForFocus(sheetWindow);
     Xdotool({"key", "--clearmodifiers", "ctrl+a"});
     Xdotool({"type", "--delay", "100", "14"});
     WaitUntil([&] { return !SameImage(lines, Crop(Screen(), FontLines(sheet))); }, 5000);
@@ -632,7 +651,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     ClickIn(sheet, kPredefined);
     ASSERT_TRUE(AnswerMessage(scratch, messages + 1, "Return", MainWindow()));
     // The main window comes up when the box goes: the sheet is brought back on top.
-    Xdotool({"windowactivate", "--sync", sheetWindow});
+    Activate(sheetWindow);
     EXPECT_NE(scratch.Messages().back().find("predefined settings?"), std::string::npos)
         << scratch.Messages().back();
     // The sheet paints the defaults once it is on top again (late on a loaded machine, where the main
@@ -645,7 +664,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
                 return true;
             if (std::chrono::steady_clock::now() - activated > std::chrono::seconds(5))
             {
-                Xdotool({"windowactivate", "--sync", sheetWindow});
+                Activate(sheetWindow);
                 activated = std::chrono::steady_clock::now();
             }
             return false;
@@ -689,14 +708,11 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     screen = Screen();
     EXPECT_GT(CountColour(screen, strip->view, 0x40, 0xC0, 0x40), 0) << "grid rows of the skos namespace";
     EXPECT_GT(CountColour(screen, strip->view, 0x33, 0x9A, 0x33), 0) << "the selected row";
-    ClickFirstRowArrow(strip->view);
-    WaitUntil(
-        [&]
-        {
-            return CountColour(Screen(), strip->view, 0x40, 0x80, 0xC0) >
-                   strip->view.width * strip->view.height / 5;
-        },
-        30000);
+    ShowFirstRowDiagram(strip->view,
+                        [&](const wxImage& shown) {
+                            return CountColour(shown, strip->view, 0x40, 0x80, 0xC0) >
+                                   strip->view.width * strip->view.height / 5;
+                        });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SaveScreen("options-restart-diagram");
     screen = Screen();

@@ -43,7 +43,7 @@ TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
     SaveScreen("editor-changed-files");
 
     const std::string dialog = WindowNamed("^Changed files$");
-    Xdotool({"windowactivate", "--sync", dialog});
+    Activate(dialog);
     // Cancel by the mouse: the button lies at the bottom right, as the dialog's template places it.
     int width = 0;
     int height = 0;
@@ -76,7 +76,7 @@ TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
     ASSERT_TRUE(shown) << scratch.ErrorOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string again = WindowNamed("^Changed files$");
-    Xdotool({"windowactivate", "--sync", again});
+    Activate(again);
     // A click on the file's name, in the list's first row, gives the list the focus.
     Xdotool({"mousemove", "--window", again, std::to_string(width * 200 / 340),
              std::to_string(height * 24 / 150), "click", "1"});

@@ -16,8 +16,6 @@
 #include <set>
 #include <sstream>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/stc/stc.h>
 #include <wx/uiaction.h>
 
@@ -33,6 +31,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/ScreenImage.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
@@ -127,21 +126,10 @@ protected:
         if (!QoPumpUntil([&] { return ListShown(view); }, 20000))
             return "(no list)";
         QoPumpFor(60);
-        // ImageMagick reads the X server itself: the toolkit's screen device may give an earlier grab.
+        // Read from the X server itself: the toolkit's screen device may give an earlier grab.
         const std::string folder = std::string(QO_BINARY_DIR) + "/pictures";
         fs::create_directories(folder);
-        const std::string file = folder + "/completion-" + picture + ".png";
-        if (std::system(("import -window root '" + file + "' >/dev/null 2>&1").c_str()) != 0)
-        {
-            wxScreenDC screen;
-            const wxSize size = screen.GetSize();
-            wxBitmap bitmap(size);
-            {
-                wxMemoryDC memory(bitmap);
-                memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-            }
-            bitmap.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG);
-        }
+        QoScreenImage().SaveFile(folder + "/completion-" + picture + ".png", wxBITMAP_TYPE_PNG);
         return Joined(view->GetCompletionList());
     }
 

@@ -55,7 +55,7 @@ TEST_F(SearchDialogEditorTest, CtrlFFindsAWordByKeys)
     Editor editor(scratch, {folder + "/foaf.rdf"});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }));
     const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     // An ontology opens in its RDF/OWL view: the search is the Text tab's.
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     ASSERT_TRUE(ClickIntoTextAtStart(scratch, window))
@@ -64,7 +64,7 @@ TEST_F(SearchDialogEditorTest, CtrlFFindsAWordByKeys)
     Keys({"ctrl+f"});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Find$").empty(); }, 30000)) << "the find dialog opens";
     const std::string dialog = WindowNamed("^Find$");
-    Xdotool({"windowactivate", "--sync", dialog});
+    Activate(dialog);
     // The word at the caret is proposed, all of it selected: typing replaces it.
     Xdotool({"type", "--delay", "60", "Organization"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -78,7 +78,7 @@ TEST_F(SearchDialogEditorTest, CtrlFFindsAWordByKeys)
     EXPECT_TRUE(scratch.Messages().empty());
 
     // Ctrl+F again: the history holds the word.
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     Keys({"ctrl+f"});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^Find$").empty(); }, 30000));
     SaveScreen("editor-find-dialog-again");

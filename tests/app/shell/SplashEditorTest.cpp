@@ -186,7 +186,7 @@ TEST_F(SplashEditorTest, AboutShowsThePictureUntilAClick)
         {
             if (ShowsPicture(Screen(), picture, &at))
                 return true;
-            Xdotool({"windowactivate", "--sync", MainWindow()});
+            Activate(MainWindow());
             Keys({"alt+h", "a"});
             return WaitUntil([&] { return ShowsPicture(Screen(), picture, &at); }, 5000);
         },

@@ -86,7 +86,7 @@ TEST_F(TextViewModelSwitchEditorTest, TypedClassIsReadAndSavedAndAMalformedEditI
     Editor editor(scratch, {file});
     ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^foaf\\.rdf - Ontoforge$").empty(); }, 120000));
     const std::string window = WindowNamed("^foaf\\.rdf - Ontoforge$");
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     ASSERT_TRUE(ShowTextTab(scratch, "foaf.rdf"));
     ASSERT_TRUE(ClickIntoTextAtStart(scratch, window));
 
@@ -117,7 +117,7 @@ TEST_F(TextViewModelSwitchEditorTest, TypedClassIsReadAndSavedAndAMalformedEditI
     ASSERT_TRUE(WaitForStrip(scratch, "foaf.rdf", "RDF/OWL").has_value());
 
     // Ctrl+S from the RDF/OWL view writes the text as typed: one triple more.
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     Keys({"ctrl+s"});
     EXPECT_TRUE(WaitUntil([&] { return Bytes(file) == expected; }, 30000))
         << "the saved file is the typed text";
@@ -159,7 +159,7 @@ TEST_F(TextViewModelSwitchEditorTest, TypedClassIsReadAndSavedAndAMalformedEditI
     SaveScreen("editor-text-view-refused-switch");
 
     // The text is as typed, and Ctrl+Z takes the edit back to the saved text.
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     ASSERT_TRUE(ClickIntoTextAtStart(scratch, window));
     Keys({"ctrl+a", "ctrl+c"});
     EXPECT_EQ(ClipboardText(), malformed) << "the refused switch left the text untouched";

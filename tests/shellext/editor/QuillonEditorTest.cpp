@@ -87,7 +87,7 @@ TEST_F(QuillonEditorTest, FilesDroppedOnTheEditorsAdvertisedShortcutOpenAsTabs)
     // it does not go.
     const std::string window = MainWindow();
     const std::vector<std::string> pid = Xdotool({"getwindowpid", window});
-    Xdotool({"windowactivate", "--sync", window});
+    Activate(window);
     Keys({"alt+F4"});
     const bool closed = WaitUntil([&] { return WindowsNamed(" - Ontoforge$").empty(); }, 30000);
     if (!pid.empty() && std::stoi(pid[0]) > 1)

@@ -1,0 +1,210 @@
+#include "tests/support/TestDisplay.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace test_display
+{
+namespace
+{
+Display* Connection()
+{
+    // Opened once, on the display the test runs on; it stays open for the program's life.
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
+// Errors of this connection's requests are expected (a window goes away while it is read) and are
+// dropped; those of other connections in the process (the toolkit's) go to their own handler.
+XErrorHandler previous = nullptr;
+bool failed = false;
+
+int OnError(Display* display, XErrorEvent* error)
+{
+    if (display == Connection())
+    {
+        failed = true;
+        return 0;
+    }
+    return previous != nullptr ? previous(display, error) : 0;
+}
+
+// The requests of a scope with errors caught; Failed tells whether one went wrong.
+class Caught
+{
+public:
+    Caught()
+    {
+        failed = false;
+        previous = XSetErrorHandler(&OnError);
+    }
+    ~Caught()
+    {
+        XSync(Connection(), False);
+        XSetErrorHandler(previous);
+    }
+    bool Failed()
+    {
+        XSync(Connection(), False);
+        return failed;
+    }
+};
+
+Window WindowOf(const std::string& id)
+{
+    return static_cast<Window>(std::strtoul(id.c_str(), nullptr, 0));
+}
+
+int ShiftOf(unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0)
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+int Channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    const unsigned long value = (pixel & mask) >> ShiftOf(mask);
+    const unsigned long top = mask >> ShiftOf(mask);
+    return static_cast<int>(value * 255 / top);
+}
+} // namespace
+
+bool GrabScreen(int& width, int& height, std::vector<unsigned char>& rgb)
+{
+    Display* display = Connection();
+    if (display == nullptr)
+        return false;
+    Caught errors;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, root, &attributes))
+        return false;
+    XImage* image = XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr || errors.Failed())
+    {
+        if (image != nullptr)
+            XDestroyImage(image);
+        return false;
+    }
+    width = image->width;
+    height = image->height;
+    rgb.resize(size_t(width) * size_t(height) * 3);
+    unsigned char* out = rgb.data();
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                        image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF;
+    for (int y = 0; y < height; ++y)
+    {
+        if (direct)
+        {
+            // The usual 24-bit screen: blue, green, red and a spare byte a pixel.
+            const unsigned char* in = reinterpret_cast<const unsigned char*>(image->data) +
+                                      size_t(y) * size_t(image->bytes_per_line);
+            for (int x = 0; x < width; ++x, in += 4, out += 3)
+            {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
+            continue;
+        }
+        for (int x = 0; x < width; ++x, out += 3)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            out[0] = static_cast<unsigned char>(Channel(pixel, image->red_mask));
+            out[1] = static_cast<unsigned char>(Channel(pixel, image->green_mask));
+            out[2] = static_cast<unsigned char>(Channel(pixel, image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+bool HasInputFocus(const std::string& id)
+{
+    Display* display = Connection();
+    const Window window = WindowOf(id);
+    if (display == nullptr || window == 0)
+        return false;
+    Caught errors;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Window root = DefaultRootWindow(display);
+    // From the focus up to the root: the window or one of its parents.
+    while (focus != None && focus != PointerRoot && focus != root)
+    {
+        if (focus == window)
+            return true;
+        Window parent = 0, top = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, focus, &top, &parent, &children, &count))
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
+int MenusShown()
+{
+    Display* display = Connection();
+    if (display == nullptr)
+        return 0;
+    Caught errors;
+    const Window root = DefaultRootWindow(display);
+    const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom menus[] = {XInternAtom(display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False),
+                          XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False),
+                          XInternAtom(display, "_NET_WM_WINDOW_TYPE_MENU", False)};
+    Window top = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &top, &parent, &children, &count))
+        return 0;
+    int shown = 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || !attributes.override_redirect ||
+            attributes.map_state != IsViewable)
+            continue;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], type, 0, 8, False, XA_ATOM, &actual, &format, &items,
+                               &after, &data) != Success)
+            continue;
+        bool menu = false;
+        if (data != nullptr && format == 32)
+        {
+            // Format-32 properties come as longs, whatever their size on the wire.
+            const unsigned long* atoms = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long k = 0; k < items; ++k)
+                for (Atom candidate : menus)
+                    menu = menu || atoms[k] == candidate;
+        }
+        if (data != nullptr)
+            XFree(data);
+        shown += menu ? 1 : 0;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return shown;
+}
+} // namespace test_display
