@@ -26,6 +26,12 @@ int TreeColumnIndex(QoHeaderControl* header)
 
 // --- lines and parts ---
 
+// A tree of 100,000 lines holds 300,000 parts or more: each kind fills its blocks to the last byte.
+static_assert(sizeof(void*) != 8 || (sizeof(QoRelDisp_TreeGrid_LinePart_StringPtr) == 32 &&
+                                     sizeof(QoRelDisp_TreeGrid_LinePart_CheckBox) == 24 &&
+                                     sizeof(QoRelDisp_TreeGrid_LinePart_Icon) == 24),
+              "the parts' flags share the eight bytes after the table pointer");
+
 void QoRelDisp_TreeGrid_LinePart::CLinePartVector::DeleteAll()
 {
     for (QoRelDisp_TreeGrid_LinePart*& part : *this)
@@ -53,6 +59,9 @@ void QoRelDisp_TreeGrid_Line::CLineVector::DeleteAll()
 
 QoRelDisp_TreeGrid_Line* QoRelDisp_TreeGrid_Line::CLineVector::AddLine(uint64_t data)
 {
+    // Room first, so that a full heap loses no line.
+    if (size() == capacity())
+        reserve(std::max<size_t>(2 * size(), 1));
     auto* line = new QoRelDisp_TreeGrid_Line(data);
     push_back(line);
     return line;
@@ -70,10 +79,19 @@ void QoRelDisp_TreeGrid_Line::RemoveAll()
     children.RemoveAll();
 }
 
+void QoRelDisp_TreeGrid_Line::ReservePart()
+{
+    // A line has a handful of parts: their array grows by one up to eight, and does not keep room
+    // that its last part does not fill in every line of a large tree.
+    if (size() == capacity())
+        reserve(size() < 8 ? size() + 1 : 2 * size());
+}
+
 QoRelDisp_TreeGrid_LinePart_StringPtr*
 QoRelDisp_TreeGrid_Line::AddStringPart(const char16_t* text, bool clickable, COLORREF textColor,
                                        bool separator, int span, qovector<QoString>* list, bool ownsList)
 {
+    ReservePart();
     auto* part = new QoRelDisp_TreeGrid_LinePart_StringPtr(text, clickable, textColor, separator, span, list,
                                                            ownsList);
     push_back(part);
@@ -83,6 +101,7 @@ QoRelDisp_TreeGrid_Line::AddStringPart(const char16_t* text, bool clickable, COL
 QoRelDisp_TreeGrid_LinePart_Icon* QoRelDisp_TreeGrid_Line::AddIconPart(HICON icon, bool clickable,
                                                                        bool separator, int span)
 {
+    ReservePart();
     auto* part = new QoRelDisp_TreeGrid_LinePart_Icon(icon, clickable, separator, span);
     push_back(part);
     return part;
@@ -91,6 +110,7 @@ QoRelDisp_TreeGrid_LinePart_Icon* QoRelDisp_TreeGrid_Line::AddIconPart(HICON ico
 QoRelDisp_TreeGrid_LinePart_CheckBox* QoRelDisp_TreeGrid_Line::AddCheckBoxPart(bool* state, bool clickable,
                                                                                bool separator, int span)
 {
+    ReservePart();
     auto* part = new QoRelDisp_TreeGrid_LinePart_CheckBox(state, clickable, separator, span);
     push_back(part);
     return part;
