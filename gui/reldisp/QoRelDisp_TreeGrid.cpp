@@ -124,6 +124,19 @@ QoRelDisp_TreeGrid_VB::QoRelDisp_TreeGrid_VB(QoRelDispItemDataSource* source)
     linePen.CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
 }
 
+QoRelDisp* QoRelDisp_TreeGrid_VB::GetItemWindow()
+{
+    CWnd* window = dataSource != nullptr ? dataSource->GetWindow() : nullptr;
+    const std::type_info* type = window != nullptr ? &typeid(*window) : nullptr;
+    if (window != castWindow || type != castType)
+    {
+        castWindow = window;
+        castType = type;
+        itemWindow = dynamic_cast<QoRelDisp*>(window);
+    }
+    return itemWindow;
+}
+
 QoRelDisp_TreeGrid_LinePart_StringPtr*
 QoRelDisp_TreeGrid_VB::TextPartAt(POINT point, QoRelDispRenderItemDataBase* data, QoRelDispCell& cell)
 {
@@ -143,7 +156,7 @@ bool QoRelDisp_TreeGrid_VB::HasDataTip(POINT point, QoRelDispRenderItemDataBase*
     if (TextPartAt(point, data, cell) == nullptr)
         return false;
     auto* grid = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
-    auto* window = dynamic_cast<QoRelDisp*>(dataSource->GetWindow());
+    QoRelDisp* window = GetItemWindow();
     const QoRelDispCellRecord* record = grid != nullptr ? grid->GetCellRecord(cell) : nullptr;
     QoRelDispBasisGuiElement* element = GetElement(data->item, cell, 1);
     if (record == nullptr || window == nullptr || window->GetSafeHwnd() == nullptr || element == nullptr)
@@ -298,7 +311,7 @@ bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDisp
     // Under a header every text cell takes its width from the columns once laid out: a text of one
     // line needs only the height of a line, the same for every such text in the font, and not a
     // layout of its own. Printing measures on its own device, and an edit relays out only its item.
-    auto* window = dataSource != nullptr ? dynamic_cast<QoRelDisp*>(dataSource->GetWindow()) : nullptr;
+    QoRelDisp* window = GetItemWindow();
     if (item == 0 || window == nullptr || window->GetSafeHwnd() == nullptr || dataSource->IsPrinting() ||
         dataSource->IsEditing())
         return false;
@@ -321,9 +334,12 @@ bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDisp
     if ((format & (DT_WORDBREAK | DT_CALCRECT)) != 0)
         return false;
     CFont* font = GetCellFont(item, cell);
-    const auto key =
-        std::make_tuple(static_cast<const void*>(font),
-                        static_cast<const void*>(font != nullptr ? font->m_hObject : nullptr), format);
+    const LineHeightKey key{font, font != nullptr ? font->m_hObject : nullptr, format};
+    if (lastHeight >= 0 && key == lastHeightKey)
+    {
+        size = SIZE{0, lastHeight};
+        return true;
+    }
     auto found = lineHeights.find(key);
     if (found == lineHeights.end())
     {
@@ -335,6 +351,8 @@ bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDisp
             dc.SelectObject(old);
         found = lineHeights.emplace(key, r.bottom - r.top).first;
     }
+    lastHeightKey = key;
+    lastHeight = found->second;
     size = SIZE{0, found->second};
     return true;
 }
@@ -343,7 +361,7 @@ SIZE QoRelDisp_TreeGrid_VB::GetItemInfo(QoRelDispItem item, QoRelDispItem, POINT
                                         bool& mayBePlaceholder)
 {
     mayBePlaceholder = false;
-    auto* window = dataSource != nullptr ? dynamic_cast<QoRelDisp*>(dataSource->GetWindow()) : nullptr;
+    QoRelDisp* window = GetItemWindow();
     const SIZE gridSize = GetGridSize(item);
     if (item == 0 || window == nullptr || !window->IsVertical() || gridSize.cx <= 0 || gridSize.cy != 1)
         return SIZE{};

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <typeinfo>
 
 class QoRelDisp_HeaderParent;
 class QoRelDispRenderingBase;
@@ -214,17 +215,34 @@ public:
                      bool& mayBePlaceholder) override;
     void ResetDrawCache() override;
     // Forgets the heights of lines of text, which hold from one layout to the next.
-    void ResetLineHeights() { lineHeights.clear(); }
+    void ResetLineHeights()
+    {
+        lineHeights.clear();
+        lastHeight = -1;
+    }
 
 protected:
     // The string part under the point, with its cell record, when the point lies on one.
     QoRelDisp_TreeGrid_LinePart_StringPtr* TextPartAt(POINT point, QoRelDispRenderItemDataBase* data,
                                                       QoRelDispCell& cell);
 
+    // The data source's window as an item window, or null. A layout asks for it for every cell of
+    // every line: the cast is made again only when the window or its type differs from the last one.
+    QoRelDisp* GetItemWindow();
+
     CPen linePen;
     // The height of one line of text per font and format, for the layout of the current lines and
-    // of those that wait for it until they are shown.
-    std::map<std::tuple<const void*, const void*, UINT>, LONG> lineHeights;
+    // of those that wait for it until they are shown; the last one found is kept apart, as the
+    // cells of a layout mostly share one font and format.
+    using LineHeightKey = std::tuple<const void*, const void*, UINT>;
+    std::map<LineHeightKey, LONG> lineHeights;
+    LineHeightKey lastHeightKey{};
+    LONG lastHeight = -1;
+
+private:
+    CWnd* castWindow = nullptr;
+    const std::type_info* castType = nullptr;
+    QoRelDisp* itemWindow = nullptr;
 };
 
 class QoRelDisp_TreeGrid_RelDisp : public QoRelDisp
