@@ -22,10 +22,15 @@ using QoRelDispLineBlocks::MaxBlockBytes;
 constexpr size_t kGranule = 8;
 constexpr size_t kSizes = MaxBlockBytes / kGranule;
 
-struct Chunk
+// Chunks are kept in circular lists, each with a link of its own in its pool as the list's end.
+struct Link
 {
-    Chunk* prev;
-    Chunk* next;
+    Link* prev;
+    Link* next;
+};
+
+struct Chunk : Link
+{
     unsigned char* freeList;   // the most recently freed block, or null
     unsigned char* nextUnused; // the next block never handed out
     uint32_t used;             // blocks handed out and not given back
@@ -38,34 +43,30 @@ static_assert(sizeof(Chunk) <= kHeaderBytes);
 static_assert((ChunkBytes & (ChunkBytes - 1)) == 0, "chunks are found by masking the block's address");
 
 // The chunks of one block size: those with a free block (the first serves the next request) and the
-// full ones, both listed so that every chunk stays reachable for the leak checker.
+// full ones, both listed so that every chunk stays reachable for the leak checker. The lists are
+// closed into rings by the first request of their size: the pools are zero before any constructor
+// runs.
 struct SizePool
 {
-    Chunk* available = nullptr;
-    Chunk* full = nullptr;
+    Link available;
+    Link full;
 };
 
-SizePool pools[kSizes];
-size_t heldBytes = 0;
+constinit SizePool pools[kSizes] = {};
+constinit size_t heldBytes = 0;
 
-void Unlink(Chunk*& head, Chunk* chunk) noexcept
+void Remove(Link* link) noexcept
 {
-    if (chunk->prev != nullptr)
-        chunk->prev->next = chunk->next;
-    else
-        head = chunk->next;
-    if (chunk->next != nullptr)
-        chunk->next->prev = chunk->prev;
-    chunk->prev = chunk->next = nullptr;
+    link->prev->next = link->next;
+    link->next->prev = link->prev;
 }
 
-void PushFront(Chunk*& head, Chunk* chunk) noexcept
+void InsertFirst(Link& list, Link* link) noexcept
 {
-    chunk->prev = nullptr;
-    chunk->next = head;
-    if (head != nullptr)
-        head->prev = chunk;
-    head = chunk;
+    link->prev = &list;
+    link->next = list.next;
+    list.next->prev = link;
+    list.next = link;
 }
 
 // A chunk at a multiple of its size, or null. Under AddressSanitizer from the heap, whose leak checker
@@ -115,7 +116,6 @@ Chunk* NewChunk(size_t blockBytes)
         throw std::bad_alloc();
     heldBytes += ChunkBytes;
     auto* chunk = static_cast<Chunk*>(memory);
-    chunk->prev = chunk->next = nullptr;
     chunk->freeList = nullptr;
     chunk->nextUnused = static_cast<unsigned char*>(memory) + kHeaderBytes;
     chunk->used = 0;
@@ -137,9 +137,14 @@ void* QoRelDispLineBlocks::Allocate(size_t bytes)
         return ::operator new(bytes);
     const size_t index = SizeIndex(bytes);
     SizePool& pool = pools[index];
-    if (pool.available == nullptr)
-        pool.available = NewChunk((index + 1) * kGranule);
-    Chunk* chunk = pool.available;
+    if (pool.available.next == nullptr)
+    {
+        pool.available.prev = pool.available.next = &pool.available;
+        pool.full.prev = pool.full.next = &pool.full;
+    }
+    if (pool.available.next == &pool.available)
+        InsertFirst(pool.available, NewChunk((index + 1) * kGranule));
+    auto* chunk = static_cast<Chunk*>(pool.available.next);
     unsigned char* block;
     if (chunk->freeList != nullptr)
     {
@@ -155,8 +160,8 @@ void* QoRelDispLineBlocks::Allocate(size_t bytes)
     }
     if (++chunk->used == chunk->capacity)
     {
-        Unlink(pool.available, chunk);
-        PushFront(pool.full, chunk);
+        Remove(chunk);
+        InsertFirst(pool.full, chunk);
     }
     return block;
 }
@@ -177,14 +182,14 @@ void QoRelDispLineBlocks::Free(void* p, size_t bytes) noexcept
     --chunk->used;
     if (wasFull)
     {
-        Unlink(pool.full, chunk);
-        PushFront(pool.available, chunk);
+        Remove(chunk);
+        InsertFirst(pool.available, chunk);
     }
     // An empty chunk goes back unless it is the only one left with room: a tree filled again after it
     // was emptied takes its first blocks without a new mapping.
-    if (chunk->used == 0 && (chunk->prev != nullptr || chunk->next != nullptr))
+    if (chunk->used == 0 && (chunk->prev != &pool.available || chunk->next != &pool.available))
     {
-        Unlink(pool.available, chunk);
+        Remove(chunk);
         UnmapChunk(chunk);
         return;
     }
