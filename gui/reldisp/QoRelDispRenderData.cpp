@@ -4,6 +4,7 @@
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispLayer.h"
 #include "Libs/qocore/QoFixedBlockPool.h"
+#include "gui/reldisp/QoRelDispLineBlocks.h"
 
 #include <algorithm>
 #include <memory>
@@ -108,38 +109,15 @@ QoFixedBlockPool& CellPool(int cells)
 }
 } // namespace
 
-namespace
-{
-// Never freed, as the pools of cells.
-QoFixedBlockPool& PlaceholderPool()
-{
-    static QoFixedBlockPool* pool =
-        new QoFixedBlockPool(sizeof(QoRelDispRenderItemDataBase_Placeholder),
-                             (size_t{64} << 10) / (sizeof(QoRelDispRenderItemDataBase_Placeholder) +
-                                                   QoFixedBlockPool::BlockHeaderBytes));
-    return *pool;
-}
-} // namespace
-
+// Placeholders stand for most lines of a large tree: blocks without a heap header each, as the lines.
 void* QoRelDispRenderItemDataBase_Placeholder::operator new(size_t bytes)
 {
-    // A larger subclass takes a heap block.
-    if (bytes != sizeof(QoRelDispRenderItemDataBase_Placeholder))
-        return ::operator new(bytes);
-    void* block = PlaceholderPool().Allocate();
-    if (block == nullptr)
-        throw std::bad_alloc();
-    return block;
+    return QoRelDispLineBlocks::Allocate(bytes);
 }
 
 void QoRelDispRenderItemDataBase_Placeholder::operator delete(void* block, size_t bytes)
 {
-    if (block == nullptr)
-        return;
-    if (bytes != sizeof(QoRelDispRenderItemDataBase_Placeholder))
-        ::operator delete(block);
-    else
-        PlaceholderPool().Free(block);
+    QoRelDispLineBlocks::Free(block, bytes);
 }
 
 QoRelDispRenderItemDataBase_GridItem* QoRelDispRenderItemDataBase_GridItem::NewWithCells(SIZE gridSize)

@@ -39,9 +39,10 @@ public:
     QoRelDispItem item = 0;
     QoRelDispItemViewBase_NoCellId* itemView = nullptr;
     QoRelDispItem parentItem = 0;
-    bool secondary = false;
     QoRelDispRenderItemDataBase* linked = nullptr;
     int hostsWindows = 0;
+    // Beside the other flag: one render data stands for every line of a large tree.
+    bool secondary = false;
     RECT rect{};
     RECT hitRect{};
     QoRelDispLayer* layer = nullptr;
@@ -113,8 +114,8 @@ class QoRelDispRenderItemDataBase_Placeholder : public QoRelDispRenderItemDataBa
 public:
     void Draw(CDC*, POINT, const RECT*, bool) override {}
     bool IsPlaceholder() const override { return true; }
-    // Placeholders stand for most lines of a large tree: they come from a pool of their own, one
-    // after the other in layout order, without a heap block each.
+    // Placeholders stand for most lines of a large tree: they share the blocks of the tree grid's
+    // lines, one after the other in layout order, without a heap header each.
     static void* operator new(size_t bytes);
     static void operator delete(void* block, size_t bytes);
 };

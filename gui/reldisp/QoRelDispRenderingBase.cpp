@@ -41,8 +41,9 @@ void QoRelDispItemMap::Set(QoRelDispItem item, QoRelDispRenderItemDataBase* data
         zeroData = data;
         return;
     }
-    // At most three quarters full, so that a probe meets an empty slot soon.
-    if ((count + 1) * 4 > slots.size() * 3)
+    // At most seven eighths full: the items of a large tree cost no more than twice their slots, and
+    // a probe still meets an empty slot within a few cache lines.
+    if ((count + 1) * 8 > slots.size() * 7)
         Grow();
     size_t i = Home(item);
     while (slots[i].item != 0 && slots[i].item != item)

@@ -193,9 +193,16 @@ SIZE QoRelDispRenderingBase_Tree::ExpanderSize(CDC* dc)
 
 int QoRelDispRenderingBase_Tree::LevelIndent(CDC* dc, QoRelDispItem parent, QoRelDispItem item)
 {
-    const TreeAxes axes = AxesOf(window);
-    const SIZE size = ExpanderSize(dc);
-    return AdjustIndent(GetIndentGap() + (axes.vertical ? size.cx : size.cy), parent, item);
+    // One layout measures the gap and the expander once, on its own device context: only the hook
+    // varies the indent from item to item.
+    if (!layingOut || !levelIndentKnown)
+    {
+        const TreeAxes axes = AxesOf(window);
+        const SIZE size = ExpanderSize(dc);
+        levelIndent = GetIndentGap() + (axes.vertical ? size.cx : size.cy);
+        levelIndentKnown = layingOut;
+    }
+    return AdjustIndent(levelIndent, parent, item);
 }
 
 bool QoRelDispRenderingBase_Tree::HidesRoot() const
@@ -305,6 +312,7 @@ void QoRelDispRenderingBase_Tree::LayoutItems(CDC* dc, const RECT& rect, bool re
         return;
     layingOut = true;
     visibleBandKnown = false;
+    levelIndentKnown = false;
     LayoutItemsNow(dc, rect, repositionOnly);
     layingOut = false;
 }

@@ -132,4 +132,7 @@ private:
     // The rows along the stacking axis outside which the layout leaves placeholders, once taken.
     std::pair<LONG, LONG> visibleBand{};
     bool visibleBandKnown = false;
+    // The indent of a level before the hook, once taken by the running layout.
+    int levelIndent = 0;
+    bool levelIndentKnown = false;
 };

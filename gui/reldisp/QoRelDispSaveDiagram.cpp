@@ -4,6 +4,7 @@
 #include "gui/controls/QoProgressBar.h"
 #include "gui/reldisp/QoRelDispGraph_RenderingBase.h"
 #include "gui/reldisp/QoRelDispImageTarget.h"
+#include "gui/reldisp/QoRelDispOverviewWnd.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
 #include "platform/mfc/Cursors.h"
 #include "platform/mfc/FileDialog.h"

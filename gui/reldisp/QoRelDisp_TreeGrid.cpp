@@ -26,6 +26,12 @@ int TreeColumnIndex(QoHeaderControl* header)
 
 // --- lines and parts ---
 
+// A tree of 100,000 lines holds 300,000 parts or more: each kind fills its blocks to the last byte.
+static_assert(sizeof(void*) != 8 || (sizeof(QoRelDisp_TreeGrid_LinePart_StringPtr) == 32 &&
+                                     sizeof(QoRelDisp_TreeGrid_LinePart_CheckBox) == 24 &&
+                                     sizeof(QoRelDisp_TreeGrid_LinePart_Icon) == 24),
+              "the parts' flags share the eight bytes after the table pointer");
+
 void QoRelDisp_TreeGrid_LinePart::CLinePartVector::DeleteAll()
 {
     for (QoRelDisp_TreeGrid_LinePart*& part : *this)
@@ -53,6 +59,9 @@ void QoRelDisp_TreeGrid_Line::CLineVector::DeleteAll()
 
 QoRelDisp_TreeGrid_Line* QoRelDisp_TreeGrid_Line::CLineVector::AddLine(uint64_t data)
 {
+    // Room first, so that a full heap loses no line.
+    if (size() == capacity())
+        reserve(std::max<size_t>(2 * size(), 1));
     auto* line = new QoRelDisp_TreeGrid_Line(data);
     push_back(line);
     return line;
@@ -70,10 +79,19 @@ void QoRelDisp_TreeGrid_Line::RemoveAll()
     children.RemoveAll();
 }
 
+void QoRelDisp_TreeGrid_Line::ReservePart()
+{
+    // A line has a handful of parts: their array grows by one up to eight, and does not keep room
+    // that its last part does not fill in every line of a large tree.
+    if (size() == capacity())
+        reserve(size() < 8 ? size() + 1 : 2 * size());
+}
+
 QoRelDisp_TreeGrid_LinePart_StringPtr*
 QoRelDisp_TreeGrid_Line::AddStringPart(const char16_t* text, bool clickable, COLORREF textColor,
                                        bool separator, int span, qovector<QoString>* list, bool ownsList)
 {
+    ReservePart();
     auto* part = new QoRelDisp_TreeGrid_LinePart_StringPtr(text, clickable, textColor, separator, span, list,
                                                            ownsList);
     push_back(part);
@@ -83,6 +101,7 @@ QoRelDisp_TreeGrid_Line::AddStringPart(const char16_t* text, bool clickable, COL
 QoRelDisp_TreeGrid_LinePart_Icon* QoRelDisp_TreeGrid_Line::AddIconPart(HICON icon, bool clickable,
                                                                        bool separator, int span)
 {
+    ReservePart();
     auto* part = new QoRelDisp_TreeGrid_LinePart_Icon(icon, clickable, separator, span);
     push_back(part);
     return part;
@@ -91,6 +110,7 @@ QoRelDisp_TreeGrid_LinePart_Icon* QoRelDisp_TreeGrid_Line::AddIconPart(HICON ico
 QoRelDisp_TreeGrid_LinePart_CheckBox* QoRelDisp_TreeGrid_Line::AddCheckBoxPart(bool* state, bool clickable,
                                                                                bool separator, int span)
 {
+    ReservePart();
     auto* part = new QoRelDisp_TreeGrid_LinePart_CheckBox(state, clickable, separator, span);
     push_back(part);
     return part;
@@ -102,6 +122,19 @@ QoRelDisp_TreeGrid_VB::QoRelDisp_TreeGrid_VB(QoRelDispItemDataSource* source)
     : QoRelDispItemViewBase_GridItem(source)
 {
     linePen.CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+}
+
+QoRelDisp* QoRelDisp_TreeGrid_VB::GetItemWindow()
+{
+    CWnd* window = dataSource != nullptr ? dataSource->GetWindow() : nullptr;
+    const std::type_info* type = window != nullptr ? &typeid(*window) : nullptr;
+    if (window != castWindow || type != castType)
+    {
+        castWindow = window;
+        castType = type;
+        itemWindow = dynamic_cast<QoRelDisp*>(window);
+    }
+    return itemWindow;
 }
 
 QoRelDisp_TreeGrid_LinePart_StringPtr*
@@ -123,7 +156,7 @@ bool QoRelDisp_TreeGrid_VB::HasDataTip(POINT point, QoRelDispRenderItemDataBase*
     if (TextPartAt(point, data, cell) == nullptr)
         return false;
     auto* grid = dynamic_cast<QoRelDispRenderItemDataBase_GridItem*>(data);
-    auto* window = dynamic_cast<QoRelDisp*>(dataSource->GetWindow());
+    QoRelDisp* window = GetItemWindow();
     const QoRelDispCellRecord* record = grid != nullptr ? grid->GetCellRecord(cell) : nullptr;
     QoRelDispBasisGuiElement* element = GetElement(data->item, cell, 1);
     if (record == nullptr || window == nullptr || window->GetSafeHwnd() == nullptr || element == nullptr)
@@ -278,7 +311,7 @@ bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDisp
     // Under a header every text cell takes its width from the columns once laid out: a text of one
     // line needs only the height of a line, the same for every such text in the font, and not a
     // layout of its own. Printing measures on its own device, and an edit relays out only its item.
-    auto* window = dataSource != nullptr ? dynamic_cast<QoRelDisp*>(dataSource->GetWindow()) : nullptr;
+    QoRelDisp* window = GetItemWindow();
     if (item == 0 || window == nullptr || window->GetSafeHwnd() == nullptr || dataSource->IsPrinting() ||
         dataSource->IsEditing())
         return false;
@@ -301,9 +334,12 @@ bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDisp
     if ((format & (DT_WORDBREAK | DT_CALCRECT)) != 0)
         return false;
     CFont* font = GetCellFont(item, cell);
-    const auto key =
-        std::make_tuple(static_cast<const void*>(font),
-                        static_cast<const void*>(font != nullptr ? font->m_hObject : nullptr), format);
+    const LineHeightKey key{font, font != nullptr ? font->m_hObject : nullptr, format};
+    if (lastHeight >= 0 && key == lastHeightKey)
+    {
+        size = SIZE{0, lastHeight};
+        return true;
+    }
     auto found = lineHeights.find(key);
     if (found == lineHeights.end())
     {
@@ -315,6 +351,8 @@ bool QoRelDisp_TreeGrid_VB::GetFixedCellSize(QoRelDispItem item, const QoRelDisp
             dc.SelectObject(old);
         found = lineHeights.emplace(key, r.bottom - r.top).first;
     }
+    lastHeightKey = key;
+    lastHeight = found->second;
     size = SIZE{0, found->second};
     return true;
 }
@@ -323,7 +361,7 @@ SIZE QoRelDisp_TreeGrid_VB::GetItemInfo(QoRelDispItem item, QoRelDispItem, POINT
                                         bool& mayBePlaceholder)
 {
     mayBePlaceholder = false;
-    auto* window = dataSource != nullptr ? dynamic_cast<QoRelDisp*>(dataSource->GetWindow()) : nullptr;
+    QoRelDisp* window = GetItemWindow();
     const SIZE gridSize = GetGridSize(item);
     if (item == 0 || window == nullptr || !window->IsVertical() || gridSize.cx <= 0 || gridSize.cy != 1)
         return SIZE{};

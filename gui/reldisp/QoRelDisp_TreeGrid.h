@@ -7,11 +7,14 @@
 #include "gui/controls/QoHeaderControl.h"
 #include "gui/reldisp/QoRelDisp.h"
 #include "gui/reldisp/QoRelDispGridItemView.h"
+#include "gui/reldisp/QoRelDispLineBlocks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <typeinfo>
 
 class QoRelDisp_HeaderParent;
 class QoRelDispRenderingBase;
@@ -20,8 +23,10 @@ class QoRelDispRenderingBase;
 class QoRelDisp_TreeGrid_LinePart
 {
 public:
+    // A span is kept in 16 bits: no line has that many parts, and a span past the last part reaches
+    // the last one.
     QoRelDisp_TreeGrid_LinePart(int span, bool clickable, bool separator)
-        : span(span), clickable(clickable), separator(separator)
+        : span(std::clamp(span, int(INT16_MIN), int(INT16_MAX))), clickable(clickable), separator(separator)
     {
     }
     QoRelDisp_TreeGrid_LinePart(const QoRelDisp_TreeGrid_LinePart&) = delete;
@@ -31,8 +36,13 @@ public:
     virtual void SetValue(bool) {}
     virtual int GetKind() const = 0;
 
+    // Parts are blocks of the lines' own (a part of a larger kind of a caller's takes a heap block).
+    static void* operator new(size_t bytes) { return QoRelDispLineBlocks::Allocate(bytes); }
+    static void operator delete(void* part, size_t bytes) { QoRelDispLineBlocks::Free(part, bytes); }
+
     // Owns the parts it holds.
-    class CLinePartVector : public qovector<QoRelDisp_TreeGrid_LinePart*>
+    class CLinePartVector
+        : public qovector<QoRelDisp_TreeGrid_LinePart*, QoRelDispLineAllocator<QoRelDisp_TreeGrid_LinePart*>>
     {
     public:
         CLinePartVector() = default;
@@ -43,9 +53,11 @@ public:
         virtual void RemoveAll() { clear(); }
     };
 
-    int span;
-    bool clickable;
-    bool separator;
+    // Packed into three bytes after the table pointer, so that a kind's first flag still fits in the
+    // same eight bytes: a part is one of every cell of every line.
+    int span : 16;
+    bool clickable : 1;
+    bool separator : 1;
 };
 
 class QoRelDisp_TreeGrid_LinePart_Icon : public QoRelDisp_TreeGrid_LinePart
@@ -66,7 +78,7 @@ class QoRelDisp_TreeGrid_LinePart_StringPtr : public QoRelDisp_TreeGrid_LinePart
 public:
     QoRelDisp_TreeGrid_LinePart_StringPtr(const char16_t* text, bool clickable, COLORREF textColor,
                                           bool separator, int span, qovector<QoString>* list, bool ownsList)
-        : QoRelDisp_TreeGrid_LinePart(span, clickable, separator), textColor(textColor), ownsList(ownsList),
+        : QoRelDisp_TreeGrid_LinePart(span, clickable, separator), ownsList(ownsList), textColor(textColor),
           list(list), text(text)
     {
     }
@@ -78,9 +90,9 @@ public:
     const void* GetValue() const override { return text; }
     int GetKind() const override { return 1; }
 
-    // The flag beside the colour: a part is one of every cell of every line.
-    COLORREF textColor;
+    // The flag first, beside the common ones.
     bool ownsList;
+    COLORREF textColor;
     qovector<QoString>* list;
     const char16_t* text;
 };
@@ -97,8 +109,9 @@ public:
     void SetValue(bool value) override { *state = value; }
     int GetKind() const override { return 2; }
 
-    bool* state;
+    // The bool first, beside the common flags.
     bool ownState = false;
+    bool* state;
 };
 
 // One line, and the tree grid's item handle: its parts in column order and its child lines.
@@ -106,7 +119,8 @@ class QoRelDisp_TreeGrid_Line : public QoRelDisp_TreeGrid_LinePart::CLinePartVec
 {
 public:
     // Owns the lines it holds.
-    class CLineVector : public qovector<QoRelDisp_TreeGrid_Line*>
+    class CLineVector
+        : public qovector<QoRelDisp_TreeGrid_Line*, QoRelDispLineAllocator<QoRelDisp_TreeGrid_Line*>>
     {
     public:
         CLineVector() = default;
@@ -120,6 +134,8 @@ public:
 
     explicit QoRelDisp_TreeGrid_Line(uint64_t data = 0) : data(data) {}
     ~QoRelDisp_TreeGrid_Line() override = default;
+    static void* operator new(size_t bytes) { return QoRelDispLineBlocks::Allocate(bytes); }
+    static void operator delete(void* line, size_t bytes) { QoRelDispLineBlocks::Free(line, bytes); }
     void DeleteAll() override;
     void RemoveAll() override;
 
@@ -146,6 +162,10 @@ public:
     uint64_t data;
     CLineVector children;
     bool expanded = false;
+
+private:
+    // Room for one more part before the part is made, so that a full heap loses no part.
+    void ReservePart();
 };
 
 // The item view of every line: a one-row grid of the line's parts.
@@ -195,17 +215,34 @@ public:
                      bool& mayBePlaceholder) override;
     void ResetDrawCache() override;
     // Forgets the heights of lines of text, which hold from one layout to the next.
-    void ResetLineHeights() { lineHeights.clear(); }
+    void ResetLineHeights()
+    {
+        lineHeights.clear();
+        lastHeight = -1;
+    }
 
 protected:
     // The string part under the point, with its cell record, when the point lies on one.
     QoRelDisp_TreeGrid_LinePart_StringPtr* TextPartAt(POINT point, QoRelDispRenderItemDataBase* data,
                                                       QoRelDispCell& cell);
 
+    // The data source's window as an item window, or null. A layout asks for it for every cell of
+    // every line: the cast is made again only when the window or its type differs from the last one.
+    QoRelDisp* GetItemWindow();
+
     CPen linePen;
     // The height of one line of text per font and format, for the layout of the current lines and
-    // of those that wait for it until they are shown.
-    std::map<std::tuple<const void*, const void*, UINT>, LONG> lineHeights;
+    // of those that wait for it until they are shown; the last one found is kept apart, as the
+    // cells of a layout mostly share one font and format.
+    using LineHeightKey = std::tuple<const void*, const void*, UINT>;
+    std::map<LineHeightKey, LONG> lineHeights;
+    LineHeightKey lastHeightKey{};
+    LONG lastHeight = -1;
+
+private:
+    CWnd* castWindow = nullptr;
+    const std::type_info* castType = nullptr;
+    QoRelDisp* itemWindow = nullptr;
 };
 
 class QoRelDisp_TreeGrid_RelDisp : public QoRelDisp

@@ -11,9 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <deque>
 #include <filesystem>
-#include <cctype>
+#include <set>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace
 {
@@ -96,6 +103,122 @@ TEST(TreeGridModel, PartsAnswerTheirCellKindsValuesAndStates)
     EXPECT_TRUE(grid.HasChildren(grid.GetRootItem()));
     grid.GetChildren(grid.GetRootItem(), children);
     EXPECT_TRUE(children.empty());
+}
+
+// The flags and spans of parts share a few bytes: every combination reads back as it was given, and a
+// span beyond what a part may keep still reaches past the last part.
+TEST(TreeGridModel, PartFlagsAndSpansReadBackInEveryCombination)
+{
+    QoRelDisp_TreeGrid_RelDisp grid(nullptr, nullptr);
+    QoRelDisp_TreeGrid_VB view(&grid);
+    QoRelDisp_TreeGrid_Line* line = grid.GetRootLine()->children.AddLine(1);
+    const int spans[] = {1, 3, -2, 40000, INT32_MIN};
+    struct Expected
+    {
+        bool clickable, separator, listed;
+        int span;
+    };
+    std::vector<Expected> expected;
+    qovector<QoString> callersList{QoString(u"x")};
+    for (int bits = 0; bits < 8 * int(std::size(spans)); ++bits)
+    {
+        const bool clickable = (bits & 1) != 0, separator = (bits & 2) != 0, ownsList = (bits & 4) != 0;
+        const int span = spans[bits / 8];
+        // A part owning its list deletes it with the line; the caller's stays.
+        qovector<QoString>* list = ownsList        ? new qovector<QoString>{QoString(u"a"), QoString(u"b")}
+                                   : bits % 3 == 0 ? &callersList
+                                                   : nullptr;
+        switch (bits % 3)
+        {
+        case 0:
+            line->AddStringPart(u"t", clickable, RGB(bits, 0, 0), separator, span, list, ownsList);
+            break;
+        case 1:
+            line->AddIconPart(nullptr, clickable, separator, span);
+            if (ownsList)
+                delete list;
+            list = nullptr;
+            break;
+        default:
+            line->AddCheckBoxPart(nullptr, clickable, separator, span);
+            if (ownsList)
+                delete list;
+            list = nullptr;
+        }
+        expected.push_back({clickable, separator, list != nullptr, std::clamp(span, -32768, 32767)});
+    }
+    const QoRelDispItem item = line->AsItem();
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const QoRelDispCell cell{LONG(i), 0};
+        EXPECT_EQ(view.IsCellClickable(item, cell), expected[i].clickable);
+        EXPECT_EQ(view.GetCellLinePen(item, cell, true) != nullptr, expected[i].separator);
+        EXPECT_EQ(view.GetCellSpan(item, cell).cx, expected[i].span);
+        EXPECT_EQ(view.GetComboEntryCount(item, int(i)) > 0, expected[i].listed);
+        EXPECT_FALSE(view.IsCellChecked(item, cell));
+        EXPECT_EQ(view.GetCellTextColor(item, cell), i % 3 == 0 ? RGB(int(i), 0, 0) : 0u);
+    }
+    // Every part's own check box is its own.
+    view.OnCellClicked(item, {2, 0});
+    EXPECT_TRUE(view.IsCellChecked(item, {2, 0}));
+    EXPECT_FALSE(view.IsCellChecked(item, {5, 0}));
+    EXPECT_GE(view.GetCellSpan(item, {3 * 8 + 1, 0}).cx, LONG(expected.size()));
+    grid.DeleteAllLines();
+    EXPECT_EQ(callersList.size(), 1u);
+}
+
+// Lines and parts live in blocks that deleted lines give back: lines made afterwards in the same
+// places start collapsed, without parts or children, and unchecked, whatever the lines before them
+// held; a deleted line is poisoned for AddressSanitizer until its block is taken again.
+TEST(TreeGridModel, LinesMadeWhereDeletedLinesWereStartAfresh)
+{
+    QoRelDisp_TreeGrid_RelDisp grid(nullptr, nullptr);
+    QoRelDisp_TreeGrid_VB view(&grid);
+    QoRelDisp_TreeGrid_Line* root = grid.GetRootLine();
+    std::vector<QoRelDisp_TreeGrid_Line*> before;
+    for (int i = 0; i < 200; ++i)
+    {
+        QoRelDisp_TreeGrid_Line* line = root->children.AddLine(uint64_t(i));
+        line->AddCheckBoxPart(nullptr);
+        line->AddStringPart(u"old", true, RGB(9, 9, 9), true, 3,
+                            new qovector<QoString>{QoString(u"a"), QoString(u"b")}, true);
+        line->AddIconPart(reinterpret_cast<HICON>(uintptr_t(0x40)));
+        line->children.AddLine(uint64_t(1000 + i))->AddStringPart(u"child");
+        line->expanded = true;
+        view.OnCellClicked(line->AsItem(), {0, 0});
+        before.push_back(line);
+    }
+    grid.DeleteAllLines();
+#if defined(__SANITIZE_ADDRESS__)
+    for (QoRelDisp_TreeGrid_Line* line : before)
+        EXPECT_TRUE(__asan_address_is_poisoned(&line->expanded));
+#endif
+    std::set<const void*> old(before.begin(), before.end());
+    int reused = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        QoRelDisp_TreeGrid_Line* line = root->children.AddLine(uint64_t(7 * i));
+        reused += old.count(line) != 0 ? 1 : 0;
+        EXPECT_EQ(line->data, uint64_t(7 * i));
+        EXPECT_FALSE(line->expanded);
+        EXPECT_TRUE(line->empty());
+        EXPECT_TRUE(line->children.empty());
+        EXPECT_FALSE(grid.HasChildren(line->AsItem()));
+        line->AddStringPart(u"new");
+        line->AddCheckBoxPart(nullptr, false);
+        const QoRelDispItem item = line->AsItem();
+        EXPECT_EQ(view.GetCellKind(item, {0, 0}), 1);
+        EXPECT_EQ(view.GetComboEntryCount(item, 0), 0);
+        EXPECT_EQ(view.GetCellTextColor(item, {0, 0}), 0u);
+        EXPECT_EQ(view.GetCellSpan(item, {0, 0}).cx, 1);
+        EXPECT_FALSE(view.IsCellClickable(item, {0, 0}));
+        EXPECT_EQ(view.GetCellLinePen(item, {0, 0}, true), nullptr);
+        EXPECT_FALSE(view.IsCellChecked(item, {1, 0}));
+        EXPECT_FALSE(view.IsCellClickable(item, {1, 0}));
+    }
+    // The blocks of the deleted lines are the first ones taken again.
+    EXPECT_GT(reused, 0);
 }
 
 // --- the window over the catalogues ---

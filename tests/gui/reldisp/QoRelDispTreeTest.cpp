@@ -1,3 +1,4 @@
+#include "gui/reldisp/QoRelDispGdiObjects.h"
 #include "tests/gui/reldisp/TreeTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 
