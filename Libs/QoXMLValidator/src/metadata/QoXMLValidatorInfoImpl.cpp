@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/metadata/QoXMLValidatorInfoImpl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -37,8 +38,11 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/qocore/QoStringHeader.h"
+#include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 #include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
+#include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 
 namespace
 {
@@ -63,6 +67,25 @@ QoSymbol Sym(std::u16string_view text)
 std::vector<QoSymbol> Members(const QoSymbol& s)
 {
     return SymbolMembers(s);
+}
+
+// Calls f with each member of a set or vector symbol in turn, without copying them out; stops at the
+// first call that answers false.
+template <class F>
+void EachMember(const QoSymbol& s, F f)
+{
+    if (!s.GetPointer())
+        return;
+    if (s.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+    {
+        for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(s.GetPointer()))
+            if (!f(m))
+                return;
+        return;
+    }
+    for (uint64_t i = 0, n = s.GetCount(); i < n; ++i)
+        if (!f(s.VectorGetAt(i)))
+            return;
 }
 
 // Case-insensitive order of the names lists (ASCII letters folded to lower case).
@@ -324,11 +347,20 @@ std::vector<QoSymbol> QoXMLValidatorInfoImpl::Guests() const
     return e ? Members(e->referencedEntities) : std::vector<QoSymbol>();
 }
 
+bool QoXMLValidatorInfoImpl::HasGuests() const
+{
+    const QoXMLVal_entityImpl* e = Entity();
+    bool any = false;
+    if (e)
+        EachMember(e->referencedEntities, [&](const QoSymbol&) { return !(any = true); });
+    return any;
+}
+
 int32_t QoXMLValidatorInfoImpl::EffectiveKind() const
 {
     const int32_t kind = GetEntityKind();
     if (kind == 1)
-        return Guests().empty() ? 4 : 16;
+        return HasGuests() ? 16 : 4;
     return kind;
 }
 
@@ -666,7 +698,7 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* n
     if (nodeKind != QoXMLDataKind::Element && nodeKind != QoXMLDataKind::Attribute)
         return QoXMLValidatorMetaData();
     const int32_t k = nodeKind == QoXMLDataKind::Element ? MetaElement : MetaAttribute;
-    const bool grammarOnlyDTD = Guests().empty() && !Schema() && GetEntityKind() != 16;
+    const bool grammarOnlyDTD = !HasGuests() && !Schema() && GetEntityKind() != 16;
     QoXMLValidatorMetaData found;
     if (auto* c = context.As<QoXMLValidatorElementImpl>())
     {
@@ -758,20 +790,27 @@ void QoXMLValidatorInfoImpl::RefreshKeptDeclarations()
                 now.validator == keptState.validator && now.entity == keptState.entity &&
                 now.kind == keptState.kind && now.doctype == keptState.doctype && now.schema == keptState.schema;
     size_t guests = 0;
-    if (e)
-        for (const QoSymbol& g : Members(e->referencedEntities))
-        {
-            same = same && guests < keptState.guests.size() && keptState.guests[guests] == g.GetPointer();
-            ++guests;
-        }
+    if (e && same)
+        EachMember(e->referencedEntities,
+                   [&](const QoSymbol& g)
+                   {
+                       same = guests < keptState.guests.size() && keptState.guests[guests] == g.GetPointer();
+                       ++guests;
+                       return same;
+                   });
     if (same && guests == keptState.guests.size())
         return;
     if (e)
-        for (const QoSymbol& g : Members(e->referencedEntities))
-            now.guests.push_back(g.GetPointer());
+        EachMember(e->referencedEntities,
+                   [&](const QoSymbol& g)
+                   {
+                       now.guests.push_back(g.GetPointer());
+                       return true;
+                   });
     keptDeclarations.clear();
     keptAnswers.clear();
     keptXsiTypes.clear();
+    keptPrefixes = KeptPrefixes();
     keptState = std::move(now);
 }
 
@@ -843,7 +882,7 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::FindDeclarationFromRoot(QoXMLData
         {
             QoXSQNameParts name = ResolveQNameAtNode(node, node->GetName());
             // A DTD names elements as written.
-            const bool viaDTD = Guests().empty() && !Schema() && GetEntityKind() != 16;
+            const bool viaDTD = !HasGuests() && !Schema() && GetEntityKind() != 16;
             if (viaDTD)
                 name = QoXSQNameParts{QoSymbol(), Sym(InfoView(node->GetName())), QoSymbol()};
             current = FindDeclaration({name}, MetaElement);
@@ -1767,32 +1806,6 @@ QoXMLValidatorInfoImpl::QueryChildren(QoXMLData* node, bool wanted, const std::f
 
 namespace
 {
-// The prefixes bound at a node, looked up once per namespace of a kept answer for one query.
-class PrefixesAtNode
-{
-public:
-    PrefixesAtNode(QoXMLData* node, const std::vector<std::u16string>& namespaces)
-        : node(node), namespaces(namespaces), found(namespaces.size(), nullptr), looked(namespaces.size(), 0)
-    {
-    }
-    // Null when no declaration in scope binds the namespace.
-    const char16_t* Find(uint32_t ns)
-    {
-        if (!looked[ns])
-        {
-            found[ns] = node ? FindPrefixOfNamespace(node, namespaces[ns].c_str()) : nullptr;
-            looked[ns] = 1;
-        }
-        return found[ns];
-    }
-
-private:
-    QoXMLData* node;
-    const std::vector<std::u16string>& namespaces;
-    std::vector<const char16_t*> found;
-    std::vector<uint8_t> looked;
-};
-
 void PutUInt(std::u16string& key, uint64_t v)
 {
     for (int i = 0; i < 4; ++i, v >>= 16)
@@ -1806,7 +1819,19 @@ void PutUInt(std::u16string& key, uint64_t v)
 class QoXMLValidatorInfoImpl::NameWriter
 {
 public:
-    NameWriter(std::vector<QoString>& names, std::vector<QoString>& spare) : names(names), spare(spare) {}
+    // At most most names will be written.
+    NameWriter(std::vector<QoString>& names, std::vector<QoString>& spare, size_t most) : names(names), spare(spare)
+    {
+        // The strings the list lacks come from the spares at once, the rest new.
+        if (names.size() < most)
+        {
+            const size_t taken = std::min(most - names.size(), spare.size());
+            names.insert(names.end(), std::make_move_iterator(spare.end() - static_cast<ptrdiff_t>(taken)),
+                         std::make_move_iterator(spare.end()));
+            spare.resize(spare.size() - taken);
+            names.resize(most);
+        }
+    }
     NameWriter(const NameWriter&) = delete;
     NameWriter& operator=(const NameWriter&) = delete;
 
@@ -1814,42 +1839,40 @@ public:
     void Put(std::u16string_view prefix, std::u16string_view local)
     {
         if (count == names.size())
-        {
-            if (spare.empty())
-                names.emplace_back();
-            else
-            {
-                names.push_back(std::move(spare.back()));
-                spare.pop_back();
-            }
-        }
+            names.emplace_back();
         QoString& name = names[count++];
         const size_t length = prefix.size() + (prefix.empty() ? 0 : 1) + local.size();
-        if (length == 0)
+        // Most strings already hold a block the name fits: written there without another call.
+        if (name.IsNullData() || QoStringHeader::Capacity(name.c_str()) < static_cast<long long>(length))
         {
-            name.Assign(u"", 0);
-            return;
-        }
-        if (name.GetCapacity() < static_cast<long long>(length))
+            if (length == 0)
+            {
+                name.Assign(u"", 0);
+                return;
+            }
             name._Reserve(static_cast<long long>(length), 0);
-        char16_t* out = name.GetBuffer();
+        }
+        char16_t* const start = name.GetBuffer();
+        char16_t* out = start;
         if (!prefix.empty())
         {
-            std::copy(prefix.begin(), prefix.end(), out);
+            std::memcpy(out, prefix.data(), prefix.size() * sizeof(char16_t));
             out += prefix.size();
             *out++ = u':';
         }
-        std::copy(local.begin(), local.end(), out);
-        name._SetStringEnd(static_cast<long long>(length));
+        std::memcpy(out, local.data(), local.size() * sizeof(char16_t));
+        out[local.size()] = 0;
+        QoStringHeader::SetLength(start, static_cast<long long>(length));
     }
 
     size_t Finish()
     {
-        while (names.size() > count)
+        if (names.size() > count)
         {
-            if (spare.size() < SpareNameLimit)
-                spare.push_back(std::move(names.back()));
-            names.pop_back();
+            const size_t kept = std::min(names.size() - count, SpareNameLimit - std::min(spare.size(), SpareNameLimit));
+            spare.insert(spare.end(), std::make_move_iterator(names.begin() + static_cast<ptrdiff_t>(count)),
+                         std::make_move_iterator(names.begin() + static_cast<ptrdiff_t>(count + kept)));
+            names.resize(count);
         }
         return count;
     }
@@ -1859,6 +1882,44 @@ private:
     std::vector<QoString>& spare;
     size_t count = 0;
 };
+
+void QoXMLValidatorInfoImpl::PrefixesOfAnswer(const KeptAnswer& kept, QoXMLData* node,
+                                              std::vector<const char16_t*>& out)
+{
+    out.assign(kept.namespaces.size(), nullptr);
+    if (!node)
+        return;
+    // Every node below the nearest element that declares namespaces binds what that element binds.
+    const QoXMLData* scope = nullptr;
+    for (const QoXMLData* n = node; n && !scope; n = n->GetParent())
+        if (n->IsElement())
+            if (const QoXMLDataScopeRecord* record = n->GetScopeRecord(); record && !record->prefixes.empty())
+                scope = n;
+    if (!keptPrefixes.valid || keptPrefixes.scope != scope)
+    {
+        keptPrefixes.found.clear();
+        keptPrefixes.scope = scope;
+        keptPrefixes.valid = true;
+    }
+    for (size_t i = 0; i < kept.namespaces.size(); ++i)
+    {
+        const std::u16string& ns = kept.namespaces[i];
+        const auto at = std::find_if(keptPrefixes.found.begin(), keptPrefixes.found.end(),
+                                     [&](const auto& entry)
+                                     {
+                                         return entry.first.size() == ns.size() &&
+                                                std::memcmp(entry.first.data(), ns.data(),
+                                                            ns.size() * sizeof(char16_t)) == 0;
+                                     });
+        if (at != keptPrefixes.found.end())
+            out[i] = at->second;
+        else
+        {
+            out[i] = FindPrefixOfNamespace(node, ns.c_str());
+            keptPrefixes.found.emplace_back(ns, out[i]);
+        }
+    }
+}
 
 uint32_t QoXMLValidatorInfoImpl::KeptAnswer::NamespaceIndex(const std::u16string& ns)
 {
@@ -1875,15 +1936,16 @@ size_t QoXMLValidatorInfoImpl::WriteExpectedNames(const KeptAnswer& kept, QoXMLD
                                                   std::vector<uint8_t>* flags, std::vector<QoString>& names)
 {
     // An element of a namespace takes the prefix bound to it at the node, none for the default one.
-    PrefixesAtNode prefixes(node, kept.namespaces);
-    NameWriter writer(names, spareNames);
+    PrefixesOfAnswer(kept, node, answerPrefixes);
+    NameWriter writer(names, spareNames, kept.names.size());
     for (const KeptName& name : kept.names)
     {
-        const char16_t* prefix = name.ns == NoNamespace ? nullptr : prefixes.Find(name.ns);
+        const char16_t* prefix = name.ns == NoNamespace ? nullptr : answerPrefixes[name.ns];
         writer.Put(prefix ? std::u16string_view(prefix) : std::u16string_view(), name.local);
-        if (flags)
-            flags->push_back(name.flag);
     }
+    if (flags)
+        for (const KeptName& name : kept.names)
+            flags->push_back(name.flag);
     return writer.Finish();
 }
 
@@ -1905,8 +1967,8 @@ size_t QoXMLValidatorInfoImpl::WriteFreeAttributeNames(const KeptAnswer& kept, Q
         }
     // A DTD's names as they stand; a schema's with the prefix bound at the node, "???" for a namespace
     // that no prefix binds there.
-    PrefixesAtNode prefixes(node, kept.namespaces);
-    NameWriter writer(names, spareNames);
+    PrefixesOfAnswer(kept, node, answerPrefixes);
+    NameWriter writer(names, spareNames, kept.names.size());
     for (const KeptName& name : kept.names)
     {
         const std::u16string_view ns =
@@ -1917,7 +1979,7 @@ size_t QoXMLValidatorInfoImpl::WriteFreeAttributeNames(const KeptAnswer& kept, Q
         std::u16string_view prefix;
         if (!kept.dtdNames && name.ns != NoNamespace)
         {
-            const char16_t* bound = prefixes.Find(name.ns);
+            const char16_t* bound = answerPrefixes[name.ns];
             prefix = bound && *bound ? std::u16string_view(bound) : std::u16string_view(u"???");
         }
         writer.Put(prefix, name.local);

@@ -191,6 +191,7 @@ protected:
     QoXMLVal_SchemaImpl* Schema() const;
     QoSymbol Doctype() const;
     std::vector<QoSymbol> Guests() const;
+    bool HasGuests() const;
     // Kind word with an instance's guests deciding between schema (16) and DTD (4) answers.
     int32_t EffectiveKind() const;
 
@@ -271,6 +272,8 @@ private:
     // GetFreeAttributeNamesOfNode without annotations, from the attributes kept for the type.
     size_t FreeAttributeNamesByType(QoXMLData* node, QoXMLData* editing, std::vector<QoString>& names,
                                     std::vector<uint8_t>* flags);
+    // The prefix bound at the node to each namespace of the answer, null where none is.
+    void PrefixesOfAnswer(const KeptAnswer& kept, QoXMLData* node, std::vector<const char16_t*>& out);
     size_t WriteExpectedNames(const KeptAnswer& kept, QoXMLData* node, std::vector<uint8_t>* flags,
                               std::vector<QoString>& names);
     size_t WriteFreeAttributeNames(const KeptAnswer& kept, QoXMLData* node, QoXMLData* editing,
@@ -315,6 +318,16 @@ private:
     QoXMLValidatorChildTerms keptChildTerms;
     std::unordered_map<std::u16string, KeptAnswer> keptAnswers;
     KeptState keptState;
+    // The prefixes found for namespaces under the element that declares the namespaces in scope (null:
+    // under no such element), kept with the declarations.
+    struct KeptPrefixes
+    {
+        bool valid = false;
+        const QoXMLData* scope = nullptr;
+        std::vector<std::pair<std::u16string, const char16_t*>> found;
+    };
+    KeptPrefixes keptPrefixes;
+    std::vector<const char16_t*> answerPrefixes;
     struct KeptXsiTypes
     {
         // Held, so that no other type takes its address while the list is kept.

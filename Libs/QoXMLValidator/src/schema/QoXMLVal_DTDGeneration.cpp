@@ -5,8 +5,10 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
@@ -774,14 +776,34 @@ const std::u16string& QoXMLVal_DTDGenerationContext::GetPrefix(const std::u16str
 
 // ---- names ----
 
+namespace
+{
+std::u16string_view View(const QoSymbol& s)
+{
+    return s.GetPointer() && s.c_str() ? std::u16string_view(s.c_str()) : std::u16string_view();
+}
+
+// The texts one after another in one string, allocated once.
+U16 Joined(std::initializer_list<std::u16string_view> pieces)
+{
+    size_t size = 0;
+    for (const std::u16string_view piece : pieces)
+        size += piece.size();
+    U16 out;
+    out.reserve(size);
+    for (const std::u16string_view piece : pieces)
+        out.append(piece);
+    return out;
+}
+} // namespace
+
 std::u16string MakeDTDName(QoXMLVal_DTDGenerationContext& context, const QoSymbol& localName,
                            const QoSymbol& ns)
 {
-    const U16 local = Text(localName);
     const U16 space = Text(ns);
     if (space.empty())
-        return local;
-    return u"%" + context.GetPrefix(space) + u".." + local + u";";
+        return Text(localName);
+    return Joined({u"%", context.GetPrefix(space), u"..", View(localName), u";"});
 }
 
 QoXMLData* MakeDTDNameEntity(QoXMLVal_DTDGenerationContext& context, const QoSymbol& localName,
@@ -790,11 +812,11 @@ QoXMLData* MakeDTDNameEntity(QoXMLVal_DTDGenerationContext& context, const QoSym
     const U16 space = Text(ns);
     if (space.empty())
         return nullptr;
-    const U16 name = MakeDTDName(context, localName, ns);
-    const U16 inner = name.substr(1, name.size() - 2);
-    const U16 prefix = context.GetPrefix(space);
-    return NewEntity(context.GetStore(), u"% " + inner,
-                     u"\"%" + prefix + u"_prefix..;" + Text(localName) + u"\"");
+    // The name's parameter entity, "% prefix..local", stands for the prefix entity and the local name.
+    const std::u16string_view prefix = context.GetPrefix(space);
+    const std::u16string_view local = View(localName);
+    return NewEntity(context.GetStore(), Joined({u"% ", prefix, u"..", local}),
+                     Joined({u"\"%", prefix, u"_prefix..;", local, u"\""}));
 }
 
 // ---- attribute types, declarations and uses ----

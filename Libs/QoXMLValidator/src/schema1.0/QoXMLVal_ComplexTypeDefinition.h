@@ -7,6 +7,7 @@
 // constraints and the derivation rules are checked; completion builds the content automaton.
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -200,13 +201,21 @@ private:
         bool found = false;
         bool several = false;
     };
+    // Any fixed order serves: local names first, as they tell names apart sooner than namespaces,
+    // and shorter texts before longer ones, so that most comparisons look at no character.
     struct NameKeyLess
     {
         using is_transparent = void;
+        static int Compare(std::u16string_view a, std::u16string_view b)
+        {
+            if (a.size() != b.size())
+                return a.size() < b.size() ? -1 : 1;
+            return a.empty() ? 0 : std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t));
+        }
         template <class A, class B> bool operator()(const A& a, const B& b) const
         {
-            const std::u16string_view a1(a.first), b1(b.first);
-            return a1 != b1 ? a1 < b1 : std::u16string_view(a.second) < std::u16string_view(b.second);
+            const int local = Compare(a.second, b.second);
+            return local != 0 ? local < 0 : Compare(a.first, b.first) < 0;
         }
     };
     // CollectAttributeUses's answers without and with the bases, kept the same way (the uses are

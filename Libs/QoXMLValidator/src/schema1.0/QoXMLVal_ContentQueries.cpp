@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ContentQueries.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 
@@ -380,14 +381,22 @@ private:
 // The place a query stands at, as the key of the type's kept answers: the chain's automata, the
 // cursor's automaton and state, every counter of the chain, the mode, and the names that follow
 // when the mode looks at them.
-std::u16string PlaceKey(const QoDFACursor& cursor, int32_t mode,
-                        const std::vector<std::pair<std::u16string, std::u16string>>& following)
+// Appended to key.
+void PlaceKey(const QoDFACursor& cursor, int32_t mode,
+              const std::vector<std::pair<std::u16string, std::u16string>>& following, std::u16string& key)
 {
-    std::u16string key;
+    // The numbers go through a small buffer, appended a buffer at a time.
+    char16_t buffer[64] = {};
+    size_t used = 0;
     const auto put = [&](uint64_t v)
     {
+        if (used + 4 > std::size(buffer))
+        {
+            key.append(buffer, used);
+            used = 0;
+        }
         for (int i = 0; i < 4; ++i, v >>= 16)
-            key.push_back(static_cast<char16_t>(v & 0xFFFFu));
+            buffer[used++] = static_cast<char16_t>(v & 0xFFFFu);
     };
     put(static_cast<uint32_t>(mode));
     put(cursor.GetIndex());
@@ -408,6 +417,7 @@ std::u16string PlaceKey(const QoDFACursor& cursor, int32_t mode,
                 put(static_cast<uint32_t>(c.effectiveMaximum));
             }
     }
+    key.append(buffer, used);
     if (mode != 0)
         for (const auto& [local, ns] : following)
         {
@@ -416,7 +426,6 @@ std::u16string PlaceKey(const QoDFACursor& cursor, int32_t mode,
             key += ns;
             key.push_back(u'\0');
         }
-    return key;
 }
 
 // Whether a token must be taken at the cursor: never inside a choice; else unless the innermost
@@ -593,7 +602,7 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildPlace(QoXMLDataChildE
     std::vector<std::pair<std::u16string, std::u16string>> following;
     StepChildrenBefore(chain.cursor, first, position, end, mode, following);
     key.push_back(u'P');
-    key += PlaceKey(chain.cursor, mode, following);
+    PlaceKey(chain.cursor, mode, following, key);
     return 1;
 }
 
@@ -630,7 +639,8 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
         allowedAnswersContent = contentType.GetPointer();
         allowedAnswersGrammar = grammar;
     }
-    std::u16string place = PlaceKey(cursor, mode, following);
+    std::u16string place;
+    PlaceKey(cursor, mode, following, place);
     if (const auto kept = allowedAnswers.find(place); kept != allowedAnswers.end())
     {
         if (list.IsFresh())
