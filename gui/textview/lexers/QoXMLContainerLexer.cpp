@@ -86,6 +86,24 @@ bool IsAsciiBlock(const char* bytes)
     std::memcpy(&second, bytes + sizeof first, sizeof second);
     return ((first | second) & 0x8080808080808080ULL) == 0;
 }
+
+// The component's bytes of count units from the unit position start, as far as the text goes (a
+// unit has at most three bytes, a pair of units four): a range of the text rather than the whole,
+// which would join the two parts the component keeps around its last edit and so move the text
+// behind it. length receives the bytes the block holds.
+const char* ByteRange(const wxStyledTextCtrl* control, ScintillaAccessor& accessor, long long start,
+                      long long count, size_t& length)
+{
+    const size_t total = size_t(control->GetLength());
+    const size_t first = std::min(total, size_t(accessor.ToComponent(start)));
+    length = std::min(total - first, size_t(count) * 3 + 1);
+    if (length == 0)
+        return "";
+    const char* bytes = control->GetRangePointer(int(first), int(length));
+    if (bytes == nullptr)
+        length = 0;
+    return bytes != nullptr ? bytes : "";
+}
 } // namespace
 
 void QoXMLContainerLexer::StyleTo(long long end)
@@ -169,9 +187,9 @@ void QoXMLContainerLexer::GetUnits(long long start, long long count, char16_t* o
     const wxStyledTextCtrl* control = Control();
     if (control == nullptr || count <= 0)
         return;
-    const char* bytes = control->GetCharacterPointer();
-    const size_t length = size_t(control->GetLength());
-    size_t at = size_t(accessor.ToComponent(start));
+    size_t at = 0;
+    size_t length = 0;
+    const char* bytes = ByteRange(control, accessor, start, count, length);
     long long n = 0;
     while (n < count && at < length)
     {
@@ -219,20 +237,20 @@ void QoXMLContainerLexer::GetStyles(long long start, long long count, unsigned c
     wxStyledTextCtrl* control = Control();
     if (control == nullptr)
         return;
-    const char* bytes = control->GetCharacterPointer();
-    const size_t length = size_t(control->GetLength());
+    size_t length = 0;
+    const char* bytes = ByteRange(control, accessor, start, count, length);
     const size_t first = size_t(accessor.ToComponent(start));
     // The styles of the byte range in one request (text and style bytes alternate); a character
     // at the end may need a few bytes more.
-    const size_t last = std::min(length, size_t(accessor.ToComponent(start + count)) + 4);
+    const size_t last = first + std::min(length, size_t(accessor.ToComponent(start + count)) - first + 4);
     const wxMemoryBuffer cells = control->GetStyledText(int(first), int(last));
     const auto* styled = static_cast<const unsigned char*>(cells.GetData());
     const size_t cellCount = cells.GetDataLen() / 2;
-    size_t at = first;
+    size_t at = 0;
     long long n = 0;
     while (n < count && at < length)
     {
-        const size_t cell = at - first;
+        const size_t cell = at;
         if (static_cast<unsigned char>(bytes[at]) < 0x80 && cell < cellCount)
         {
             out[n++] = styled[2 * cell + 1];
@@ -243,7 +261,7 @@ void QoXMLContainerLexer::GetStyles(long long start, long long count, unsigned c
         const int size = std::max(qo_scintilla::DecodeAt(bytes, length, at, cp), 1);
         const unsigned char style = cell < cellCount
                                         ? styled[2 * cell + 1]
-                                        : static_cast<unsigned char>(control->GetStyleAt(int(at)));
+                                        : static_cast<unsigned char>(control->GetStyleAt(int(first + at)));
         for (int u = qo_scintilla::UnitsOf(cp); u > 0 && n < count; --u)
             out[n++] = style;
         at += size_t(size);
@@ -256,14 +274,14 @@ void QoXMLContainerLexer::SetStyles(long long start, long long count, const unsi
     wxStyledTextCtrl* control = Control();
     if (control == nullptr || count <= 0)
         return;
-    const char* bytes = control->GetCharacterPointer();
-    const size_t length = size_t(control->GetLength());
+    size_t length = 0;
+    const char* bytes = ByteRange(control, accessor, start, count, length);
     const size_t first = size_t(accessor.ToComponent(start));
     // Every byte of a character takes the style of its (first) unit: a unit has at most three bytes,
     // and a pair of units four (the last may end past the count).
     std::vector<char> byteStyles(size_t(count) * 3 + 4);
     size_t filled = 0;
-    size_t at = first;
+    size_t at = 0;
     long long n = 0;
     while (n < count && at < length)
     {
