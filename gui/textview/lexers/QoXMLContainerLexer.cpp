@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "gui/textview/LexerCatalogue.h"
+#include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/ScintillaAccessor.h"
 #include "gui/textview/ScintillaAccessorIndex.h"
 #include "gui/textview/lexers/QoXMLLexer.h"
@@ -39,7 +41,14 @@ QoXMLContainerLexer::QoXMLContainerLexer(ScintillaAccessor& accessor, int identi
                 FoldStyled();
             else if (n.nmhdr.code == SCN_MODIFIED &&
                      (n.modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) != 0)
+            {
                 foldedTo = std::min<long long>(foldedTo, n.position);
+                const bool inserted = (n.modificationType & SC_MOD_INSERTTEXT) != 0;
+                NoteEdit(n.position, inserted ? n.length : 0, inserted ? 0 : n.length);
+            }
+            else if (n.nmhdr.code == SCN_MODIFIED && (n.modificationType & SC_MOD_CHANGESTYLE) != 0 && !styling)
+                // Styles written by someone else: what follows is no longer this lexer's.
+                keptEnd = std::min<long long>(keptEnd, n.position);
         });
 }
 
@@ -59,6 +68,7 @@ wxStyledTextCtrl* QoXMLContainerLexer::Control() const
 void QoXMLContainerLexer::SetProperty(const std::string& name, int value)
 {
     properties[name] = value;
+    keptEnd = 0;
 }
 
 void QoXMLContainerLexer::SetKeywords(int index, const std::string& words)
@@ -67,6 +77,21 @@ void QoXMLContainerLexer::SetKeywords(int index, const std::string& words)
         return;
     const QoString text = QoString::FromUTF8(words);
     keywords.Set(size_t(index), std::u16string_view(text.c_str(), size_t(text.GetLength())));
+    keptEnd = 0;
+}
+
+void QoXMLContainerLexer::NoteEdit(long long position, long long inserted, long long removed)
+{
+    if (position < keptEnd)
+        keptEnd = removed > 0 ? std::max(position, keptEnd - removed) : keptEnd + inserted;
+    // Many edits with no pass between them: the next pass styles all it is asked for.
+    if (edits.size() >= 256)
+    {
+        edits.clear();
+        keptEnd = 0;
+        return;
+    }
+    edits.push_back({position, {inserted, removed}});
 }
 
 namespace
@@ -104,6 +129,39 @@ const char* ByteRange(const wxStyledTextCtrl* control, ScintillaAccessor& access
         length = 0;
     return bytes != nullptr ? bytes : "";
 }
+
+using Edit = std::pair<long long, std::pair<long long, long long>>;
+
+// A position of the text before an edit, after it; false when the edit removed it.
+bool MoveThrough(long long& position, const Edit& edit)
+{
+    const long long at = edit.first, inserted = edit.second.first, removed = edit.second.second;
+    if (position < at)
+        return true;
+    if (inserted > 0)
+    {
+        position += inserted;
+        return true;
+    }
+    if (position < at + removed)
+    {
+        position = at;
+        return false;
+    }
+    position -= removed;
+    return true;
+}
+
+// The depth that a tag after this record continues from.
+int32_t DepthAfter(const TagEntry& tag)
+{
+    return tag.kind == 0 && !tag.selfClosing ? tag.depth : tag.depth - 1;
+}
+
+// The state of the lexers' passes at a line start is the style before it; in content one thing
+// more, whether the last tag closed was a start tag, which decides only how a ">" before the next
+// "<" is styled. A pass may take the earlier one's styles from a line start on where none follows.
+constexpr long long StrayLookAhead = 4096;
 } // namespace
 
 void QoXMLContainerLexer::StyleTo(long long end)
@@ -129,24 +187,144 @@ void QoXMLContainerLexer::StyleTo(long long end)
     QoLexedRange styled{start, start};
     if (end > start || length == 0)
     {
-        styled = StylePiece(control, start,
-                            std::min(end, GetLineStart(GetLineOfPosition(start + PieceUnits) + 1)));
-        // The next piece starts at the start of the line the last one ended in, as a new pass would.
-        while (styled.end < end)
+        // Where the styled part goes on: a pass that stopped early resumes after the kept part.
+        long long reached = start;
+        if (!StyleAfterEdits(control, start, end, styled, reached))
         {
-            const long long from = GetLineStart(GetLineOfPosition(styled.end));
+            // Styled again from here on: nothing after it counts as kept.
+            keptEnd = std::min(keptEnd, start);
+            styled = StylePiece(control, start,
+                                std::min(end, GetLineStart(GetLineOfPosition(start + PieceUnits) + 1)));
+            reached = styled.end;
+        }
+        // The next piece starts at the start of the line the last one ended in, as a new pass would.
+        while (reached < end)
+        {
+            const long long from = GetLineStart(GetLineOfPosition(reached));
             const long long to = std::min(end, GetLineStart(GetLineOfPosition(from + PieceUnits) + 1));
             if (to <= from)
                 break;
-            styled.end = std::max(styled.end, StylePiece(control, from, to).end);
+            reached = std::max(reached, StylePiece(control, from, to).end);
+            styled.end = std::max(styled.end, reached);
         }
+        if (keptEnd >= styled.start)
+            keptEnd = std::max(keptEnd, styled.end);
     }
+    edits.clear();
     written.clear();
     written.shrink_to_fit();
     passControl = nullptr;
     styling = false;
     if (onPassEnded)
         onPassEnded(styled.start, styled.end);
+}
+
+bool QoXMLContainerLexer::StyleAfterEdits(wxStyledTextCtrl* control, long long start, long long end,
+                                          QoLexedRange& styled, long long& reached)
+{
+    if (edits.empty() || !QoXMLLexer::IsXMLLexer(identifier) || keptEnd <= start)
+        return false;
+    // Only a pass that the edits asked for (a request from an earlier place restyles all it covers).
+    long long firstEdit = edits.front().first;
+    for (const Edit& e : edits)
+        firstEdit = std::min(firstEdit, e.first);
+    if (start > firstEdit || start < GetLineStart(GetLineOfPosition(firstEdit)))
+        return false;
+    // Where the edits end, in today's positions.
+    long long editTo = 0;
+    for (size_t i = 0; i < edits.size(); ++i)
+    {
+        long long at = edits[i].first + edits[i].second.first;
+        for (size_t j = i + 1; j < edits.size(); ++j)
+            MoveThrough(at, edits[j]);
+        editTo = std::max(editTo, at);
+    }
+    // The tags from the pass start on as the earlier passes reported them, moved by the edits: those
+    // behind the place where the pass stops are kept. Records the edits took apart lie before it.
+    QoDocumentLists* tagLists = QoXMLLexer::ReportsTags(identifier) ? lists : nullptr;
+    std::vector<TagEntry> tail;
+    std::vector<bool> gone;
+    int32_t depthBefore = -1;
+    if (tagLists != nullptr)
+    {
+        const std::deque<TagEntry>& tags = tagLists->Tags();
+        const size_t first = size_t(tagLists->LastTagBefore(start) + 1);
+        if (first > 0)
+            depthBefore = DepthAfter(tags[first - 1]);
+        tail.assign(tags.begin() + static_cast<std::ptrdiff_t>(first), tags.end());
+        gone.assign(tail.size(), false);
+        for (size_t i = 0; i < tail.size(); ++i)
+            for (const Edit& e : edits)
+            {
+                if (!MoveThrough(tail[i].start, e))
+                    gone[i] = true;
+                if (tail[i].end >= 0)
+                    MoveThrough(tail[i].end, e);
+            }
+    }
+    const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(identifier);
+    const bool folds = entry != nullptr && entry->folder != nullptr;
+    const long long length = GetLength();
+    size_t tailAt = 0;
+    long long from = start;
+    long long to = std::min(end, GetLineStart(GetLineOfPosition(std::max(editTo, start)) + 2));
+    if (to <= from)
+        to = end;
+    long long grow = 4096;
+    styled = QoLexedRange{start, start};
+    for (;;)
+    {
+        // How the earlier pass left the piece's end, before this one writes it.
+        const bool comparable = to > editTo && to < keptEnd && to < length && to > from;
+        int oldStyle = -1;
+        int32_t oldLevel = 0;
+        int32_t oldDepth = depthBefore;
+        if (comparable)
+        {
+            oldStyle = control->GetStyleAt(int(accessor.ToComponent(to - 1)));
+            oldLevel = (GetFoldLevel(GetLineOfPosition(to - 1)) >> 16) & 0xFFFF;
+            for (size_t i = tailAt; i < tail.size() && (gone[i] || tail[i].start < to); ++i)
+                oldDepth = DepthAfter(tail[i]);
+        }
+        const QoLexedRange piece = StylePiece(control, from, to);
+        styled.start = std::min(styled.start, piece.start);
+        styled.end = std::max(styled.end, piece.end);
+        if (comparable && oldStyle == XML_STYLE_CONTENT && piece.end == to &&
+            control->GetStyleAt(int(accessor.ToComponent(to - 1))) == oldStyle &&
+            (!folds || ((GetFoldLevel(GetLineOfPosition(to - 1)) >> 16) & 0xFFFF) == oldLevel) &&
+            (tagLists == nullptr || tagLists->TagDepthToContinue() == oldDepth))
+        {
+            // No ">" in the content before the next "<".
+            const long long look = std::min(StrayLookAhead, length - to);
+            std::u16string ahead(size_t(look), u'\0');
+            GetUnits(to, look, ahead.data());
+            const size_t open = ahead.find(u'<');
+            if (open != std::u16string::npos && ahead.find(u'>') > open)
+            {
+                if (tagLists != nullptr)
+                    for (size_t i = 0; i < tail.size(); ++i)
+                        if (!gone[i] && tail[i].start >= to)
+                            tagLists->AddTag(tail[i]);
+                // The rest keeps its styles: the component goes on from the kept end.
+                control->StartStyling(int(accessor.ToComponent(keptEnd)));
+                reached = std::max(styled.end, keptEnd);
+                return true;
+            }
+        }
+        while (tailAt < tail.size() && (gone[tailAt] || tail[tailAt].start < to))
+            ++tailAt;
+        if (to >= end || piece.end >= end)
+            break;
+        from = GetLineStart(GetLineOfPosition(piece.end));
+        to = std::min(end, GetLineStart(GetLineOfPosition(from + grow) + 1));
+        grow = std::min(grow * 4, PieceUnits);
+        if (to <= from)
+            break;
+    }
+    // Styled as far as asked without meeting the earlier pass: what follows is not known to hold.
+    keptEnd = styled.end;
+    reached = styled.end;
+    return true;
 }
 
 QoLexedRange QoXMLContainerLexer::StylePiece(wxStyledTextCtrl* control, long long start, long long end)
