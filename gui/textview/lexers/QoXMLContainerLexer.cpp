@@ -82,6 +82,7 @@ void QoXMLContainerLexer::SetKeywords(int index, const std::string& words)
 
 void QoXMLContainerLexer::NoteEdit(long long position, long long inserted, long long removed)
 {
+    heardLength += inserted - removed;
     if (position < keptEnd)
         keptEnd = removed > 0 ? std::max(position, keptEnd - removed) : keptEnd + inserted;
     // Many edits with no pass between them: the next pass styles all it is asked for.
@@ -184,6 +185,11 @@ void QoXMLContainerLexer::StyleTo(long long end)
     // From the start of the line the styled part ends in, as the component starts its own lexers.
     const long long endStyled = accessor.FromComponent(control->GetEndStyled());
     const long long start = GetLineStart(GetLineOfPosition(std::min(endStyled, length)));
+    if (heardLength != length)
+    {
+        keptEnd = 0;
+        edits.clear();
+    }
     QoLexedRange styled{start, start};
     if (end > start || length == 0)
     {
@@ -211,6 +217,7 @@ void QoXMLContainerLexer::StyleTo(long long end)
             keptEnd = std::max(keptEnd, styled.end);
     }
     edits.clear();
+    heardLength = length;
     written.clear();
     written.shrink_to_fit();
     passControl = nullptr;

@@ -92,4 +92,7 @@ private:
     // since the last pass (position, units inserted, units removed), in the order they came.
     long long keptEnd = 0;
     std::vector<std::pair<long long, std::pair<long long, long long>>> edits;
+    // The text's length after the last pass and the edits heard since: a text changed unheard (a
+    // quiet load) keeps nothing.
+    long long heardLength = 0;
 };
