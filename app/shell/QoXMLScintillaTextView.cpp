@@ -167,6 +167,7 @@ void QoXMLScintillaTextView::SetTextAndReset(const QoString& text, bool resetUnd
         CWnd::Invalidate(TRUE);
     internalChange = false;
     NoteTextChanged();
+    NoteGrammarPrologChange(0);
 }
 
 bool QoXMLScintillaTextView::SetText(const QoString& text)
@@ -183,6 +184,7 @@ void QoXMLScintillaTextView::LoadFromBuffer(const QoTextFrameBuffer& buffer, boo
     ConfigureForLanguage(keep);
     internalChange = false;
     NoteTextChanged();
+    NoteGrammarPrologChange(0);
 }
 
 void QoXMLScintillaTextView::CopyViewSettings()
@@ -553,6 +555,7 @@ void QoXMLScintillaTextView::OnModified(const SCNotification& notification)
     {
         changeUnderway = false;
         NoteTextChanged();
+        NoteGrammarPrologChange(notification.position);
         if (breakpoints.GetCount() > 0)
             ShiftBreakpoints((type & SC_MOD_INSERTTEXT) != 0, notification.position, notification.length);
         if ((type & SC_MOD_DELETETEXT) != 0 && languageKind != 3 && !internalChange)

@@ -179,6 +179,9 @@ private:
     bool OfferGrammarCompletion(char16_t character, bool explicitRequest);
     // The grammar of the view's text, loaded when its prolog changed; null without one.
     QoTextCompletionGrammar* Grammar();
+    // A change of the text at position: the start of the text read for the grammar is read again
+    // when the change lies in it.
+    void NoteGrammarPrologChange(long long position);
     // The name lists of an XSLT stylesheet for an attribute value of the tag.
     void AddXSLTNames(const QoTextTag& tag, const std::u16string& attribute, qovector<QoString>& items);
     // The end tag (and, with "AutoAppendChildren", the mandatory content) after a typed ">".
@@ -236,6 +239,9 @@ private:
     qovector<QoString> completionItems;
     qovector<QoString> completionSecond;
     std::shared_ptr<QoTextCompletionGrammar> grammar;
+    // The start of the text as the grammar was last looked for in it, while no change reached it.
+    QoString grammarProlog;
+    bool grammarPrologRead = false;
     QoTextCaretContext caretContext;
     int contextResult = 0;
     bool elementNamesAllowed = true;

@@ -657,7 +657,14 @@ QoTextCompletionGrammar* QoXMLScintillaTextView::Grammar()
     // Documents of one grammar share it: the last few read are kept for the process (never ended:
     // the validator's process-wide objects may be gone before the statics are).
     static auto& recent = *new std::vector<std::shared_ptr<QoTextCompletionGrammar>>();
-    const QoString prolog = GetTextRange(0, std::min(GetTextLength(), CompletionPrologUnits));
+    // Read once while the text's start stays as it is: a quarter of a million units at every key
+    // cost more than the rest of the key's typing help.
+    if (!grammarPrologRead)
+    {
+        grammarProlog = GetTextRange(0, std::min(GetTextLength(), CompletionPrologUnits));
+        grammarPrologRead = true;
+    }
+    const QoString& prolog = grammarProlog;
     QoDocument* document = Document();
     const QoString location = document != nullptr ? document->GetPathName() : QoString();
     if (!grammar || !grammar->IsLoadedFor(prolog.View(), location))
@@ -677,6 +684,15 @@ QoTextCompletionGrammar* QoXMLScintillaTextView::Grammar()
         }
     }
     return grammar->Prepare(prolog.View(), location) ? grammar.get() : nullptr;
+}
+
+void QoXMLScintillaTextView::NoteGrammarPrologChange(long long position)
+{
+    if (position < CompletionPrologUnits)
+    {
+        grammarPrologRead = false;
+        grammarProlog = QoString();
+    }
 }
 
 int QoXMLScintillaTextView::UpdateCaretContext(int budgetMs)

@@ -44,8 +44,10 @@ void QoDocumentLists::DropTagsFrom(long long position)
         tags.clear();
         return;
     }
-    while (!tags.empty() && tags.back().start >= position)
-        tags.pop_back();
+    // Records are in text order: the first one at or after the position, found by halving, and all
+    // after it go at once (in the middle of a large text every key drops half the list).
+    tags.erase(std::partition_point(tags.begin(), tags.end(), [&](const TagEntry& t) { return t.start < position; }),
+               tags.end());
 }
 
 int32_t QoDocumentLists::TagDepthToContinue() const

@@ -47,6 +47,13 @@ public:
         const char* bytes = m_control->GetCharacterPointer();
         return bytes != nullptr ? bytes : "";
     }
+    const char* Range(int64_t start, int64_t length) const override
+    {
+        if (length <= 0)
+            return "";
+        const char* bytes = m_control->GetRangePointer(int(start), int(length));
+        return bytes != nullptr ? bytes : "";
+    }
 
 private:
     wxStyledTextCtrl* m_control;
@@ -284,8 +291,8 @@ Sci_Position ScintillaAccessor::GetColumnNumber(Sci_Position pos)
     Sci_Position astral = 0;
     if (source != nullptr)
     {
-        const char* text = source->Bytes();
-        for (Sci_Position i = start; i < bytes; ++i)
+        const char* text = source->Range(start, bytes - start);
+        for (Sci_Position i = 0; i < bytes - start; ++i)
             if (static_cast<unsigned char>(text[i]) >= 0xF0)
                 ++astral;
     }
@@ -587,14 +594,16 @@ std::vector<ScintillaAccessor::Cell> ScintillaAccessor::GetStyledCells(Sci_Posit
         return cells;
     const Sci_Position from = ToComponent(std::max<Sci_Position>(start, 0));
     const Sci_Position to = end < 0 ? control->GetLength() : ToComponent(end);
-    const char* bytes = source->Bytes();
-    const size_t length = size_t(source->Length());
-    size_t i = size_t(from);
-    while (i < size_t(to))
+    if (to <= from)
+        return cells;
+    const char* bytes = source->Range(from, to - from);
+    const size_t length = size_t(to - from);
+    size_t i = 0;
+    while (i < length)
     {
         uint32_t cp = 0;
         const int n = qo_scintilla::DecodeAt(bytes, length, i, cp);
-        const auto style = static_cast<unsigned char>(control->GetStyleAt(int(i)));
+        const auto style = static_cast<unsigned char>(control->GetStyleAt(int(from + Sci_Position(i))));
         if (cp >= 0x10000)
         {
             cells.push_back({char16_t(0xD800 + ((cp - 0x10000) >> 10)), style});
@@ -777,7 +786,7 @@ QoString ScintillaAccessor::GetTextRange(Sci_Position start, Sci_Position end)
         return QoString();
     Sci_Position from = ToComponent(start);
     Sci_Position to = ToComponent(end);
-    std::u16string text = qo_scintilla::ToUnits(source->Bytes() + from, size_t(to - from));
+    std::u16string text = qo_scintilla::ToUnits(source->Range(from, to - from), size_t(to - from));
     return QoString(text.c_str(), (long long)text.size());
 }
 

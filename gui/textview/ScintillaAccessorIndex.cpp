@@ -124,7 +124,7 @@ int64_t ScintillaPositionIndex::LineUnits(const ScintillaTextSource& source, int
 {
     int64_t start = source.LineStart(line);
     int64_t end = source.LineStart(line + 1);
-    return qo_scintilla::CountUnits(source.Bytes() + start, size_t(end - start));
+    return qo_scintilla::CountUnits(source.Range(start, end - start), size_t(end - start));
 }
 
 void ScintillaPositionIndex::Rebuild(const ScintillaTextSource& source)
@@ -193,8 +193,8 @@ int64_t ScintillaPositionIndex::UnitsFromBytes(const ScintillaTextSource& source
     const int64_t unitStart = m_unitStarts[size_t(line)];
     if (lineBytes == m_unitStarts[size_t(line + 1)] - unitStart)
         return unitStart + (bytePosition - start);
-    return unitStart + qo_scintilla::CountUnits(source.Bytes() + start, size_t(bytePosition - start),
-                                                size_t(length - start));
+    return unitStart + qo_scintilla::CountUnits(source.Range(start, lineBytes), size_t(bytePosition - start),
+                                                size_t(lineBytes));
 }
 
 int64_t ScintillaPositionIndex::LineFromUnits(int64_t unitPosition) const
@@ -218,10 +218,11 @@ int64_t ScintillaPositionIndex::BytesFromUnits(const ScintillaTextSource& source
     int64_t unit = m_unitStarts[size_t(line)];
     if (end - start == m_unitStarts[size_t(line + 1)] - unit)
         return start + (unitPosition - unit);
-    const char* bytes = source.Bytes();
-    const size_t length = size_t(source.Length());
-    size_t i = size_t(start);
-    while (unit < unitPosition && i < size_t(end))
+    // The line's bytes, from its start.
+    const char* bytes = source.Range(start, end - start);
+    const size_t length = size_t(end - start);
+    size_t i = 0;
+    while (unit < unitPosition && i < length)
     {
         uint32_t cp = 0;
         int n = qo_scintilla::DecodeAt(bytes, length, i, cp);
@@ -232,5 +233,5 @@ int64_t ScintillaPositionIndex::BytesFromUnits(const ScintillaTextSource& source
         unit += units;
         i += size_t(n);
     }
-    return int64_t(i);
+    return start + int64_t(i);
 }

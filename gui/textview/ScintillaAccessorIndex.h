@@ -42,6 +42,15 @@ public:
     virtual int64_t LineFromPosition(int64_t position) const = 0;
     // The whole document as one block of Length() bytes.
     virtual const char* Bytes() const = 0;
+    // The bytes [start, start + length) as one block. The component keeps its text in two parts
+    // around the place of the last edit; the whole block joins them, which moves the text behind that
+    // place (most of a large text, twice per key typed in its middle), a short range only when it
+    // spans the place, and then only the range's own bytes.
+    virtual const char* Range(int64_t start, int64_t length) const
+    {
+        (void)length;
+        return Bytes() + start;
+    }
 };
 
 class ScintillaPositionIndex

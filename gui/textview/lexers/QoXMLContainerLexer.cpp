@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "Libs/qocore/QoString.h"
 #include "gui/textview/LexerCatalogue.h"
+#include "gui/textview/QoDocumentLists.h"
 #include "gui/textview/ScintillaAccessor.h"
 #include "gui/textview/ScintillaAccessorIndex.h"
 #include "gui/textview/lexers/QoXMLLexer.h"
@@ -39,7 +41,14 @@ QoXMLContainerLexer::QoXMLContainerLexer(ScintillaAccessor& accessor, int identi
                 FoldStyled();
             else if (n.nmhdr.code == SCN_MODIFIED &&
                      (n.modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) != 0)
+            {
                 foldedTo = std::min<long long>(foldedTo, n.position);
+                const bool inserted = (n.modificationType & SC_MOD_INSERTTEXT) != 0;
+                NoteEdit(n.position, inserted ? n.length : 0, inserted ? 0 : n.length);
+            }
+            else if (n.nmhdr.code == SCN_MODIFIED && (n.modificationType & SC_MOD_CHANGESTYLE) != 0 && !styling)
+                // Styles written by someone else: what follows is no longer this lexer's.
+                keptEnd = std::min<long long>(keptEnd, n.position);
         });
 }
 
@@ -59,6 +68,7 @@ wxStyledTextCtrl* QoXMLContainerLexer::Control() const
 void QoXMLContainerLexer::SetProperty(const std::string& name, int value)
 {
     properties[name] = value;
+    keptEnd = 0;
 }
 
 void QoXMLContainerLexer::SetKeywords(int index, const std::string& words)
@@ -67,6 +77,22 @@ void QoXMLContainerLexer::SetKeywords(int index, const std::string& words)
         return;
     const QoString text = QoString::FromUTF8(words);
     keywords.Set(size_t(index), std::u16string_view(text.c_str(), size_t(text.GetLength())));
+    keptEnd = 0;
+}
+
+void QoXMLContainerLexer::NoteEdit(long long position, long long inserted, long long removed)
+{
+    heardLength += inserted - removed;
+    if (position < keptEnd)
+        keptEnd = removed > 0 ? std::max(position, keptEnd - removed) : keptEnd + inserted;
+    // Many edits with no pass between them: the next pass styles all it is asked for.
+    if (edits.size() >= 256)
+    {
+        edits.clear();
+        keptEnd = 0;
+        return;
+    }
+    edits.push_back({position, {inserted, removed}});
 }
 
 namespace
@@ -86,6 +112,57 @@ bool IsAsciiBlock(const char* bytes)
     std::memcpy(&second, bytes + sizeof first, sizeof second);
     return ((first | second) & 0x8080808080808080ULL) == 0;
 }
+
+// The component's bytes of count units from the unit position start, as far as the text goes (a
+// unit has at most three bytes, a pair of units four): a range of the text rather than the whole,
+// which would join the two parts the component keeps around its last edit and so move the text
+// behind it. length receives the bytes the block holds.
+const char* ByteRange(const wxStyledTextCtrl* control, ScintillaAccessor& accessor, long long start,
+                      long long count, size_t& length)
+{
+    const size_t total = size_t(control->GetLength());
+    const size_t first = std::min(total, size_t(accessor.ToComponent(start)));
+    length = std::min(total - first, size_t(count) * 3 + 1);
+    if (length == 0)
+        return "";
+    const char* bytes = control->GetRangePointer(int(first), int(length));
+    if (bytes == nullptr)
+        length = 0;
+    return bytes != nullptr ? bytes : "";
+}
+
+using Edit = std::pair<long long, std::pair<long long, long long>>;
+
+// A position of the text before an edit, after it; false when the edit removed it.
+bool MoveThrough(long long& position, const Edit& edit)
+{
+    const long long at = edit.first, inserted = edit.second.first, removed = edit.second.second;
+    if (position < at)
+        return true;
+    if (inserted > 0)
+    {
+        position += inserted;
+        return true;
+    }
+    if (position < at + removed)
+    {
+        position = at;
+        return false;
+    }
+    position -= removed;
+    return true;
+}
+
+// The depth that a tag after this record continues from.
+int32_t DepthAfter(const TagEntry& tag)
+{
+    return tag.kind == 0 && !tag.selfClosing ? tag.depth : tag.depth - 1;
+}
+
+// The state of the lexers' passes at a line start is the style before it; in content one thing
+// more, whether the last tag closed was a start tag, which decides only how a ">" before the next
+// "<" is styled. A pass may take the earlier one's styles from a line start on where none follows.
+constexpr long long StrayLookAhead = 4096;
 } // namespace
 
 void QoXMLContainerLexer::StyleTo(long long end)
@@ -108,27 +185,153 @@ void QoXMLContainerLexer::StyleTo(long long end)
     // From the start of the line the styled part ends in, as the component starts its own lexers.
     const long long endStyled = accessor.FromComponent(control->GetEndStyled());
     const long long start = GetLineStart(GetLineOfPosition(std::min(endStyled, length)));
+    if (heardLength != length)
+    {
+        keptEnd = 0;
+        edits.clear();
+    }
     QoLexedRange styled{start, start};
     if (end > start || length == 0)
     {
-        styled = StylePiece(control, start,
-                            std::min(end, GetLineStart(GetLineOfPosition(start + PieceUnits) + 1)));
-        // The next piece starts at the start of the line the last one ended in, as a new pass would.
-        while (styled.end < end)
+        // Where the styled part goes on: a pass that stopped early resumes after the kept part.
+        long long reached = start;
+        if (!StyleAfterEdits(control, start, end, styled, reached))
         {
-            const long long from = GetLineStart(GetLineOfPosition(styled.end));
+            // Styled again from here on: nothing after it counts as kept.
+            keptEnd = std::min(keptEnd, start);
+            styled = StylePiece(control, start,
+                                std::min(end, GetLineStart(GetLineOfPosition(start + PieceUnits) + 1)));
+            reached = styled.end;
+        }
+        // The next piece starts at the start of the line the last one ended in, as a new pass would.
+        while (reached < end)
+        {
+            const long long from = GetLineStart(GetLineOfPosition(reached));
             const long long to = std::min(end, GetLineStart(GetLineOfPosition(from + PieceUnits) + 1));
             if (to <= from)
                 break;
-            styled.end = std::max(styled.end, StylePiece(control, from, to).end);
+            reached = std::max(reached, StylePiece(control, from, to).end);
+            styled.end = std::max(styled.end, reached);
         }
+        if (keptEnd >= styled.start)
+            keptEnd = std::max(keptEnd, styled.end);
     }
+    edits.clear();
+    heardLength = length;
     written.clear();
     written.shrink_to_fit();
     passControl = nullptr;
     styling = false;
     if (onPassEnded)
         onPassEnded(styled.start, styled.end);
+}
+
+bool QoXMLContainerLexer::StyleAfterEdits(wxStyledTextCtrl* control, long long start, long long end,
+                                          QoLexedRange& styled, long long& reached)
+{
+    if (edits.empty() || !QoXMLLexer::IsXMLLexer(identifier) || keptEnd <= start)
+        return false;
+    // Only a pass that the edits asked for (a request from an earlier place restyles all it covers).
+    long long firstEdit = edits.front().first;
+    for (const Edit& e : edits)
+        firstEdit = std::min(firstEdit, e.first);
+    if (start > firstEdit || start < GetLineStart(GetLineOfPosition(firstEdit)))
+        return false;
+    // Where the edits end, in today's positions.
+    long long editTo = 0;
+    for (size_t i = 0; i < edits.size(); ++i)
+    {
+        long long at = edits[i].first + edits[i].second.first;
+        for (size_t j = i + 1; j < edits.size(); ++j)
+            MoveThrough(at, edits[j]);
+        editTo = std::max(editTo, at);
+    }
+    // The tags from the pass start on as the earlier passes reported them, moved by the edits: those
+    // behind the place where the pass stops are kept. Records the edits took apart lie before it.
+    QoDocumentLists* tagLists = QoXMLLexer::ReportsTags(identifier) ? lists : nullptr;
+    std::vector<TagEntry> tail;
+    std::vector<bool> gone;
+    int32_t depthBefore = -1;
+    if (tagLists != nullptr)
+    {
+        const std::deque<TagEntry>& tags = tagLists->Tags();
+        const size_t first = size_t(tagLists->LastTagBefore(start) + 1);
+        if (first > 0)
+            depthBefore = DepthAfter(tags[first - 1]);
+        tail.assign(tags.begin() + static_cast<std::ptrdiff_t>(first), tags.end());
+        gone.assign(tail.size(), false);
+        for (size_t i = 0; i < tail.size(); ++i)
+            for (const Edit& e : edits)
+            {
+                if (!MoveThrough(tail[i].start, e))
+                    gone[i] = true;
+                if (tail[i].end >= 0)
+                    MoveThrough(tail[i].end, e);
+            }
+    }
+    const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(identifier);
+    const bool folds = entry != nullptr && entry->folder != nullptr;
+    const long long length = GetLength();
+    size_t tailAt = 0;
+    long long from = start;
+    long long to = std::min(end, GetLineStart(GetLineOfPosition(std::max(editTo, start)) + 2));
+    if (to <= from)
+        to = end;
+    long long grow = 4096;
+    styled = QoLexedRange{start, start};
+    for (;;)
+    {
+        // How the earlier pass left the piece's end, before this one writes it.
+        const bool comparable = to > editTo && to < keptEnd && to < length && to > from;
+        int oldStyle = -1;
+        int32_t oldLevel = 0;
+        int32_t oldDepth = depthBefore;
+        if (comparable)
+        {
+            oldStyle = control->GetStyleAt(int(accessor.ToComponent(to - 1)));
+            oldLevel = (GetFoldLevel(GetLineOfPosition(to - 1)) >> 16) & 0xFFFF;
+            for (size_t i = tailAt; i < tail.size() && (gone[i] || tail[i].start < to); ++i)
+                oldDepth = DepthAfter(tail[i]);
+        }
+        const QoLexedRange piece = StylePiece(control, from, to);
+        styled.start = std::min(styled.start, piece.start);
+        styled.end = std::max(styled.end, piece.end);
+        if (comparable && oldStyle == XML_STYLE_CONTENT && piece.end == to &&
+            control->GetStyleAt(int(accessor.ToComponent(to - 1))) == oldStyle &&
+            (!folds || ((GetFoldLevel(GetLineOfPosition(to - 1)) >> 16) & 0xFFFF) == oldLevel) &&
+            (tagLists == nullptr || tagLists->TagDepthToContinue() == oldDepth))
+        {
+            // No ">" in the content before the next "<".
+            const long long look = std::min(StrayLookAhead, length - to);
+            std::u16string ahead(size_t(look), u'\0');
+            GetUnits(to, look, ahead.data());
+            const size_t open = ahead.find(u'<');
+            if (open != std::u16string::npos && ahead.find(u'>') > open)
+            {
+                if (tagLists != nullptr)
+                    for (size_t i = 0; i < tail.size(); ++i)
+                        if (!gone[i] && tail[i].start >= to)
+                            tagLists->AddTag(tail[i]);
+                // The rest keeps its styles: the component goes on from the kept end.
+                control->StartStyling(int(accessor.ToComponent(keptEnd)));
+                reached = std::max(styled.end, keptEnd);
+                return true;
+            }
+        }
+        while (tailAt < tail.size() && (gone[tailAt] || tail[tailAt].start < to))
+            ++tailAt;
+        if (to >= end || piece.end >= end)
+            break;
+        from = GetLineStart(GetLineOfPosition(piece.end));
+        to = std::min(end, GetLineStart(GetLineOfPosition(from + grow) + 1));
+        grow = std::min(grow * 4, PieceUnits);
+        if (to <= from)
+            break;
+    }
+    // Styled as far as asked without meeting the earlier pass: what follows is not known to hold.
+    keptEnd = styled.end;
+    reached = styled.end;
+    return true;
 }
 
 QoLexedRange QoXMLContainerLexer::StylePiece(wxStyledTextCtrl* control, long long start, long long end)
@@ -169,9 +372,9 @@ void QoXMLContainerLexer::GetUnits(long long start, long long count, char16_t* o
     const wxStyledTextCtrl* control = Control();
     if (control == nullptr || count <= 0)
         return;
-    const char* bytes = control->GetCharacterPointer();
-    const size_t length = size_t(control->GetLength());
-    size_t at = size_t(accessor.ToComponent(start));
+    size_t at = 0;
+    size_t length = 0;
+    const char* bytes = ByteRange(control, accessor, start, count, length);
     long long n = 0;
     while (n < count && at < length)
     {
@@ -219,20 +422,20 @@ void QoXMLContainerLexer::GetStyles(long long start, long long count, unsigned c
     wxStyledTextCtrl* control = Control();
     if (control == nullptr)
         return;
-    const char* bytes = control->GetCharacterPointer();
-    const size_t length = size_t(control->GetLength());
+    size_t length = 0;
+    const char* bytes = ByteRange(control, accessor, start, count, length);
     const size_t first = size_t(accessor.ToComponent(start));
     // The styles of the byte range in one request (text and style bytes alternate); a character
     // at the end may need a few bytes more.
-    const size_t last = std::min(length, size_t(accessor.ToComponent(start + count)) + 4);
+    const size_t last = first + std::min(length, size_t(accessor.ToComponent(start + count)) - first + 4);
     const wxMemoryBuffer cells = control->GetStyledText(int(first), int(last));
     const auto* styled = static_cast<const unsigned char*>(cells.GetData());
     const size_t cellCount = cells.GetDataLen() / 2;
-    size_t at = first;
+    size_t at = 0;
     long long n = 0;
     while (n < count && at < length)
     {
-        const size_t cell = at - first;
+        const size_t cell = at;
         if (static_cast<unsigned char>(bytes[at]) < 0x80 && cell < cellCount)
         {
             out[n++] = styled[2 * cell + 1];
@@ -243,7 +446,7 @@ void QoXMLContainerLexer::GetStyles(long long start, long long count, unsigned c
         const int size = std::max(qo_scintilla::DecodeAt(bytes, length, at, cp), 1);
         const unsigned char style = cell < cellCount
                                         ? styled[2 * cell + 1]
-                                        : static_cast<unsigned char>(control->GetStyleAt(int(at)));
+                                        : static_cast<unsigned char>(control->GetStyleAt(int(first + at)));
         for (int u = qo_scintilla::UnitsOf(cp); u > 0 && n < count; --u)
             out[n++] = style;
         at += size_t(size);
@@ -256,14 +459,14 @@ void QoXMLContainerLexer::SetStyles(long long start, long long count, const unsi
     wxStyledTextCtrl* control = Control();
     if (control == nullptr || count <= 0)
         return;
-    const char* bytes = control->GetCharacterPointer();
-    const size_t length = size_t(control->GetLength());
+    size_t length = 0;
+    const char* bytes = ByteRange(control, accessor, start, count, length);
     const size_t first = size_t(accessor.ToComponent(start));
     // Every byte of a character takes the style of its (first) unit: a unit has at most three bytes,
     // and a pair of units four (the last may end past the count).
     std::vector<char> byteStyles(size_t(count) * 3 + 4);
     size_t filled = 0;
-    size_t at = first;
+    size_t at = 0;
     long long n = 0;
     while (n < count && at < length)
     {

@@ -8,9 +8,11 @@
 // For a standard lexer with a fold of the program's (the VB fold) the component keeps colouring
 // with its own fold off, and after each paint the fold runs over what the component has styled.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/textview/lexers/QoLexerCommon.h"
@@ -61,6 +63,17 @@ private:
     // Colours [start, end) and folds what was coloured; the range actually styled.
     QoLexedRange StylePiece(wxStyledTextCtrl* control, long long start, long long end);
 
+    // An XML pass after edits: styles the edited lines and goes on a piece at a time, and stops at
+    // the first line start after the edits where the text was styled before and the pass arrives
+    // as the earlier one left it (the same style, fold level and tag depth): the rest keeps its
+    // styles, fold words and tags, and the component is told that it is styled up to the kept end.
+    // False when the pass is not one of these; else the range styled, and in reached where the
+    // component's styled part now ends.
+    bool StyleAfterEdits(wxStyledTextCtrl* control, long long start, long long end, QoLexedRange& styled,
+                         long long& reached);
+    // A text change (units): the kept part and the list of edits since the last pass follow it.
+    void NoteEdit(long long position, long long inserted, long long removed);
+
     ScintillaAccessor& accessor;
     int identifier;
     QoDocumentLists* lists;
@@ -75,4 +88,11 @@ private:
     long long writtenStart = 0;
     bool foldOnly = false;
     long long foldedTo = 0;
+    // The end of the part styled by this lexer's passes and since only moved by edits, and the edits
+    // since the last pass (position, units inserted, units removed), in the order they came.
+    long long keptEnd = 0;
+    std::vector<std::pair<long long, std::pair<long long, long long>>> edits;
+    // The text's length after the last pass and the edits heard since: a text changed unheard (a
+    // quiet load) keeps nothing.
+    long long heardLength = 0;
 };

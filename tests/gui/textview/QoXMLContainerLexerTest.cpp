@@ -257,6 +257,101 @@ TEST(QoXMLContainerLexerTest, TypingChangesEachFoldWordOnceAndEndsAsAWholePass)
     ExpectAWholePass(c, lexer, text);
 }
 
+// After edits the pass styles the edited lines and stops at the first line start behind them where
+// it arrives as the earlier pass left it (content, the same fold level and tag depth, no ">" before the
+// next "<"): the rest keeps its styles, fold words and tags (moved by the edits), and the component
+// counts the whole text as styled. Where the edit changes what follows (an element left open, a
+// comment opened) the pass goes on as far as asked and no further. Either way the text ends as after
+// a pass over the whole of it.
+TEST(QoXMLContainerLexerTest, APassAfterEditsStopsWhereTheEarlierPassContinues)
+{
+    std::u16string base = u"<r>\n";
+    for (int i = 0; i < 120; ++i)
+        base += i % 40 == 7 ? std::u16string(u"  <c i='m'\n     j=\"\u4e2d\">t</c>\n")
+                            : u"  <c i='" + std::u16string(1, char16_t(u'a' + i % 26)) + u"'>\u00e9t\u00e9</c>\n";
+    base += u"</r>\n";
+    struct Change
+    {
+        const char* what;
+        size_t line;           // the edit's line (the first edit's)
+        std::u16string insert; // inserted in front of the line's element, or
+        size_t remove;         // units removed there
+        size_t secondLine;     // 0, or the line of a second edit (a letter) before the pass
+        bool stops;            // early: right after the edits, where they leave no tag open
+    };
+    const Change changes[] = {
+        {"a letter", 30, u"x", 0, 0, true},
+        {"a new line", 30, u"\n  ", 0, 0, true},
+        {"an element on a line of its own", 30, u"<d/>\n  <e f='1'>g</e>\n  ", 0, 0, true},
+        {"a line taken out", 30, u"", 19, 0, true},
+        {"two edits, the second further down", 30, u"y", 0, 70, true},
+        {"a letter before a start tag of two lines", 46, u"x", 0, 0, true},
+        {"an element left open", 30, u"<d>", 0, 0, false},
+        {"a comment opened", 30, u"<!--", 0, 0, false},
+        {"a start tag taken apart", 30, u"", 6, 0, false},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        std::u16string text = base;
+        Component c;
+        c.window.accessor.SetText(text.c_str());
+        QoXMLContainerLexer lexer(c.window.accessor, QoXMLLexerFolding, &c.lists);
+        c.window.accessor.Colourise(0, -1);
+        ASSERT_EQ(c.window.accessor.GetEndStyled(), static_cast<long long>(text.size()));
+        std::vector<std::pair<long long, long long>> passes;
+        lexer.onPassEnded = [&](long long start, long long end) { passes.emplace_back(start, end); };
+
+        const auto lineStart = [&](size_t line)
+        {
+            size_t at = 0;
+            for (size_t i = 0; i < line; ++i)
+                at = text.find(u'\n', at) + 1;
+            return at;
+        };
+        const size_t at = lineStart(change.line) + 2;
+        if (change.remove > 0)
+        {
+            text.erase(at, change.remove);
+            c.window.accessor.ReplaceRange(QoString(), static_cast<long long>(at),
+                                           static_cast<long long>(at + change.remove));
+        }
+        else
+        {
+            text.insert(at, change.insert);
+            c.window.accessor.InsertText(static_cast<long long>(at), QoString(change.insert.c_str()));
+        }
+        if (change.secondLine > 0)
+        {
+            const size_t second = lineStart(change.secondLine) + 4;
+            text.insert(second, u"z");
+            c.window.accessor.InsertText(static_cast<long long>(second), QoString(u"z"));
+        }
+        // As a paint of the lines after the edits asks (lines of the new text).
+        const size_t editEnd = at + (change.remove > 0 ? 0 : change.insert.size());
+        const size_t last =
+            std::max<size_t>(size_t(std::count(text.begin(), text.begin() + long(editEnd), u'\n')), change.secondLine);
+        const long long asked = static_cast<long long>(lineStart(last + 8));
+        c.window.accessor.EnsureStyledTo(0, asked);
+        ASSERT_EQ(passes.size(), 1u);
+        EXPECT_EQ(passes[0].first, static_cast<long long>(lineStart(change.line)));
+        if (change.stops)
+        {
+            // Not beyond the line after the last edit's, unless that ends inside a tag.
+            EXPECT_LE(passes[0].second, static_cast<long long>(lineStart(last + (change.line % 40 == 6 ? 8 : 2))));
+            EXPECT_EQ(c.window.accessor.GetEndStyled(), static_cast<long long>(text.size()));
+        }
+        else
+        {
+            EXPECT_GE(passes[0].second, asked);
+            EXPECT_LT(c.window.accessor.GetEndStyled(), static_cast<long long>(text.size()));
+        }
+        // Whatever is left is styled as a whole pass would style it.
+        c.window.accessor.EnsureStyledTo(0, -1);
+        ExpectAWholePass(c, lexer, text);
+    }
+}
+
 // A text of more than a megabyte is styled in pieces that start at line starts; wherever the pieces
 // meet (here a line that starts inside a start tag, a comment or a CDATA section, as the padding of
 // the first line moves them), the component ends up as after one pass over the whole text in memory.
