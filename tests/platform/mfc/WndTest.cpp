@@ -597,20 +597,17 @@ TEST_F(WndTest, APopupFrameLeftForReuseServesTheNextPopupAsNew)
     EXPECT_EQ(placed, CRect(100, 80, 220, 180));
     // Presses inside the old shape and outside it land on the new window.
     wxUIActionSimulator input;
-    POINT q{5, 5};
-    second.ClientToScreen(&q);
-    input.MouseMove(q.x, q.y);
-    QoPumpFor(30);
-    input.MouseClick();
-    EXPECT_TRUE(QoPumpUntil([&] { return !second.Of(WM_LBUTTONDOWN).empty(); }));
-    second.received.clear();
-    POINT p{60, 50};
-    second.ClientToScreen(&p);
-    input.MouseMove(p.x, p.y);
-    QoPumpFor(30);
-    input.MouseClick();
-    ASSERT_TRUE(QoPumpUntil([&] { return !second.Of(WM_LBUTTONDOWN).empty(); }));
-    EXPECT_EQ(GET_X_LPARAM(second.Of(WM_LBUTTONDOWN)[0].lParam), 60);
+    for (POINT at : {POINT{5, 5}, POINT{60, 50}})
+    {
+        second.received.clear();
+        POINT screen = at;
+        second.ClientToScreen(&screen);
+        input.MouseMove(screen.x, screen.y);
+        QoPumpFor(30);
+        input.MouseClick();
+        ASSERT_TRUE(QoPumpUntil([&] { return !second.Of(WM_LBUTTONDOWN).empty(); })) << at.x;
+        EXPECT_EQ(GET_X_LPARAM(second.Of(WM_LBUTTONDOWN)[0].lParam), at.x);
+    }
     EXPECT_TRUE(first.received.empty());
     second.DestroyWindow();
     QoPumpFor(30);
