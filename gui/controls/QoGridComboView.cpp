@@ -7,6 +7,7 @@
 
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/MessageBox.h"
+#include "platform/mfc/PopupFrames.h"
 #include "platform/mfc/WindowFunctions.h"
 
 namespace qo_gridcombo_detail
@@ -332,7 +333,9 @@ BOOL QoGridComboViewEdit::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR win
     CWnd* host = view->GetHostWindow(m_cell);
     CRect drop = view->GetDropDownRect(m_cell, view->GetContentRect(m_cell));
     host->ClientToScreen(&drop);
-    // A pop-up above everything, so that the list may reach past the cell's window.
+    // A pop-up above everything, so that the list may reach past the cell's window. Its frame serves
+    // the next edit's list.
+    QoReusePopupFrame(*m_listGrid);
     if (!m_listGrid->CreatePopup(host, drop, false, true, false, WS_EX_TOOLWINDOW | WS_EX_TOPMOST))
     {
         m_listGrid.reset();

@@ -119,6 +119,12 @@ wxWindow* ParkingWindow()
         parking = new wxPopupWindow(nullptr, wxBORDER_NONE);
     return parking.get();
 }
+
+// Takes back a multi-line edit field's toolkit control whose window goes, for the next such field
+// (defined with the edit field).
+bool KeepEditField(wxWindow* native);
+// Nothing a toolkit edit field does reaches the control it served any more.
+void ForgetEditFieldOwner(wxWindow* native);
 } // namespace
 
 QoNativeControl::QoNativeControl() : m_token(std::make_shared<QoNativeControl*>(this)) {}
@@ -173,6 +179,7 @@ BOOL QoNativeControl::DestroyWindow()
             // The toolkit is still inside one of the control's events: deleting it now would pull
             // the control from under that event. It waits, hidden, in a window that is never shown,
             // so that the toolkit does not make its parts again for a window on the screen.
+            ForgetEditFieldOwner(native);
             native->Hide();
             if (wxWindow* parking = ParkingWindow())
                 native->Reparent(parking);
@@ -183,11 +190,11 @@ BOOL QoNativeControl::DestroyWindow()
                 wxTheApp->CallAfter(
                     [parked]
                     {
-                        if (parked)
+                        if (parked && !KeepEditField(parked.get()))
                             parked->Destroy();
                     });
         }
-        else
+        else if (!KeepEditField(native))
             native->Destroy();
     }
     return CWnd::DestroyWindow();
@@ -457,8 +464,10 @@ long CharFromPoint(wxTextCtrl* field, int x, int y)
     GtkWidget* widget = EditTextWidget(field);
     if (outer == nullptr || widget == nullptr)
         return -1;
-    // A widget not yet on the screen stands at (-1, -1) with no size: it is taken as at the origin.
-    const bool shown = gtk_widget_get_allocated_height(widget) > 1;
+    // A widget not yet on the screen stands at (-1, -1) with no size: it is taken as at the origin. (A
+    // kept field put into a new window has lost its outer allocation, while its text view still has
+    // the one of its last window.)
+    const bool shown = gtk_widget_get_allocated_height(widget) > 1 && gtk_widget_get_allocated_height(outer) > 1;
     int wx = x;
     int wy = y;
     if (shown && widget != outer && !gtk_widget_translate_coordinates(outer, widget, x, y, &wx, &wy))
@@ -557,9 +566,42 @@ void DropTextTags(wxTextCtrl* field)
     gtk_text_buffer_remove_all_tags(buffer, &start, &end);
 }
 
+// The margins of a new text view, which a kept one gets back.
+struct TextViewLayout
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+TextViewLayout LayoutOf(GtkTextView* view)
+{
+    return TextViewLayout{gtk_text_view_get_left_margin(view), gtk_text_view_get_top_margin(view),
+                          gtk_text_view_get_right_margin(view), gtk_text_view_get_bottom_margin(view)};
+}
+
+// Who a toolkit edit field works for. Its event bindings and draw handlers reach the control
+// through this, so that a field kept for the next control changes hands without binding anew.
+using EditFieldSlot = std::shared_ptr<std::weak_ptr<QoNativeControl*>>;
+
+struct EditFieldOwner : wxClientData
+{
+    explicit EditFieldOwner(long wxStyle) : slot(std::make_shared<std::weak_ptr<QoNativeControl*>>()), style(wxStyle) {}
+    EditFieldSlot slot;
+    // The toolkit style the field was made with.
+    long style;
+    TextViewLayout fresh;
+};
+
+EditFieldOwner* FieldOwner(wxWindow* native)
+{
+    return native != nullptr ? dynamic_cast<EditFieldOwner*>(native->GetClientObject()) : nullptr;
+}
+
 gboolean EditBeforeDraw(GtkWidget*, cairo_t*, gpointer data)
 {
-    auto* token = static_cast<std::weak_ptr<QoNativeControl*>*>(data);
+    auto* token = static_cast<EditFieldSlot*>(data)->get();
     if (auto self = token->lock(); self && *self)
         static_cast<CEdit*>(*self)->QoUpdateColors();
     return FALSE;
@@ -573,7 +615,7 @@ gboolean EditAfterDraw(GtkWidget* widget, cairo_t* cr, gpointer data)
                            : gtk_widget_get_window(widget);
     if (shows == nullptr || !gtk_cairo_should_draw_window(cr, shows))
         return FALSE;
-    auto* token = static_cast<std::weak_ptr<QoNativeControl*>*>(data);
+    auto* token = static_cast<EditFieldSlot*>(data)->get();
     if (auto self = token->lock(); self && *self)
         static_cast<CEdit*>(*self)->QoPaintOver(cr);
     return FALSE;
@@ -581,12 +623,101 @@ gboolean EditAfterDraw(GtkWidget* widget, cairo_t* cr, gpointer data)
 
 void FreeEditToken(gpointer data, GClosure*)
 {
-    delete static_cast<std::weak_ptr<QoNativeControl*>*>(data);
+    delete static_cast<EditFieldSlot*>(data);
 }
 
 wxColour WxColour(COLORREF color)
 {
     return wxColour(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+// Multi-line fields whose windows went wait, hidden in the parking window, for the next multi-line
+// field of the same toolkit style: making and realizing a text view anew is most of the start of
+// an in-place editor, which lives for one edit. A few are enough.
+constexpr size_t kKeptEditFields = 2;
+
+std::vector<wxWeakRef<wxTextCtrl>>& KeptEditFields()
+{
+    static std::vector<wxWeakRef<wxTextCtrl>> kept;
+    return kept;
+}
+
+// A kept field as a new one: no text, selection, modification, scrolling, overwrite mode, tags,
+// colours, margins or tab stops of its last use, enabled. (Multi-line fields of the toolkit keep no
+// undo history.)
+void ResetEditField(wxTextCtrl* field, const TextViewLayout& fresh)
+{
+    field->ChangeValue(wxString());
+    field->DiscardEdits();
+    field->Enable(true);
+    field->SetForegroundColour(wxNullColour);
+    field->SetBackgroundColour(wxNullColour);
+    DropTextTags(field);
+    if (GtkWidget* widget = EditTextWidget(field); widget != nullptr && GTK_IS_TEXT_VIEW(widget))
+    {
+        GtkTextView* view = GTK_TEXT_VIEW(widget);
+        gtk_text_view_set_left_margin(view, fresh.left);
+        gtk_text_view_set_top_margin(view, fresh.top);
+        gtk_text_view_set_right_margin(view, fresh.right);
+        gtk_text_view_set_bottom_margin(view, fresh.bottom);
+        gtk_text_view_set_tabs(view, nullptr);
+        gtk_text_view_set_overwrite(view, FALSE);
+    }
+    if (GtkWidget* outer = field->GetHandle(); outer != nullptr && GTK_IS_SCROLLED_WINDOW(outer))
+    {
+        GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(outer);
+        gtk_adjustment_set_value(gtk_scrolled_window_get_hadjustment(scrolled), 0);
+        gtk_adjustment_set_value(gtk_scrolled_window_get_vadjustment(scrolled), 0);
+    }
+}
+
+// A kept field made with the style, taken out of the keeping; null when there is none.
+wxTextCtrl* TakeEditField(long wxStyle)
+{
+    auto& kept = KeptEditFields();
+    std::erase_if(kept, [](const wxWeakRef<wxTextCtrl>& field) { return !field; });
+    // The one kept last first.
+    for (auto at = kept.rbegin(); at != kept.rend(); ++at)
+        if (const EditFieldOwner* owner = FieldOwner(at->get()); owner != nullptr && owner->style == wxStyle)
+        {
+            wxTextCtrl* field = at->get();
+            kept.erase(std::next(at).base());
+            return field;
+        }
+    return nullptr;
+}
+} // namespace
+
+namespace
+{
+void ForgetEditFieldOwner(wxWindow* native)
+{
+    if (EditFieldOwner* owner = FieldOwner(native))
+        *owner->slot = std::weak_ptr<QoNativeControl*>();
+}
+
+bool KeepEditField(wxWindow* native)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(native);
+    EditFieldOwner* owner = FieldOwner(native);
+    wxWindow* parking = ParkingWindow();
+    if (field == nullptr || owner == nullptr || !field->IsMultiLine() || parking == nullptr ||
+        field->IsBeingDeleted())
+        return false;
+    ForgetEditFieldOwner(field);
+    field->Hide();
+    if (field->GetParent() != parking)
+        field->Reparent(parking);
+    ResetEditField(field, owner->fresh);
+    auto& kept = KeptEditFields();
+    std::erase_if(kept, [](const wxWeakRef<wxTextCtrl>& kept) { return !kept; });
+    while (kept.size() >= kKeptEditFields)
+    {
+        kept.front()->Destroy();
+        kept.erase(kept.begin());
+    }
+    kept.emplace_back(field);
+    return true;
 }
 } // namespace
 
@@ -615,16 +746,32 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
     // Made at the size it will have (it fills its window): a default size would first have the toolkit
     // measure the field's preferred size, which costs more than the rest of its making.
     const wxSize size = host->GetClientSize();
+    if (wxTextCtrl* kept = multiline ? TakeEditField(wxStyle) : nullptr)
+    {
+        // Its bindings, draw handlers and scrolling policy are those of the style: it only changes
+        // hands.
+        kept->Reparent(host);
+        kept->SetSize(0, 0, size.x, size.y);
+        kept->SetEditable((wxStyle & wxTE_READONLY) == 0);
+        *FieldOwner(kept)->slot = Token();
+        kept->Show();
+        return kept;
+    }
     auto* text = new wxTextCtrl(host, wxID_ANY, wxString(), wxDefaultPosition,
                                 size.x > 0 && size.y > 0 ? size : wxDefaultSize, wxStyle);
     // That size would otherwise stay the field's least size, under which the toolkit never puts the
     // height it prefers for it.
     text->SetMinSize(wxDefaultSize);
-    std::weak_ptr<QoNativeControl*> token = Token();
+    auto* owner = new EditFieldOwner(wxStyle);
+    text->SetClientObject(owner);
+    if (GtkWidget* widget = EditTextWidget(text); widget != nullptr && GTK_IS_TEXT_VIEW(widget))
+        owner->fresh = LayoutOf(GTK_TEXT_VIEW(widget));
+    const EditFieldSlot token = owner->slot;
+    *token = Token();
     text->Bind(wxEVT_TEXT,
                [token, text](wxCommandEvent&)
                {
-                   if (auto self = token.lock(); self && *self && !static_cast<CEdit*>(*self)->m_showingText)
+                   if (auto self = token->lock(); self && *self && !static_cast<CEdit*>(*self)->m_showingText)
                    {
                        auto* edit = static_cast<CEdit*>(*self);
                        const UINT limit = edit->m_limit;
@@ -651,7 +798,7 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
                });
     auto forward = [token](wxEvent& event)
     {
-        if (auto self = token.lock(); self && *self)
+        if (auto self = token->lock(); self && *self)
             static_cast<CEdit*>(*self)->ForwardNative(event);
         else
             event.Skip();
@@ -677,9 +824,9 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
     if (GtkWidget* widget = EditTextWidget(text))
     {
         g_signal_connect_data(widget, "draw", G_CALLBACK(EditBeforeDraw),
-                              new std::weak_ptr<QoNativeControl*>(token), FreeEditToken, GConnectFlags(0));
+                              new EditFieldSlot(token), FreeEditToken, GConnectFlags(0));
         g_signal_connect_data(widget, "draw", G_CALLBACK(EditAfterDraw),
-                              new std::weak_ptr<QoNativeControl*>(token), FreeEditToken, G_CONNECT_AFTER);
+                              new EditFieldSlot(token), FreeEditToken, G_CONNECT_AFTER);
     }
     return text;
 }

@@ -1,4 +1,5 @@
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/PopupFrames.h"
 
 #include "platform/mfc/WndMessages.h"
 #include "platform/mfc/DialogControls.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -220,6 +222,13 @@ bool PreTranslate(CWnd* window, MSG& msg)
         if (w->PreTranslateMessage(&msg))
             return true;
     return false;
+}
+
+// The windows that asked for their pop-up frame's reuse.
+std::unordered_set<const CWnd*>& ReusingWindows()
+{
+    static std::unordered_set<const CWnd*> windows;
+    return windows;
 }
 
 std::map<std::string, const CRuntimeClass*>& RuntimeClasses()
@@ -604,6 +613,7 @@ CWnd::~CWnd()
 {
     if (m_host != nullptr)
         DestroyWindow();
+    qo_wnd_detail::ReusingWindows().erase(this);
     ForgetWindow();
 }
 
@@ -652,6 +662,61 @@ LPCWSTR AfxRegisterWndClass(UINT classStyle, void* cursor, HBRUSH background, vo
         name.assign(narrow.begin(), narrow.end());
     }
     return name.c_str();
+}
+
+namespace qo_wnd_detail
+{
+// Pop-up frames left by windows that asked for reuse, hidden, each with no client window.
+constexpr size_t kKeptPopupFrames = 2;
+
+std::vector<wxWeakRef<wxPopupWindow>>& KeptPopupFrames()
+{
+    static std::vector<wxWeakRef<wxPopupWindow>> kept;
+    return kept;
+}
+
+wxPopupWindow* TakePopupFrame(wxWindow* owner)
+{
+    auto& kept = KeptPopupFrames();
+    std::erase_if(kept, [](const wxWeakRef<wxPopupWindow>& frame) { return !frame || frame->IsBeingDeleted(); });
+    for (auto at = kept.rbegin(); at != kept.rend(); ++at)
+        if ((*at)->GetParent() == owner)
+        {
+            wxPopupWindow* frame = at->get();
+            kept.erase(std::next(at).base());
+            return frame;
+        }
+    return nullptr;
+}
+
+// The frame without its client window, as a new one: unshaped and hidden. (Pop-up frames take no
+// transparency here.)
+void KeepPopupFrame(wxPopupWindow* frame, wxWindow* client)
+{
+    frame->Hide();
+    frame->SetSizer(nullptr);
+    client->Destroy();
+    // A shape given on the screen is held by the frame's window and its client area's, which the
+    // toolkit's own clearing does not reach.
+    frame->SetShape(wxRegion());
+    for (GdkWindow* window : {frame->GetHandle() != nullptr ? gtk_widget_get_window(frame->GetHandle()) : nullptr,
+                              frame->GTKGetDrawingWindow()})
+        if (window != nullptr)
+            gdk_window_shape_combine_region(window, nullptr, 0, 0);
+    auto& kept = KeptPopupFrames();
+    std::erase_if(kept, [](const wxWeakRef<wxPopupWindow>& frame) { return !frame || frame->IsBeingDeleted(); });
+    while (kept.size() >= kKeptPopupFrames)
+    {
+        kept.front()->Destroy();
+        kept.erase(kept.begin());
+    }
+    kept.emplace_back(frame);
+}
+} // namespace qo_wnd_detail
+
+void QoReusePopupFrame(CWnd& window)
+{
+    qo_wnd_detail::ReusingWindows().insert(&window);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
@@ -703,7 +768,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
             ((style & WS_POPUP) != 0 && (exStyle & WS_EX_TOPMOST) != 0))
         {
             // Outside the window manager's care: never focused, never decorated.
-            frame = new wxPopupWindow(ownerWindow, wxBORDER_NONE | wxFRAME_SHAPED);
+            frame = qo_wnd_detail::ReusingWindows().count(this) != 0 ? qo_wnd_detail::TakePopupFrame(ownerWindow)
+                                                                     : nullptr;
+            if (frame == nullptr)
+                frame = new wxPopupWindow(ownerWindow, wxBORDER_NONE | wxFRAME_SHAPED);
             frame->Move(r.GetPosition());
         }
         else
@@ -769,8 +837,27 @@ BOOL CWnd::DestroyWindow()
     // The toolkit may still deliver events to a window it destroys later: they no longer reach us.
     host->m_owner = nullptr;
     wxWindow* top = (m_style & WS_CHILD) != 0 ? static_cast<wxWindow*>(host) : host->GetParent();
-    // Children go first, as their windows die with this one.
-    top->Destroy();
+    auto* popup = dynamic_cast<wxPopupWindow*>(top);
+    const bool reuse = qo_wnd_detail::ReusingWindows().erase(this) != 0;
+    if (reuse && popup != nullptr && wxTheApp != nullptr && !popup->IsBeingDeleted())
+    {
+        // The frame stays for the next pop-up; its client window goes once the event that may be
+        // running in it is over.
+        popup->Hide();
+        wxWeakRef<wxPopupWindow> frame(popup);
+        wxWeakRef<wxWindow> client(host);
+        wxTheApp->CallAfter(
+            [frame, client]
+            {
+                if (frame && client && !frame->IsBeingDeleted())
+                    qo_wnd_detail::KeepPopupFrame(frame.get(), client.get());
+                else if (client)
+                    client->Destroy();
+            });
+    }
+    else
+        // Children go first, as their windows die with this one.
+        top->Destroy();
     ForgetWindow();
     m_hWnd = nullptr;
     // The main window's end is the program's: the main loop ends even while other top-level windows

@@ -561,4 +561,137 @@ TEST_F(EditTest, TheFieldFollowsItsWindowSmallerAndLarger)
     EXPECT_EQ(tall.QoGetNativeHeight(), low.QoGetNativeHeight());
     EXPECT_LT(tall.QoGetNativeHeight(), 100);
 }
+
+// What a multi-line field's toolkit control holds beyond its window: text, selection, modification,
+// whether it takes typing, enabled, colours, font, margins, tab stops, overwrite mode, scrolling,
+// wrapping, text tags and focus.
+std::string Describe(CEdit& edit)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(edit.QoGetNative());
+    if (field == nullptr)
+        return "no field";
+    GtkWidget* outer = field->GetHandle();
+    GtkTextView* view = GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(outer)));
+    long from = 0;
+    long to = 0;
+    field->GetSelection(&from, &to);
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(view), &start);
+    GSList* tags = gtk_text_iter_get_tags(&start);
+    const bool tagged = tags != nullptr;
+    g_slist_free(tags);
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(outer);
+    std::string s = "text '" + field->GetValue().ToStdString() + "'";
+    s += " sel " + std::to_string(from) + "-" + std::to_string(to);
+    s += field->IsModified() ? " modified" : "";
+    s += edit.SendMessage(EM_CANUNDO) != 0 ? " undo" : "";
+    s += field->IsEditable() ? " editable" : " read-only";
+    s += field->IsEnabled() ? " enabled" : " disabled";
+    s += " colours " + field->GetForegroundColour().GetAsString(wxC2S_HTML_SYNTAX).ToStdString() + " on " +
+         field->GetBackgroundColour().GetAsString(wxC2S_HTML_SYNTAX).ToStdString();
+    s += " font " + field->GetFont().GetNativeFontInfoDesc().ToStdString();
+    s += " margins " + std::to_string(gtk_text_view_get_left_margin(view)) + "," +
+         std::to_string(gtk_text_view_get_top_margin(view)) + "," +
+         std::to_string(gtk_text_view_get_right_margin(view)) + "," +
+         std::to_string(gtk_text_view_get_bottom_margin(view));
+    PangoTabArray* tabs = gtk_text_view_get_tabs(view);
+    s += tabs != nullptr ? " tabs" : "";
+    if (tabs != nullptr)
+        pango_tab_array_free(tabs);
+    s += gtk_text_view_get_overwrite(view) ? " overwrite" : "";
+    s += " scrolled " + std::to_string(int(gtk_adjustment_get_value(gtk_scrolled_window_get_hadjustment(scrolled)))) +
+         "," + std::to_string(int(gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(scrolled))));
+    s += " wrap " + std::to_string(int(gtk_text_view_get_wrap_mode(view)));
+    s += tagged ? " tagged" : "";
+    s += wxWindow::FindFocus() == field ? " focused" : "";
+    return s;
+}
+
+// A multi-line field's toolkit control outlives its window, to serve the next field of its style:
+// what the next field gets is as a new one, and only it hears of its control's events.
+TEST_F(EditTest, AFieldMadeAfterAnotherWentCarriesNothingOfIt)
+{
+    for (DWORD style : {DWORD(ES_MULTILINE), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)})
+    {
+        SCOPED_TRACE(style);
+        // A field deleted inside its own event earlier is kept once that event is over.
+        QoPumpFor(50);
+        const CRect rect(10, 10, 210, 60);
+        // Two kept fields at most: the third of three at once is a new one.
+        std::vector<std::unique_ptr<RecordingEdit>> fields;
+        std::vector<std::string> oldLog;
+        for (UINT id = 140; id < 143; ++id)
+        {
+            fields.push_back(std::make_unique<RecordingEdit>());
+            fields.back()->log = &oldLog;
+            ASSERT_TRUE(fields.back()->Create(WS_CHILD | WS_VISIBLE | style, rect, &parent, id));
+        }
+        QoPumpFor(30);
+        const std::string fresh = Describe(*fields[2]);
+
+        // The first is used in every way a field can be, then goes (its object stays, to hear anything
+        // that still reaches it).
+        RecordingEdit& used = *fields[0];
+        wxWindow* native = used.QoGetNative();
+        std::u16string lines;
+        for (int line = 0; line < 40; ++line)
+            lines += u"a long line of the field's text, number " + std::u16string(1, char16_t(u'A' + line % 26)) + u"\n";
+        used.SetWindowText(lines.c_str());
+        LOGFONTW log{};
+        log.lfHeight = -20;
+        std::copy_n(u"Liberation Serif", 17, log.lfFaceName);
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&log));
+        used.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
+        int tabStop = 32;
+        used.SendMessage(EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+        CRect format(7, 5, 150, 40);
+        used.SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        CBrush blue(RGB(0, 0, 255));
+        parent.brush = &blue;
+        parent.answerColors = true;
+        used.SetFocus();
+        ASSERT_TRUE(QoPumpUntil([&] { return CWnd::GetFocus() == &used; }));
+        used.SendMessage(EM_SETSEL, 0, 0);
+        input.Char(WXK_INSERT);
+        input.Char(WXK_DELETE);
+        ASSERT_TRUE(QoPumpUntil([&] { return used.QoGetWindowText().size() + 1 == lines.size(); }));
+        used.SendMessage(EM_LIMITTEXT, 3);
+        used.SendMessage(EM_SETSEL, WPARAM(lines.size() - 3), -1);
+        used.SendMessage(EM_SCROLLCARET);
+        ASSERT_TRUE(QoPumpUntil([&] { return used.QoGetShownBackColor() == RGB(0, 0, 255); }));
+        QoPumpFor(50);
+        used.SendMessage(EM_SETREADONLY, TRUE);
+        const std::string usedState = Describe(used);
+        EXPECT_NE(usedState.find("overwrite"), std::string::npos) << usedState;
+        EXPECT_NE(usedState.find("modified"), std::string::npos) << usedState;
+        EXPECT_NE(usedState, fresh);
+        used.EnableWindow(FALSE);
+        parent.answerColors = false;
+        fields[1].reset();
+        fields[2].reset();
+        used.DestroyWindow();
+        QoPumpFor(20);
+        oldLog.clear();
+
+        // The next field of the style gets that control, as new.
+        Make(style);
+        edit->MoveWindow(&rect, TRUE);
+        QoPumpFor(30);
+        ASSERT_EQ(edit->QoGetNative(), native);
+        EXPECT_EQ(Describe(*edit), fresh);
+
+        // Typing reaches the new field and its parent, nothing the old one.
+        FocusEdit();
+        for (char c : std::string("abcd"))
+            input.Char(c);
+        ASSERT_TRUE(QoPumpUntil([&] { return edit->QoGetWindowText() == u"abcd"; }));
+        EXPECT_NE(Log().find("char 97"), std::string::npos);
+        EXPECT_TRUE(oldLog.empty());
+        fields.clear();
+        edit = std::make_unique<RecordingEdit>();
+        edit->log = &parent.log;
+        other.DestroyWindow();
+    }
+}
 } // namespace

@@ -10,6 +10,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "platform/mfc/PopupFrames.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/LastError.h"
 #include "tests/support/GuiTestSupport.h"
@@ -558,5 +559,57 @@ TEST_F(WndTest, FocusGivenToAWindowNotMadeYetComesWhenItIsAndNoKeyIsLostMeanwhil
     inside.DestroyWindow();
     later.DestroyWindow();
     QoPumpFor(10);
+}
+
+// A pop-up that asks for reuse takes the frame an earlier one of the same owner left: placed and sized
+// as asked, hidden until shown, unshaped, holding only the new window, which alone hears of the presses
+// on it.
+TEST_F(WndTest, APopupFrameLeftForReuseServesTheNextPopupAsNew)
+{
+    auto make = [&](RecordingWnd& popup, const CRect& rect, DWORD visible)
+    {
+        QoReusePopupFrame(popup);
+        return popup.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr, u"", WS_POPUP | visible, rect, &frame,
+                              0) != FALSE;
+    };
+    RecordingWnd first;
+    ASSERT_TRUE(make(first, CRect(60, 60, 260, 200), WS_VISIBLE));
+    QoPumpFor(50);
+    auto* firstFrame = dynamic_cast<wxNonOwnedWindow*>(first.QoGetWxWindow()->GetParent());
+    ASSERT_NE(firstFrame, nullptr);
+    firstFrame->SetShape(wxRegion(0, 0, 20, 20));
+    QoPumpFor(30);
+    first.DestroyWindow();
+    QoPumpFor(30);
+    first.received.clear();
+
+    RecordingWnd second;
+    ASSERT_TRUE(make(second, CRect(100, 80, 220, 180), 0));
+    wxWindow* secondFrame = second.QoGetWxWindow()->GetParent();
+    ASSERT_EQ(secondFrame, firstFrame);
+    EXPECT_FALSE(second.IsWindowVisible());
+    EXPECT_EQ(secondFrame->GetChildren().size(), 1u);
+    second.ShowWindow(SW_SHOWNA);
+    QoPumpFor(50);
+    EXPECT_TRUE(secondFrame->IsShown());
+    CRect placed;
+    second.GetWindowRect(&placed);
+    EXPECT_EQ(placed, CRect(100, 80, 220, 180));
+    // Presses inside the old shape and outside it land on the new window.
+    wxUIActionSimulator input;
+    for (POINT at : {POINT{5, 5}, POINT{60, 50}})
+    {
+        second.received.clear();
+        POINT screen = at;
+        second.ClientToScreen(&screen);
+        input.MouseMove(screen.x, screen.y);
+        QoPumpFor(30);
+        input.MouseClick();
+        ASSERT_TRUE(QoPumpUntil([&] { return !second.Of(WM_LBUTTONDOWN).empty(); })) << at.x;
+        EXPECT_EQ(GET_X_LPARAM(second.Of(WM_LBUTTONDOWN)[0].lParam), at.x);
+    }
+    EXPECT_TRUE(first.received.empty());
+    second.DestroyWindow();
+    QoPumpFor(30);
 }
 } // namespace
