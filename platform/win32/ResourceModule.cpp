@@ -119,6 +119,13 @@ HINSTANCE QoFindStringResourceModule(UINT id)
     return SearchModules([id](HINSTANCE m) { return QoFindStringResource(m, id) != nullptr; });
 }
 
+const QoStringResourceEntry* QoFindStringResourceEntry(UINT id)
+{
+    const QoStringResourceEntry* entry = nullptr;
+    SearchModules([id, &entry](HINSTANCE m) { return (entry = QoFindStringResource(m, id)) != nullptr; });
+    return entry;
+}
+
 HINSTANCE QoFindEmbeddedResourceModule(LPCWSTR name, LPCWSTR type)
 {
     return SearchModules([name, type](HINSTANCE m)

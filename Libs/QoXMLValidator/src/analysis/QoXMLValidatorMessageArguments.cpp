@@ -815,10 +815,8 @@ QoXMLDataLocationPos AddLocationPrefix(QoXMLDataLocationList* list, const QoXMLD
     if (memo != nullptr)
         if (QoXMLDataLocationEntry* const* found = memo->prefixes.Find(key))
             return QoXMLDataLocationPos(*found);
-    QoXMLDataLocation copy = entry;
-    copy.ResizeSteps(count);
     QoXMLDataLocationPos pos;
-    QoXMLDataLocationList::Add(list, pos, std::move(copy));
+    QoXMLDataLocationList::Add(list, pos, entry.Prefix(count));
     if (memo != nullptr)
         if (const auto [slot, added] = memo->prefixes.TryEmplace(key); added)
             *slot = pos.GetListEntry();
@@ -991,9 +989,8 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
         // A type defined in place has no name of its own to show.
         if (dynamic_cast<const QoXMLVal_TypeDefinitionImpl*>(component) != nullptr)
         {
-            QoString text;
-            text.LoadString(IDS_MSG_ARG_Anonymous);
-            return text;
+            const std::u16string_view anonymous = QoString::ResourceText(IDS_MSG_ARG_Anonymous);
+            return QoString(anonymous.data(), static_cast<long long>(anonymous.size()));
         }
     }
     return qma::NameText(argument);
