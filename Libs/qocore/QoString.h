@@ -313,9 +313,6 @@ public:
 
     // --- string resources ---
     bool LoadString(unsigned id);
-    // The string-table text of the id where the table keeps it: what LoadString would copy; empty
-    // when the id has no text.
-    static std::u16string_view ResourceText(unsigned id);
     bool LoadStringOrClear(unsigned id);
     void AppendResourceString(unsigned id);
     void FormatResource(unsigned id, ...);

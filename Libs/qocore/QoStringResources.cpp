@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 
-#include "platform/win32/ResourceModule.h"
 #include "platform/win32/Resources.h"
 
 bool QoString::LoadString(unsigned id)
@@ -25,15 +24,6 @@ bool QoString::LoadString(unsigned id)
         if (count < capacity - 2)
             return true;
     }
-}
-
-std::u16string_view QoString::ResourceText(unsigned id)
-{
-    const QoStringResourceEntry* entry = QoFindStringResourceEntry(id);
-    if (entry == nullptr || entry->text == nullptr)
-        return {};
-    // The table's texts hold no zero unit: the length it keeps is the length up to the first one.
-    return std::u16string_view(entry->text, entry->length);
 }
 
 bool QoString::LoadStringOrClear(unsigned id)

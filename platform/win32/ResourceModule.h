@@ -53,6 +53,4 @@ std::u16string QoResourceNameText(LPCWSTR name);
 
 // The first module in search order (main module, then registration order) that holds the resource.
 HINSTANCE QoFindStringResourceModule(UINT id);
-// The string-table entry of the first module in search order that holds the id, or null.
-const QoStringResourceEntry* QoFindStringResourceEntry(UINT id);
 HINSTANCE QoFindEmbeddedResourceModule(LPCWSTR name, LPCWSTR type);

@@ -1,5 +1,6 @@
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "platform/win32/ResourceText.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsg
     parts.reserve(9);
     line.CollectArguments(level, locationList, parts);
     // The text is read where the string table keeps it.
-    const std::u16string_view text = QoString::ResourceText(id);
+    const std::u16string_view text = QoStringResourceText(id);
     if (text.empty())
         return;
     const char16_t* p = text.data();

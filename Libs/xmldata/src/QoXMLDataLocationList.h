@@ -75,6 +75,14 @@ private:
     void FreeEntries() noexcept;
 
     QoStringPool pool;
+    // The texts InternString pooled last, with their lengths.
+    struct RecentText
+    {
+        const char16_t* pooled = nullptr;
+        size_t length = 0;
+    };
+    RecentText recentTexts[4];
+    size_t nextRecent = 0;
     QoXMLDataLocationEntry sentinel;
     size_t count = 0;
     uint64_t serial;

@@ -30,6 +30,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "platform/win32/ResourceText.h"
 #include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "resources/resource.h"
@@ -663,8 +664,7 @@ public:
     // kept rather than looked up in the pool again for every location.
     struct PooledName
     {
-        std::u16string text;
-        const char16_t* pooled = nullptr;
+        const char16_t* pooled = nullptr; // the list's copy of the name, compared as the name's text
         // The symbol the name came from last, held so that its address names no other text while
         // the memo lives: the same symbol is the same name without a comparison of the texts.
         QoSymbol symbol;
@@ -742,7 +742,7 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
                 }
         if (pooled == nullptr)
             for (QoXMLValidatorLocationMemo::PooledName& known : memo->names)
-                if (known.pooled != nullptr && SameText(known.text.c_str(), name))
+                if (known.pooled != nullptr && SameText(known.pooled, name))
                 {
                     pooled = known.pooled;
                     if (symbolImpl != nullptr)
@@ -754,7 +754,6 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
             QoXMLValidatorLocationMemo::PooledName& made = memo->names[memo->nextName];
             memo->nextName = (memo->nextName + 1) % std::size(memo->names);
             made.pooled = pooled = QoXMLDataLocationList::InternString(list, name);
-            made.text = qma::TextOf(name);
             made.symbol = symbolImpl != nullptr ? *nameSymbol : QoSymbol();
         }
     }
@@ -989,7 +988,7 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
         // A type defined in place has no name of its own to show.
         if (dynamic_cast<const QoXMLVal_TypeDefinitionImpl*>(component) != nullptr)
         {
-            const std::u16string_view anonymous = QoString::ResourceText(IDS_MSG_ARG_Anonymous);
+            const std::u16string_view anonymous = QoStringResourceText(IDS_MSG_ARG_Anonymous);
             return QoString(anonymous.data(), static_cast<long long>(anonymous.size()));
         }
     }
