@@ -85,7 +85,11 @@ void QoXMLDataLocationList::Append(QoXMLDataLocation&& location)
 
 QoXMLDataLocationList* QoXMLDataLocationList::Create()
 {
-    return new QoXMLDataLocationList(QoStringPool(1, PoolBlockUnits, false));
+    // The names of a list's locations are a few hundred texts (documents, elements, attributes): its
+    // pool's table is made for them at once rather than doubled and filled again on the way.
+    QoStringPool pool(1, PoolBlockUnits, false);
+    pool.ReserveTexts(PooledTexts);
+    return new QoXMLDataLocationList(pool);
 }
 
 void QoXMLDataLocationList::Destroy(QoXMLDataLocationList*& list)

@@ -20,6 +20,8 @@ class QoXMLDataLocationList
 {
 public:
     static constexpr size_t PoolBlockUnits = 4096;
+    // The texts a new list's pool has room for before its table grows.
+    static constexpr size_t PooledTexts = 512;
 
     // A new, empty list with a new pool.
     static QoXMLDataLocationList* Create();

@@ -15,6 +15,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
+#include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
@@ -339,6 +340,13 @@ QoXMLAppOutputMsgTextPart& QoXMLValidatorCommonMessageInfo::MakeArgumentPart(QoX
 {
     const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     InitMsgLineTextPart(part, nullptr, true, true);
+    // A plain text is its own short text, quoted, with no place, no definition, no full form and no
+    // offending position.
+    if (!argument.IsNull() && argument.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+    {
+        part.text = GetArgumentText(argument, QoArgumentTextForm::Short, QoInfoset_InformationItem());
+        return part;
+    }
     part.link = ToLink(list, LocateSymbol(list, argument, LocateMode::Argument));
     part.definitionLink = ToLink(list, LocateDefinition(list, argument));
     part.text = GetArgumentText(argument, QoArgumentTextForm::Short, qmi::ContextItem(ContextNode));

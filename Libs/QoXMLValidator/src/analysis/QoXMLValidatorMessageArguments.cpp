@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -501,8 +502,12 @@ QoString DeclaredPrefix(const QoXMLData* element, std::u16string_view namespaceN
     }
     if (best != nullptr)
     {
-        prefix = best;
-        prefix += u":";
+        // Made at its size at once.
+        const std::u16string_view name = TextOf(best);
+        prefix._AllocateStorage(static_cast<long long>(name.size() + 1));
+        char16_t* out = std::copy(name.begin(), name.end(), prefix.GetBuffer());
+        *out = u':';
+        prefix._SetStringEnd(static_cast<long long>(name.size() + 1));
     }
     return prefix;
 }
@@ -833,14 +838,17 @@ QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* local
     const size_t length = (ns.empty() ? 0 : ns.size() + 3) + local.size();
     if (length == 0)
         return text;
-    text._Reserve(static_cast<long long>(length), QoString::ReserveKeep);
+    text._AllocateStorage(static_cast<long long>(length));
+    char16_t* out = text.GetBuffer();
     if (!ns.empty())
     {
-        text.AppendChar(u'{');
-        text.Append(ns.data(), static_cast<long long>(ns.size()));
-        text.Append(u"}:", 2);
+        *out++ = u'{';
+        out = std::copy(ns.begin(), ns.end(), out);
+        *out++ = u'}';
+        *out++ = u':';
     }
-    text.Append(local.data(), static_cast<long long>(local.size()));
+    std::copy(local.begin(), local.end(), out);
+    text._SetStringEnd(static_cast<long long>(length));
     return text;
 }
 
