@@ -26,7 +26,8 @@ bool QoXMLDataLocation::Equals(const QoXMLDataLocation& other) const
 {
     if (this == &other)
         return true;
-    return (name == other.name || TextOf(name) == TextOf(other.name)) && steps == other.steps;
+    // The steps mostly tell two locations apart before the names are read as texts.
+    return steps == other.steps && (name == other.name || TextOf(name) == TextOf(other.name));
 }
 
 void QoXMLDataLocation::AddStep(const QoXMLDataLocationStep& step)

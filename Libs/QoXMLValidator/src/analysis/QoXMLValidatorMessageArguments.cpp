@@ -211,18 +211,18 @@ const QoSymbol& ShownOf(const QoXMLValidatorExceptionGotoDefSymbolImpl& gotoDef)
 }
 
 // What a pair or a go-to-definition symbol stands for: its first member, what it shows, down to a
-// symbol that is neither.
-QoSymbol Unwrap(const QoSymbol& argument)
+// symbol that is neither. The answer is held by the argument (or is the argument itself).
+const QoSymbol& Unwrap(const QoSymbol& argument)
 {
-    QoSymbol current = argument;
+    const QoSymbol* current = &argument;
     for (;;)
     {
-        if (IsPair(current))
-            current = current.GetPairFirst();
-        else if (const auto* gotoDef = AsGotoDefSymbol(current))
-            current = ShownOf(*gotoDef);
+        if (IsPair(*current))
+            current = &current->GetPairFirst();
+        else if (const auto* gotoDef = AsGotoDefSymbol(*current))
+            current = &ShownOf(*gotoDef);
         else
-            return current;
+            return *current;
     }
 }
 
@@ -1005,7 +1005,7 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
 
 bool IsQuotedArgument(const QoSymbol& argument)
 {
-    const QoSymbol current = qma::Unwrap(argument);
+    const QoSymbol& current = qma::Unwrap(argument);
     // A list's text quotes each member itself; quoting the whole again would show ''a', 'b''.
     if (QoXMLValidatorException::IsCollection(current))
         return false;
