@@ -1,4 +1,5 @@
 #include "platform/win32/ResourceModule.h"
+#include "platform/win32/ResourceText.h"
 
 #include <algorithm>
 #include <memory>
@@ -117,6 +118,22 @@ const QoEmbeddedResourceEntry* QoFindEmbeddedResource(HINSTANCE module, LPCWSTR 
 HINSTANCE QoFindStringResourceModule(UINT id)
 {
     return SearchModules([id](HINSTANCE m) { return QoFindStringResource(m, id) != nullptr; });
+}
+
+const QoStringResourceEntry* QoFindStringResourceEntry(UINT id)
+{
+    const QoStringResourceEntry* entry = nullptr;
+    SearchModules([id, &entry](HINSTANCE m) { return (entry = QoFindStringResource(m, id)) != nullptr; });
+    return entry;
+}
+
+std::u16string_view QoStringResourceText(UINT id)
+{
+    const QoStringResourceEntry* entry = QoFindStringResourceEntry(id);
+    if (entry == nullptr || entry->text == nullptr)
+        return {};
+    // The table's texts hold no zero unit: the length it keeps is the length up to the first one.
+    return std::u16string_view(entry->text, entry->length);
 }
 
 HINSTANCE QoFindEmbeddedResourceModule(LPCWSTR name, LPCWSTR type)

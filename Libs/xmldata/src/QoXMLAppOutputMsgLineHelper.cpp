@@ -1,5 +1,6 @@
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "platform/win32/ResourceText.h"
 
 namespace
 {
@@ -30,9 +31,9 @@ bool ShortenedAsItIs(const QoString& text)
 }
 
 // The room the line's text takes with its arguments put in, each once, as a guess to reserve.
-long long ExpectedLength(const QoString& text, const QoXMLAppOutputMsgTextParts& parts)
+long long ExpectedLength(long long textLength, const QoXMLAppOutputMsgTextParts& parts)
 {
-    long long length = text.GetLength();
+    long long length = textLength;
     for (const QoXMLAppOutputMsgTextPart& part : parts)
     {
         const long long shown = part.text.GetLength();
@@ -93,19 +94,20 @@ void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsg
     QoXMLAppOutputMsgTextParts parts;
     parts.reserve(9);
     line.CollectArguments(level, locationList, parts);
-    QoString text;
-    if (!text.LoadString(id))
+    // The text is read where the string table keeps it.
+    const std::u16string_view text = QoStringResourceText(id);
+    if (text.empty())
         return;
+    const char16_t* p = text.data();
+    const long long n = static_cast<long long>(text.size());
     // The text grows by many short pieces: room for all of them is made once.
-    const long long expected = outputText.GetLength() + ExpectedLength(text, parts);
+    const long long expected = outputText.GetLength() + ExpectedLength(n, parts);
     if (outputText.GetCapacity() < expected)
         outputText._Reserve(expected, QoString::ReserveKeep);
 
     // The literal text between placeholders is taken a run at a time, not a character at a time, into
-    // one buffer made large enough for all of it at once.
-    const char16_t* p = text.c_str();
-    const long long n = text.GetLength();
-    QoString literal;
+    // one buffer large enough for all of it; a message's text fits the buffer on the stack.
+    QoStringBuffer<256> literal;
     literal._Reserve(n, QoString::ReserveKeep);
     bool afterPercent = false;
     long long run = 0; // where the literal characters not yet taken begin

@@ -1,6 +1,7 @@
 #include "Libs/xmldata/src/QoXMLDataLocation.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 // Locations are compared in tight loops over a list, so a step must stay four plain fields.
@@ -23,12 +24,24 @@ QoXMLDataLocation::~QoXMLDataLocation() = default;
 
 bool QoXMLDataLocation::Equals(const QoXMLDataLocation& other) const
 {
-    return (name == other.name || TextOf(name) == TextOf(other.name)) && steps == other.steps;
+    if (this == &other)
+        return true;
+    // The steps mostly tell two locations apart before the names are read as texts.
+    return steps == other.steps && (name == other.name || TextOf(name) == TextOf(other.name));
 }
 
 void QoXMLDataLocation::AddStep(const QoXMLDataLocationStep& step)
 {
     steps.push_back(step);
+}
+
+QoXMLDataLocation QoXMLDataLocation::Prefix(size_t count) const
+{
+    QoXMLDataLocation prefix(name, position, length);
+    if (count > steps.size())
+        count = steps.size();
+    prefix.steps.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(count));
+    return prefix;
 }
 
 void QoXMLDataLocation::ResizeSteps(size_t count)

@@ -90,6 +90,8 @@ public:
     void AddStep(const QoXMLDataLocationStep& step);
     // Cuts to count steps, or extends with steps whose fields are all zero.
     void ResizeSteps(size_t count);
+    // A copy with the first count steps (all of them when there are fewer), name, position and length.
+    QoXMLDataLocation Prefix(size_t count) const;
     // For callers that collect the steps from the node upwards.
     void ReverseSteps();
 

@@ -1,7 +1,10 @@
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 
 #include <atomic>
+#include <cstring>
+#include <iterator>
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -82,7 +85,11 @@ void QoXMLDataLocationList::Append(QoXMLDataLocation&& location)
 
 QoXMLDataLocationList* QoXMLDataLocationList::Create()
 {
-    return new QoXMLDataLocationList(QoStringPool(1, PoolBlockUnits, false));
+    // The names of a list's locations are a few hundred texts (documents, elements, attributes): its
+    // pool's table is made for them at once rather than doubled and filled again on the way.
+    QoStringPool pool(1, PoolBlockUnits, false);
+    pool.ReserveTexts(PooledTexts);
+    return new QoXMLDataLocationList(pool);
 }
 
 void QoXMLDataLocationList::Destroy(QoXMLDataLocationList*& list)
@@ -119,7 +126,19 @@ const char16_t* QoXMLDataLocationList::InternString(QoXMLDataLocationList* list,
 {
     if (list == nullptr)
         return nullptr;
-    return list->pool.InternText(text, -1);
+    if (text == nullptr || *text == 0)
+        return list->pool.InternText(text, -1);
+    // A list's texts are mostly the names of the one or two documents its locations are in: the
+    // last few texts pooled are compared first, by length and then as one block of units.
+    const size_t length = std::char_traits<char16_t>::length(text);
+    for (const RecentText& recent : list->recentTexts)
+        if (recent.pooled != nullptr && recent.length == length &&
+            std::memcmp(recent.pooled, text, length * sizeof(char16_t)) == 0)
+            return recent.pooled;
+    const char16_t* pooled = list->pool.InternText(text, static_cast<long long>(length));
+    list->recentTexts[list->nextRecent] = {pooled, length};
+    list->nextRecent = (list->nextRecent + 1) % std::size(list->recentTexts);
+    return pooled;
 }
 
 void QoXMLDataLocationList::MakeLocation(QoXMLDataLocationList* list, QoXMLDataLocation& location,

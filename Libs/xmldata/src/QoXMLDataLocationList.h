@@ -20,6 +20,8 @@ class QoXMLDataLocationList
 {
 public:
     static constexpr size_t PoolBlockUnits = 4096;
+    // The texts a new list's pool has room for before its table grows.
+    static constexpr size_t PooledTexts = 512;
 
     // A new, empty list with a new pool.
     static QoXMLDataLocationList* Create();
@@ -75,6 +77,14 @@ private:
     void FreeEntries() noexcept;
 
     QoStringPool pool;
+    // The texts InternString pooled last, with their lengths.
+    struct RecentText
+    {
+        const char16_t* pooled = nullptr;
+        size_t length = 0;
+    };
+    RecentText recentTexts[4];
+    size_t nextRecent = 0;
     QoXMLDataLocationEntry sentinel;
     size_t count = 0;
     uint64_t serial;

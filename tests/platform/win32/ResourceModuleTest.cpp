@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
+#include "platform/win32/ResourceText.h"
 #include "platform/win32/Resources.h"
 #include "tests/platform/win32/TestResources.h"
 #include "tests/platform/win32/TestResources2.h"
@@ -59,5 +61,29 @@ TEST(ResourceModuleTest, StringLookupFindsEveryIdOfASortedTable)
         }
     }
     QoUnregisterResourceModule(module);
+}
+TEST(ResourceModuleTest, TextsAreReadInPlaceAsLoadStringCopiesThem)
+{
+    HINSTANCE first = QoRegisterResourceModule(QoPlatformTestResourceTable);
+    HINSTANCE second = QoRegisterResourceModule(QoPlatformTestResourceTable2);
+    for (const QoResourceTable* table : {&QoPlatformTestResourceTable, &QoPlatformTestResourceTable2})
+        for (size_t i = 0; i < table->stringCount; ++i)
+        {
+            const UINT id = table->strings[i].id;
+            const std::u16string_view text = QoStringResourceText(id);
+            EXPECT_EQ(std::u16string(text), Text(AfxFindStringResourceHandle(id), id)) << id;
+            EXPECT_EQ(QoFindStringResourceEntry(id), QoFindStringResource(AfxFindStringResourceHandle(id), id));
+        }
+    // The first module in search order answers for an id that both hold.
+    EXPECT_EQ(QoStringResourceText(IDS_TEST_SHARED), u"first module");
+    // An id that no module holds has the empty text.
+    UINT missing = 1;
+    while (AfxFindStringResourceHandle(missing) != nullptr)
+        ++missing;
+    EXPECT_TRUE(QoStringResourceText(missing).empty());
+    EXPECT_EQ(QoFindStringResourceEntry(missing), nullptr);
+    QoUnregisterResourceModule(first);
+    EXPECT_EQ(QoStringResourceText(IDS_TEST_SHARED), u"second module");
+    QoUnregisterResourceModule(second);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorCommonMessageInfo.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
+#include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
@@ -64,13 +66,16 @@ QoString StepText(const QoXMLDataLocationStep& step)
         break;
     }
     const std::u16string_view name = step.name != nullptr ? std::u16string_view(step.name) : std::u16string_view();
-    // Made at its full size at once.
+    // Made at its full size at once, and written in place.
     QoString text;
-    if (marker.empty() && name.empty())
+    const long long length = static_cast<long long>(marker.size() + name.size());
+    if (length == 0)
         return text;
-    text._Reserve(static_cast<long long>(marker.size() + name.size()), QoString::ReserveKeep);
-    text.Append(marker.data(), static_cast<long long>(marker.size()));
-    text.Append(name.data(), static_cast<long long>(name.size()));
+    text._AllocateStorage(length);
+    char16_t* out = text.GetBuffer();
+    std::copy(marker.begin(), marker.end(), out);
+    std::copy(name.begin(), name.end(), out + marker.size());
+    text._SetStringEnd(length);
     return text;
 }
 
@@ -91,10 +96,12 @@ bool ContainsSchema(const char16_t* name)
 }
 
 // The entry cut to its first count steps, as an entry of the list; breadcrumb links never count as
-// links into the grammar.
+// links into the grammar. All its steps are the entry itself.
 QoXMLAppOutputMsgLocationRef AddPrefixOf(QoXMLDataLocationList* list, const QoXMLDataLocation& entry,
                                          size_t count)
 {
+    if (count == entry.GetSteps().size())
+        return {&entry, false};
     return {&QoXMLDataLocationList::GetEntry(AddLocationPrefix(list, entry, count)), false};
 }
 
@@ -333,6 +340,13 @@ QoXMLAppOutputMsgTextPart& QoXMLValidatorCommonMessageInfo::MakeArgumentPart(QoX
 {
     const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     InitMsgLineTextPart(part, nullptr, true, true);
+    // A plain text is its own short text, quoted, with no place, no definition, no full form and no
+    // offending position.
+    if (!argument.IsNull() && argument.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+    {
+        part.text = GetArgumentText(argument, QoArgumentTextForm::Short, QoInfoset_InformationItem());
+        return part;
+    }
     part.link = ToLink(list, LocateSymbol(list, argument, LocateMode::Argument));
     part.definitionLink = ToLink(list, LocateDefinition(list, argument));
     part.text = GetArgumentText(argument, QoArgumentTextForm::Short, qmi::ContextItem(ContextNode));

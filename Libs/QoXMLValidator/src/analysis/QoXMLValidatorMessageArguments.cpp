@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorMessageArguments.h"
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -30,6 +31,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
+#include "platform/win32/ResourceText.h"
 #include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "resources/resource.h"
@@ -209,18 +211,18 @@ const QoSymbol& ShownOf(const QoXMLValidatorExceptionGotoDefSymbolImpl& gotoDef)
 }
 
 // What a pair or a go-to-definition symbol stands for: its first member, what it shows, down to a
-// symbol that is neither.
-QoSymbol Unwrap(const QoSymbol& argument)
+// symbol that is neither. The answer is held by the argument (or is the argument itself).
+const QoSymbol& Unwrap(const QoSymbol& argument)
 {
-    QoSymbol current = argument;
+    const QoSymbol* current = &argument;
     for (;;)
     {
-        if (IsPair(current))
-            current = current.GetPairFirst();
-        else if (const auto* gotoDef = AsGotoDefSymbol(current))
-            current = ShownOf(*gotoDef);
+        if (IsPair(*current))
+            current = &current->GetPairFirst();
+        else if (const auto* gotoDef = AsGotoDefSymbol(*current))
+            current = &ShownOf(*gotoDef);
         else
-            return current;
+            return *current;
     }
 }
 
@@ -500,8 +502,12 @@ QoString DeclaredPrefix(const QoXMLData* element, std::u16string_view namespaceN
     }
     if (best != nullptr)
     {
-        prefix = best;
-        prefix += u":";
+        // Made at its size at once.
+        const std::u16string_view name = TextOf(best);
+        prefix._AllocateStorage(static_cast<long long>(name.size() + 1));
+        char16_t* out = std::copy(name.begin(), name.end(), prefix.GetBuffer());
+        *out = u':';
+        prefix._SetStringEnd(static_cast<long long>(name.size() + 1));
     }
     return prefix;
 }
@@ -663,8 +669,7 @@ public:
     // kept rather than looked up in the pool again for every location.
     struct PooledName
     {
-        std::u16string text;
-        const char16_t* pooled = nullptr;
+        const char16_t* pooled = nullptr; // the list's copy of the name, compared as the name's text
         // The symbol the name came from last, held so that its address names no other text while
         // the memo lives: the same symbol is the same name without a comparison of the texts.
         QoSymbol symbol;
@@ -742,7 +747,7 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
                 }
         if (pooled == nullptr)
             for (QoXMLValidatorLocationMemo::PooledName& known : memo->names)
-                if (known.pooled != nullptr && SameText(known.text.c_str(), name))
+                if (known.pooled != nullptr && SameText(known.pooled, name))
                 {
                     pooled = known.pooled;
                     if (symbolImpl != nullptr)
@@ -754,7 +759,6 @@ QoXMLDataLocationPos AddNodeLocationOnce(QoXMLDataLocationList* list, const QoXM
             QoXMLValidatorLocationMemo::PooledName& made = memo->names[memo->nextName];
             memo->nextName = (memo->nextName + 1) % std::size(memo->names);
             made.pooled = pooled = QoXMLDataLocationList::InternString(list, name);
-            made.text = qma::TextOf(name);
             made.symbol = symbolImpl != nullptr ? *nameSymbol : QoSymbol();
         }
     }
@@ -815,10 +819,8 @@ QoXMLDataLocationPos AddLocationPrefix(QoXMLDataLocationList* list, const QoXMLD
     if (memo != nullptr)
         if (QoXMLDataLocationEntry* const* found = memo->prefixes.Find(key))
             return QoXMLDataLocationPos(*found);
-    QoXMLDataLocation copy = entry;
-    copy.ResizeSteps(count);
     QoXMLDataLocationPos pos;
-    QoXMLDataLocationList::Add(list, pos, std::move(copy));
+    QoXMLDataLocationList::Add(list, pos, entry.Prefix(count));
     if (memo != nullptr)
         if (const auto [slot, added] = memo->prefixes.TryEmplace(key); added)
             *slot = pos.GetListEntry();
@@ -836,14 +838,17 @@ QoString FormatExpandedName(const char16_t* namespaceName, const char16_t* local
     const size_t length = (ns.empty() ? 0 : ns.size() + 3) + local.size();
     if (length == 0)
         return text;
-    text._Reserve(static_cast<long long>(length), QoString::ReserveKeep);
+    text._AllocateStorage(static_cast<long long>(length));
+    char16_t* out = text.GetBuffer();
     if (!ns.empty())
     {
-        text.AppendChar(u'{');
-        text.Append(ns.data(), static_cast<long long>(ns.size()));
-        text.Append(u"}:", 2);
+        *out++ = u'{';
+        out = std::copy(ns.begin(), ns.end(), out);
+        *out++ = u'}';
+        *out++ = u':';
     }
-    text.Append(local.data(), static_cast<long long>(local.size()));
+    std::copy(local.begin(), local.end(), out);
+    text._SetStringEnd(static_cast<long long>(length));
     return text;
 }
 
@@ -991,9 +996,8 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
         // A type defined in place has no name of its own to show.
         if (dynamic_cast<const QoXMLVal_TypeDefinitionImpl*>(component) != nullptr)
         {
-            QoString text;
-            text.LoadString(IDS_MSG_ARG_Anonymous);
-            return text;
+            const std::u16string_view anonymous = QoStringResourceText(IDS_MSG_ARG_Anonymous);
+            return QoString(anonymous.data(), static_cast<long long>(anonymous.size()));
         }
     }
     return qma::NameText(argument);
@@ -1001,7 +1005,7 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
 
 bool IsQuotedArgument(const QoSymbol& argument)
 {
-    const QoSymbol current = qma::Unwrap(argument);
+    const QoSymbol& current = qma::Unwrap(argument);
     // A list's text quotes each member itself; quoting the whole again would show ''a', 'b''.
     if (QoXMLValidatorException::IsCollection(current))
         return false;

@@ -316,6 +316,56 @@ TEST(QoXMLDataLocationListTest, InternString)
     EXPECT_EQ(QoXMLDataLocationList::InternString(holder.list, u""), QoStringPool::EmptyText);
 }
 
+TEST(QoXMLDataLocationListTest, InternStringTellsTextsOfOneLengthApartAcrossManyTexts)
+{
+    // More texts than the list keeps at hand, all of one length and one prefix, asked for in turns:
+    // each text keeps its one pooled copy and no text is answered with another's.
+    ListHolder holder;
+    std::vector<std::u16string> texts;
+    for (char16_t c = u'a'; c <= u'k'; ++c)
+        texts.push_back(std::u16string(u"/data/suite/doc-") + c + u".xsd");
+    std::vector<const char16_t*> pooled;
+    for (const std::u16string& text : texts)
+        pooled.push_back(QoXMLDataLocationList::InternString(holder.list, text.c_str()));
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            const size_t k = round == 1 ? texts.size() - 1 - i : (i * 7) % texts.size();
+            const std::u16string copy = texts[k];
+            const char16_t* again = QoXMLDataLocationList::InternString(holder.list, copy.c_str());
+            EXPECT_EQ(again, pooled[k]) << round << " " << k;
+            EXPECT_EQ(std::u16string(again), texts[k]);
+        }
+    for (size_t i = 0; i < pooled.size(); ++i)
+        for (size_t j = i + 1; j < pooled.size(); ++j)
+            EXPECT_NE(pooled[i], pooled[j]);
+    // A text that begins another one, and the longer one, stay apart.
+    const char16_t* shorter = QoXMLDataLocationList::InternString(holder.list, u"/data/suite/doc-a");
+    EXPECT_EQ(std::u16string(shorter), u"/data/suite/doc-a");
+    EXPECT_EQ(QoXMLDataLocationList::InternString(holder.list, texts[0].c_str()), pooled[0]);
+}
+
+TEST(QoXMLDataLocationListTest, PrefixKeepsTheFirstStepsNameAndRange)
+{
+    QoXMLDataLocation location(u"doc", 12, 5);
+    location.AddStep({u"r", u"r", QoXMLDataLocationStep::KindElement, 0});
+    location.AddStep({u"b", u"b", QoXMLDataLocationStep::KindElement, 2});
+    location.AddStep({u"id", u"id", QoXMLDataLocationStep::KindAttributeValue, 0});
+    for (size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}})
+    {
+        const QoXMLDataLocation prefix = location.Prefix(count);
+        EXPECT_EQ(prefix.GetName(), location.GetName());
+        EXPECT_EQ(prefix.GetPosition(), 12);
+        EXPECT_EQ(prefix.GetLength(), 5);
+        const size_t kept = std::min<size_t>(count, 3);
+        ASSERT_EQ(prefix.GetSteps().size(), kept) << count;
+        for (size_t i = 0; i < kept; ++i)
+            EXPECT_EQ(prefix.GetSteps()[i], location.GetSteps()[i]);
+        EXPECT_EQ(prefix.Equals(location), kept == 3);
+    }
+    EXPECT_TRUE(location.Equals(location));
+}
+
 TEST(QoXMLDataLocationListTest, EmptyListFindsNothing)
 {
     QoXMLDataXMLDocStruct doc;
