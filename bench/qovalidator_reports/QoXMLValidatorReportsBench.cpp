@@ -30,6 +30,7 @@
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 #include "Libs/xmldata/src/QoXMLSpecBaseURLs.h"
+#include "tests/support/SchemaCaseValidation.h"
 
 namespace
 {
@@ -132,37 +133,11 @@ size_t Render(QoXMLAppOutputMsgLine& line, QoXMLDataLocationList* list)
 [[gnu::noinline]] bool ValidateCase(BenchSchemaSetup& setup, const std::string& schemaPath,
                                     const std::string& instancePath)
 {
-    QoXMLValidator& facade = setup.facade;
-    QoXMLVal_SchemaValidator_1_0* validator = setup.validator;
     QoXMLData* schemaDocument = setup.Load(schemaPath);
     QoXMLData* instance = schemaDocument && !instancePath.empty() ? setup.Load(instancePath) : nullptr;
     if (schemaDocument == nullptr || (!instancePath.empty() && instance == nullptr))
         return false;
-    QoSymbol schema;
-    bool raised = false;
-    try
-    {
-        validator->LoadSchemaDocument(schema, schemaDocument, 0x800 | 0x2000 | 0x4000);
-    }
-    catch (const QoXMLValidatorException& e)
-    {
-        if (instancePath.empty())
-            facade.RecordException(e, false);
-        raised = true;
-    }
-    if (!raised && instance != nullptr)
-    {
-        validator->SetGrammar(schema);
-        try
-        {
-            validator->ValidateDocument(instance, 0x100000);
-        }
-        catch (const QoXMLValidatorException& e)
-        {
-            facade.RecordException(e, false);
-        }
-        validator->SetGrammar(QoSymbol());
-    }
+    QoTestValidateSchemaCase(setup.facade, setup.validator, schemaDocument, instance);
     return true;
 }
 

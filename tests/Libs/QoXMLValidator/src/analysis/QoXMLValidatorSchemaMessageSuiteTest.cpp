@@ -37,6 +37,7 @@
 #include "tests/Libs/QoXMLValidator/src/infoset/QoXIncludeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/GoldenFile.h"
+#include "tests/support/SchemaCaseValidation.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
@@ -325,32 +326,7 @@ protected:
         QoXMLData* instance = schemaDocument && !c.instance.empty() ? Load(c.instance) : nullptr;
         if (schemaDocument == nullptr || (!c.instance.empty() && instance == nullptr))
             return outcome;
-        QoSymbol schema;
-        bool raised = false;
-        try
-        {
-            validator->LoadSchemaDocument(schema, schemaDocument, 0x800 | 0x2000 | 0x4000);
-        }
-        catch (const QoXMLValidatorException& e)
-        {
-            // An instance of an invalid schema is the schema tests' business.
-            if (c.instance.empty())
-                facade.RecordException(e, false);
-            raised = true;
-        }
-        if (!raised && instance != nullptr)
-        {
-            validator->SetGrammar(schema);
-            try
-            {
-                validator->ValidateDocument(instance, 0x100000);
-            }
-            catch (const QoXMLValidatorException& e)
-            {
-                facade.RecordException(e, false);
-            }
-            validator->SetGrammar(QoSymbol());
-        }
+        QoTestValidateSchemaCase(facade, validator, schemaDocument, instance);
         if (!facade.GetErrorList().empty())
             Judge(outcome);
         facade.ClearExceptions();
