@@ -422,6 +422,9 @@ private:
     // By base: the resolved text of the reference "#" (ending in '#'), or the empty text when fragment
     // references to that base take the full resolution.
     std::unordered_map<std::u16string, std::u16string> fragmentPrefixes;
+    // The entry last asked for: a document's references mostly share one base. Entries of the
+    // map stay where they are while others are added.
+    const std::pair<const std::u16string, std::u16string>* lastFragmentPrefix = nullptr;
     const std::u16string& FragmentPrefix(const QoString& base);
     // The last namespaces that passed both tests of a name's namespace, by where their text lies
     // (every name of one declaration points at its value); the text is kept to confirm a match.
@@ -466,6 +469,10 @@ private:
     static constexpr size_t ResolvedSlotCount = 1 << 12;
     std::vector<Resolved> rootedReferences;
     std::vector<Resolved> relativeReferences;
+    // The key of the relative reference being resolved and a same-document reference joined to its
+    // base, kept with their room: most references of a large document pass through them.
+    std::u16string relativeKey;
+    std::u16string joinedReference;
     // The slot of a key, the slots made on first use; it holds the key when its uri is set.
     static Resolved& ResolvedSlot(std::vector<Resolved>& slots, std::u16string_view key)
     {
@@ -1471,23 +1478,29 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
             *kept = &rootedSlot.resource;
         return rootedSlot.uri;
     }
-    const QoSymbol referenceSymbol(reference.data(), reference.size());
     QoResourceIdentifier parsed;
-    // A same-document reference ("#name", as most names of a document are written) is never rooted.
+    // A same-document reference ("#name", as most names of a document are written) is never rooted;
+    // its own text becomes a symbol only where it is parsed, not each time it is found again.
     const bool fragmentOnly = IsPlainFragmentReference(reference);
-    // Most references are plainly rooted URIs: they pass without a parse.
-    if (!fragmentOnly && (IsPlainRootedURIText(reference.data(), reference.size()) ||
-                          (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed))))
+    if (!fragmentOnly)
     {
-        Keep(rootedSlot, reference, referenceSymbol);
-        if (kept)
-            *kept = &rootedSlot.resource;
-        return referenceSymbol;
+        const QoSymbol referenceSymbol(reference.data(), reference.size());
+        // Most references are plainly rooted URIs: they pass without a parse.
+        if (IsPlainRootedURIText(reference.data(), reference.size()) ||
+            (!reference.empty() && QoRDFParseRootedURI(referenceSymbol, parsed)))
+        {
+            Keep(rootedSlot, reference, referenceSymbol);
+            if (kept)
+                *kept = &rootedSlot.resource;
+            return referenceSymbol;
+        }
     }
     QoString base;
     element.GetBaseURI(base, true);
-    // The key of a relative reference: the base, a character no URI text holds, the reference.
-    std::u16string key;
+    // The key of a relative reference: the base, a character no URI text holds, the reference;
+    // built in a string that keeps its room from one reference to the next.
+    std::u16string& key = relativeKey;
+    key.clear();
     Resolved* relativeSlot = nullptr;
     if (mayRepeat)
     {
@@ -1506,7 +1519,8 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     {
         if (const std::u16string& prefix = FragmentPrefix(base); !prefix.empty())
         {
-            std::u16string joined = prefix;
+            std::u16string& joined = joinedReference;
+            joined.assign(prefix);
             joined.append(reference.substr(1));
             QoSymbol text(joined.data(), joined.size());
             if (relativeSlot)
@@ -1517,7 +1531,7 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
             }
             return text;
         }
-        QoRDFParseRootedURI(referenceSymbol, parsed);
+        QoRDFParseRootedURI(QoSymbol(reference.data(), reference.size()), parsed);
     }
     QoResourceIdentifier resolved = MakeURIFromSymbol(QoSymbol(base.c_str()));
     // Resolved directly: a reference such as "/x" keeps its mark of a path reference, which a
@@ -1544,10 +1558,16 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
 // is refused (the full resolution then reports it at the reference).
 const std::u16string& QoRDFXMLLoaderImpl::FragmentPrefix(const QoString& base)
 {
-    const std::u16string baseText(base.c_str() ? base.c_str() : u"");
+    const std::u16string_view baseView(base.c_str() ? base.c_str() : u"");
+    if (lastFragmentPrefix != nullptr && std::u16string_view(lastFragmentPrefix->first) == baseView)
+        return lastFragmentPrefix->second;
+    const std::u16string baseText(baseView);
     auto found = fragmentPrefixes.find(baseText);
     if (found != fragmentPrefixes.end())
+    {
+        lastFragmentPrefix = &*found;
         return found->second;
+    }
     auto resolve = [&](const char16_t* reference) -> std::u16string
     {
         QoResourceIdentifier parsed;
@@ -1561,7 +1581,8 @@ const std::u16string& QoRDFXMLLoaderImpl::FragmentPrefix(const QoString& base)
     std::u16string prefix = resolve(u"#");
     if (prefix.empty() || prefix.back() != u'#' || resolve(u"#a-1._~Z") != prefix + u"a-1._~Z")
         prefix.clear();
-    return fragmentPrefixes.emplace(baseText, std::move(prefix)).first->second;
+    lastFragmentPrefix = &*fragmentPrefixes.emplace(baseText, std::move(prefix)).first;
+    return lastFragmentPrefix->second;
 }
 
 QoRDFResource QoRDFXMLLoaderImpl::ResolveResource(const QoInfoset_InformationItem& element,

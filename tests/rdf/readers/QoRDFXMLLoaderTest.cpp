@@ -261,6 +261,16 @@ TEST_F(RDFXMLLoaderTest, RepeatedTextsKeepTheirContext)
           "<http://a.example/s> <http://a.example/ns#r> <http://d.example/o>",
           "<http://c.example/dir/s> <http://a.example/ns#q> <http://c.example/dir/o>"},
          nullptr},
+        {"one fragment reference under two bases, in turn",
+         RX("<rdf:Description rdf:about='#s'><ex:p rdf:resource='#o'/></rdf:Description>"
+            "<rdf:Description rdf:about='#s' xml:base='http://c.example/doc'><ex:q rdf:resource='#o'/>"
+            "<ex:q rdf:resource='#o'/></rdf:Description>"
+            "<rdf:Description rdf:about='#s'><ex:p rdf:resource='#o'/><ex:p rdf:resource='#s'/>"
+            "</rdf:Description>"),
+         {"<http://a.example/doc#s> <http://a.example/ns#p> <http://a.example/doc#o>",
+          "<http://a.example/doc#s> <http://a.example/ns#p> <http://a.example/doc#s>",
+          "<http://c.example/doc#s> <http://a.example/ns#q> <http://c.example/doc#o>"},
+         nullptr},
         {"one prefix bound to other namespaces in turn",
          RX("<rdf:Description rdf:about='s'><ex:p>1</ex:p>"
             "<ex:p xmlns:ex='http://b.example/ns#'>2</ex:p><ex:p>3</ex:p>"
