@@ -1,5 +1,6 @@
 #include "rdf/model/QoRDFDisplayName.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "Libs/qocore/QoResourceIdentifier.h"
@@ -59,6 +60,14 @@ QoString GetResourceDisplayText(const QoRDFResource& resource, bool* isRaw)
                 shown = uriText.substr(baseText.size());
         }
         const QoString candidate(shown.data(), static_cast<long long>(shown.size()));
+        // ASCII without a '%' decodes to itself, so either way below gives the text as it stands:
+        // most names are such, and a grid of many rows asks for each.
+        if (!shown.empty() &&
+            std::all_of(shown.begin(), shown.end(), [](char16_t c) { return c < 0x80 && c != u'%'; }))
+        {
+            text = candidate;
+            break;
+        }
         QoResourceIdentifier parsed;
         parsed.Parse(candidate.c_str());
         if (!parsed.IsNull() && (parsed.GetKindFlags() & 4) != 0)

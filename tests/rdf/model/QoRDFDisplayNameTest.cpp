@@ -53,6 +53,8 @@ TEST_F(DisplayNameFixture, DisplayTexts)
     EXPECT_EQ(Text(longer), "http://example.org/ontology#x") << "the base must end where the # starts";
     const QoRDFResource spaced = Register(u"http://example.org/a%20b%C3%A9");
     EXPECT_EQ(Text(spaced), "http://example.org/a b\xC3\xA9") << "percent-decoded as UTF-8";
+    const QoRDFResource accented = Register(u"http://example.org/\u00e9t\u00e9");
+    EXPECT_EQ(Text(accented), "http://example.org/\xC3\xA9t\xC3\xA9") << "characters never encoded stay";
     const QoRDFResource file = Register(u"file:///tmp/a%20b");
     EXPECT_EQ(Text(file), "file:///tmp/a%20b") << "file URIs stay encoded";
 
