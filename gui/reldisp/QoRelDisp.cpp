@@ -69,6 +69,21 @@ void QoRelDispItemDataSource::SetZoom(float newZoom, bool relayout)
     }
 }
 
+bool QoRelDispItemDataSource::WindowHasFocus()
+{
+    CWnd* window = GetWindow();
+    if (window == nullptr || window->GetSafeHwnd() == nullptr)
+        return false;
+    if (!painting)
+        return CWnd::GetFocus() == window;
+    if (!paintFocusKnown)
+    {
+        paintFocus = CWnd::GetFocus() == window;
+        paintFocusKnown = true;
+    }
+    return paintFocus;
+}
+
 void QoRelDispItemDataSource::GetItemAreaRect(RECT& out)
 {
     out = RECT{};

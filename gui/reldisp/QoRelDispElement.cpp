@@ -84,9 +84,7 @@ bool QoRelDispBasisGuiElement::IsWindowFocused() const
     QoRelDispItemDataSource* source = view->GetDataSource();
     if (source == nullptr)
         return false;
-    CWnd* window = source->GetWindow();
-    return (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() == window) ||
-           source->IsEmbeddedChildFocused();
+    return source->WindowHasFocus() || source->IsEmbeddedChildFocused();
 }
 
 void QoRelDispBasisGuiElement::GetTextColors(COLORREF& back, COLORREF& text) const

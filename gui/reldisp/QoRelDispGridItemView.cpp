@@ -230,10 +230,7 @@ COLORREF QoRelDispItemViewBase_GridItem::GetItemBackColor(QoRelDispItem item)
     bool selected = false;
     if (dataSource != nullptr)
     {
-        CWnd* window = dataSource->GetWindow();
-        active = active ||
-                 (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() == window) ||
-                 dataSource->IsEmbeddedChildFocused();
+        active = active || dataSource->WindowHasFocus() || dataSource->IsEmbeddedChildFocused();
         selected = dataSource->IsItemSelected(item);
     }
     const QoRelDispCell none = GetNoCell();

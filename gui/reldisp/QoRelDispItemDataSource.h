@@ -32,8 +32,15 @@ public:
     virtual bool IsEmbeddedChildFocused() const { return embeddedChildFocused; }
     virtual void GetItemAreaRect(RECT& out);
     virtual bool IsLastItem(QoRelDispItem) { return true; }
-    virtual void SetPainting(bool on) { painting = on; }
+    virtual void SetPainting(bool on)
+    {
+        painting = on;
+        paintFocusKnown = false;
+    }
     virtual bool IsPainting() const { return painting; }
+    // Whether the window holds the keyboard focus. A paint asks the toolkit once, and the cells it
+    // draws read that answer.
+    bool WindowHasFocus();
     virtual QoRelDispRenderItemDataBase* HitTest(POINT contentPoint) = 0;
     virtual QoRelDispRenderItemDataBase* FindRenderData(QoRelDispItem item, bool wantLink, bool skipHidden,
                                                         bool skipLocked) = 0;
@@ -77,6 +84,8 @@ public:
     bool editing = false;
     bool endingEdit = false;
     bool painting = false;
+    bool paintFocusKnown = false;
+    bool paintFocus = false;
     QoRelDispItemViewBase_NoCellId* editingView = nullptr;
     bool ctrlMultiSelect = true;
     RECT visibleRect{};

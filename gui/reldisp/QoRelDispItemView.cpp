@@ -394,9 +394,8 @@ COLORREF QoRelDispItemViewBase::GetCellBackColor(QoRelDispItem item, const QoRel
     bool selected = false;
     if (dataSource != nullptr)
     {
-        CWnd* window = dataSource->GetWindow();
-        active = (window != nullptr && window->GetSafeHwnd() != nullptr && CWnd::GetFocus() == window) ||
-                 dataSource->IsEditing() || dataSource->IsEmbeddedChildFocused();
+        active =
+            dataSource->WindowHasFocus() || dataSource->IsEditing() || dataSource->IsEmbeddedChildFocused();
         selected = dataSource->IsItemSelected(item);
     }
     if (active)

@@ -212,18 +212,20 @@ public:
     LineLayouts(const LineLayouts&) = delete;
     LineLayouts& operator=(const LineLayouts&) = delete;
 
-    // False when the line is the toolkit's to draw (long, a NUL or a surrogate in it, no usable font).
-    bool Draw(wxDC& dc, cairo_t* cr, std::u16string_view text, int x, int y)
+    // The layout the line is drawn from (kept or made now), valid until the next Find; null when the
+    // line is the toolkit's to draw (long, a NUL or a surrogate in it, no usable font). 'unscaled'
+    // tells whether it is laid out in the DC's font itself.
+    PangoLayout* Find(wxDC& dc, cairo_t* cr, std::u16string_view text, bool* unscaled)
     {
         constexpr size_t kMaxText = 256;
         constexpr size_t kMaxLayouts = 2048;
         if (cr == nullptr || text.empty() || text.size() > kMaxText)
-            return false;
+            return nullptr;
         m_utf8.clear();
         for (char16_t c : text)
         {
             if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))
-                return false;
+                return nullptr;
             if (c < 0x80)
                 m_utf8 += char(c);
             else if (c < 0x800)
@@ -240,12 +242,12 @@ public:
         }
         const wxFont& font = dc.GetFont();
         if (!font.IsOk())
-            return false;
+            return nullptr;
         // The toolkit scales its fonts by the screen's resolution against 96 dots per inch.
         GdkScreen* screen = gdk_screen_get_default();
         const float scaling = screen != nullptr ? float(gdk_screen_get_resolution(screen) / 96.0) : 1.0f;
         if (!(scaling > 0.0f))
-            return false;
+            return nullptr;
         const int surface = int(cairo_surface_get_type(cairo_get_target(cr)));
         PangoFontMap* fontMap = pango_cairo_font_map_get_default();
         Set* set = nullptr;
@@ -300,7 +302,7 @@ public:
                 auto made = std::make_unique<Set>(font, scaling, surface);
                 const wxNativeFontInfo* info = made->drawn.IsOk() ? made->drawn.GetNativeFontInfo() : nullptr;
                 if (info == nullptr || info->description == nullptr)
-                    return false;
+                    return nullptr;
                 made->context = pango_cairo_create_context(cr);
                 made->Remember(m_surfaceOptions, m_contextOptions, matrix);
                 set = m_sets.emplace_back(std::move(made)).get();
@@ -321,11 +323,31 @@ public:
             set->layouts.emplace(m_utf8, layout);
             ++m_count;
         }
+        if (unscaled != nullptr)
+            *unscaled = set->scaling == 1.0f;
+        return layout;
+    }
+
+    // Draws a layout Find gave in the DC's text colour with its top left corner at the point.
+    static void Show(wxDC& dc, cairo_t* cr, PangoLayout* layout, int x, int y)
+    {
         const wxColour colour = dc.GetTextForeground();
         cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
                               colour.Alpha() / 255.0);
         cairo_move_to(cr, x, y);
         pango_cairo_show_layout(cr, layout);
+    }
+
+    // The width PlainWidth gives a line, read from the glyphs of its layout: the sum of their
+    // advances rounded up to a pixel. False for a layout of more than one line.
+    static bool GlyphWidth(PangoLayout* layout, int& width)
+    {
+        if (pango_layout_get_line_count(layout) != 1)
+            return false;
+        long long total = 0;
+        for (GSList* run = pango_layout_get_line_readonly(layout, 0)->runs; run != nullptr; run = run->next)
+            total += pango_glyph_string_get_width(static_cast<PangoGlyphItem*>(run->data)->glyphs);
+        width = int((total + PANGO_SCALE - 1) / PANGO_SCALE);
         return true;
     }
 
@@ -1200,6 +1222,22 @@ void CDC::PlotLineDevice(POINT from, POINT to, int& phase)
         phase += steps;
         return;
     }
+    // A solid line along an axis (a grid's cell lines) is one run: its pixels are one rectangle.
+    if (!dash.has_value() && (dx == 0 || dy == 0))
+    {
+        if (steps <= 0)
+            return;
+        phase += steps;
+        const int left = xMajor ? (sx > 0 ? from.x : from.x - steps + 1) : from.x - thickBefore;
+        const int top = xMajor ? from.y - thickBefore : (sy > 0 ? from.y : from.y - steps + 1);
+        const int right = xMajor ? left + steps : left + width;
+        const int bottom = xMajor ? top + width : top + steps;
+        if (m_rop2 == R2_COPYPEN)
+            FillDevice(left, top, right, bottom, pen->color);
+        else
+            FillFigure(left, top, right, bottom, pen->color);
+        return;
+    }
 
     struct Run
     {
@@ -1554,9 +1592,29 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
     if (m_dc == nullptr || text.empty() || ClipIsEmpty())
         return;
     qo_dc_detail::UseFont(*m_dc, m_font->font);
+    // On a graphics context the line goes there directly: the DC would measure it once more after
+    // drawing, only to widen a bounding box that nothing here reads. The DC's font and colour are
+    // the context's; a line break is left to the DC, which draws it as a label.
+    wxGraphicsContext* context = m_dc->GetGraphicsContext();
+    const bool direct = context != nullptr && context->GetCompositionMode() == wxCOMPOSITION_OVER &&
+                        text.find(u'\n') == std::u16string::npos;
+    static thread_local qo_dc_detail::LineLayouts layouts;
+    cairo_t* cr = direct ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
+    bool unscaled = false;
+    PangoLayout* layout = direct ? layouts.Find(*m_dc, cr, text, &unscaled) : nullptr;
+    double sx = 1.0;
+    double sy = 1.0;
+    m_dc->GetUserScale(&sx, &sy);
     if (m_bkMode == OPAQUE)
     {
-        const int width = qo_dc_detail::OpaqueLineWidth(*m_dc, m_font, text);
+        // A line of printable ASCII in the DC's own font and scale measures as the glyphs of the
+        // layout it is drawn from: the line is not shaped a second time for its background.
+        int width = 0;
+        const bool plain =
+            std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c <= 0x7E; });
+        if (layout == nullptr || !unscaled || !plain || sx != 1.0 || sy != 1.0 ||
+            !qo_dc_detail::LineLayouts::GlyphWidth(layout, width))
+            width = qo_dc_detail::OpaqueLineWidth(*m_dc, m_font, text);
         FillDevice(x, y, x + width, y + m_font->ascent + m_font->descent, m_bkColor);
     }
     wxColour foreground = QoWxColour(m_textColor);
@@ -1564,18 +1622,24 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
         m_dc->SetTextForeground(foreground);
     if (m_dc->GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT)
         m_dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    EnsureClip();
-    // On a graphics context the line goes there directly: the DC would measure it once more after
-    // drawing, only to widen a bounding box that nothing here reads. The DC's font and colour are
-    // the context's; a line break is left to the DC, which draws it as a label.
-    wxGraphicsContext* context = m_dc->GetGraphicsContext();
-    if (context != nullptr && context->GetCompositionMode() == wxCOMPOSITION_OVER &&
-        text.find(u'\n') == std::u16string::npos)
+    // A line whose ink lies wholly inside a clip of one rectangle is drawn without giving the
+    // toolkit that clip, when it has none now: a cell's text is clipped to its cell, and setting
+    // the clip would cost more than drawing the line.
+    bool clipped = true;
+    if (layout != nullptr && m_toolkitClipNone && m_appliedClipVersion != m_clipVersion && sx == 1.0 &&
+        sy == 1.0 && qo_dc_detail::ClipKind(m_clip) == SIMPLEREGION)
     {
-        static thread_local qo_dc_detail::LineLayouts layouts;
-        if (!layouts.Draw(*m_dc, static_cast<cairo_t*>(context->GetNativeContext()), text, x, y))
-            context->DrawText(QoWxString(text.data(), (long long)text.size()), x, y);
+        PangoRectangle ink;
+        pango_layout_get_pixel_extents(layout, &ink, nullptr);
+        clipped = m_clip.has_value() &&
+                  !m_clip->GetBox().Contains(wxRect(x + ink.x, y + ink.y, ink.width, ink.height));
     }
+    if (clipped)
+        EnsureClip();
+    if (layout != nullptr)
+        qo_dc_detail::LineLayouts::Show(*m_dc, cr, layout, x, y);
+    else if (direct)
+        context->DrawText(QoWxString(text.data(), (long long)text.size()), x, y);
     else
         m_dc->DrawText(QoWxString(text.data(), (long long)text.size()), x, y);
     if (prefixAt >= 0 && prefixAt < int(text.size()))

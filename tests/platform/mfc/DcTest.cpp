@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -172,6 +173,63 @@ TEST(DcLines, WidePenIsCentredOnTheLine)
     surface.dc.SelectStockObject(BLACK_PEN);
     wxImage image = surface.Image();
     EXPECT_EQ(QoImageColumn(image, 4, 0, 10, kBlue), "....###...");
+}
+
+// A solid line along an axis covers the pixels from its start up to, not including, its end in
+// either direction; a wide pen lays its width across the line, one pixel more after it than before
+// when the width is even; under a mix mode the line's pixels mix with what is there, each once.
+TEST(DcLines, SolidLinesAlongTheAxes)
+{
+    struct Case
+    {
+        const char* name;
+        int width;
+        int rop2;
+        POINT from;
+        POINT to;
+        std::string along;  // the row (or column) of the line's first pixel, 0..11
+        std::string across; // column x = 5 (or row y = 5), 0..11
+    };
+    const Case cases[] = {
+        {"rightwards", 1, R2_COPYPEN, {2, 5}, {9, 5}, "..#######...", ".....#......"},
+        {"leftwards", 1, R2_COPYPEN, {9, 5}, {2, 5}, "...#######..", ".....#......"},
+        {"downwards", 1, R2_COPYPEN, {5, 2}, {5, 9}, "..#######...", ".....#......"},
+        {"upwards", 1, R2_COPYPEN, {5, 9}, {5, 2}, "...#######..", ".....#......"},
+        {"two wide, rightwards", 2, R2_COPYPEN, {2, 5}, {9, 5}, "..#######...", ".....##....."},
+        {"two wide, upwards", 2, R2_COPYPEN, {5, 9}, {5, 2}, "...#######..", ".....##....."},
+        {"three wide, leftwards", 3, R2_COPYPEN, {9, 5}, {2, 5}, "...#######..", "....###....."},
+        {"three wide, downwards", 3, R2_COPYPEN, {5, 2}, {5, 9}, "..#######...", "....###....."},
+        {"one pixel", 1, R2_COPYPEN, {5, 5}, {6, 5}, ".....#......", ".....#......"},
+        {"mixed, rightwards", 1, R2_NOT, {2, 5}, {9, 5}, "..#######...", ".....#......"},
+        {"mixed, three wide, upwards", 3, R2_NOT, {5, 9}, {5, 2}, "...#######..", "....###....."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoMemorySurface surface(12, 12);
+        CPen pen(PS_SOLID, c.width, kBlack);
+        surface.dc.SelectObject(&pen);
+        surface.dc.SetROP2(c.rop2);
+        surface.dc.MoveTo(c.from);
+        surface.dc.LineTo(c.to);
+        surface.dc.SetROP2(R2_COPYPEN);
+        surface.dc.SelectStockObject(BLACK_PEN);
+        const wxImage image = surface.Image();
+        const bool horizontal = c.from.y == c.to.y;
+        const std::string along = horizontal ? QoImageRow(image, c.from.y, 0, 12, kBlack)
+                                             : QoImageColumn(image, c.from.x, 0, 12, kBlack);
+        const std::string across =
+            horizontal ? QoImageColumn(image, 5, 0, 12, kBlack) : QoImageRow(image, 5, 0, 12, kBlack);
+        EXPECT_EQ(along, c.along);
+        EXPECT_EQ(across, c.across);
+        int inked = 0;
+        for (int y = 0; y < 12; ++y)
+        {
+            const std::string row = QoImageRow(image, y, 0, 12, kBlack);
+            inked += int(std::count(row.begin(), row.end(), '#'));
+        }
+        EXPECT_EQ(inked, c.width * int(std::count(c.along.begin(), c.along.end(), '#')));
+    }
 }
 
 TEST(DcShapes, EdgesOfFilledAndFramedRectangles)

@@ -179,6 +179,101 @@ TEST(DcTextLayouts, LinesAreDrawnAsTheToolkitDrawsThem)
     }
 }
 
+// The background of an opaque line spans exactly the width the line measures, whether its layout
+// is new or kept: each line is drawn opaque once, and once as that width filled and the line drawn
+// over it transparently, and the two pictures are compared pixel for pixel.
+TEST(DcTextLayouts, OpaqueBackgroundIsAsWideAsTheLineMeasures)
+{
+    std::vector<std::u16string> texts;
+    for (const LineCase& line : Lines())
+        texts.push_back(line.text);
+    for (char16_t c = 0x20; c <= 0x7E; ++c)
+        texts.push_back(std::u16string{c, u'f', c, u'j', u'W', c});
+    const Pass passes[] = {{"new", 1.0, true}, {"kept", 1.0, true}, {"doubled", 2.0, true}};
+    constexpr int kWidth = 2400;
+    constexpr COLORREF kBack = RGB(255, 0, 0);
+    const int height = int(texts.size()) * kLineHeight * 2 + 8;
+    for (const FontCase& font : kFonts)
+    {
+        SCOPED_TRACE(font.name);
+        CFont* made = MakeFont(font);
+        for (const Pass& pass : passes)
+        {
+            SCOPED_TRACE(pass.name);
+            QoMemorySurface opaque(kWidth, height);
+            QoMemorySurface filled(kWidth, height);
+            for (QoMemorySurface* surface : {&opaque, &filled})
+            {
+                surface->dc.QoGetWxDC()->SetUserScale(pass.scale, pass.scale);
+                surface->dc.SelectObject(made);
+                surface->dc.SetBkColor(kBack);
+                surface->dc.SetTextColor(RGB(0, 0, 0));
+            }
+            TEXTMETRICW metrics{};
+            ASSERT_TRUE(filled.dc.GetTextMetrics(&metrics));
+            for (size_t i = 0; i < texts.size(); ++i)
+            {
+                const std::u16string& text = texts[i];
+                const int y = 4 + int(i) * kLineHeight;
+                opaque.dc.SetBkMode(OPAQUE);
+                opaque.dc.TextOut(4, y, text.c_str(), int(text.size()));
+                const CSize extent = filled.dc.GetTextExtent(text.c_str(), int(text.size()));
+                filled.dc.FillSolidRect(4, y, extent.cx, metrics.tmHeight, kBack);
+                filled.dc.SetBkMode(TRANSPARENT);
+                filled.dc.TextOut(4, y, text.c_str(), int(text.size()));
+            }
+            for (QoMemorySurface* surface : {&opaque, &filled})
+            {
+                surface->dc.SelectStockObject(SYSTEM_FONT);
+                surface->dc.QoGetWxDC()->SetUserScale(1.0, 1.0);
+            }
+            const wxImage opaqueImage = opaque.Image();
+            EXPECT_EQ(Differences(opaqueImage, filled.Image()), 0);
+            EXPECT_GT(Ink(opaqueImage), 1000);
+        }
+        delete made;
+    }
+}
+
+// Lines drawn in cells, each clipped to its cell after the cell is filled: a line inside its cell
+// and a line running past its right edge, in turn. The picture equals the lines drawn unclipped
+// with everything right of each cell painted out.
+TEST(DcTextLayouts, LinesClippedToTheirCells)
+{
+    const std::u16string texts[] = {u"short", u"a line far longer than its cell is wide", u"Wij",
+                                    u"jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj"};
+    constexpr int kCellWidth = 120;
+    constexpr int kRows = 12;
+    CFont* made = MakeFont(kFonts[0]);
+    QoMemorySurface clipped(400, kRows * kLineHeight);
+    QoMemorySurface reference(400, kRows * kLineHeight);
+    for (QoMemorySurface* surface : {&clipped, &reference})
+    {
+        surface->dc.SelectObject(made);
+        surface->dc.SetBkMode(TRANSPARENT);
+        surface->dc.SetTextColor(RGB(0, 0, 160));
+    }
+    for (int row = 0; row < kRows; ++row)
+    {
+        const std::u16string& text = texts[size_t(row) % std::size(texts)];
+        const CRect cell(2, row * kLineHeight, 2 + kCellWidth, (row + 1) * kLineHeight);
+        const int saved = clipped.dc.SaveDC();
+        clipped.dc.IntersectClipRect(&cell);
+        clipped.dc.FillSolidRect(&cell, RGB(230, 240, 255));
+        clipped.dc.TextOut(cell.left + 2, cell.top + 4, text.c_str(), int(text.size()));
+        clipped.dc.RestoreDC(saved);
+        reference.dc.FillSolidRect(&cell, RGB(230, 240, 255));
+        reference.dc.TextOut(cell.left + 2, cell.top + 4, text.c_str(), int(text.size()));
+        reference.dc.FillSolidRect(cell.right, cell.top, 400 - cell.right, kLineHeight, kWhite);
+    }
+    for (QoMemorySurface* surface : {&clipped, &reference})
+        surface->dc.SelectStockObject(SYSTEM_FONT);
+    const wxImage image = clipped.Image();
+    EXPECT_EQ(Differences(image, reference.Image()), 0);
+    EXPECT_GT(Ink(image), 1000);
+    delete made;
+}
+
 // A window drawing the lines through the layer in its upper half and as the toolkit does in its
 // lower half.
 class LinesWindow : public CWnd
