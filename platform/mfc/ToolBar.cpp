@@ -1060,9 +1060,11 @@ void CMFCToolBar::QoRebuildNow()
         label.erase(std::remove(label.begin(), label.end(), u'&'), label.end());
         const bool showText = button.m_bText || image < 0 || images == nullptr || image >= images->GetCount();
         anyText = anyText || (showText && !label.empty());
+        // The greyed picture is made here once, not by the toolkit at every paint of a disabled tool.
         m_bar->AddTool(toolId, showText ? QoWxString(label.c_str()) : wxString(), bitmap,
-                       QoWxString(QoGetTooltip(int(i)).c_str()),
-                       (button.m_nStyle & TBBS_CHECKBOX) != 0 ? wxITEM_CHECK : wxITEM_NORMAL);
+                       bitmap.IsOk() ? bitmap.ConvertToDisabled() : wxNullBitmap,
+                       (button.m_nStyle & TBBS_CHECKBOX) != 0 ? wxITEM_CHECK : wxITEM_NORMAL,
+                       QoWxString(QoGetTooltip(int(i)).c_str()), wxString(), nullptr);
         if (dynamic_cast<CMFCToolBarMenuButton*>(&button) != nullptr)
             m_bar->SetToolDropDown(toolId, true);
         // The state the last update gave the button.
