@@ -1,6 +1,10 @@
 #include "app/QoNamespaceImportsFile.h"
 
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
@@ -58,6 +62,29 @@ bool LoadFrom(QoRDFView_SettingsNSImports& list, const QoString& path, QoXMLFile
     }
     return true;
 }
+
+// The list as the user's copy last held it, read at start-up or written since: an exit that leaves
+// the list as it was writes no file.
+struct UserCopy
+{
+    QoString path;
+    std::vector<std::pair<QoString, QoString>> entries;
+};
+
+std::optional<UserCopy>& KnownUserCopy()
+{
+    static std::optional<UserCopy> copy;
+    return copy;
+}
+
+std::vector<std::pair<QoString, QoString>> EntriesOf(const QoRDFView_SettingsNSImports& list)
+{
+    std::vector<std::pair<QoString, QoString>> entries;
+    entries.reserve(list.entries.size());
+    for (const QoRDFView_SettingsNSImportsEntry& entry : list.entries)
+        entries.emplace_back(entry.namespaceText, entry.importText);
+    return entries;
+}
 } // namespace
 
 QoString GetNSImportsProgramPath()
@@ -108,8 +135,18 @@ bool SaveNSImports(QoRDFView_SettingsNSImports& list, const QoString& path, QoXM
 bool LoadSaveNSImports(bool save, QoXMLFileError& error)
 {
     QoRDFView_SettingsNSImports& list = QoRDFView_SettingsNSImports::Instance();
+    std::optional<UserCopy>& known = KnownUserCopy();
     if (!save)
-        return LoadNSImports(list, GetNSImportsUserPath(), GetNSImportsProgramPath(), error);
+    {
+        known.reset();
+        const QoString userPath = GetNSImportsUserPath();
+        const bool loaded = LoadNSImports(list, userPath, GetNSImportsProgramPath(), error);
+        // The user's copy is read whenever it exists: read whole, it holds what the list holds now.
+        struct stat info;
+        if (loaded && !userPath.IsEmpty() && stat(userPath.ToUTF8String().c_str(), &info) == 0)
+            known = UserCopy{userPath, EntriesOf(list)};
+        return loaded;
+    }
     const QoString path = GetNSImportsUserPath();
     if (path.IsEmpty())
     {
@@ -120,5 +157,14 @@ bool LoadSaveNSImports(bool save, QoXMLFileError& error)
             QoIOError(QoIOError::KindWrite, QoResourceIdentifier(FileName), 1, line.GetPointer()));
         return false;
     }
-    return SaveNSImports(list, path, error);
+    std::vector<std::pair<QoString, QoString>> entries = EntriesOf(list);
+    struct stat info;
+    if (known.has_value() && known->path == path && known->entries == entries &&
+        stat(path.ToUTF8String().c_str(), &info) == 0)
+        return true;
+    known.reset();
+    if (!SaveNSImports(list, path, error))
+        return false;
+    known = UserCopy{path, std::move(entries)};
+    return true;
 }

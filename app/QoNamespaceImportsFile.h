@@ -25,5 +25,6 @@ bool LoadNSImports(QoRDFView_SettingsNSImports& list, const QoString& userPath, 
 // write that fails keeps the old file: false with the error filled.
 bool SaveNSImports(QoRDFView_SettingsNSImports& list, const QoString& path, QoXMLFileError& error);
 // Start-up (loading) and exit (saving) of the program's list with the two paths above. The caller
-// shows a failure to the user.
+// shows a failure to the user. An exit that finds the list as the user's copy held it when it was
+// read or last written leaves the file alone.
 bool LoadSaveNSImports(bool save, QoXMLFileError& error);

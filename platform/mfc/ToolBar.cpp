@@ -1029,6 +1029,7 @@ void CMFCToolBar::QoRebuildNow()
     if (m_bar == nullptr)
         return;
     m_bar->ClearTools();
+    bool anyText = false;
     for (size_t i = 0; i < m_buttons.size(); ++i)
     {
         CMFCToolBarButton& button = *m_buttons[i];
@@ -1058,9 +1059,12 @@ void CMFCToolBar::QoRebuildNow()
         std::u16string label = button.m_strText;
         label.erase(std::remove(label.begin(), label.end(), u'&'), label.end());
         const bool showText = button.m_bText || image < 0 || images == nullptr || image >= images->GetCount();
+        anyText = anyText || (showText && !label.empty());
+        // The greyed picture is made here once, not by the toolkit at every paint of a disabled tool.
         m_bar->AddTool(toolId, showText ? QoWxString(label.c_str()) : wxString(), bitmap,
-                       QoWxString(QoGetTooltip(int(i)).c_str()),
-                       (button.m_nStyle & TBBS_CHECKBOX) != 0 ? wxITEM_CHECK : wxITEM_NORMAL);
+                       bitmap.IsOk() ? bitmap.ConvertToDisabled() : wxNullBitmap,
+                       (button.m_nStyle & TBBS_CHECKBOX) != 0 ? wxITEM_CHECK : wxITEM_NORMAL,
+                       QoWxString(QoGetTooltip(int(i)).c_str()), wxString(), nullptr);
         if (dynamic_cast<CMFCToolBarMenuButton*>(&button) != nullptr)
             m_bar->SetToolDropDown(toolId, true);
         // The state the last update gave the button.
@@ -1068,6 +1072,11 @@ void CMFCToolBar::QoRebuildNow()
         if ((button.m_nStyle & TBBS_CHECKBOX) != 0)
             m_bar->ToggleTool(toolId, (button.m_nStyle & TBBS_CHECKED) != 0);
     }
+    // Labels sit right of the pictures: a bar whose tools all go without one draws and measures as
+    // without the text style, and its paint then sizes no text for each tool.
+    const long textStyle = anyText ? wxAUI_TB_TEXT : 0;
+    if ((m_bar->GetWindowStyleFlag() & wxAUI_TB_TEXT) != textStyle)
+        m_bar->SetWindowStyleFlag((m_bar->GetWindowStyleFlag() & ~long(wxAUI_TB_TEXT)) | textStyle);
     if (m_customizeCommand != 0)
     {
         m_bar->SetWindowStyleFlag(m_bar->GetWindowStyleFlag() | wxAUI_TB_OVERFLOW);

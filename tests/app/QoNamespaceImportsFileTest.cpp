@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -335,6 +336,62 @@ TEST_F(QoNamespaceImportsFileTest, TheProgramsListGoesToTheUsersDataFolder)
     EXPECT_TRUE(LoadSaveNSImports(false, error));
     EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"http://example.org/ns#", "/ns.rdf"}}),
               Entries(list));
+    list.entries = before;
+    unsetenv("XDG_DATA_HOME");
+}
+
+// An exit with the list as the user's copy holds it writes nothing: a copy in a form of the
+// user's own stays byte for byte; a changed list, or a copy gone meanwhile, is written, and the
+// same list once more leaves what was written alone.
+TEST_F(QoNamespaceImportsFileTest, AnUnchangedListLeavesTheUsersCopyAlone)
+{
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    QoRDFView_SettingsNSImports& list = QoRDFView_SettingsNSImports::Instance();
+    const auto before = list.entries;
+    const std::string own = "<?xml version=\"1.0\"?>\n<root>\n  <!-- mine -->\n  <Namespaceimports "
+                            "namespace=\"urn:a\" import=\"/a.rdf\"/>\n</root>\n";
+    WriteFile(UserPath(), own);
+    QoXMLFileError error;
+    ASSERT_TRUE(LoadSaveNSImports(false, error)) << error.GetMessage().ToUTF8String();
+    ASSERT_EQ((std::vector<std::pair<std::string, std::string>>{{"urn:a", "/a.rdf"}}), Entries(list));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<QoString, QoString>> entries;
+        bool removeFile;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the list as read", {{u"urn:a", u"/a.rdf"}}, false, false},
+        {"an entry added", {{u"urn:a", u"/a.rdf"}, {u"urn:b", u"/b.rdf"}}, false, true},
+        {"the same list again", {{u"urn:a", u"/a.rdf"}, {u"urn:b", u"/b.rdf"}}, false, false},
+        {"the copy removed", {{u"urn:a", u"/a.rdf"}, {u"urn:b", u"/b.rdf"}}, true, true},
+        {"an entry changed", {{u"urn:a", u"/other.rdf"}, {u"urn:b", u"/b.rdf"}}, false, true},
+        {"an entry taken away", {{u"urn:b", u"/b.rdf"}}, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string earlier = fs::exists(UserPath()) ? ReadFile(UserPath()) : "";
+        const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        if (c.removeFile)
+            fs::remove(UserPath());
+        else
+            fs::last_write_time(UserPath(), stamp);
+        list.entries.clear();
+        for (const auto& [name, file] : c.entries)
+            list.entries.emplace_back(name, file);
+        EXPECT_TRUE(LoadSaveNSImports(true, error)) << error.GetMessage().ToUTF8String();
+        ASSERT_TRUE(fs::exists(UserPath()));
+        EXPECT_EQ(c.written, fs::last_write_time(UserPath()) != stamp);
+        if (!c.written)
+            EXPECT_EQ(earlier, ReadFile(UserPath()));
+        // What the file holds reads back as the list.
+        QoRDFView_SettingsNSImports read;
+        ASSERT_TRUE(LoadNSImports(read, User(), QoString(), error));
+        EXPECT_EQ(Entries(list), Entries(read));
+    }
     list.entries = before;
     unsetenv("XDG_DATA_HOME");
 }

@@ -255,6 +255,36 @@ TEST_F(ToolBarTest, TooltipsAndStatusTextsComeFromTheCommandsStrings)
     EXPECT_TRUE(QoPumpUntil([&] { return frame->m_status.GetPaneText(0).empty(); }));
 }
 
+// A tool's label takes room only where the tool shows one: a bar of pictures alone keeps its
+// tools as wide as their pictures; a button shown by its text widens its own tool by the label,
+// in a bar that had no label before and again after the bar went back to pictures alone.
+TEST_F(ToolBarTest, OnlyAToolShowingItsLabelIsWidenedByIt)
+{
+    CMFCToolBar& bar = frame->m_misc;
+    wxAuiToolBar* tools = bar.QoGetToolBar();
+    auto width = [&](int index)
+    {
+        wxAuiToolBarItem* item = tools->FindToolByIndex(index);
+        return item != nullptr && item->GetSizerItem() != nullptr ? item->GetSizerItem()->GetSize().x : -1;
+    };
+    const int picture = width(0);
+    ASSERT_GT(picture, 0);
+    EXPECT_EQ(picture, width(1));
+    const int label = tools->GetTextExtent("Cut the selection").x;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(2, bar.InsertButton(CMFCToolBarButton(cmdCut, -1, u"Cut the selection"), 2));
+        bar.AdjustLayout();
+        EXPECT_GE(width(2), label) << "the label's tool holds its text";
+        EXPECT_EQ(picture, width(0)) << "a picture's tool keeps its width beside a label";
+        ASSERT_TRUE(bar.RemoveButton(2));
+        bar.AdjustLayout();
+        EXPECT_EQ(picture, width(0));
+        EXPECT_EQ(picture, width(1));
+    }
+}
+
 TEST_F(ToolBarTest, ButtonStatesFollowTheFramesUpdateHandlers)
 {
     CMFCToolBar& bar = frame->m_main;
