@@ -243,7 +243,8 @@ class QoWxWindowHost : public wxWindow
 {
 public:
     QoWxWindowHost(CWnd* owner, wxWindow* parent, const wxRect& rect, long style)
-        : wxWindow(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), style), m_owner(owner)
+        : wxWindow(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), style), m_owner(owner),
+          m_madeStyle(style)
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &QoWxWindowHost::OnPaint, this);
@@ -273,6 +274,8 @@ public:
     }
 
     CWnd* m_owner;
+    // The toolkit style the window was made with.
+    const long m_madeStyle;
     bool m_paintDcMade = false;
 
 private:
@@ -666,7 +669,8 @@ LPCWSTR AfxRegisterWndClass(UINT classStyle, void* cursor, HBRUSH background, vo
 
 namespace qo_wnd_detail
 {
-// Pop-up frames left by windows that asked for reuse, hidden, each with no client window.
+// Pop-up frames left by windows that asked for reuse, hidden, each with the client window its last
+// window had, which serves no window any more.
 constexpr size_t kKeptPopupFrames = 2;
 
 std::vector<wxWeakRef<wxPopupWindow>>& KeptPopupFrames()
@@ -689,13 +693,30 @@ wxPopupWindow* TakePopupFrame(wxWindow* owner)
     return nullptr;
 }
 
-// The frame without its client window, as a new one: unshaped and hidden. (Pop-up frames take no
-// transparency here.)
+// The client window a taken frame kept, when it was made with the toolkit style asked for; otherwise
+// whatever the frame held goes, and the frame is empty.
+QoWxWindowHost* TakeKeptClient(wxPopupWindow* frame, long wxStyle)
+{
+    const wxWindowList& children = frame->GetChildren();
+    auto* client = children.size() == 1 ? dynamic_cast<QoWxWindowHost*>(children.front()) : nullptr;
+    if (client != nullptr && client->m_owner == nullptr && client->m_madeStyle == wxStyle &&
+        !client->IsBeingDeleted() && client->GetChildren().empty() && client->GetDropTarget() == nullptr)
+        return client;
+    frame->SetSizer(nullptr);
+    for (wxWindow* child : wxWindowList(children))
+        child->Destroy();
+    return nullptr;
+}
+
+// The frame as a new one, unshaped and hidden, with its client window that the next pop-up of the
+// same style takes on: making the client window again would build and realize its toolkit parts
+// anew. (Pop-up frames take no transparency here.)
 void KeepPopupFrame(wxPopupWindow* frame, wxWindow* client)
 {
     frame->Hide();
-    frame->SetSizer(nullptr);
-    client->Destroy();
+    if (client->HasCapture())
+        client->ReleaseMouse();
+    client->UnsetToolTip();
     // A shape given on the screen is held by the frame's window and its client area's, which the
     // toolkit's own clearing does not reach.
     frame->SetShape(wxRegion());
@@ -778,10 +799,27 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
             frame = new wxFrame(ownerWindow, wxID_ANY, QoWxString(m_text.c_str()), r.GetPosition(),
                                 wxDefaultSize, frameStyle);
         frame->SetClientSize(r.GetSize());
-        m_host = new QoWxWindowHost(this, frame, wxRect(wxPoint(0, 0), r.GetSize()), wxStyle);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_host, 1, wxEXPAND);
-        frame->SetSizer(sizer);
+        auto* popup = dynamic_cast<wxPopupWindow*>(frame);
+        QoWxWindowHost* kept = popup != nullptr && qo_wnd_detail::ReusingWindows().count(this) != 0 &&
+                                       popup->GetSizer() != nullptr
+                                   ? qo_wnd_detail::TakeKeptClient(popup, wxStyle)
+                                   : nullptr;
+        if (kept != nullptr)
+        {
+            // The client window the frame kept serves this window, as made new.
+            m_host = kept;
+            m_host->m_owner = this;
+            m_host->Enable(true);
+            m_host->SetSize(wxRect(wxPoint(0, 0), r.GetSize()));
+            frame->Layout();
+        }
+        else
+        {
+            m_host = new QoWxWindowHost(this, frame, wxRect(wxPoint(0, 0), r.GetSize()), wxStyle);
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(m_host, 1, wxEXPAND);
+            frame->SetSizer(sizer);
+        }
     }
     if (m_classProcedure != nullptr)
         m_classProcedure->Attach(this);
