@@ -224,7 +224,8 @@ bool PreTranslate(CWnd* window, MSG& msg)
     return false;
 }
 
-// The windows that asked for their pop-up frame's reuse.
+// The windows that asked for their pop-up frame's, or as child windows their own toolkit window's,
+// reuse.
 std::unordered_set<const CWnd*>& ReusingWindows()
 {
     static std::unordered_set<const CWnd*> windows;
@@ -276,6 +277,8 @@ public:
     CWnd* m_owner;
     // The toolkit style the window was made with.
     const long m_madeStyle;
+    // Hidden in its parent, serving no window, for the next child window of its style that asks.
+    bool m_kept = false;
     bool m_paintDcMade = false;
 
 private:
@@ -733,11 +736,51 @@ void KeepPopupFrame(wxPopupWindow* frame, wxWindow* client)
     }
     kept.emplace_back(frame);
 }
+// A child window's toolkit window kept in its parent: hidden, serving no window, with the kept windows
+// and controls inside it.
+void KeepChildHost(QoWxWindowHost* host)
+{
+    if (host->HasCapture())
+        host->ReleaseMouse();
+    host->UnsetToolTip();
+    host->Hide();
+    // One kept window of a style in a parent is enough.
+    if (wxWindow* parent = host->GetParent())
+        for (wxWindow* sibling : wxWindowList(parent->GetChildren()))
+            if (auto* other = dynamic_cast<QoWxWindowHost*>(sibling);
+                other != nullptr && other != host && other->m_kept && other->m_madeStyle == host->m_madeStyle)
+                other->Destroy();
+    host->m_kept = true;
+}
+
+QoWxWindowHost* TakeKeptChildHost(wxWindow* parent, long wxStyle)
+{
+    for (wxWindow* child : parent->GetChildren())
+        if (auto* host = dynamic_cast<QoWxWindowHost*>(child); host != nullptr && host->m_kept &&
+                                                                host->m_owner == nullptr &&
+                                                                host->m_madeStyle == wxStyle &&
+                                                                !host->IsBeingDeleted())
+        {
+            host->m_kept = false;
+            return host;
+        }
+    return nullptr;
+}
 } // namespace qo_wnd_detail
 
 void QoReusePopupFrame(CWnd& window)
 {
     qo_wnd_detail::ReusingWindows().insert(&window);
+}
+
+void QoReuseChildWindow(CWnd& window)
+{
+    qo_wnd_detail::ReusingWindows().insert(&window);
+}
+
+bool QoKeepsWindowOnDestroy(const CWnd& window)
+{
+    return (window.GetStyle() & WS_CHILD) != 0 && qo_wnd_detail::ReusingWindows().count(&window) != 0;
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
@@ -774,7 +817,19 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         qo_wnd_detail::LiveWindows().insert(this);
     }
     wxRect r(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (child)
+    QoWxWindowHost* keptChild = child && qo_wnd_detail::ReusingWindows().count(this) != 0
+                                    ? qo_wnd_detail::TakeKeptChildHost(parent->m_host, wxStyle)
+                                    : nullptr;
+    if (keptChild != nullptr)
+    {
+        // A kept window of the style serves this one, as made new, with what was kept inside it.
+        m_host = keptChild;
+        m_host->m_owner = this;
+        m_host->Enable(true);
+        m_host->SetSize(r);
+        m_host->Show();
+    }
+    else if (child)
         m_host = new QoWxWindowHost(this, parent->m_host, r, wxStyle);
     else
     {
@@ -879,8 +934,8 @@ BOOL CWnd::DestroyWindow()
     const bool reuse = qo_wnd_detail::ReusingWindows().erase(this) != 0;
     if (reuse && popup != nullptr && wxTheApp != nullptr && !popup->IsBeingDeleted())
     {
-        // The frame stays for the next pop-up; its client window goes once the event that may be
-        // running in it is over.
+        // The frame stays for the next pop-up, and its client window with it once the event that may
+        // be running in it is over.
         popup->Hide();
         wxWeakRef<wxPopupWindow> frame(popup);
         wxWeakRef<wxWindow> client(host);
@@ -893,6 +948,9 @@ BOOL CWnd::DestroyWindow()
                     client->Destroy();
             });
     }
+    else if (reuse && popup == nullptr && (m_style & WS_CHILD) != 0 && !host->IsBeingDeleted())
+        // A child window's toolkit window stays, hidden, for the next one of its style in the parent.
+        qo_wnd_detail::KeepChildHost(host);
     else
         // Children go first, as their windows die with this one.
         top->Destroy();

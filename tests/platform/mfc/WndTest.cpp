@@ -628,4 +628,60 @@ TEST_F(WndTest, APopupFrameLeftForReuseServesTheNextPopupAsNew)
     third.DestroyWindow();
     QoPumpFor(30);
 }
+
+// A child window that asks for reuse leaves its toolkit window hidden in the parent; the next child
+// there that asks, of the same style, takes it: shown, placed and sized as asked, the only one to hear
+// of the presses on it. A kept window answers for no id; a child that does not ask, or of another
+// style, gets its own.
+TEST_F(WndTest, AChildWindowLeftForReuseServesTheNextOneAsNew)
+{
+    auto make = [&](RecordingWnd& window, const CRect& rect, DWORD style, bool reuse)
+    {
+        if (reuse)
+            QoReuseChildWindow(window);
+        return window.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | style, rect, &frame, 5) != FALSE;
+    };
+    RecordingWnd first;
+    ASSERT_TRUE(make(first, CRect(320, 10, 380, 40), 0, true));
+    QoPumpFor(30);
+    wxWeakRef<wxWindow> kept(first.QoGetWxWindow());
+    first.DestroyWindow();
+    QoPumpFor(30);
+    ASSERT_TRUE(kept) << "kept in the parent";
+    EXPECT_FALSE(kept->IsShown());
+    EXPECT_EQ(frame.GetDlgItem(5), nullptr) << "a kept window answers for no window";
+
+    RecordingWnd other;
+    ASSERT_TRUE(make(other, CRect(320, 50, 380, 80), 0, false));
+    EXPECT_NE(other.QoGetWxWindow(), kept.get());
+    RecordingWnd scrolled;
+    ASSERT_TRUE(make(scrolled, CRect(320, 90, 380, 120), WS_VSCROLL, true));
+    EXPECT_NE(scrolled.QoGetWxWindow(), kept.get());
+
+    RecordingWnd second;
+    ASSERT_TRUE(make(second, CRect(320, 130, 390, 170), 0, true));
+    EXPECT_EQ(second.QoGetWxWindow(), kept.get());
+    EXPECT_TRUE(second.IsWindowVisible());
+    CRect client;
+    second.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 70, 40));
+    CRect placed;
+    second.GetWindowRect(&placed);
+    frame.ScreenToClient(&placed);
+    EXPECT_EQ(placed, CRect(320, 130, 390, 170));
+    other.DestroyWindow();
+    first.received.clear();
+    wxUIActionSimulator input;
+    POINT at{30, 20};
+    second.ClientToScreen(&at);
+    input.MouseMove(at.x, at.y);
+    QoPumpFor(30);
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return !second.Of(WM_LBUTTONDOWN).empty(); }));
+    EXPECT_EQ(GET_X_LPARAM(second.Of(WM_LBUTTONDOWN)[0].lParam), 30);
+    EXPECT_TRUE(first.received.empty());
+    second.DestroyWindow();
+    scrolled.DestroyWindow();
+    QoPumpFor(30);
+}
 } // namespace
