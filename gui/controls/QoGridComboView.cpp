@@ -58,6 +58,39 @@ std::u16string_view View(const char16_t* text)
 {
     return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
+
+uint64_t MixWord(uint64_t hash, uint64_t word)
+{
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
+}
+
+// A hash of the texts, column by column, taken four code units at a time. A text's last word holds
+// its remaining zero to three units with its top unit zero, which no full word has (no text holds a
+// zero unit): the words tell where each text ends.
+template <class TextAt> uint64_t Fingerprint(int columns, int count, TextAt textAt)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < count; ++row)
+        {
+            const char16_t* text = textAt(column, row);
+            uint64_t word = 0;
+            int units = 0;
+            for (const char16_t* unit = text != nullptr ? text : u""; *unit != 0; ++unit)
+            {
+                word = (word << 16) | *unit;
+                if (++units == 4)
+                {
+                    hash = MixWord(hash, word);
+                    word = 0;
+                    units = 0;
+                }
+            }
+            hash = MixWord(hash, word);
+        }
+    return hash;
+}
 } // namespace qo_gridcombo_detail
 
 // --- list text view ---
@@ -305,6 +338,8 @@ END_MESSAGE_MAP()
 QoGridComboViewEdit::QoGridComboViewEdit(QoGrid* grid, QoGridCellPos cell, QoGridComboView* view)
     : QoGridTextViewEdit(grid, cell), m_comboView(view), m_listCell(this)
 {
+    static uint64_t edits = 0;
+    m_editSerial = ++edits;
 }
 
 QoGridComboViewEdit::~QoGridComboViewEdit()
@@ -873,20 +908,22 @@ int QoGridComboView::MeasureItemTexts(QoGridCellPos cell)
     CFont* font = GetFont(cell);
     LOGFONTW logFont{};
     const bool hasFont = font != nullptr && font->m_hObject != nullptr && font->GetLogFont(&logFont) != 0;
-    // FNV-1a over the texts, each closed by a code unit that no text holds.
-    uint64_t fingerprint = 14695981039346656037ull;
-    auto mix = [&](char16_t unit) { fingerprint = (fingerprint ^ unit) * 1099511628211ull; };
-    for (int column = 0; column < columns; ++column)
-        for (int row = 0; row < count; ++row)
-        {
-            for (char16_t unit : qo_gridcombo_detail::View(GetItemCellText(cell, row, column)))
-                mix(unit);
-            mix(0);
-        }
     MeasuredTexts& known = m_measured;
-    if (known.valid && known.count == count && known.columns == columns && known.fingerprint == fingerprint &&
-        known.hasFont == hasFont && (!hasFont || std::memcmp(&known.font, &logFont, sizeof logFont) == 0))
+    const bool sameFont =
+        known.hasFont == hasFont && (!hasFont || std::memcmp(&known.font, &logFont, sizeof logFont) == 0);
+    const QoGridComboViewEdit* editor = GetComboEditor();
+    const uint64_t edit = editor != nullptr && editor->m_cell == cell ? editor->GetEditSerial() : 0;
+    if (edit != 0 && known.valid && known.checkedEdit == edit && known.count == count &&
+        known.columns == columns && sameFont)
         return known.width;
+    const uint64_t fingerprint = qo_gridcombo_detail::Fingerprint(
+        columns, count, [&](int column, int row) { return GetItemCellText(cell, row, column); });
+    if (known.valid && known.count == count && known.columns == columns && known.fingerprint == fingerprint &&
+        sameFont)
+    {
+        known.checkedEdit = edit;
+        return known.width;
+    }
     CClientDC dc(grid);
     CFont* old = dc.SelectObject(font);
     int sum = 0;
@@ -911,6 +948,7 @@ int QoGridComboView::MeasureItemTexts(QoGridCellPos cell)
     known.columns = columns;
     known.fingerprint = fingerprint;
     known.width = sum;
+    known.checkedEdit = edit;
     return sum;
 }
 

@@ -101,6 +101,8 @@ public:
     QoGridComboView* ComboView() const { return m_comboView; }
     int GetItemCount() const { return m_itemCount; }
     const std::u16string& GetChosenText() const { return m_chosenText; }
+    // Tells this edit apart from every other edit of the process.
+    uint64_t GetEditSerial() const { return m_editSerial; }
 
 protected:
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -118,6 +120,7 @@ protected:
     int m_columnCount = 1;
     bool m_swallowAltUp = false;
     std::vector<int> m_columnWidths;
+    uint64_t m_editSerial;
 
     friend class QoGridComboViewListTextView;
     friend class QoGridComboViewListCell;
@@ -187,9 +190,11 @@ protected:
     QoGridCellPos m_repaintCell = QoGridNoCell;
 
     // Measuring every item is slow with long lists; a fingerprint of the items and the font, cheap
-    // to take, tells when the measured widths no longer hold.
+    // to take, tells when the measured widths no longer hold. An edit's list holds as many items as
+    // there were when it began: within one edit the items are fingerprinted once.
     struct MeasuredTexts
     {
+        uint64_t checkedEdit = 0;
         bool valid = false;
         bool hasFont = false;
         LOGFONTW font{};

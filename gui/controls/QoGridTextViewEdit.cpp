@@ -2,8 +2,9 @@
 
 #include <memory>
 
-#include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/PopupFrames.h"
+#include "platform/mfc/WindowFunctions.h"
 
 namespace qo_gridtextedit_detail
 {
@@ -288,6 +289,9 @@ CWnd* QoGridTextView::CreateEditor(QoGridCellPos cell, const CRect& rect)
     if (grid == nullptr || OuterText()->GetFeatureSwitch(qo_gridtextedit_detail::kEditParent).first)
         return QoGridCellView::CreateEditor(cell, rect);
     auto parent = std::make_unique<QoGridTextViewEditParent>(OuterText());
+    // The field's window and the field inside it are hidden for the next edit when this one ends,
+    // rather than destroyed and made again.
+    QoReuseChildWindow(*parent);
     if (!parent->CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, rect, grid,
                           QoGridTextViewEditParent::kEditId))
         return nullptr;
@@ -326,6 +330,7 @@ void QoGridTextView::InitEditor(QoGridCellPos cell, CWnd* editor, const CRect& e
     grid->UpdateWindow();
     CRect client;
     editor->GetClientRect(&client);
+    QoReuseChildWindow(*m_editor);
     if (!m_editor->Create(style, client, editor, QoGridTextViewEditParent::kEditId))
     {
         delete m_editor;

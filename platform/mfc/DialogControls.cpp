@@ -1,5 +1,6 @@
 #include "platform/mfc/DialogControls.h"
 #include "platform/mfc/OptionControls.h"
+#include "platform/mfc/PopupFrames.h"
 
 #include <algorithm>
 #include <functional>
@@ -121,10 +122,16 @@ wxWindow* ParkingWindow()
 }
 
 // Takes back a multi-line edit field's toolkit control whose window goes, for the next such field
-// (defined with the edit field).
-bool KeepEditField(wxWindow* native);
+// (defined with the edit field). In place, the control stays hidden in its window, which is kept.
+bool KeepEditField(wxWindow* native, bool inPlace = false);
 // Nothing a toolkit edit field does reaches the control it served any more.
 void ForgetEditFieldOwner(wxWindow* native);
+
+// The control a control's window hands the focus on to.
+struct FocusForward : wxClientData
+{
+    std::weak_ptr<QoNativeControl*> control;
+};
 } // namespace
 
 QoNativeControl::QoNativeControl() : m_token(std::make_shared<QoNativeControl*>(this)) {}
@@ -156,15 +163,25 @@ BOOL QoNativeControl::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowN
     m_native->SetSize(host->GetClientSize());
     if ((style & WS_DISABLED) != 0)
         m_native->Enable(false);
-    // Focus given to the window goes on to the control inside it.
-    std::weak_ptr<QoNativeControl*> token = m_token;
-    host->Bind(wxEVT_SET_FOCUS,
-               [token](wxFocusEvent& event)
-               {
-                   event.Skip();
-                   if (auto self = token.lock(); self && *self && (*self)->m_native != nullptr)
-                       (*self)->m_native->SetFocus();
-               });
+    // Focus given to the window goes on to the control inside it: the control the window serves now,
+    // as a kept window that serves again is already bound.
+    if (auto* forward = dynamic_cast<FocusForward*>(host->GetClientObject()))
+        forward->control = m_token;
+    else
+    {
+        forward = new FocusForward;
+        forward->control = m_token;
+        host->SetClientObject(forward);
+        host->Bind(wxEVT_SET_FOCUS,
+                   [host](wxFocusEvent& event)
+                   {
+                       event.Skip();
+                       auto* forward = dynamic_cast<FocusForward*>(host->GetClientObject());
+                       if (auto self = forward != nullptr ? forward->control.lock() : nullptr;
+                           self && *self && (*self)->m_native != nullptr)
+                           (*self)->m_native->SetFocus();
+                   });
+    }
     ShowText(QoGetWindowText());
     return TRUE;
 }
@@ -174,7 +191,27 @@ BOOL QoNativeControl::DestroyWindow()
     // The toolkit control goes first, so that nothing it does while dying reaches this object.
     if (wxWindow* native = std::exchange(m_native, nullptr))
     {
-        if (m_nativeBusy > 0)
+        if (QoKeepsWindowOnDestroy(*this))
+        {
+            // The window stays, and a field that can serve again stays hidden in it, even while the
+            // toolkit is inside one of its events: nothing is pulled from under that event.
+            ForgetEditFieldOwner(native);
+            native->Hide();
+            wxWeakRef<wxWindow> kept(native);
+            if (m_nativeBusy == 0)
+            {
+                if (!KeepEditField(native, true))
+                    native->Destroy();
+            }
+            else if (wxTheApp != nullptr)
+                wxTheApp->CallAfter(
+                    [kept]
+                    {
+                        if (kept && !KeepEditField(kept.get(), true))
+                            kept->Destroy();
+                    });
+        }
+        else if (m_nativeBusy > 0)
         {
             // The toolkit is still inside one of the control's events: deleting it now would pull
             // the control from under that event. It waits, hidden, in a window that is never shown,
@@ -650,8 +687,11 @@ void ResetEditField(wxTextCtrl* field, const TextViewLayout& fresh)
     field->ChangeValue(wxString());
     field->DiscardEdits();
     field->Enable(true);
-    field->SetForegroundColour(wxNullColour);
-    field->SetBackgroundColour(wxNullColour);
+    // Only colours given are taken back: each change restyles a realized field.
+    if (field->UseForegroundColour())
+        field->SetForegroundColour(wxNullColour);
+    if (field->UseBackgroundColour())
+        field->SetBackgroundColour(wxNullColour);
     DropTextTags(field);
     if (GtkWidget* widget = EditTextWidget(field); widget != nullptr && GTK_IS_TEXT_VIEW(widget))
     {
@@ -672,11 +712,20 @@ void ResetEditField(wxTextCtrl* field, const TextViewLayout& fresh)
 }
 
 // A kept field made with the style, taken out of the keeping; null when there is none.
-wxTextCtrl* TakeEditField(long wxStyle)
+wxTextCtrl* TakeEditField(long wxStyle, wxWindow* host)
 {
     auto& kept = KeptEditFields();
     std::erase_if(kept, [](const wxWeakRef<wxTextCtrl>& field) { return !field; });
-    // The one kept last first.
+    // One kept in the window first: it needs no move.
+    for (auto at = kept.begin(); at != kept.end(); ++at)
+        if (const EditFieldOwner* owner = FieldOwner(at->get());
+            owner != nullptr && owner->style == wxStyle && (*at)->GetParent() == host)
+        {
+            wxTextCtrl* field = at->get();
+            kept.erase(at);
+            return field;
+        }
+    // Then the one kept last.
     for (auto at = kept.rbegin(); at != kept.rend(); ++at)
         if (const EditFieldOwner* owner = FieldOwner(at->get()); owner != nullptr && owner->style == wxStyle)
         {
@@ -696,7 +745,7 @@ void ForgetEditFieldOwner(wxWindow* native)
         *owner->slot = std::weak_ptr<QoNativeControl*>();
 }
 
-bool KeepEditField(wxWindow* native)
+bool KeepEditField(wxWindow* native, bool inPlace)
 {
     auto* field = dynamic_cast<wxTextCtrl*>(native);
     EditFieldOwner* owner = FieldOwner(native);
@@ -706,7 +755,7 @@ bool KeepEditField(wxWindow* native)
         return false;
     ForgetEditFieldOwner(field);
     field->Hide();
-    if (field->GetParent() != parking)
+    if (!inPlace && field->GetParent() != parking)
         field->Reparent(parking);
     ResetEditField(field, owner->fresh);
     auto& kept = KeptEditFields();
@@ -746,11 +795,12 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
     // Made at the size it will have (it fills its window): a default size would first have the toolkit
     // measure the field's preferred size, which costs more than the rest of its making.
     const wxSize size = host->GetClientSize();
-    if (wxTextCtrl* kept = multiline ? TakeEditField(wxStyle) : nullptr)
+    if (wxTextCtrl* kept = multiline ? TakeEditField(wxStyle, host) : nullptr)
     {
         // Its bindings, draw handlers and scrolling policy are those of the style: it only changes
-        // hands.
-        kept->Reparent(host);
+        // hands (and windows, unless it was kept in this one).
+        if (kept->GetParent() != host)
+            kept->Reparent(host);
         kept->SetSize(0, 0, size.x, size.y);
         kept->SetEditable((wxStyle & wxTE_READONLY) == 0);
         *FieldOwner(kept)->slot = Token();

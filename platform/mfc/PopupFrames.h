@@ -8,3 +8,10 @@
 class CWnd;
 
 void QoReusePopupFrame(CWnd& window);
+
+// A child window that asks before its creation leaves its toolkit window, hidden in the parent with
+// what it holds, for the next child window of the same style there that asks, instead of having it
+// destroyed and the next one built and realized anew.
+void QoReuseChildWindow(CWnd& window);
+// True when the window's toolkit window will be kept when the window goes.
+bool QoKeepsWindowOnDestroy(const CWnd& window);

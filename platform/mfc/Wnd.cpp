@@ -224,7 +224,8 @@ bool PreTranslate(CWnd* window, MSG& msg)
     return false;
 }
 
-// The windows that asked for their pop-up frame's reuse.
+// The windows that asked for their pop-up frame's, or as child windows their own toolkit window's,
+// reuse.
 std::unordered_set<const CWnd*>& ReusingWindows()
 {
     static std::unordered_set<const CWnd*> windows;
@@ -243,7 +244,8 @@ class QoWxWindowHost : public wxWindow
 {
 public:
     QoWxWindowHost(CWnd* owner, wxWindow* parent, const wxRect& rect, long style)
-        : wxWindow(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), style), m_owner(owner)
+        : wxWindow(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), style), m_owner(owner),
+          m_madeStyle(style)
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &QoWxWindowHost::OnPaint, this);
@@ -273,6 +275,10 @@ public:
     }
 
     CWnd* m_owner;
+    // The toolkit style the window was made with.
+    const long m_madeStyle;
+    // Hidden in its parent, serving no window, for the next child window of its style that asks.
+    bool m_kept = false;
     bool m_paintDcMade = false;
 
 private:
@@ -666,7 +672,8 @@ LPCWSTR AfxRegisterWndClass(UINT classStyle, void* cursor, HBRUSH background, vo
 
 namespace qo_wnd_detail
 {
-// Pop-up frames left by windows that asked for reuse, hidden, each with no client window.
+// Pop-up frames left by windows that asked for reuse, hidden, each with the client window its last
+// window had, which serves no window any more.
 constexpr size_t kKeptPopupFrames = 2;
 
 std::vector<wxWeakRef<wxPopupWindow>>& KeptPopupFrames()
@@ -689,13 +696,30 @@ wxPopupWindow* TakePopupFrame(wxWindow* owner)
     return nullptr;
 }
 
-// The frame without its client window, as a new one: unshaped and hidden. (Pop-up frames take no
-// transparency here.)
+// The client window a taken frame kept, when it was made with the toolkit style asked for; otherwise
+// whatever the frame held goes, and the frame is empty.
+QoWxWindowHost* TakeKeptClient(wxPopupWindow* frame, long wxStyle)
+{
+    const wxWindowList& children = frame->GetChildren();
+    auto* client = children.size() == 1 ? dynamic_cast<QoWxWindowHost*>(children.front()) : nullptr;
+    if (client != nullptr && client->m_owner == nullptr && client->m_madeStyle == wxStyle &&
+        !client->IsBeingDeleted() && client->GetChildren().empty() && client->GetDropTarget() == nullptr)
+        return client;
+    frame->SetSizer(nullptr);
+    for (wxWindow* child : wxWindowList(children))
+        child->Destroy();
+    return nullptr;
+}
+
+// The frame as a new one, unshaped and hidden, with its client window that the next pop-up of the
+// same style takes on: making the client window again would build and realize its toolkit parts
+// anew. (Pop-up frames take no transparency here.)
 void KeepPopupFrame(wxPopupWindow* frame, wxWindow* client)
 {
     frame->Hide();
-    frame->SetSizer(nullptr);
-    client->Destroy();
+    if (client->HasCapture())
+        client->ReleaseMouse();
+    client->UnsetToolTip();
     // A shape given on the screen is held by the frame's window and its client area's, which the
     // toolkit's own clearing does not reach.
     frame->SetShape(wxRegion());
@@ -712,11 +736,51 @@ void KeepPopupFrame(wxPopupWindow* frame, wxWindow* client)
     }
     kept.emplace_back(frame);
 }
+// A child window's toolkit window kept in its parent: hidden, serving no window, with the kept windows
+// and controls inside it.
+void KeepChildHost(QoWxWindowHost* host)
+{
+    if (host->HasCapture())
+        host->ReleaseMouse();
+    host->UnsetToolTip();
+    host->Hide();
+    // One kept window of a style in a parent is enough.
+    if (wxWindow* parent = host->GetParent())
+        for (wxWindow* sibling : wxWindowList(parent->GetChildren()))
+            if (auto* other = dynamic_cast<QoWxWindowHost*>(sibling);
+                other != nullptr && other != host && other->m_kept && other->m_madeStyle == host->m_madeStyle)
+                other->Destroy();
+    host->m_kept = true;
+}
+
+QoWxWindowHost* TakeKeptChildHost(wxWindow* parent, long wxStyle)
+{
+    for (wxWindow* child : parent->GetChildren())
+        if (auto* host = dynamic_cast<QoWxWindowHost*>(child); host != nullptr && host->m_kept &&
+                                                                host->m_owner == nullptr &&
+                                                                host->m_madeStyle == wxStyle &&
+                                                                !host->IsBeingDeleted())
+        {
+            host->m_kept = false;
+            return host;
+        }
+    return nullptr;
+}
 } // namespace qo_wnd_detail
 
 void QoReusePopupFrame(CWnd& window)
 {
     qo_wnd_detail::ReusingWindows().insert(&window);
+}
+
+void QoReuseChildWindow(CWnd& window)
+{
+    qo_wnd_detail::ReusingWindows().insert(&window);
+}
+
+bool QoKeepsWindowOnDestroy(const CWnd& window)
+{
+    return (window.GetStyle() & WS_CHILD) != 0 && qo_wnd_detail::ReusingWindows().count(&window) != 0;
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
@@ -753,7 +817,19 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         qo_wnd_detail::LiveWindows().insert(this);
     }
     wxRect r(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (child)
+    QoWxWindowHost* keptChild = child && qo_wnd_detail::ReusingWindows().count(this) != 0
+                                    ? qo_wnd_detail::TakeKeptChildHost(parent->m_host, wxStyle)
+                                    : nullptr;
+    if (keptChild != nullptr)
+    {
+        // A kept window of the style serves this one, as made new, with what was kept inside it.
+        m_host = keptChild;
+        m_host->m_owner = this;
+        m_host->Enable(true);
+        m_host->SetSize(r);
+        m_host->Show();
+    }
+    else if (child)
         m_host = new QoWxWindowHost(this, parent->m_host, r, wxStyle);
     else
     {
@@ -778,10 +854,27 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
             frame = new wxFrame(ownerWindow, wxID_ANY, QoWxString(m_text.c_str()), r.GetPosition(),
                                 wxDefaultSize, frameStyle);
         frame->SetClientSize(r.GetSize());
-        m_host = new QoWxWindowHost(this, frame, wxRect(wxPoint(0, 0), r.GetSize()), wxStyle);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_host, 1, wxEXPAND);
-        frame->SetSizer(sizer);
+        auto* popup = dynamic_cast<wxPopupWindow*>(frame);
+        QoWxWindowHost* kept = popup != nullptr && qo_wnd_detail::ReusingWindows().count(this) != 0 &&
+                                       popup->GetSizer() != nullptr
+                                   ? qo_wnd_detail::TakeKeptClient(popup, wxStyle)
+                                   : nullptr;
+        if (kept != nullptr)
+        {
+            // The client window the frame kept serves this window, as made new.
+            m_host = kept;
+            m_host->m_owner = this;
+            m_host->Enable(true);
+            m_host->SetSize(wxRect(wxPoint(0, 0), r.GetSize()));
+            frame->Layout();
+        }
+        else
+        {
+            m_host = new QoWxWindowHost(this, frame, wxRect(wxPoint(0, 0), r.GetSize()), wxStyle);
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(m_host, 1, wxEXPAND);
+            frame->SetSizer(sizer);
+        }
     }
     if (m_classProcedure != nullptr)
         m_classProcedure->Attach(this);
@@ -841,8 +934,8 @@ BOOL CWnd::DestroyWindow()
     const bool reuse = qo_wnd_detail::ReusingWindows().erase(this) != 0;
     if (reuse && popup != nullptr && wxTheApp != nullptr && !popup->IsBeingDeleted())
     {
-        // The frame stays for the next pop-up; its client window goes once the event that may be
-        // running in it is over.
+        // The frame stays for the next pop-up, and its client window with it once the event that may
+        // be running in it is over.
         popup->Hide();
         wxWeakRef<wxPopupWindow> frame(popup);
         wxWeakRef<wxWindow> client(host);
@@ -855,6 +948,9 @@ BOOL CWnd::DestroyWindow()
                     client->Destroy();
             });
     }
+    else if (reuse && popup == nullptr && (m_style & WS_CHILD) != 0 && !host->IsBeingDeleted())
+        // A child window's toolkit window stays, hidden, for the next one of its style in the parent.
+        qo_wnd_detail::KeepChildHost(host);
     else
         // Children go first, as their windows die with this one.
         top->Destroy();

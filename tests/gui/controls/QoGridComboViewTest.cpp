@@ -525,6 +525,37 @@ TEST_F(ComboTest, TheListIsAsWideAsItsTextsAsTheyAreNow)
     EXPECT_EQ(width(), wide) << "an item more";
 }
 
+TEST_F(ComboTest, EachEditsListIsAsWideAsTheItemsWereWhenItBegan)
+{
+    // Within an edit the items are looked at once; an edit after the items changed measures them
+    // again, and one after they changed back finds the first widths.
+    const int row = 3;
+    auto editWidth = [&]
+    {
+        EditByF2(row);
+        EXPECT_TRUE(Editor()->IsListVisible());
+        const int width = ListScreenRect().Width();
+        input.Char(WXK_DOWN, wxMOD_ALT);
+        EXPECT_TRUE(QoPumpUntil([&] { return !Editor()->IsListVisible(); }));
+        input.Char(WXK_DOWN, wxMOD_ALT);
+        EXPECT_TRUE(QoPumpUntil([&] { return Editor()->IsListVisible(); }));
+        EXPECT_EQ(ListScreenRect().Width(), width) << "shown again in the same edit";
+        grid.EndEdit(false, true);
+        QoPumpFor(20);
+        return width;
+    };
+    view.items = {u"ab", u"abc", u"abd"};
+    const int narrow = editWidth();
+    EXPECT_EQ(editWidth(), narrow) << "the same items";
+    view.items[1] = u"abcdefghijklmnopqrstuvwxyz";
+    const int wide = editWidth();
+    EXPECT_GT(wide, narrow + 50) << "a longer text, the same count";
+    view.items[1] = u"abc";
+    EXPECT_EQ(editWidth(), narrow);
+    view.items.push_back(u"abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(editWidth(), wide) << "an item more";
+}
+
 TEST_F(ComboTest, AListHostedInAnotherWindowScrollsByItsScrollBarAndClosesOnAPressOutside)
 {
     // The list holds the mouse while it is open in another window than the grid: its scroll bar must

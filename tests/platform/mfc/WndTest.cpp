@@ -563,18 +563,20 @@ TEST_F(WndTest, FocusGivenToAWindowNotMadeYetComesWhenItIsAndNoKeyIsLostMeanwhil
 
 // A pop-up that asks for reuse takes the frame an earlier one of the same owner left: placed and sized
 // as asked, hidden until shown, unshaped, holding only the new window, which alone hears of the presses
-// on it.
+// on it. The frame's client window serves the next pop-up of the same style; one of another style
+// gets its own.
 TEST_F(WndTest, APopupFrameLeftForReuseServesTheNextPopupAsNew)
 {
-    auto make = [&](RecordingWnd& popup, const CRect& rect, DWORD visible)
+    auto make = [&](RecordingWnd& popup, const CRect& rect, DWORD style)
     {
         QoReusePopupFrame(popup);
-        return popup.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr, u"", WS_POPUP | visible, rect, &frame,
+        return popup.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr, u"", WS_POPUP | style, rect, &frame,
                               0) != FALSE;
     };
     RecordingWnd first;
     ASSERT_TRUE(make(first, CRect(60, 60, 260, 200), WS_VISIBLE));
     QoPumpFor(50);
+    const wxWindow* firstClient = first.QoGetWxWindow();
     auto* firstFrame = dynamic_cast<wxNonOwnedWindow*>(first.QoGetWxWindow()->GetParent());
     ASSERT_NE(firstFrame, nullptr);
     firstFrame->SetShape(wxRegion(0, 0, 20, 20));
@@ -587,8 +589,12 @@ TEST_F(WndTest, APopupFrameLeftForReuseServesTheNextPopupAsNew)
     ASSERT_TRUE(make(second, CRect(100, 80, 220, 180), 0));
     wxWindow* secondFrame = second.QoGetWxWindow()->GetParent();
     ASSERT_EQ(secondFrame, firstFrame);
+    EXPECT_EQ(second.QoGetWxWindow(), firstClient);
     EXPECT_FALSE(second.IsWindowVisible());
     EXPECT_EQ(secondFrame->GetChildren().size(), 1u);
+    CRect client;
+    second.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 120, 100));
     second.ShowWindow(SW_SHOWNA);
     QoPumpFor(50);
     EXPECT_TRUE(secondFrame->IsShown());
@@ -609,7 +615,73 @@ TEST_F(WndTest, APopupFrameLeftForReuseServesTheNextPopupAsNew)
         EXPECT_EQ(GET_X_LPARAM(second.Of(WM_LBUTTONDOWN)[0].lParam), at.x);
     }
     EXPECT_TRUE(first.received.empty());
+    wxWeakRef<wxWindow> secondClient(second.QoGetWxWindow());
     second.DestroyWindow();
+    QoPumpFor(30);
+
+    RecordingWnd third;
+    ASSERT_TRUE(make(third, CRect(90, 70, 250, 190), WS_VSCROLL));
+    EXPECT_EQ(third.QoGetWxWindow()->GetParent(), firstFrame);
+    EXPECT_FALSE(secondClient) << "a client of another style goes";
+    EXPECT_EQ(firstFrame->GetChildren().size(), 1u);
+    EXPECT_TRUE(third.QoGetWxWindow()->HasFlag(wxVSCROLL));
+    third.DestroyWindow();
+    QoPumpFor(30);
+}
+
+// A child window that asks for reuse leaves its toolkit window hidden in the parent; the next child
+// there that asks, of the same style, takes it: shown, placed and sized as asked, the only one to hear
+// of the presses on it. A kept window answers for no id; a child that does not ask, or of another
+// style, gets its own.
+TEST_F(WndTest, AChildWindowLeftForReuseServesTheNextOneAsNew)
+{
+    auto make = [&](RecordingWnd& window, const CRect& rect, DWORD style, bool reuse)
+    {
+        if (reuse)
+            QoReuseChildWindow(window);
+        return window.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE | style, rect, &frame, 5) != FALSE;
+    };
+    RecordingWnd first;
+    ASSERT_TRUE(make(first, CRect(320, 10, 380, 40), 0, true));
+    QoPumpFor(30);
+    wxWeakRef<wxWindow> kept(first.QoGetWxWindow());
+    first.DestroyWindow();
+    QoPumpFor(30);
+    ASSERT_TRUE(kept) << "kept in the parent";
+    EXPECT_FALSE(kept->IsShown());
+    EXPECT_EQ(frame.GetDlgItem(5), nullptr) << "a kept window answers for no window";
+
+    RecordingWnd other;
+    ASSERT_TRUE(make(other, CRect(320, 50, 380, 80), 0, false));
+    EXPECT_NE(other.QoGetWxWindow(), kept.get());
+    RecordingWnd scrolled;
+    ASSERT_TRUE(make(scrolled, CRect(320, 90, 380, 120), WS_VSCROLL, true));
+    EXPECT_NE(scrolled.QoGetWxWindow(), kept.get());
+
+    RecordingWnd second;
+    ASSERT_TRUE(make(second, CRect(320, 130, 390, 170), 0, true));
+    EXPECT_EQ(second.QoGetWxWindow(), kept.get());
+    EXPECT_TRUE(second.IsWindowVisible());
+    CRect client;
+    second.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 70, 40));
+    CRect placed;
+    second.GetWindowRect(&placed);
+    frame.ScreenToClient(&placed);
+    EXPECT_EQ(placed, CRect(320, 130, 390, 170));
+    other.DestroyWindow();
+    first.received.clear();
+    wxUIActionSimulator input;
+    POINT at{30, 20};
+    second.ClientToScreen(&at);
+    input.MouseMove(at.x, at.y);
+    QoPumpFor(30);
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return !second.Of(WM_LBUTTONDOWN).empty(); }));
+    EXPECT_EQ(GET_X_LPARAM(second.Of(WM_LBUTTONDOWN)[0].lParam), 30);
+    EXPECT_TRUE(first.received.empty());
+    second.DestroyWindow();
+    scrolled.DestroyWindow();
     QoPumpFor(30);
 }
 } // namespace
