@@ -1277,14 +1277,6 @@ void CDC::PlotLineDevice(POINT from, POINT to, int& phase)
     int x = from.x;
     int y = from.y;
     int err = dx - dy;
-    if (!dash && (dx == 0 || dy == 0) && steps > 0)
-    {
-        // A solid line along an axis (a grid's lines) is one run: no need to walk its pixels.
-        phase += steps;
-        run = Run{x, y, xMajor ? x + sx * (steps - 1) : x, xMajor ? y : y + sy * (steps - 1), pen->color, true,
-                  true};
-        steps = 0;
-    }
     for (int i = 0; i < steps; ++i)
     {
         bool on = true;
