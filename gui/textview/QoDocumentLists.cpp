@@ -39,23 +39,69 @@ void QoDocumentLists::RemoveTag(long long position)
 
 void QoDocumentLists::DropTagsFrom(long long position)
 {
+    // Records are in text order: the first one at or after the position, found by halving, and all
+    // after it go at once.
+    const auto before = [&](const TagEntry& t) { return t.start < position; };
+    if (holding)
+    {
+        added.erase(std::partition_point(added.begin(), added.end(), before), added.end());
+        if (added.empty())
+            headEnd = size_t(std::partition_point(tags.begin(), tags.begin() + std::ptrdiff_t(headEnd), before) -
+                             tags.begin());
+        return;
+    }
     if (position <= 0)
     {
         tags.clear();
         return;
     }
-    // Records are in text order: the first one at or after the position, found by halving, and all
-    // after it go at once (in the middle of a large text every key drops half the list).
-    tags.erase(std::partition_point(tags.begin(), tags.end(), [&](const TagEntry& t) { return t.start < position; }),
-               tags.end());
+    tags.erase(std::partition_point(tags.begin(), tags.end(), before), tags.end());
 }
 
 int32_t QoDocumentLists::TagDepthToContinue() const
 {
-    if (tags.empty())
+    const TagEntry* last = nullptr;
+    if (holding)
+        last = !added.empty() ? &added.back() : headEnd > 0 ? &tags[headEnd - 1] : nullptr;
+    else if (!tags.empty())
+        last = &tags.back();
+    if (last == nullptr)
         return -1;
-    const TagEntry& last = tags.back();
-    return last.kind == 0 && !last.selfClosing ? last.depth : last.depth - 1;
+    return last->kind == 0 && !last->selfClosing ? last->depth : last->depth - 1;
+}
+
+void QoDocumentLists::HoldTagsFrom(size_t index)
+{
+    if (holding)
+        EndTagHold(0, 0);
+    holding = true;
+    holdAt = headEnd = std::min(index, tags.size());
+    added.clear();
+}
+
+void QoDocumentLists::EndTagHold(size_t keepFrom, long long delta)
+{
+    if (!holding)
+        return;
+    holding = false;
+    // The records between the list's part before the held ones and the kept ones give way to the
+    // added ones; the deque moves the shorter side when their numbers differ.
+    const size_t from = headEnd;
+    const size_t to = holdAt + std::min(keepFrom, tags.size() - holdAt);
+    const size_t count = added.size();
+    if (count > to - from)
+        tags.insert(tags.begin() + std::ptrdiff_t(to), count - (to - from), TagEntry());
+    else if (count < to - from)
+        tags.erase(tags.begin() + std::ptrdiff_t(from + count), tags.begin() + std::ptrdiff_t(to));
+    std::copy(added.begin(), added.end(), tags.begin() + std::ptrdiff_t(from));
+    added.clear();
+    if (delta != 0)
+        for (auto it = tags.begin() + std::ptrdiff_t(from + count); it != tags.end(); ++it)
+        {
+            it->start += delta;
+            if (it->end >= 0)
+                it->end += delta;
+        }
 }
 
 long long QoDocumentLists::LastTagBefore(long long position) const

@@ -45,7 +45,7 @@ class QoDocumentLists
 {
 public:
     // ---- tag list ----
-    void AddTag(const TagEntry& tag) { tags.push_back(tag); }
+    void AddTag(const TagEntry& tag) { (holding ? added : tags).push_back(tag); }
     // The first record that contains the position; kind 0, depth -1, start and end -1 when none does.
     TagEntry FindTag(long long position) const;
     // Removes the first record that contains the position.
@@ -60,6 +60,17 @@ public:
     long long LastTagBefore(long long position) const;
     // Copies the list into the caller's queue; the number of records.
     long long CopyTags(std::deque<TagEntry>& out) const;
+
+    // A pass that restyles a stretch and keeps the records behind it. HoldTagsFrom sets the records
+    // from the index on aside, as they are: until EndTagHold the list ends before them for the
+    // lexer (DropTagsFrom, TagDepthToContinue and AddTag work on the part before them and on what
+    // is added). EndTagHold puts the held records from keepFrom on back after the added ones, each
+    // moved by delta, and drops the others. Both are done in place: in the middle of a large text
+    // the records behind the pass are half the list, and they are neither copied nor rebuilt.
+    void HoldTagsFrom(size_t index);
+    size_t HeldTagCount() const { return holding ? tags.size() - holdAt : 0; }
+    const TagEntry& HeldTag(size_t i) const { return tags[holdAt + i]; }
+    void EndTagHold(size_t keepFrom, long long delta);
 
     // ---- range list ----
     void AddRange(const QoRangeEntry& range) { ranges.push_back(range); }
@@ -79,6 +90,12 @@ public:
 
 private:
     std::deque<TagEntry> tags;
+    // While records are held: they begin at holdAt; the list before them ends at headEnd (the lexer
+    // may drop some before the held ones), and the records added since are in added.
+    bool holding = false;
+    size_t holdAt = 0;
+    size_t headEnd = 0;
+    std::deque<TagEntry> added;
     std::vector<QoRangeEntry> ranges;
     QoWordSet words;
 };

@@ -751,6 +751,8 @@ void CMDIFrameWnd::MakeNotebook(long style)
     if (const char* split = getenv("QO_TAB_SPLIT"); split != nullptr && *split == '1')
         style |= wxAUI_NB_TAB_SPLIT;
     m_notebook = new wxAuiNotebook(client, wxID_ANY, wxPoint(0, 0), client->GetClientSize(), style);
+    // The notebook's own manager (of its tab strips) is reached through its reading accessor only.
+    QoLeaveCoveredPaintsToChildren(const_cast<wxAuiManager&>(m_notebook->GetAuiManager()));
     m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED,
                      [this, alive = m_alive](wxAuiNotebookEvent& event)
                      {

@@ -348,6 +348,24 @@ BOOL CTabbedPane::SetActiveTab(int index)
     return TRUE;
 }
 
+void QoLeaveCoveredPaintsToChildren(wxAuiManager& manager)
+{
+    // Bound to the manager, this comes before the manager's own paint handler.
+    manager.Bind(wxEVT_PAINT,
+                 [&manager](wxPaintEvent& event)
+                 {
+                     if (const wxWindow* managed = manager.GetManagedWindow(); managed != nullptr)
+                     {
+                         const wxRect box = managed->GetUpdateRegion().GetBox();
+                         for (const wxWindow* child : managed->GetChildren())
+                             if (!box.IsEmpty() && child->IsShown() && !child->IsTopLevel() &&
+                                 child->GetRect().Contains(box))
+                                 return;
+                     }
+                     event.Skip();
+                 });
+}
+
 // --- Docking manager ---
 
 CDockingManager::CDockingManager(CFrameWnd* frame) : m_frame(frame), m_aui(std::make_unique<wxAuiManager>())

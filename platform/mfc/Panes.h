@@ -169,6 +169,12 @@ private:
     std::vector<CWnd*> m_windows;
 };
 
+// Layer: paints of the manager's window that lie wholly inside one of its shown children are left to
+// the child, which covers whatever the manager would draw there. The toolkit hands every repaint of
+// a window to its parents too: each key typed into a text view made the document notebook's manager
+// build a paint surface and draw its layout under the text.
+void QoLeaveCoveredPaintsToChildren(wxAuiManager& manager);
+
 // The frame's docking: a wxAuiManager on the frame's client window with the document notebook as its
 // centre and the panes around it. Pane names in the toolkit are the panes' control ids in decimal.
 class CDockingManager

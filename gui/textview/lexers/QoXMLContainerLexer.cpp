@@ -246,33 +246,38 @@ bool QoXMLContainerLexer::StyleAfterEdits(wxStyledTextCtrl* control, long long s
             MoveThrough(at, edits[j]);
         editTo = std::max(editTo, at);
     }
-    // The tags from the pass start on as the earlier passes reported them, moved by the edits: those
-    // behind the place where the pass stops are kept. Records the edits took apart lie before it.
+    // The tags from the pass start on as the earlier passes reported them are held aside while the
+    // pass reports the ones it styles: those behind the place where it stops are put back, moved by
+    // the edits, and the others go. A held tag is moved when the pass looks at it; all behind the
+    // stop lie after every edit, so that they move by the edits' sum.
     QoDocumentLists* tagLists = QoXMLLexer::ReportsTags(identifier) ? lists : nullptr;
-    std::vector<TagEntry> tail;
-    std::vector<bool> gone;
     int32_t depthBefore = -1;
+    long long shift = 0;
+    for (const Edit& e : edits)
+        shift += e.second.first - e.second.second;
     if (tagLists != nullptr)
     {
-        const std::deque<TagEntry>& tags = tagLists->Tags();
         const size_t first = size_t(tagLists->LastTagBefore(start) + 1);
         if (first > 0)
-            depthBefore = DepthAfter(tags[first - 1]);
-        tail.assign(tags.begin() + static_cast<std::ptrdiff_t>(first), tags.end());
-        gone.assign(tail.size(), false);
-        for (size_t i = 0; i < tail.size(); ++i)
-            for (const Edit& e : edits)
-            {
-                if (!MoveThrough(tail[i].start, e))
-                    gone[i] = true;
-                if (tail[i].end >= 0)
-                    MoveThrough(tail[i].end, e);
-            }
+            depthBefore = DepthAfter(tagLists->Tags()[first - 1]);
+        tagLists->HoldTagsFrom(first);
     }
+    const size_t heldCount = tagLists != nullptr ? tagLists->HeldTagCount() : 0;
+    // The start of the held tag i in today's positions; a tag the edits took apart lies before the
+    // stop, at the place of the removal.
+    const auto heldStart = [&](size_t i)
+    {
+        long long position = tagLists->HeldTag(i).start;
+        for (const Edit& e : edits)
+            MoveThrough(position, e);
+        return position;
+    };
     const LexerCatalogue::Entry* entry = LexerCatalogue::Instance().Find(identifier);
     const bool folds = entry != nullptr && entry->folder != nullptr;
     const long long length = GetLength();
-    size_t tailAt = 0;
+    // The held tags before the piece's end, and the depth that the earlier pass continued from there.
+    size_t heldAt = 0;
+    int32_t heldDepth = depthBefore;
     long long from = start;
     long long to = std::min(end, GetLineStart(GetLineOfPosition(std::max(editTo, start)) + 2));
     if (to <= from)
@@ -285,13 +290,12 @@ bool QoXMLContainerLexer::StyleAfterEdits(wxStyledTextCtrl* control, long long s
         const bool comparable = to > editTo && to < keptEnd && to < length && to > from;
         int oldStyle = -1;
         int32_t oldLevel = 0;
-        int32_t oldDepth = depthBefore;
+        for (; heldAt < heldCount && heldStart(heldAt) < to; ++heldAt)
+            heldDepth = DepthAfter(tagLists->HeldTag(heldAt));
         if (comparable)
         {
             oldStyle = control->GetStyleAt(int(accessor.ToComponent(to - 1)));
             oldLevel = (GetFoldLevel(GetLineOfPosition(to - 1)) >> 16) & 0xFFFF;
-            for (size_t i = tailAt; i < tail.size() && (gone[i] || tail[i].start < to); ++i)
-                oldDepth = DepthAfter(tail[i]);
         }
         const QoLexedRange piece = StylePiece(control, from, to);
         styled.start = std::min(styled.start, piece.start);
@@ -299,7 +303,7 @@ bool QoXMLContainerLexer::StyleAfterEdits(wxStyledTextCtrl* control, long long s
         if (comparable && oldStyle == XML_STYLE_CONTENT && piece.end == to &&
             control->GetStyleAt(int(accessor.ToComponent(to - 1))) == oldStyle &&
             (!folds || ((GetFoldLevel(GetLineOfPosition(to - 1)) >> 16) & 0xFFFF) == oldLevel) &&
-            (tagLists == nullptr || tagLists->TagDepthToContinue() == oldDepth))
+            (tagLists == nullptr || tagLists->TagDepthToContinue() == heldDepth))
         {
             // No ">" in the content before the next "<".
             const long long look = std::min(StrayLookAhead, length - to);
@@ -309,17 +313,13 @@ bool QoXMLContainerLexer::StyleAfterEdits(wxStyledTextCtrl* control, long long s
             if (open != std::u16string::npos && ahead.find(u'>') > open)
             {
                 if (tagLists != nullptr)
-                    for (size_t i = 0; i < tail.size(); ++i)
-                        if (!gone[i] && tail[i].start >= to)
-                            tagLists->AddTag(tail[i]);
+                    tagLists->EndTagHold(heldAt, shift);
                 // The rest keeps its styles: the component goes on from the kept end.
                 control->StartStyling(int(accessor.ToComponent(keptEnd)));
                 reached = std::max(styled.end, keptEnd);
                 return true;
             }
         }
-        while (tailAt < tail.size() && (gone[tailAt] || tail[tailAt].start < to))
-            ++tailAt;
         if (to >= end || piece.end >= end)
             break;
         from = GetLineStart(GetLineOfPosition(piece.end));
@@ -329,6 +329,8 @@ bool QoXMLContainerLexer::StyleAfterEdits(wxStyledTextCtrl* control, long long s
             break;
     }
     // Styled as far as asked without meeting the earlier pass: what follows is not known to hold.
+    if (tagLists != nullptr)
+        tagLists->EndTagHold(heldCount, 0);
     keptEnd = styled.end;
     reached = styled.end;
     return true;

@@ -61,6 +61,62 @@ TEST(QoDocumentListsTest, TagList)
     EXPECT_TRUE(lists.Tags().empty());
 }
 
+// A pass holds the records from an index on, reports its own in their place and puts back those
+// behind it, moved: more records than it replaced, fewer, as many, none kept, and a pass whose lexer
+// went back before the held records (dropping some of the part before them).
+TEST(QoDocumentListsTest, HeldTagsGoBackMovedBehindTheAddedOnes)
+{
+    struct Case
+    {
+        const char* what;
+        size_t holdFrom;
+        long long dropFrom; // the lexer's drop, -1 for none
+        std::vector<long long> added;
+        size_t keepFrom;
+        long long delta;
+        std::vector<long long> starts; // the list's starts afterwards
+    };
+    const Case cases[] = {
+        {"as many", 2, -1, {21, 31}, 2, 1, {0, 10, 21, 31, 41, 51, 61}},
+        {"more", 2, -1, {21, 25, 31, 35}, 2, 5, {0, 10, 21, 25, 31, 35, 45, 55, 65}},
+        {"fewer", 2, -1, {22}, 3, 2, {0, 10, 22, 52, 62}},
+        {"none added, one kept", 1, -1, {}, 5, -3, {0, 57}},
+        {"none kept", 3, -1, {30}, 4, 0, {0, 10, 20, 30}},
+        {"the lexer went back", 3, 10, {10, 20, 30}, 1, 0, {0, 10, 20, 30, 40, 50, 60}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QoDocumentLists lists;
+        for (int i = 0; i < 7; ++i)
+            lists.AddTag(Tag(i % 2, i, i * 10, i * 10 + 3));
+        lists.HoldTagsFrom(c.holdFrom);
+        ASSERT_EQ(lists.HeldTagCount(), 7 - c.holdFrom);
+        EXPECT_EQ(lists.HeldTag(0).start, static_cast<long long>(c.holdFrom * 10));
+        // For the lexer the list ends before the held records.
+        EXPECT_EQ(lists.TagDepthToContinue(), int32_t(c.holdFrom) - 1 - int32_t((c.holdFrom - 1) % 2));
+        if (c.dropFrom >= 0)
+            lists.DropTagsFrom(c.dropFrom);
+        for (long long start : c.added)
+        {
+            lists.AddTag(Tag(1, 9, start, start + 1));
+            EXPECT_EQ(lists.TagDepthToContinue(), 8);
+        }
+        lists.EndTagHold(c.keepFrom, c.delta);
+        EXPECT_EQ(lists.HeldTagCount(), 0u);
+        std::vector<long long> starts, ends;
+        for (const TagEntry& t : lists.Tags())
+        {
+            starts.push_back(t.start);
+            ends.push_back(t.end);
+        }
+        EXPECT_EQ(starts, c.starts);
+        // Every record keeps its end beside its start: the added ones one after it, the others three.
+        for (size_t i = 0; i < starts.size(); ++i)
+            EXPECT_EQ(ends[i] - starts[i], lists.Tags()[i].depth == 9 ? 1 : 3) << i;
+    }
+}
+
 TEST(QoDocumentListsTest, RangeList)
 {
     auto make = []

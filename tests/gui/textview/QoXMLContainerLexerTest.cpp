@@ -352,6 +352,35 @@ TEST(QoXMLContainerLexerTest, APassAfterEditsStopsWhereTheEarlierPassContinues)
     }
 }
 
+// The plain lexer reports tags but writes no fold words, so the tag depth alone tells where a pass
+// after an edit may stop. A start tag taken out in front of a long stretch without tags: the depth the
+// earlier pass continued from after that stretch is the one its last tag left, inside the element,
+// not the one before the pass; the pass does not stop there, and the end tag after the stretch is
+// reported at its new depth, as a pass over the whole text reports it.
+TEST(QoXMLContainerLexerTest, APassAfterEditsComparesTheDepthTheEarlierTagsLeft)
+{
+    std::u16string text = u"<r>\n  <a>x</a>\n  <d>\n";
+    for (int i = 0; i < 80; ++i)
+        text += std::u16string(2, u' ') + std::u16string(78, char16_t(u'a' + i % 26)) + u"\n";
+    text += u"  </d>\n";
+    for (int i = 0; i < 20; ++i)
+        text += u"  <c>t</c>\n";
+    text += u"</r>\n";
+    Component c;
+    c.window.accessor.SetText(text.c_str());
+    QoXMLContainerLexer lexer(c.window.accessor, QoXMLLexerPlain, &c.lists);
+    c.window.accessor.Colourise(0, -1);
+    const size_t open = text.find(u"<d>");
+    text.erase(open, 3);
+    c.window.accessor.ReplaceRange(QoString(), static_cast<long long>(open), static_cast<long long>(open + 3));
+    c.window.accessor.EnsureStyledTo(0, -1);
+
+    MemoryLexerTarget memory(text);
+    memory.LexAll(QoXMLLexerPlain);
+    EXPECT_EQ(ComponentUnitStyles(lexer, c.window.Control()), memory.StyleString());
+    EXPECT_EQ(DescribeTagList(c.lists.Tags()), DescribeTagList(memory.lists.Tags()));
+}
+
 // A text of more than a megabyte is styled in pieces that start at line starts; wherever the pieces
 // meet (here a line that starts inside a start tag, a comment or a CDATA section, as the padding of
 // the first line moves them), the component ends up as after one pass over the whole text in memory.

@@ -8,6 +8,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/frame.h>
 
+#include "platform/mfc/Panes.h"
 #include "platform/mfc/SettingsStore.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Registry.h"
@@ -530,5 +531,43 @@ TEST_F(DockingTest, DocumentTabsAreAtTheBottomAndTheMiddleOfTheLayout)
     frame.QoSetTabIcon(child, wxBitmap(red));
     EXPECT_FALSE(notebook->GetPageBitmap(0).IsOk());
     child->DestroyWindow();
+}
+// The manager's paint runs for a repaint of its window that reaches beyond its children (here the
+// border it draws round its pane) and not for one wholly inside a shown child, which draws all of it.
+TEST(DockingPaintTest, PaintsWhollyInsideAChildAreLeftToIt)
+{
+    auto* top = new wxFrame(nullptr, wxID_ANY, "paints", wxPoint(0, 0), wxSize(400, 300));
+    auto* managed = new wxWindow(top, wxID_ANY);
+    auto* child = new wxWindow(managed, wxID_ANY);
+    wxAuiManager manager(managed);
+    manager.AddPane(child, wxAuiPaneInfo().CenterPane().PaneBorder(true));
+    manager.Update();
+    int managerPaints = 0;
+    manager.Bind(wxEVT_PAINT,
+                 [&](wxPaintEvent& event)
+                 {
+                     ++managerPaints;
+                     event.Skip();
+                 });
+    QoLeaveCoveredPaintsToChildren(manager);
+    top->Show();
+    QoPumpFor(100);
+    const wxRect inside = child->GetRect();
+    ASSERT_GT(inside.width, 40);
+    ASSERT_GT(inside.height, 40);
+    const auto paintsFor = [&](const wxRect& area)
+    {
+        QoPumpFor(20);
+        managerPaints = 0;
+        managed->RefreshRect(area, false);
+        managed->Update();
+        QoPumpFor(20);
+        return managerPaints;
+    };
+    EXPECT_EQ(paintsFor(wxRect(inside.x + 10, inside.y + 10, 20, 20)), 0);
+    EXPECT_GE(paintsFor(wxRect(inside.x - 1, inside.y + 10, 20, 20)), 1) << "over the pane's border";
+    manager.UnInit();
+    top->Destroy();
+    QoPumpFor(20);
 }
 } // namespace
