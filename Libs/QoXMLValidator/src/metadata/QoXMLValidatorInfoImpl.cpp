@@ -811,7 +811,24 @@ void QoXMLValidatorInfoImpl::RefreshKeptDeclarations()
     keptAnswers.clear();
     keptXsiTypes.clear();
     keptPrefixes = KeptPrefixes();
+    keptNodeType = KeptNodeType();
     keptState = std::move(now);
+}
+
+const QoXMLValidatorInfoImpl::KeptNodeType& QoXMLValidatorInfoImpl::DeclarationAndTypeOfNode(QoXMLData* node)
+{
+    RefreshKeptDeclarations();
+    if (node && keptNodeType.node == node)
+        return keptNodeType;
+    QoXMLValidatorMetaData declaration = FindDeclarationOfNode(node, false);
+    auto* e = declaration.As<QoXMLValidatorElementImpl>();
+    QoXMLValidatorMetaData type = e ? e->GetTypeDefinition() : QoXMLValidatorMetaData();
+    // The search may have found the state moved and started again: what it found is kept after.
+    RefreshKeptDeclarations();
+    keptNodeType.node = node;
+    keptNodeType.declaration = std::move(declaration);
+    keptNodeType.type = std::move(type);
+    return keptNodeType;
 }
 
 const std::vector<QoXMLValidatorMetaData>*
@@ -1852,7 +1869,9 @@ public:
             }
             name._Reserve(static_cast<long long>(length), 0);
         }
-        char16_t* const start = name.GetBuffer();
+        // The block is the string's own (neither the shared empty one nor too small): written in place,
+        // its length stored after.
+        char16_t* const start = const_cast<char16_t*>(name.c_str());
         char16_t* out = start;
         if (!prefix.empty())
         {
@@ -1944,8 +1963,7 @@ size_t QoXMLValidatorInfoImpl::WriteExpectedNames(const KeptAnswer& kept, QoXMLD
         writer.Put(prefix ? std::u16string_view(prefix) : std::u16string_view(), name.local);
     }
     if (flags)
-        for (const KeptName& name : kept.names)
-            flags->push_back(name.flag);
+        flags->insert(flags->end(), kept.flags.begin(), kept.flags.end());
     return writer.Finish();
 }
 
@@ -1997,7 +2015,9 @@ size_t QoXMLValidatorInfoImpl::ExpectedNamesByPlace(QoXMLData* node, QoXMLDataCh
         flags->clear();
     if (validator)
         validator->ClearExceptions();
-    const QoXMLValidatorMetaData d = FindDeclarationOfNode(node, false);
+    // Held here: a later search for another node replaces the kept ones.
+    const KeptNodeType& found = DeclarationAndTypeOfNode(node);
+    const QoXMLValidatorMetaData d = found.declaration;
     try
     {
         if (d.IsNull())
@@ -2008,7 +2028,7 @@ size_t QoXMLValidatorInfoImpl::ExpectedNamesByPlace(QoXMLData* node, QoXMLDataCh
                                  nullptr, node);
         }
         // The list keeps its strings until the names are written into them.
-        const QoXMLValidatorMetaData type = d.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+        const QoXMLValidatorMetaData type = found.type;
         auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
         std::u16string key;
         const int32_t place = t && !t->IsAnyType() ? t->GetAllowedChildPlace(node, position, mode, key) : 0;
@@ -2032,8 +2052,11 @@ size_t QoXMLValidatorInfoImpl::ExpectedNamesByPlace(QoXMLData* node, QoXMLDataCh
             KeptAnswer answer;
             answer.component = t->GetComponent();
             for (size_t i = 0; i < parts.size(); ++i)
+            {
                 answer.names.push_back(
                     KeptName{answer.NamespaceIndex(parts[i].first), std::move(parts[i].second), partFlags[i]});
+                answer.flags.push_back(partFlags[i]);
+            }
             at = KeepAnswer(std::move(key), std::move(answer));
         }
         return WriteExpectedNames(at->second, node, flags, names);
@@ -2150,7 +2173,7 @@ size_t QoXMLValidatorInfoImpl::FreeAttributeNamesByType(QoXMLData* node, QoXMLDa
 {
     if (flags)
         flags->clear();
-    const QoXMLValidatorMetaData type = TypeOfNode(node);
+    const QoXMLValidatorMetaData type = DeclarationAndTypeOfNode(node).type;
     auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
     if (!t)
     {
