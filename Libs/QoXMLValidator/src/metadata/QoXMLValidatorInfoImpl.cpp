@@ -728,10 +728,38 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* n
                 return QoXMLValidatorMetaData();
             path.push_back({QoSymbol(), Sym(InfoView(parent->GetName())), QoSymbol()});
         }
-        path.push_back({QoSymbol(), Sym(InfoView(node->GetName())), QoSymbol()});
-        found = FindDeclaration(path, k);
-        if (!found.As<QoXMLValidatorDeclarationInterface>())
-            found = QoXMLValidatorMetaData();
+        if (k == MetaElement)
+        {
+            RefreshKeptDeclarations();
+            const std::u16string name(InfoView(node->GetName()));
+            if (const auto at = keptDTDElements.find(name); at != keptDTDElements.end())
+            {
+                if (!at->second.component.GetPointer())
+                    return QoXMLValidatorMetaData();
+                return new QoXMLValidatorElementImpl(at->second.component, at->second.owner);
+            }
+            path.push_back({QoSymbol(), Sym(name), QoSymbol()});
+            found = FindDeclaration(path, k);
+            if (!found.As<QoXMLValidatorDeclarationInterface>())
+                found = QoXMLValidatorMetaData();
+            auto* e = found.As<QoXMLValidatorElementImpl>();
+            // Only a DTD's element declaration (or none) is kept; anything else is searched for each
+            // time.
+            if (found.IsNull() || (e && e->IsDTDDeclaration() && !e->GetTypeOverride().GetPointer()))
+            {
+                if (keptDTDElements.size() >= KeptAnswerLimit)
+                    keptDTDElements.clear();
+                keptDTDElements.emplace(name, e ? KeptDeclaration{e->CopyComponent(), QoSymbol(), e->GetValidator()}
+                                                : KeptDeclaration{});
+            }
+        }
+        else
+        {
+            path.push_back({QoSymbol(), Sym(InfoView(node->GetName())), QoSymbol()});
+            found = FindDeclaration(path, k);
+            if (!found.As<QoXMLValidatorDeclarationInterface>())
+                found = QoXMLValidatorMetaData();
+        }
     }
     else if (k == MetaElement)
         return FindDeclarationFromRoot(node);
@@ -812,6 +840,7 @@ void QoXMLValidatorInfoImpl::RefreshKeptDeclarations()
     keptXsiTypes.clear();
     keptPrefixes = KeptPrefixes();
     keptNodeType = KeptNodeType();
+    keptDTDElements.clear();
     keptState = std::move(now);
 }
 

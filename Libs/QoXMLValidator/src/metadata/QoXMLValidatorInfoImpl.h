@@ -338,6 +338,9 @@ private:
         QoXMLValidatorMetaData type;
     };
     KeptNodeType keptNodeType;
+    // A DTD's element declarations by the names asked for (a null component: none), kept with the
+    // declarations: the declaration list is searched once per name, not once per node.
+    std::unordered_map<std::u16string, KeptDeclaration> keptDTDElements;
     // The declaration FindDeclarationOfNode gives the node (not anywhere) and its type definition, as
     // kept for the last node asked; for reading only.
     const KeptNodeType& DeclarationAndTypeOfNode(QoXMLData* node);
