@@ -728,10 +728,38 @@ QoXMLValidatorMetaData QoXMLValidatorInfoImpl::GetDeclarationOfNode(QoXMLData* n
                 return QoXMLValidatorMetaData();
             path.push_back({QoSymbol(), Sym(InfoView(parent->GetName())), QoSymbol()});
         }
-        path.push_back({QoSymbol(), Sym(InfoView(node->GetName())), QoSymbol()});
-        found = FindDeclaration(path, k);
-        if (!found.As<QoXMLValidatorDeclarationInterface>())
-            found = QoXMLValidatorMetaData();
+        if (k == MetaElement)
+        {
+            RefreshKeptDeclarations();
+            const std::u16string name(InfoView(node->GetName()));
+            if (const auto at = keptDTDElements.find(name); at != keptDTDElements.end())
+            {
+                if (!at->second.component.GetPointer())
+                    return QoXMLValidatorMetaData();
+                return new QoXMLValidatorElementImpl(at->second.component, at->second.owner);
+            }
+            path.push_back({QoSymbol(), Sym(name), QoSymbol()});
+            found = FindDeclaration(path, k);
+            if (!found.As<QoXMLValidatorDeclarationInterface>())
+                found = QoXMLValidatorMetaData();
+            auto* e = found.As<QoXMLValidatorElementImpl>();
+            // Only a DTD's element declaration (or none) is kept; anything else is searched for each
+            // time.
+            if (found.IsNull() || (e && e->IsDTDDeclaration() && !e->GetTypeOverride().GetPointer()))
+            {
+                if (keptDTDElements.size() >= KeptAnswerLimit)
+                    keptDTDElements.clear();
+                keptDTDElements.emplace(name, e ? KeptDeclaration{e->CopyComponent(), QoSymbol(), e->GetValidator()}
+                                                : KeptDeclaration{});
+            }
+        }
+        else
+        {
+            path.push_back({QoSymbol(), Sym(InfoView(node->GetName())), QoSymbol()});
+            found = FindDeclaration(path, k);
+            if (!found.As<QoXMLValidatorDeclarationInterface>())
+                found = QoXMLValidatorMetaData();
+        }
     }
     else if (k == MetaElement)
         return FindDeclarationFromRoot(node);
@@ -811,7 +839,25 @@ void QoXMLValidatorInfoImpl::RefreshKeptDeclarations()
     keptAnswers.clear();
     keptXsiTypes.clear();
     keptPrefixes = KeptPrefixes();
+    keptNodeType = KeptNodeType();
+    keptDTDElements.clear();
     keptState = std::move(now);
+}
+
+const QoXMLValidatorInfoImpl::KeptNodeType& QoXMLValidatorInfoImpl::DeclarationAndTypeOfNode(QoXMLData* node)
+{
+    RefreshKeptDeclarations();
+    if (node && keptNodeType.node == node)
+        return keptNodeType;
+    QoXMLValidatorMetaData declaration = FindDeclarationOfNode(node, false);
+    auto* e = declaration.As<QoXMLValidatorElementImpl>();
+    QoXMLValidatorMetaData type = e ? e->GetTypeDefinition() : QoXMLValidatorMetaData();
+    // The search may have found the state moved and started again: what it found is kept after.
+    RefreshKeptDeclarations();
+    keptNodeType.node = node;
+    keptNodeType.declaration = std::move(declaration);
+    keptNodeType.type = std::move(type);
+    return keptNodeType;
 }
 
 const std::vector<QoXMLValidatorMetaData>*
@@ -1852,7 +1898,9 @@ public:
             }
             name._Reserve(static_cast<long long>(length), 0);
         }
-        char16_t* const start = name.GetBuffer();
+        // The block is the string's own (neither the shared empty one nor too small): written in place,
+        // its length stored after.
+        char16_t* const start = const_cast<char16_t*>(name.c_str());
         char16_t* out = start;
         if (!prefix.empty())
         {
@@ -1944,8 +1992,7 @@ size_t QoXMLValidatorInfoImpl::WriteExpectedNames(const KeptAnswer& kept, QoXMLD
         writer.Put(prefix ? std::u16string_view(prefix) : std::u16string_view(), name.local);
     }
     if (flags)
-        for (const KeptName& name : kept.names)
-            flags->push_back(name.flag);
+        flags->insert(flags->end(), kept.flags.begin(), kept.flags.end());
     return writer.Finish();
 }
 
@@ -1997,7 +2044,9 @@ size_t QoXMLValidatorInfoImpl::ExpectedNamesByPlace(QoXMLData* node, QoXMLDataCh
         flags->clear();
     if (validator)
         validator->ClearExceptions();
-    const QoXMLValidatorMetaData d = FindDeclarationOfNode(node, false);
+    // Held here: a later search for another node replaces the kept ones.
+    const KeptNodeType& found = DeclarationAndTypeOfNode(node);
+    const QoXMLValidatorMetaData d = found.declaration;
     try
     {
         if (d.IsNull())
@@ -2008,7 +2057,7 @@ size_t QoXMLValidatorInfoImpl::ExpectedNamesByPlace(QoXMLData* node, QoXMLDataCh
                                  nullptr, node);
         }
         // The list keeps its strings until the names are written into them.
-        const QoXMLValidatorMetaData type = d.As<QoXMLValidatorElementImpl>()->GetTypeDefinition();
+        const QoXMLValidatorMetaData type = found.type;
         auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
         std::u16string key;
         const int32_t place = t && !t->IsAnyType() ? t->GetAllowedChildPlace(node, position, mode, key) : 0;
@@ -2032,8 +2081,11 @@ size_t QoXMLValidatorInfoImpl::ExpectedNamesByPlace(QoXMLData* node, QoXMLDataCh
             KeptAnswer answer;
             answer.component = t->GetComponent();
             for (size_t i = 0; i < parts.size(); ++i)
+            {
                 answer.names.push_back(
                     KeptName{answer.NamespaceIndex(parts[i].first), std::move(parts[i].second), partFlags[i]});
+                answer.flags.push_back(partFlags[i]);
+            }
             at = KeepAnswer(std::move(key), std::move(answer));
         }
         return WriteExpectedNames(at->second, node, flags, names);
@@ -2150,7 +2202,7 @@ size_t QoXMLValidatorInfoImpl::FreeAttributeNamesByType(QoXMLData* node, QoXMLDa
 {
     if (flags)
         flags->clear();
-    const QoXMLValidatorMetaData type = TypeOfNode(node);
+    const QoXMLValidatorMetaData type = DeclarationAndTypeOfNode(node).type;
     auto* t = type.As<QoXMLValidatorTypeDefinitionImpl>();
     if (!t)
     {

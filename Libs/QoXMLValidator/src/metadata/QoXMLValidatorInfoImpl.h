@@ -257,6 +257,8 @@ private:
         QoSymbol component;
         std::vector<std::u16string> namespaces;
         std::vector<KeptName> names;
+        // The names' flags in order, for a caller's flag list in one step.
+        std::vector<uint8_t> flags;
         // Attribute names of a DTD, written as they stand.
         bool dtdNames = false;
         uint32_t NamespaceIndex(const std::u16string& ns);
@@ -327,6 +329,21 @@ private:
         std::vector<std::pair<std::u16string, const char16_t*>> found;
     };
     KeptPrefixes keptPrefixes;
+    // The declaration and type found last, for the node they were found for: an editor asks several
+    // questions of one node in a row. Kept with the declarations.
+    struct KeptNodeType
+    {
+        const QoXMLData* node = nullptr;
+        QoXMLValidatorMetaData declaration;
+        QoXMLValidatorMetaData type;
+    };
+    KeptNodeType keptNodeType;
+    // A DTD's element declarations by the names asked for (a null component: none), kept with the
+    // declarations: the declaration list is searched once per name, not once per node.
+    std::unordered_map<std::u16string, KeptDeclaration> keptDTDElements;
+    // The declaration FindDeclarationOfNode gives the node (not anywhere) and its type definition, as
+    // kept for the last node asked; for reading only.
+    const KeptNodeType& DeclarationAndTypeOfNode(QoXMLData* node);
     std::vector<const char16_t*> answerPrefixes;
     struct KeptXsiTypes
     {

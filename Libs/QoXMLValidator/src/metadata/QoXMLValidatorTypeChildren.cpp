@@ -844,7 +844,8 @@ void QoXMLValidatorTypeDefinitionImpl::GetAttributeListKey(QoXMLData* node, std:
     QoXMLValidatorInfoImpl* info = d.element ? InfoOfValidator(validator) : nullptr;
     key.push_back(d.element ? u'D' : u'S');
     key.push_back(info && info->IsNamespaceAware() ? u'1' : u'0');
-    key.push_back(node && NodeNamespace(node) == XMLSchemaNamespace ? u'1' : u'0');
+    const char16_t* ns = node ? node->GetNamespaceURI() : nullptr;
+    key.push_back(ns && std::u16string_view(ns) == std::u16string_view(XMLSchemaNamespace) ? u'1' : u'0');
     put(reinterpret_cast<uintptr_t>(component.GetPointer()));
     put(reinterpret_cast<uintptr_t>(extra.GetPointer()));
 }

@@ -58,6 +58,12 @@ U16 Text(const char16_t* s)
     return s ? U16(s) : U16();
 }
 
+std::u16string_view View(const QoSymbol& s)
+{
+    const char16_t* text = s.GetPointer() ? s.c_str() : nullptr;
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
 // Per content model: nodes made so far, and whether a wildcard left no trace.
 struct ModelState
 {
@@ -302,6 +308,13 @@ void MergeRepeatedNeighbours(QoXMLData* sequence)
 std::vector<QoXMLVal_ElementDeclarationImpl*> Substitutes(QoXMLVal_ElementDeclarationImpl& declaration)
 {
     std::vector<QoXMLVal_ElementDeclarationImpl*> out;
+    // A local declaration heads no substitution group: it stands for itself alone.
+    if (!declaration.IsGlobal())
+    {
+        if (!declaration.IsAbstract())
+            out.push_back(&declaration);
+        return out;
+    }
     for (const QoSymbol& m : SymbolMembers(declaration.GetSubstitutionGroup(true)))
         if (QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(m))
             if (std::find(out.begin(), out.end(), e) == out.end())
@@ -517,8 +530,8 @@ U16 DocumentationOf(QoXMLVal_ElementDeclarationImpl& d)
     AnnotationTextOf(d.annotation, text);
     if (!text.empty())
         return text;
-    if (Text(AsComponent(d.typeDefinition) ? AsComponent(d.typeDefinition)->GetTargetNamespace()
-                                           : QoSymbol()) == XMLSchemaNamespace)
+    if (const QoXMLVal_SchemaComponentImpl* type = AsComponent(d.typeDefinition);
+        type && View(type->GetTargetNamespace()) == XMLSchemaNamespace)
         return text; // the built-in types document themselves, not the element
     if (QoXMLVal_ComplexTypeDefinitionImpl* complex = AsComplexType(d.typeDefinition))
     {
@@ -762,27 +775,32 @@ void QoXMLVal_DTDGenerationContext::ImportDeclarations(QoXMLData* element)
     }
 }
 
-const std::u16string& QoXMLVal_DTDGenerationContext::GetPrefix(const std::u16string& ns)
+const std::u16string& QoXMLVal_DTDGenerationContext::GetPrefix(std::u16string_view ns)
 {
     // Every name of a namespace asks again: once its prefix is given (and marked used) it stays.
-    if (const auto known = prefixes.find(ns); known != prefixes.end())
+    if (lastPrefix && ns == lastNamespace)
+        return *lastPrefix;
+    const std::u16string key(ns);
+    if (const auto known = prefixes.find(key); known != prefixes.end())
+    {
+        lastNamespace = key;
+        lastPrefix = &known->second;
         return known->second;
-    Declare(ns, nullptr);
-    const std::u16string& prefix = map.GetPrefix(QoSymbol(ns), false);
+    }
+    Declare(key, nullptr);
+    const std::u16string& prefix = map.GetPrefix(QoSymbol(key), false);
     if (prefix.empty())
         return prefix;
-    return prefixes.emplace(ns, prefix).first->second;
+    // The map's nodes stay where they are: the pointer holds while the context lives.
+    lastNamespace = key;
+    lastPrefix = &prefixes.emplace(key, prefix).first->second;
+    return *lastPrefix;
 }
 
 // ---- names ----
 
 namespace
 {
-std::u16string_view View(const QoSymbol& s)
-{
-    return s.GetPointer() && s.c_str() ? std::u16string_view(s.c_str()) : std::u16string_view();
-}
-
 // The texts one after another in one string, allocated once.
 U16 Joined(std::initializer_list<std::u16string_view> pieces)
 {
@@ -800,16 +818,16 @@ U16 Joined(std::initializer_list<std::u16string_view> pieces)
 std::u16string MakeDTDName(QoXMLVal_DTDGenerationContext& context, const QoSymbol& localName,
                            const QoSymbol& ns)
 {
-    const U16 space = Text(ns);
+    const std::u16string_view space = View(ns);
     if (space.empty())
-        return Text(localName);
+        return U16(View(localName));
     return Joined({u"%", context.GetPrefix(space), u"..", View(localName), u";"});
 }
 
 QoXMLData* MakeDTDNameEntity(QoXMLVal_DTDGenerationContext& context, const QoSymbol& localName,
                              const QoSymbol& ns)
 {
-    const U16 space = Text(ns);
+    const std::u16string_view space = View(ns);
     if (space.empty())
         return nullptr;
     // The name's parameter entity, "% prefix..local", stands for the prefix entity and the local name.
@@ -1182,7 +1200,7 @@ bool GenerateDTD(QoXMLVal_ElementDeclarationImpl& declaration, QoXMLDataNodeVect
             nodes.push_back(list);
         }
     }
-    if (declaration.IsGlobal() && !Text(declaration.GetTargetNamespace()).empty())
+    if (declaration.IsGlobal() && !View(declaration.GetTargetNamespace()).empty())
     {
         QoXMLData* list = NewAttlist(store, elementName);
         list->AppendChild(
@@ -1243,13 +1261,23 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
             collector.Component(component, true);
     QoXMLDataNodeVector work;
     // The element names that declarations of different types share: their attribute lists hold what
-    // any of the declarations allows.
-    std::unordered_map<U16, std::unordered_set<const void*>> typesByName;
+    // any of the declarations allows. Per name: the first type met, and whether another one was.
+    struct NameTypes
+    {
+        const void* first = nullptr;
+        bool several = false;
+    };
+    std::unordered_map<U16, NameTypes> typesByName;
     for (QoXMLVal_ElementDeclarationImpl* e : collector.found)
     {
         GenerateDTD(*e, work, context, options);
-        typesByName[MakeDTDName(context, e->GetComponentName(), e->GetTargetNamespace())].insert(
-            e->typeDefinition.GetPointer());
+        const void* type = e->typeDefinition.GetPointer();
+        auto [at, added] =
+            typesByName.try_emplace(MakeDTDName(context, e->GetComponentName(), e->GetTargetNamespace()));
+        if (added)
+            at->second.first = type;
+        else if (at->second.first != type)
+            at->second.several = true;
     }
 
     bool prefixed = false;
@@ -1310,14 +1338,16 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
         document->AppendChild(NewComment(store, u"the declarations below should not be modified"));
         std::unordered_set<U16> entityNames;
         bool first = true;
-        for (QoXMLData* n : work)
+        for (QoXMLData*& n : work)
         {
             if (n->GetKind() != QoXMLDataKind::DefEntity || !entityNames.insert(Text(n->GetName())).second)
                 continue;
             if (first)
                 document->AppendChild(NewComment(store, u"element name mappings"));
             first = false;
-            document->AppendChild(n->Clone(true));
+            // The entity moves into the document; its place in the work list is left empty.
+            document->AppendChild(n);
+            n = nullptr;
         }
         document->AppendChild(NewComment(store, u"element and attribute declarations"));
     }
@@ -1327,6 +1357,8 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
     std::unordered_map<U16, std::pair<std::unordered_set<U16>, bool>> attributes;
     for (QoXMLData* n : work)
     {
+        if (!n)
+            continue;
         const int32_t kind = n->GetKind();
         if (kind == QoXMLDataKind::DefEntity)
         {
@@ -1368,7 +1400,8 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
                 DeleteTree(n);
                 continue;
             }
-            if (typesByName[Text(n->GetName())].size() > 1)
+            if (const auto types = typesByName.find(Text(n->GetName()));
+                types != typesByName.end() && types->second.several)
                 RelaxAttributeDefinition(n);
             hasID = KeepOneID(n, hasID) || hasID;
         }

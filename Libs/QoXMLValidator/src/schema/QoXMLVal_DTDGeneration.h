@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -62,7 +63,7 @@ public:
     // The namespace declarations among the attributes of the element.
     void ImportDeclarations(QoXMLData* element);
     // The prefix name of the namespace, recorded first when it is new; marks it used.
-    const std::u16string& GetPrefix(const std::u16string& ns);
+    const std::u16string& GetPrefix(std::u16string_view ns);
     // In the order the namespaces were first recorded.
     std::vector<Entry> GetEntries() const;
     bool IsEmpty() const { return map.GetEntries().empty(); }
@@ -73,8 +74,11 @@ public:
 
 private:
     QoXMLValidatorNamespacePrefixMap map;
-    // The prefixes given so far, by namespace.
+    // The prefixes given so far, by namespace; the last one asked for, since names of one namespace
+    // mostly come one after another.
     std::unordered_map<std::u16string, std::u16string> prefixes;
+    std::u16string lastNamespace;
+    const std::u16string* lastPrefix = nullptr;
     uint32_t numbered = 0;
     uint32_t defaults = 0;
     QoXMLDataStore* store;

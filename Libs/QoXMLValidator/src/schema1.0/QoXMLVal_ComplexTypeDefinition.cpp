@@ -28,7 +28,16 @@ constexpr size_t baseChainLimit = 1u << 22;
 
 bool SameText(const QoSymbol& s, const char16_t* text)
 {
-    return std::u16string_view(s.c_str() ? s.c_str() : u"") == std::u16string_view(text ? text : u"");
+    // Compared in place up to the first difference: neither length is counted first.
+    const char16_t* own = s.c_str();
+    const char16_t* a = own ? own : u"";
+    const char16_t* b = text ? text : u"";
+    while (*a && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 
 bool IsSchemaElement(QoXMLData* element, const char16_t* localName)

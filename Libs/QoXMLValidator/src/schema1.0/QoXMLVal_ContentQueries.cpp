@@ -379,8 +379,9 @@ private:
 };
 
 // The place a query stands at, as the key of the type's kept answers: the chain's automata, the
-// cursor's automaton and state, every counter of the chain, the mode, and the names that follow
-// when the mode looks at them.
+// cursor's automaton and state, the count of every counter of the chain, the mode, and the names
+// that follow when the mode looks at them. A counter's bounds are its automaton's, fixed when the
+// automaton is built, so the automaton's address stands for them.
 // Appended to key.
 void PlaceKey(const QoDFACursor& cursor, int32_t mode,
               const std::vector<std::pair<std::u16string, std::u16string>>& following, std::u16string& key)
@@ -388,20 +389,30 @@ void PlaceKey(const QoDFACursor& cursor, int32_t mode,
     // The numbers go through a small buffer, appended a buffer at a time.
     char16_t buffer[64] = {};
     size_t used = 0;
-    const auto put = [&](uint64_t v)
+    const auto room = [&](size_t units)
     {
-        if (used + 4 > std::size(buffer))
+        if (used + units > std::size(buffer))
         {
             key.append(buffer, used);
             used = 0;
         }
+    };
+    const auto put = [&](uint64_t v)
+    {
+        room(4);
         for (int i = 0; i < 4; ++i, v >>= 16)
             buffer[used++] = static_cast<char16_t>(v & 0xFFFFu);
     };
-    put(static_cast<uint32_t>(mode));
+    const auto put32 = [&](uint32_t v)
+    {
+        room(2);
+        buffer[used++] = static_cast<char16_t>(v & 0xFFFFu);
+        buffer[used++] = static_cast<char16_t>(v >> 16);
+    };
+    put32(static_cast<uint32_t>(mode));
     put(cursor.GetIndex());
-    put(static_cast<uint32_t>(cursor.GetState()));
-    put(static_cast<uint32_t>(cursor.GetFailedState()));
+    put32(static_cast<uint32_t>(cursor.GetState()));
+    put32(static_cast<uint32_t>(cursor.GetFailedState()));
     for (QoDFA* automaton : cursor.GetAutomata())
     {
         put(reinterpret_cast<uintptr_t>(automaton));
@@ -409,13 +420,7 @@ void PlaceKey(const QoDFACursor& cursor, int32_t mode,
         put(counters ? counters->size() : 0);
         if (counters)
             for (const QoDFACounter& c : *counters)
-            {
-                put(c.count);
-                put(c.minimum);
-                put(c.maximum);
-                put(static_cast<uint32_t>(c.effectiveMinimum));
-                put(static_cast<uint32_t>(c.effectiveMaximum));
-            }
+                put32(c.count);
     }
     key.append(buffer, used);
     if (mode != 0)

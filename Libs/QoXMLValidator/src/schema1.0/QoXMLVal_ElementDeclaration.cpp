@@ -28,8 +28,16 @@ constexpr size_t chainLimit = 1u << 22;
 
 bool SameText(const QoSymbol& s, const char16_t* text)
 {
+    // Compared in place up to the first difference: neither length is counted first.
     const char16_t* own = s.c_str();
-    return std::u16string_view(own ? own : u"") == std::u16string_view(text ? text : u"");
+    const char16_t* a = own ? own : u"";
+    const char16_t* b = text ? text : u"";
+    while (*a && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 
 bool IsSchemaNamespaceElement(QoXMLData* element, const char16_t* localName)
