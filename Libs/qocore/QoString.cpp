@@ -89,7 +89,9 @@ void QoString::_FreeBlock() noexcept
     std::free(BlockStart(chars));
 }
 
-char16_t* QoString::_InlineChars() const
+// Kept out of line: where the compiler sees the address taken from a plain QoString it takes the
+// header read behind it for an access past the object (the flag that leads here is never set on one).
+[[gnu::noinline]] char16_t* QoString::_InlineChars() const
 {
     // A QoStringBuffer lays out its inline header and characters right behind the pointer.
     return reinterpret_cast<char16_t*>(reinterpret_cast<unsigned char*>(const_cast<QoString*>(this)) +

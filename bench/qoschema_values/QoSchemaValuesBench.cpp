@@ -78,12 +78,24 @@ std::string ValueOf(int type, int n)
     switch (KindOf(type))
     {
     case Enumeration:
-        return "v" + std::to_string(type) + "_" + (valid ? std::to_string(n % kEnumerationValues) : "x");
+    {
+        std::string value = "v";
+        value += std::to_string(type);
+        value += '_';
+        value += valid ? std::to_string(n % kEnumerationValues) : "x";
+        return value;
+    }
     case Range:
         return RangeValue(type, n, valid);
     case Pattern:
-        return "P" + std::to_string(type) + (valid ? "-AB" : "-ab") + std::to_string(100 + n % 900) +
-               (n % 2 ? ".tail" : "");
+    {
+        std::string value = "P";
+        value += std::to_string(type);
+        value += valid ? "-AB" : "-ab";
+        value += std::to_string(100 + n % 900);
+        value += n % 2 ? ".tail" : "";
+        return value;
+    }
     case List:
         return RangeValue(type - 2, n, true) + " " + RangeValue(type - 2, n + 1, valid) + " " +
                RangeValue(type - 2, n + 2, true);
@@ -177,8 +189,11 @@ int RunOurs(const std::string& dir)
     auto* impl = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
     std::vector<QoXMLVal_SimpleTypeDefinitionImpl*> types;
     for (int i = 0; i < kTypes; ++i)
-        types.push_back(AsSimpleType(
-            impl->Find(SymbolSpaceTypes, QoString::FromUTF8(("t" + std::to_string(i)).c_str()).c_str())));
+    {
+        std::string name = "t";
+        name += std::to_string(i);
+        types.push_back(AsSimpleType(impl->Find(SymbolSpaceTypes, QoString::FromUTF8(name.c_str()).c_str())));
+    }
     // The texts as the information set would hand them over, made before the clock starts.
     std::vector<QoSymbol> values;
     values.reserve(kValues);

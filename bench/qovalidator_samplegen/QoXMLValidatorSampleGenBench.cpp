@@ -126,7 +126,12 @@ void GenerateSchemaChain(const std::string& path, int count)
 bool GenerateSchemaReferenceChain(const std::string& path, int count, const std::string& kind)
 {
     std::string links, content;
-    const auto next = [](const char* prefix, int i) { return prefix + std::to_string(i); };
+    const auto next = [](const char* prefix, int i)
+    {
+        std::string name = prefix;
+        name += std::to_string(i);
+        return name;
+    };
     for (int i = 0; i < count; ++i)
     {
         const bool last = i + 1 == count;

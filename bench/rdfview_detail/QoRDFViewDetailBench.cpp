@@ -311,8 +311,17 @@ int main(int argc, char** argv)
                 boxes.push_back(SIZE{data->rect.right - data->rect.left, data->rect.bottom - data->rect.top});
         }
         for (int i = 0; i < kProperties; ++i)
-            texts.push_back("p" + std::to_string(i) + "  property " + std::to_string(i) + "  The value number " +
-                            std::to_string(i) + " that every hub has");
+        {
+            const std::string number = std::to_string(i);
+            std::string text = "p";
+            text += number;
+            text += "  property ";
+            text += number;
+            text += "  The value number ";
+            text += number;
+            text += " that every hub has";
+            texts.push_back(std::move(text));
+        }
     }
     const int items = int(boxes.size());
     if (items != kProperties + 1)

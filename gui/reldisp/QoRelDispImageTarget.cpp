@@ -63,8 +63,13 @@ bool QoRelDispImageTarget::Prepare()
         error = ERROR_PATH_NOT_FOUND;
         return false;
     }
-    const std::string name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                             std::to_string(serial.fetch_add(1)) + ".part";
+    std::string name = ".";
+    name += path.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(serial.fetch_add(1));
+    name += ".part";
     writePath = FromPath(folder / name);
     return true;
 }

@@ -1309,7 +1309,8 @@ std::u16string CMFCToolBar::RegistryPath(LPCWSTR profileName, int index, UINT id
     postfix.append(number.begin(), number.end());
     if (index >= 0)
     {
-        const std::string suffix = "-" + std::to_string(index);
+        const std::string suffix = std::to_string(index);
+        postfix.push_back(u'-');
         postfix.append(suffix.begin(), suffix.end());
     }
     return QoGetRegPath(postfix.c_str(), profileName);

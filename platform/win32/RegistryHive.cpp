@@ -399,7 +399,10 @@ void KeepUnreadableFile(const std::string& file)
     {
         std::string kept = file + ".unreadable-" + stamp;
         if (n > 0)
-            kept += "-" + std::to_string(n);
+        {
+            kept += '-';
+            kept += std::to_string(n);
+        }
         if (::link(file.c_str(), kept.c_str()) == 0)
         {
             ::unlink(file.c_str());

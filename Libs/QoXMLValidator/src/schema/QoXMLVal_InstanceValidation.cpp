@@ -776,9 +776,16 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         {
             if (t.GetLocalName().empty())
                 continue;
-            std::u16string name(t.GetLocalName());
-            if (!t.GetNamespace().empty())
-                name = u"{" + std::u16string(t.GetNamespace()) + u"}" + name;
+            const std::u16string_view space = t.GetNamespace();
+            std::u16string name;
+            name.reserve(space.size() + t.GetLocalName().size() + 2);
+            if (!space.empty())
+            {
+                name.push_back(u'{');
+                name.append(space);
+                name.push_back(u'}');
+            }
+            name.append(t.GetLocalName());
             list.VectorAppend(QoSymbol(name.c_str()), true, true);
         }
         return list;
