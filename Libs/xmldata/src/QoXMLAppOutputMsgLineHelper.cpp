@@ -1,4 +1,6 @@
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
+
+#include <string>
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 #include "platform/win32/ResourceText.h"
 
@@ -109,22 +111,24 @@ void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsg
     // one buffer large enough for all of it; a message's text fits the buffer on the stack.
     QoStringBuffer<256> literal;
     literal._Reserve(n, QoString::ReserveKeep);
-    bool afterPercent = false;
+    // The text is searched for the next '%' rather than read a character at a time. A '%' and the
+    // character after it are taken together; a '%' that ends the text shows nothing.
     long long run = 0; // where the literal characters not yet taken begin
-    for (long long i = 0; i < n; ++i)
+    for (long long i = 0; i < n;)
     {
-        const char16_t ch = p[i];
-        if (!afterPercent)
+        const char16_t* percent = std::char_traits<char16_t>::find(p + i, static_cast<size_t>(n - i), u'%');
+        if (percent == nullptr)
+            break;
+        i = percent - p;
+        literal.Append(p + run, i - run);
+        if (i + 1 == n)
         {
-            if (ch == u'%')
-            {
-                literal.Append(p + run, i - run);
-                afterPercent = true;
-            }
-            continue;
+            run = n;
+            break;
         }
-        afterPercent = false;
-        run = i + 1;
+        const char16_t ch = p[i + 1];
+        i += 2;
+        run = i;
         if (ch == u'%')
         {
             literal.AppendChar(u'%');
@@ -143,7 +147,7 @@ void QoXMLAppOutputMsgLineHelper::ExpandMessageText(int level, QoXMLAppOutputMsg
         else
             AppendMissingArgument(nullptr);
     }
-    if (!afterPercent)
+    if (run < n)
         literal.Append(p + run, n - run);
     if (!literal.IsEmpty())
         AppendText(nullptr, literal);

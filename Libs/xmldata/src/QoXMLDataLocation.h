@@ -51,6 +51,7 @@ class QoXMLDataLocationStepCache
 public:
     const QoXMLDataLocationStep* Find(const QoXMLData* node) const;
     void Add(const QoXMLData* node, const QoXMLDataLocationStep& step);
+    // Forgets every step; the room the table grew to stays for the next user.
     void Clear();
 
 private:

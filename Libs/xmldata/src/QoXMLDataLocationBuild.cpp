@@ -155,7 +155,17 @@ void QoXMLDataLocationStepCache::Add(const QoXMLData* node, const QoXMLDataLocat
 
 void QoXMLDataLocationStepCache::Clear()
 {
-    slots.clear();
+    // A table grown far past the usual report is given back rather than kept.
+    if (slots.size() > 1024)
+        qovector<Slot>().swap(slots);
+    else
+        // The used slots only, until all of them are found.
+        for (size_t i = 0, left = count; left != 0; ++i)
+            if (slots[i].node != nullptr)
+            {
+                slots[i] = Slot();
+                --left;
+            }
     count = 0;
 }
 

@@ -107,6 +107,21 @@ bool IsAttributeItem(const QoInfoset_WrapperSymbolImpl* item)
     return item != nullptr && item->item.IsOfType(QoInfoset_InformationItem::GetAttributeItemType());
 }
 
+// The text between two characters ("<name>"), made at its size at once.
+QoString Enclosed(char16_t open, const char16_t* text, char16_t close)
+{
+    const std::u16string_view inner = TextOf(text);
+    QoString enclosed;
+    const long long length = static_cast<long long>(inner.size() + 2);
+    enclosed._AllocateStorage(length);
+    char16_t* out = enclosed.GetBuffer();
+    *out++ = open;
+    out = std::copy(inner.begin(), inner.end(), out);
+    *out = close;
+    enclosed._SetStringEnd(length);
+    return enclosed;
+}
+
 QoString QualifiedName(const QoInfoset_InformationItem& item)
 {
     QoString name;
@@ -566,13 +581,26 @@ public:
                 return {&slot.value, false};
         }
     }
+    // Empties the table. Its array stays for the next report unless it grew past MaxKeptSlots; the
+    // values go, so that no symbol stays held.
     void Clear()
     {
-        slots.clear();
+        if (slots.size() > MaxKeptSlots)
+            std::vector<Slot>().swap(slots);
+        else if (count != 0)
+            // The used slots only, until all of them are found.
+            for (size_t i = 0, left = count; left != 0; ++i)
+                if (slots[i].used)
+                {
+                    slots[i] = Slot();
+                    --left;
+                }
         count = 0;
     }
 
 private:
+    static constexpr size_t MaxKeptSlots = 1024;
+
     struct Slot
     {
         Key key{};
@@ -606,14 +634,21 @@ public:
     {
         if (list.GetSerial() == serial)
             return;
+        Clear();
+        serial = list.GetSerial();
+    }
+    // Forgets every answer and the list they were for, keeping the tables' room.
+    void Clear()
+    {
         symbols.Clear();
         nodes.Clear();
         prefixes.Clear();
         steps.Clear();
         for (PooledName& name : names)
             name = PooledName();
+        nextName = 0;
         documentURLs.Clear();
-        serial = list.GetSerial();
+        serial = 0;
     }
 
     struct SymbolKey
@@ -795,9 +830,46 @@ QoXMLDataLocationPos LocateSymbolAnew(const QoXMLValidator* validator, QoXMLData
                                       const QoSymbol& symbol, bool valueFlag);
 } // namespace
 
+namespace
+{
+// Reports follow one another: the memo of the last report, emptied, serves the next one with the room
+// its tables grew to, rather than each report growing new tables from nothing and freeing them again.
+// One memo is kept per thread. The flag is trivially destructible, so it still reads true while the
+// thread's other objects (and lines holding memos) go at its end.
+thread_local bool spareMemoGone = false;
+struct SpareMemo
+{
+    QoXMLValidatorLocationMemo* memo = nullptr;
+    ~SpareMemo()
+    {
+        delete memo;
+        memo = nullptr;
+        spareMemoGone = true;
+    }
+};
+thread_local SpareMemo spareMemo;
+
+void RecycleMemo(QoXMLValidatorLocationMemo* memo) noexcept
+{
+    if (memo == nullptr)
+        return;
+    memo->Clear();
+    if (!spareMemoGone && spareMemo.memo == nullptr)
+        spareMemo.memo = memo;
+    else
+        delete memo;
+}
+} // namespace
+
 std::shared_ptr<QoXMLValidatorLocationMemo> NewLocationMemo()
 {
-    return std::make_shared<QoXMLValidatorLocationMemo>();
+    QoXMLValidatorLocationMemo* memo = nullptr;
+    if (!spareMemoGone)
+        std::swap(memo, spareMemo.memo);
+    if (memo == nullptr)
+        memo = new QoXMLValidatorLocationMemo();
+    // Should the control block fail, the deleter takes the memo back.
+    return std::shared_ptr<QoXMLValidatorLocationMemo>(memo, RecycleMemo);
 }
 
 QoXMLValidatorLocationMemoScope::QoXMLValidatorLocationMemoScope(QoXMLValidatorLocationMemo* memo)
@@ -917,15 +989,10 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
         const QoXMLData* node = argument.GetXMLData();
         if (full || node == nullptr)
             return QoString();
-        QoString text;
         if (node->IsElement())
-        {
-            text += u"<";
-            text += node->GetName();
-            text += u">";
-        }
-        else
-            text = node->GetName();
+            return qma::Enclosed(u'<', node->GetName(), u'>');
+        QoString text;
+        text = node->GetName();
         return text;
     }
     if (const QoInfoset_WrapperSymbolImpl* wrapper = qma::AsItem(argument))
@@ -937,11 +1004,7 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
             return FormatExpandedName(wrapper->item.GetNamespaceName(), wrapper->item.GetLocalName());
         if (!element)
             return qma::QualifiedName(wrapper->item);
-        QoString text;
-        text += u"<";
-        text += qma::QualifiedName(wrapper->item);
-        text += u">";
-        return text;
+        return qma::Enclosed(u'<', wrapper->item.GetNodeName(), u'>');
     }
     if (qma::IsEntity(argument))
         return qma::SymbolText(static_cast<const QoXMLVal_entityImpl*>(argument.GetPointer())->baseURI);
@@ -958,10 +1021,7 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
     {
         if (const char16_t* compositor = qma::CompositorText(group->GetCompositor()))
         {
-            QoString text(u"<");
-            text += compositor;
-            text += u">";
-            return text;
+            return qma::Enclosed(u'<', compositor, u'>');
         }
     }
     else if (const QoXMLVal_ParticleImpl* particle = AsParticle(argument))
@@ -989,8 +1049,15 @@ QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
                 return qma::SymbolText(localName);
             if (full)
                 return FormatExpandedName(ns.c_str(), localName.c_str());
-            QoString text = FindNamespacePrefix(argument, ns.c_str(), context);
-            text += localName.c_str();
+            // The prefix and the name, written at their joint size at once.
+            const QoString prefix = FindNamespacePrefix(argument, ns.c_str(), context);
+            const std::u16string_view first = prefix.View();
+            const std::u16string_view second = qma::TextOf(localName.c_str());
+            const long long length = static_cast<long long>(first.size() + second.size());
+            QoString text;
+            text._AllocateStorage(length);
+            std::copy(second.begin(), second.end(), std::copy(first.begin(), first.end(), text.GetBuffer()));
+            text._SetStringEnd(length);
             return text;
         }
         // A type defined in place has no name of its own to show.

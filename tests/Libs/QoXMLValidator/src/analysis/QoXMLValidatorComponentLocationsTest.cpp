@@ -722,3 +722,64 @@ TEST_F(ComponentLocations, LinesOfOneReportShareTheirLocations)
     QoXMLDataLocationList::Destroy(list);
     validator->Reset();
 }
+
+// Reports follow one another on one list: a report that ends holds none of the symbols its lines
+// located, and the next report answers nothing from it, though it may reuse its room. Its lines make
+// entries of their own, equal to the first report's, and so does a third report after it.
+TEST_F(ComponentLocations, NextReportStartsWithoutTheLastReportsAnswers)
+{
+    const QoSymbol schema = LoadSchema("<xs:element name='e'><xs:complexType><xs:sequence>"
+                                       "<xs:element name='c' type='xs:string'/></xs:sequence></xs:complexType>"
+                                       "</xs:element>");
+    ASSERT_FALSE(schema.IsNull());
+    ComponentWalk walk;
+    walk.Add(schema);
+    QoXMLVal_ElementDeclarationImpl* inner = nullptr;
+    for (QoXMLVal_SchemaComponentImpl* component : walk.Run())
+        if (auto* e = dynamic_cast<QoXMLVal_ElementDeclarationImpl*>(component);
+            e != nullptr && e->node != nullptr && Text(e->GetComponentName().c_str()) == u"c")
+            inner = e;
+    ASSERT_NE(inner, nullptr);
+    const QoSymbol symbol = HoldSymbol(inner);
+    QoXMLValidatorException record;
+    record.component = symbol;
+
+    QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+    const QoXMLDataLocation* earlier = nullptr; // the entry of the report before, kept by the list
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        QoXMLValidatorAnalysisContext report;
+        report.validator = &facade;
+        report.locations = NewLocationMemo();
+        const uint64_t held = symbol.GetRefCount();
+        const size_t before = list->GetCount();
+        {
+            QoXMLValidatorCommonMessageInfo line;
+            line.Init(report, record, true);
+            report.locations.reset();
+            const QoXMLAppOutputMsgLocationRef link = line.MakeLink(list, symbol);
+            ASSERT_NE(link.entry, nullptr);
+            EXPECT_EQ(Walk(RootOf(inner->node), *link.entry), inner->node);
+            // A new entry in every report; the one before is the same place.
+            EXPECT_GT(list->GetCount(), before);
+            if (earlier != nullptr)
+            {
+                EXPECT_NE(link.entry, earlier);
+                EXPECT_TRUE(link.entry->Equals(*earlier));
+            }
+            // Within the report the answer stays.
+            EXPECT_EQ(line.MakeLink(list, symbol).entry, link.entry);
+            QoXMLAppOutputMsgLocationParts path;
+            line.AppendSubjectPath(list, path);
+            ASSERT_FALSE(path.empty());
+            EXPECT_EQ(path.back().location.entry, link.entry);
+            EXPECT_GT(symbol.GetRefCount(), held);
+            earlier = link.entry;
+        }
+        // The report's last line is gone: nothing of it holds the symbol any longer.
+        EXPECT_EQ(symbol.GetRefCount(), held);
+    }
+    QoXMLDataLocationList::Destroy(list);
+    validator->Reset();
+}
