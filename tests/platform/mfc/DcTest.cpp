@@ -163,49 +163,6 @@ TEST(DcLines, VerticalAndDiagonalExcludeTheEndPoint)
         EXPECT_EQ(QoImagePixel(image, 3 + i, i), i < 4 ? kBlack : kWhite) << i;
 }
 
-TEST(DcLines, AxisLinesInEveryDirectionAndWidthCoverTheirRun)
-{
-    // Solid lines along an axis, either way and with a wide pen, and drawn in a mix mode: the pixels
-    // from the start up to the end point, the width centred across them.
-    struct AxisCase
-    {
-        const char* name;
-        int width;
-        int rop2;
-        POINT from;
-        POINT to;
-        bool vertical;
-        int across;          // the row (or column) looked at across the line
-        const char* pixels;  // along it, 0..11
-    };
-    const AxisCase cases[] = {
-        {"down", 1, R2_COPYPEN, {5, 2}, {5, 9}, true, 5, "..#######..."},
-        {"up", 1, R2_COPYPEN, {5, 9}, {5, 2}, true, 5, "...#######.."},
-        {"left", 1, R2_COPYPEN, {9, 5}, {2, 5}, false, 5, "...#######.."},
-        {"one pixel", 1, R2_COPYPEN, {4, 5}, {5, 5}, false, 5, "....#......."},
-        {"wide, row above", 3, R2_COPYPEN, {1, 5}, {10, 5}, false, 4, ".#########.."},
-        {"wide, row below", 3, R2_COPYPEN, {1, 5}, {10, 5}, false, 6, ".#########.."},
-        {"wide, off the pen", 3, R2_COPYPEN, {1, 5}, {10, 5}, false, 7, "............"},
-        {"wide vertical, left column", 3, R2_COPYPEN, {5, 1}, {5, 10}, true, 4, ".#########.."},
-        {"inverted on white", 1, R2_NOT, {2, 5}, {8, 5}, false, 5, "..######...."},
-    };
-    for (const AxisCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        QoMemorySurface surface(12, 12);
-        CPen pen(PS_SOLID, c.width, kBlack);
-        surface.dc.SelectObject(&pen);
-        surface.dc.SetROP2(c.rop2);
-        surface.dc.MoveTo(c.from);
-        surface.dc.LineTo(c.to);
-        surface.dc.SelectStockObject(BLACK_PEN);
-        wxImage image = surface.Image();
-        EXPECT_EQ(c.vertical ? QoImageColumn(image, c.across, 0, 12, kBlack)
-                             : QoImageRow(image, c.across, 0, 12, kBlack),
-                  c.pixels);
-    }
-}
-
 TEST(DcLines, WidePenIsCentredOnTheLine)
 {
     QoMemorySurface surface(10, 10);

@@ -342,6 +342,25 @@ protected:
         QoXMLDataLocationList::Destroy(list);
     }
 
+    // Loads a schema whose element 'e' holds a sequence of one local element 'c' and gives c's
+    // declaration (null when the schema does not load); 'schema' keeps the schema.
+    QoXMLVal_ElementDeclarationImpl* LoadInnerDeclaration(QoSymbol& schema)
+    {
+        schema = LoadSchema("<xs:element name='e'><xs:complexType><xs:sequence>"
+                            "<xs:element name='c' type='xs:string'/></xs:sequence></xs:complexType>"
+                            "</xs:element>");
+        if (schema.IsNull())
+            return nullptr;
+        ComponentWalk walk;
+        walk.Add(schema);
+        QoXMLVal_ElementDeclarationImpl* inner = nullptr;
+        for (QoXMLVal_SchemaComponentImpl* component : walk.Run())
+            if (auto* e = dynamic_cast<QoXMLVal_ElementDeclarationImpl*>(component);
+                e != nullptr && e->node != nullptr && Text(e->GetComponentName().c_str()) == u"c")
+                inner = e;
+        return inner;
+    }
+
     std::set<std::string> documents;
 };
 
@@ -649,17 +668,8 @@ TEST_F(ComponentLocations, ComponentRecordsPointAtTheElementThatDefinesThem)
 // location path. Another list gets entries of its own, named in its own pool.
 TEST_F(ComponentLocations, LinesOfOneReportShareTheirLocations)
 {
-    const QoSymbol schema = LoadSchema("<xs:element name='e'><xs:complexType><xs:sequence>"
-                                       "<xs:element name='c' type='xs:string'/></xs:sequence></xs:complexType>"
-                                       "</xs:element>");
-    ASSERT_FALSE(schema.IsNull());
-    ComponentWalk walk;
-    walk.Add(schema);
-    QoXMLVal_ElementDeclarationImpl* inner = nullptr;
-    for (QoXMLVal_SchemaComponentImpl* component : walk.Run())
-        if (auto* e = dynamic_cast<QoXMLVal_ElementDeclarationImpl*>(component);
-            e != nullptr && e->node != nullptr && Text(e->GetComponentName().c_str()) == u"c")
-            inner = e;
+    QoSymbol schema;
+    QoXMLVal_ElementDeclarationImpl* const inner = LoadInnerDeclaration(schema);
     ASSERT_NE(inner, nullptr);
     const QoSymbol symbol = HoldSymbol(inner);
 
@@ -728,17 +738,8 @@ TEST_F(ComponentLocations, LinesOfOneReportShareTheirLocations)
 // entries of their own, equal to the first report's, and so does a third report after it.
 TEST_F(ComponentLocations, NextReportStartsWithoutTheLastReportsAnswers)
 {
-    const QoSymbol schema = LoadSchema("<xs:element name='e'><xs:complexType><xs:sequence>"
-                                       "<xs:element name='c' type='xs:string'/></xs:sequence></xs:complexType>"
-                                       "</xs:element>");
-    ASSERT_FALSE(schema.IsNull());
-    ComponentWalk walk;
-    walk.Add(schema);
-    QoXMLVal_ElementDeclarationImpl* inner = nullptr;
-    for (QoXMLVal_SchemaComponentImpl* component : walk.Run())
-        if (auto* e = dynamic_cast<QoXMLVal_ElementDeclarationImpl*>(component);
-            e != nullptr && e->node != nullptr && Text(e->GetComponentName().c_str()) == u"c")
-            inner = e;
+    QoSymbol schema;
+    QoXMLVal_ElementDeclarationImpl* const inner = LoadInnerDeclaration(schema);
     ASSERT_NE(inner, nullptr);
     const QoSymbol symbol = HoldSymbol(inner);
     QoXMLValidatorException record;
