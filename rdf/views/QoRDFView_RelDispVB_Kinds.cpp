@@ -453,9 +453,22 @@ void QoRDFView_RelDispVB_Container::DrawDecoration(CDC* dc, ItemData* data, POIN
 {
     if (dc == nullptr || data == nullptr || gdi == nullptr)
         return;
+    // The symbol is centred in the box; a named container's box holds its name row below the
+    // symbol's room, so there it is centred in the part above that row, where the text cannot
+    // paint over it.
+    RECT area = data->rect;
+    if (HasNameRow(data->GetNode()))
+    {
+        LONG nameTop = area.bottom;
+        for (const Cell& cell : data->cells)
+            if (cell.type > 0 && (cell.id.y == 6 || cell.id.y == 8 || cell.id.y == 9))
+                nameTop = std::min(nameTop, cell.elementRect.top);
+        if (nameTop < area.bottom)
+            area.bottom = nameTop + gdi->shadowWidth + (data->multiple ? gdi->extraShadowWidth : 0);
+    }
     CPen* oldPen = dc->SelectObject(&gdi->penBlack0);
     CGdiObject* oldBrush = dc->SelectStockObject(WHITE_BRUSH);
-    QoRDFViewVB_DrawContainerSymbol(dc, data->GetNode().GetKind(), data->rect, origin, GetSymbolLengths(data));
+    QoRDFViewVB_DrawContainerSymbol(dc, data->GetNode().GetKind(), area, origin, GetSymbolLengths(data));
     dc->SelectObject(static_cast<CBrush*>(oldBrush));
     dc->SelectObject(oldPen);
 }
