@@ -44,8 +44,8 @@ constexpr COLORREF kSilver = RGB(192, 192, 192);
 
 using ItemData = QoRDFView_RelDispVB_Common_RenderData;
 
-// Kinds the test data holds nowhere: an ontology property and the three named containers, each a
-// value of the shelf's property.
+// Kinds the test data holds nowhere: an ontology property, a deprecated class and the three named
+// containers, each a value of the shelf's property.
 const char* const kContainers = R"(<?xml version="1.0"?>
 <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"
          xmlns:rdfs="http://www.w3.org/2000/01/rdf-schema#"
@@ -55,6 +55,9 @@ const char* const kContainers = R"(<?xml version="1.0"?>
   <owl:OntologyProperty rdf:about="http://example.org/kit#follows"/>
   <owl:ObjectProperty rdf:about="http://example.org/kit#holds"/>
   <owl:Class rdf:about="http://example.org/kit#Shelf"/>
+  <owl:Class rdf:about="http://example.org/kit#OldShelf">
+    <rdf:type rdf:resource="http://www.w3.org/2002/07/owl#DeprecatedClass"/>
+  </owl:Class>
   <kit:Shelf rdf:about="http://example.org/kit#shelf">
     <kit:holds><rdf:Seq rdf:about="http://example.org/kit#seq"><rdf:li>a</rdf:li></rdf:Seq></kit:holds>
     <kit:holds><rdf:Alt rdf:about="http://example.org/kit#alt"><rdf:li>b</rdf:li></rdf:Alt></kit:holds>
@@ -65,7 +68,7 @@ const char* const kContainers = R"(<?xml version="1.0"?>
 
 // One item of a diagram: the document (a path below the test data, or the inline containers), the
 // globals tab and row text of the root, and the item: the first laid out of the view kind and node
-// kind (-1: any), multiple when asked. icons: the characteristic rows the item shows with their
+// kind (-1: any), multiple or deprecated when asked. icons: the characteristic rows the item shows with their
 // state, "11+" set, "13-" not set.
 struct Case
 {
@@ -79,6 +82,8 @@ struct Case
     const char* icons = "";
     // A literal: whether it has a datatype (its icon), else a language.
     int typed = -1;
+    // A deprecated item, outlined in silver.
+    bool deprecated = false;
 };
 
 const char* const kFoaf = "ontologies/foaf.rdf";
@@ -94,6 +99,7 @@ const char* const kSatisfiable = "http://oiled.man.example.net/test#Satisfiable"
 const Case kCases[] = {
     // The six outlines, each with the symbol its node kind draws.
     {"class", kFoaf, 0, "foaf:Agent", QoRDFView_ViewClass, -1},
+    {"deprecated class", kInline, 0, "kit:OldShelf", QoRDFView_ViewClass, -1, false, "", -1, true},
     {"object property", kFoaf, 0, "foaf:Agent", QoRDFView_ViewProperty, 9},
     {"datatype property", kWine, 1, "vin:yearValue", QoRDFView_ViewProperty, 10},
     {"annotation property", kOwl, 1, "owl:sameIndividualAs", QoRDFView_ViewProperty, 15},
@@ -143,7 +149,8 @@ struct Probe
     std::string what;
     POINT at;
     Expect expect;
-    COLORREF colour = 0;
+    // The ink's colour, or the colour asked.
+    COLORREF colour = kInk;
 };
 
 std::string Hex(COLORREF c)
@@ -154,9 +161,11 @@ std::string Hex(COLORREF c)
 }
 
 // The probes of the outline of the view kind in the outline rectangle O (client coordinates): the
-// four corners and the points that tell the shapes apart. groupB: a bus ends at the lower left corner.
-void OutlineProbes(int view, const RECT& O, LONG S, bool groupB, std::vector<Probe>& probes)
+// four corners and the points that tell the shapes apart, in the outline's colour. groupB: a bus
+// ends at the lower left corner.
+void OutlineProbes(int view, const RECT& O, LONG S, bool groupB, COLORREF ink, std::vector<Probe>& probes)
 {
+    const size_t first = probes.size();
     const LONG l = O.left, t = O.top, r = O.right, b = O.bottom;
     const LONG mx = (l + r) / 2, my = t + (b - t) / 2;
     // Which corners carry ink: top left, top right, bottom left, bottom right.
@@ -204,6 +213,8 @@ void OutlineProbes(int view, const RECT& O, LONG S, bool groupB, std::vector<Pro
         if (!(i == 2 && groupB))
             probes.push_back({std::string("corner ") + names[i], at[i],
                               corners[i] == '#' ? Expect::Ink : Expect::NotInk});
+    for (size_t i = first; i < probes.size(); ++i)
+        probes[i].colour = ink;
 }
 
 // The probes of the symbol that the node kind draws in the item rectangle R (client coordinates),
@@ -574,7 +585,8 @@ protected:
         {
             auto* data = static_cast<ItemData*>(all[i]);
             if (ViewKindOf(data) == c.view && (c.kind < 0 || data->GetNode().GetKind() == c.kind) &&
-                (!c.multiple || data->multiple) && (c.typed < 0 || Typed(data) == (c.typed == 1)))
+                (!c.multiple || data->multiple) &&
+                (!c.deprecated || data->deprecated) && (c.typed < 0 || Typed(data) == (c.typed == 1)))
                 return data;
         }
         return nullptr;
@@ -621,9 +633,7 @@ protected:
                 textInk[p.what] += QoIsTextInk(seen, kInk) ? 1 : 0;
                 continue;
             }
-            const bool good = p.expect == Expect::Ink      ? seen == kInk
-                              : p.expect == Expect::NotInk ? seen != kInk
-                                                           : seen == p.colour;
+            const bool good = p.expect == Expect::NotInk ? seen != p.colour : seen == p.colour;
             if (!good)
                 failed += "  " + p.what + " at (" + std::to_string(p.at.x) + ", " + std::to_string(p.at.y) +
                           "): " + Hex(seen) + "\n";
@@ -675,7 +685,7 @@ TEST_F(DiagramPixelsTest, EveryKindShowsItsOutlineAndSymbolOnTheScreen)
             const RECT O{R.left, R.top, R.right - S - E, R.bottom - S - E};
             auto* view = static_cast<QoRDFView_RelDispVB_Common*>(data->GetBufferedView());
             std::vector<Probe> probes;
-            OutlineProbes(c->view, O, S, !data->childrenB.empty(), probes);
+            OutlineProbes(c->view, O, S, !data->childrenB.empty(), data->deprecated ? kSilver : kInk, probes);
             LONG nameTop = R.bottom;
             for (const auto& cell : data->cells)
                 if (cell.type > 0 && (cell.id.y == 6 || cell.id.y == 8 || cell.id.y == 9))
