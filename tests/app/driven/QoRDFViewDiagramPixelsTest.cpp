@@ -41,6 +41,7 @@ namespace diagram_pixels_test
 constexpr COLORREF kInk = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kSilver = RGB(192, 192, 192);
+constexpr SIZE kBackButton{20, 21};
 
 using ItemData = QoRDFView_RelDispVB_Common_RenderData;
 
@@ -211,50 +212,58 @@ void OutlineProbes(int view, const RECT& O, LONG S, bool groupB, COLORREF ink, s
     const char* names[] = {"top left", "top right", "bottom left", "bottom right"};
     for (size_t i = 0; i < corners.size(); ++i)
         if (!(i == 2 && groupB))
-            probes.push_back({std::string("corner ") + names[i], at[i],
-                              corners[i] == '#' ? Expect::Ink : Expect::NotInk});
+            probes.push_back(
+                {std::string("corner ") + names[i], at[i], corners[i] == '#' ? Expect::Ink : Expect::NotInk});
     for (size_t i = first; i < probes.size(); ++i)
         probes[i].colour = ink;
 }
 
-// The probes of the symbol that the node kind draws in the item rectangle R (client coordinates),
-// at zoom 1; nameTop: the top of the name row, below the box without one.
+// The probes of the symbol that the node kind draws in the item rectangle R (client coordinates)
+// at the zoom factor m.z; nameTop: the top of the name row, below the box without one.
 void SymbolProbes(int view, int kind, const RECT& R, LONG nameTop, const QoRDFViewVBLengths& m,
                   std::vector<Probe>& probes)
 {
     auto ink = [&](const char* what, LONG x, LONG y) { probes.push_back({what, POINT{x, y}, Expect::Ink}); };
-    auto none = [&](const char* what, LONG x, LONG y) { probes.push_back({what, POINT{x, y}, Expect::NotInk}); };
-    auto colour = [&](const char* what, LONG x, LONG y, COLORREF c)
-    { probes.push_back({what, POINT{x, y}, Expect::Colour, c}); };
+    auto none = [&](const char* what, LONG x, LONG y) {
+        probes.push_back({what, POINT{x, y}, Expect::NotInk});
+    };
+    auto colour = [&](const char* what, LONG x, LONG y, COLORREF c) {
+        probes.push_back({what, POINT{x, y}, Expect::Colour, c});
+    };
+    // Lengths scaled by the zoom factor, cut to whole pixels.
+    const float z = m.z;
+    auto Z = [z](double n) { return static_cast<LONG>(n * z); };
     const LONG S = m.shadow, E = m.extra;
     if (view == QoRDFView_ViewProperty)
     {
-        const LONG left = R.left + 2, top = R.top + 2;
+        const LONG w = Z(2), left = R.left + w, top = R.top + w, bottom = top + Z(4);
+        auto X = [&](double n) { return left + Z(n); };
+        auto Y = [&](double n) { return top + Z(n); };
         switch (kind)
         {
         case 9:
-            ink("object: the rounded mark's top", left + 2, top);
-            ink("object: its bottom", left + 2, top + 3);
-            none("object: its inside", left + 2, top + 2);
+            ink("object: the rounded mark's top", (left + X(5)) / 2, top);
+            ink("object: its bottom", (left + X(5)) / 2, bottom - 1);
+            none("object: its inside", (left + X(5)) / 2, (top + bottom) / 2);
             break;
         case 10:
-            ink("datatype: D's stem", left, top + 2);
-            ink("datatype: D's bow", left + 2, top + 2);
-            ink("datatype: T's stem", left + 4, top + 2);
-            none("datatype: between D and T", left + 3, top + 2);
+            ink("datatype: D's stem", X(0), Y(2));
+            ink("datatype: D's bow", X(2), Y(2));
+            ink("datatype: T's stem", X(4), Y(2));
+            none("datatype: between D and T", X(3), Y(2));
             break;
         case 15:
-            ink("annotation: first dot", left, top + 2);
-            ink("annotation: second dot", left + 2, top + 2);
-            ink("annotation: third dot", left + 4, top + 2);
-            none("annotation: between the dots", left + 1, top + 2);
-            none("annotation: above the dots", left + 2, top);
+            ink("annotation: first dot", X(0), Y(2));
+            ink("annotation: second dot", X(2), Y(2));
+            ink("annotation: third dot", X(4), Y(2));
+            none("annotation: between the dots", X(1), Y(2));
+            none("annotation: above the dots", X(2), top);
             break;
         case 16:
-            ink("ontology property: the V", left + 1, top + 1);
-            ink("ontology property: the middle stem", left + 2, top + 5);
-            ink("ontology property: the right side", left + 4, top + 3);
-            none("ontology property: above the V", left + 2, top);
+            ink("ontology property: the V", X(1), Y(1));
+            ink("ontology property: the middle stem", X(2), Y(5));
+            ink("ontology property: the right side", X(4), Y(3));
+            none("ontology property: above the V", X(2), top);
             break;
         default:
             break;
@@ -265,12 +274,13 @@ void SymbolProbes(int view, int kind, const RECT& R, LONG nameTop, const QoRDFVi
         none("rounded: no cut", R.left + S / 2, R.top + S - S / 2);
     if (view == QoRDFView_ViewIndividual && kind == 5)
     {
-        // The cube: a V from (e, f) down to the middle and up to e + 10, sides 10 high, the stem.
-        const LONG e = R.left + 2, f = R.top + 2;
-        ink("ontology: the cube's left side", e, f + 5);
-        ink("ontology: the cube's right side", e + 10, f + 5);
-        ink("ontology: the cube's stem", e + 5, f + 10);
-        none("ontology: above the V", e + 5, f + 2);
+        // The cube: a V from (e, f) down to (e + g, f + g) and up to e + 2g, sides 2g high, the stem.
+        const LONG e = R.left + Z(2), f = R.top + Z(2), g = Z(15) / 3;
+        ink("ontology: the cube's left side", e, f + g);
+        ink("ontology: the cube's right side", e + 2 * g, f + g);
+        // Above the reference arrow that a referenced ontology's box has at its lower left.
+        ink("ontology: the cube's stem", e + g, f + g + g / 2);
+        none("ontology: above the V", e + g, f + g / 3);
         return;
     }
     if (view == QoRDFView_ViewContainer)
@@ -278,55 +288,65 @@ void SymbolProbes(int view, int kind, const RECT& R, LONG nameTop, const QoRDFVi
         const LONG Wc = m.connectiveWidth;
         const LONG X0 = (R.left + R.right - S) / 2 - Wc / 2;
         // Centred in the box, or above the name row when there is one.
-        const LONG Y0 = (R.top + std::min(R.bottom - S, nameTop)) / 2 - 9;
-        const LONG X1 = X0 + Wc, Y1 = Y0 + 19;
+        const LONG Y0 = (R.top + std::min(R.bottom - S, nameTop)) / 2 - Z(19.0 / 2);
+        const LONG X1 = X0 + Wc, Y1 = Y0 + Z(19);
         const LONG cx = (X0 + X1) / 2, cy = (Y0 + Y1) / 2;
+        // A dot's half side.
+        const LONG half = Z(1.5);
         switch (kind)
         {
         case 23:
             ink("Seq: the line", X0 + 1, cy);
             ink("Seq: the middle dot", cx, cy - 1);
-            ink("Seq: the right dot", cx + 5, cy + 1);
-            none("Seq: between the dots", cx + 2, cy - 1);
+            ink("Seq: the right dot", cx + Z(5), cy + 1);
+            none("Seq: between the dots", cx + half + 1, cy - 1);
             break;
         case 24:
         {
-            const LONG m0 = X0 + Wc / 2 - 2, p = X0 + Wc / 2 + 3, q = p + 4;
-            ink("Alt: the lever", m0 - 3, cy - 2);
-            ink("Alt: the upper dot", cx, cy - 4);
+            const LONG a = Z(3), g = Z(4);
+            const LONG m0 = X0 + Wc / 2 - 2 * (a / 2), p = X0 + Wc / 2 + a, q = p + g;
+            ink("Alt: the lever", m0 - g + 1, cy - 2);
+            ink("Alt: the upper dot", cx, cy - g);
             ink("Alt: the bracket", q, cy + 2);
-            none("Alt: between the dots", cx, cy - 2);
+            none("Alt: between the dots", cx, cy - g / 2);
             break;
         }
         case 25:
         {
-            const LONG X0b = X0 + 3, w = X1 - X0b, k = w / 8, y0 = Y0 + 2;
+            const LONG X0b = X0 + Z(3), w = X1 - X0b, k = w / 8;
+            const LONG step = Z((19 - 4) / 3.0 - 4 / (3.0 * z)) + 1;
+            const LONG y0 = static_cast<LONG>(Y0 + z) + static_cast<LONG>((15 * z - 4 - 3 * (step - 1)) / 2);
             const LONG xs[] = {X0b + 1, X0b + 3 * k + 1, X0b + 2 * k + 1, X0b + k + 1};
             for (int i = 0; i < 4; ++i)
-                ink("Bag: a row", xs[i] + w / 4, y0 + 4 * i);
-            none("Bag: left of the second row", xs[1] - 2, y0 + 4);
+                ink("Bag: a row", xs[i] + w / 4, y0 + step * i);
+            none("Bag: left of the second row", xs[1] - half - 1, y0 + step);
             break;
         }
         case 26:
         {
-            const LONG X0c = X0 + Wc / 8 - 1, X1c = X1 - 1 - Wc / 8;
-            ink("List: the 1", X0c + 3, cy);
-            ink("List: the 2's upper right", cx + 1, cy - 1);
-            none("List: the 2's upper left", cx - 1, cy - 1);
-            ink("List: the 2's lower left", cx - 1, cy + 1);
-            none("List: the 2's lower right", cx + 1, cy + 1);
+            const LONG e = Z(1), X0c = X0 + Wc / 8 - 1, X1c = X1 - 1 - Wc / 8;
+            ink("List: the 1", X0c + Z(3), cy);
+            ink("List: the 2's upper right", cx + e, cy - 1);
+            none("List: the 2's upper left", cx - e, cy - 1);
+            ink("List: the 2's lower left", cx - e, cy + 1);
+            none("List: the 2's lower right", cx + e, cy + 1);
             ink("List: the 3", X1c, cy + 1);
             break;
         }
         case 28:
         {
-            const LONG v = X0 + Wc / 2 + 3, x = v + Wc / 6;
+            const LONG e = Z(1);
+            LONG o = Z((19 + 1 / z - 2.0 * e / z) / 3);
+            if (o % 2 == 0)
+                o -= 1;
+            const LONG g = static_cast<LONG>((19 * z + 1 - 2 * e - 3 * o) / 2), r = o / 2;
+            const LONG v = X0 + Wc / 2 + Z(3), x = v + Wc / 6;
             for (int k = 0; k < 3; ++k)
             {
-                const LONG y = Y0 + 1 + k * 6;
+                const LONG y = Y0 + g + k * (o + e);
                 ink("oneOf: a box's top", (x + X1) / 2, y);
-                none("oneOf: a box's inside", (x + X1) / 2, y + 2);
-                ink("oneOf: a box's lead", v + 1, y + 2);
+                none("oneOf: a box's inside", (x + X1) / 2, y + r);
+                ink("oneOf: a box's lead", v + 1, y + r);
             }
             break;
         }
@@ -338,29 +358,35 @@ void SymbolProbes(int view, int kind, const RECT& R, LONG nameTop, const QoRDFVi
     if (view == QoRDFView_ViewConnective)
     {
         const LONG left = R.left + 2, right = R.right - S - E - 2;
-        const LONG my = (R.top + R.bottom - S - E - 1) / 2, top = my - 7, bottom = top + 15;
-        const LONG mx = (left + right) / 2;
+        const LONG h = Z(15), my = (R.top + R.bottom - S - E - 1) / 2, top = my - h / 2, bottom = top + h;
+        const LONG q = h / 4, mx = (left + right) / 2;
         switch (kind)
         {
         case 38:
         case 39:
             ink("subClassOf: the arrow's tip", mx, top);
             ink("subClassOf: the stem", mx, bottom - 1);
-            none("subClassOf: beside the tip", mx - 2, top + 2);
+            none("subClassOf: beside the tip", mx - 1 - Z(1), top + Z(2));
             break;
         case 40:
+        {
+            const LONG d = q + h / 3, k = Z(25) / 2, y = my + (q - h / 3 - 1) / 2;
             colour("unionOf: the silver ellipse", left + 2, my, kSilver);
-            ink("unionOf: the left circle's edge", left + 4, my - 1);
-            colour("unionOf: inside the left circle", left + 8, my - 1, kSilver);
+            ink("unionOf: the left circle's edge", left + k - d, y);
+            colour("unionOf: inside the left circle", left + k - d / 2, y, kSilver);
             break;
+        }
         case 41:
-            ink("intersectionOf: the left ring", left, top + 8);
-            ink("intersectionOf: the right ring", right - 1, top + 8);
-            none("intersectionOf: the overlap", mx, top + 8);
+        {
+            const LONG hh = h + h % 2;
+            ink("intersectionOf: the left ring", left, top + hh / 2);
+            ink("intersectionOf: the right ring", right - 1, top + hh / 2);
+            none("intersectionOf: the overlap", mx, top + hh / 2);
             break;
+        }
         case 42:
             colour("complementOf: the silver ellipse", mx, my, kSilver);
-            colour("complementOf: the white circle", left + 6, my, kWhite);
+            colour("complementOf: the white circle", left + (Z(25) / 2) / 2, my, kWhite);
             break;
         default:
             break;
@@ -369,21 +395,23 @@ void SymbolProbes(int view, int kind, const RECT& R, LONG nameTop, const QoRDFVi
     }
     if (view != QoRDFView_ViewRestrictionAndRelation)
         return;
-    const LONG L = R.left + 8, Rr = R.right - S - E - 8, T = R.top + 2, B = T + 15;
+    const LONG L = R.left + Z(8), Rr = R.right - S - E - Z(8), T = R.top + 2, B = T + Z(15);
     const LONG cx = (L + Rr) / 2, cy = (T + B) / 2;
-    const LONG L1 = L + 4, R1 = Rr - 4, L2 = L + 8, R2 = Rr - 8;
+    const LONG u = Z(25.0 / 6), v = Z(15.0 / 6);
+    const LONG L1 = L + u, R1 = Rr - u, L2 = L + 2 * u, R2 = Rr - 2 * u;
     const LONG H = m.labelTextHeight;
     const LONG y0 = R.bottom - S - E - H;
-    // The equals mark: two bars, rows y, y + 1 and y + 3, y + 4.
+    // The equals mark: two bars 2·z high with a gap of z.
     auto equals = [&](const char* what, LONG y)
     {
         ink(what, cx, y);
-        none(what, cx, y + 2);
-        ink(what, cx, y + 4);
+        none(what, cx, y + 2 * Z(1));
+        ink(what, cx, y + 3 * Z(1));
     };
+    const LONG lowerEquals = static_cast<LONG>(cy + 2 * z);
     auto text = [&](const char* what, LONG top)
     {
-        // Some ink of the text in the line's middle third.
+        // Some ink of the text in the line.
         for (LONG x = L; x < Rr; ++x)
             for (LONG y = top; y < top + H; ++y)
                 probes.push_back({what, POINT{x, y}, Expect::Colour, 0xFFFFFFFF});
@@ -391,48 +419,62 @@ void SymbolProbes(int view, int kind, const RECT& R, LONG nameTop, const QoRDFVi
     switch (kind)
     {
     case 34:
-        equals("hasValue: the equals mark", cy - 2);
+        equals("hasValue: the equals mark", cy - Z(2.5));
         break;
     case 35:
     case 36:
         text(kind == 35 ? "allValuesFrom: the text" : "someValuesFrom: the text", y0);
-        equals("all/some: the equals mark", y0 - 4);
+        equals("all/some: the equals mark", static_cast<LONG>(y0 - 4 * z));
         break;
     case 48:
-        ink("disjointWith: the circle's top", cx, T + 2);
-        ink("disjointWith: the left arrow's head", cx - 9, T + 12);
-        ink("disjointWith: the right arrow's head", cx + 9, T + 12);
-        none("disjointWith: inside the circle", cx - 2, T + 5);
+    {
+        const LONG d = m.arrowDiagonal, ym = T + v + Z(5) - Z(1), ys = static_cast<LONG>(ym + d + z);
+        const LONG k = B - ys, hh = k / 2;
+        ink("disjointWith: the circle's top", cx, T + v);
+        ink("disjointWith: the left arrow's head", static_cast<LONG>(cx - d - z) - k, B - hh);
+        ink("disjointWith: the right arrow's head", static_cast<LONG>(cx + d + z) + k, B - hh);
+        none("disjointWith: inside the circle", cx - Z(2), T + v + Z(3));
         break;
+    }
     case 49:
-        ink("equivalentClass: the class's right edge", R2, T + 4);
-        none("equivalentClass: the class's cut corner", L2, T + 1);
-        equals("equivalentClass: the equals mark", cy + 2);
+    {
+        const LONG y1 = T + v - 1, y2 = static_cast<LONG>(cy + z - 1);
+        ink("equivalentClass: the class's right edge", R2, (y1 + y2) / 2);
+        none("equivalentClass: the class's cut corner", L2, y1);
+        equals("equivalentClass: the equals mark", lowerEquals);
         break;
+    }
     case 50:
-        ink("equivalentProperty: the box's corner", L2, T + 2);
-        equals("equivalentProperty: the equals mark", cy + 2);
+        ink("equivalentProperty: the box's corner", L2, T + v);
+        equals("equivalentProperty: the equals mark", lowerEquals);
         break;
     case 51:
     {
-        const LONG w = std::min<LONG>(12, (R2 - L2) / 2), mm = (L2 + R2) / 2, Y = R.top + 10;
-        ink("AllDifferent: the first box's top", mm - w + 2, T);
-        ink("AllDifferent: the second box's bottom", mm + w - 2, Y - 1);
-        text("AllDifferent: the text", R.top + 7);
+        const LONG yt = R.top + Z(7.5);
+        LONG Y = static_cast<LONG>(yt + 3 * z);
+        if ((Y - T) % 2 != 0)
+            Y += 1;
+        const LONG h = (Y - T) / 2, w = std::min<LONG>(3 * h, (R2 - L2) / 2), mm = (L2 + R2) / 2;
+        ink("AllDifferent: the first box's top", mm - w / 2, T);
+        ink("AllDifferent: the second box's bottom", mm + w / 2, Y - 1);
+        text("AllDifferent: the text", yt);
         break;
     }
     case 53:
+    {
+        const LONG Yd = static_cast<LONG>(y0 + 3 * z);
         ink("differentFrom: the pill's top", (L2 + R2) / 2, T);
-        none("differentFrom: the pill's inside", (L2 + R2) / 2, T + 3);
+        none("differentFrom: the pill's inside", (L2 + R2) / 2, (T + Yd) / 2);
         text("differentFrom: the text", y0);
         break;
+    }
     case 54:
-        ink("sameAs: the pill's top", (L2 + R2) / 2, T + 2);
-        equals("sameAs: the equals mark", cy + 2);
+        ink("sameAs: the pill's top", (L2 + R2) / 2, T + v);
+        equals("sameAs: the equals mark", lowerEquals);
         break;
     case 55:
-        ink("inverseOf: the lower right half", R1 - 3, B - 4);
-        none("inverseOf: the upper left half", L1 + 3, T + 4);
+        ink("inverseOf: the lower right half", R1 - Z(3), B - v - Z(2));
+        none("inverseOf: the upper left half", L1 + Z(3), T + v + Z(2));
         break;
     default:
         break;
@@ -585,8 +627,8 @@ protected:
         {
             auto* data = static_cast<ItemData*>(all[i]);
             if (ViewKindOf(data) == c.view && (c.kind < 0 || data->GetNode().GetKind() == c.kind) &&
-                (!c.multiple || data->multiple) &&
-                (!c.deprecated || data->deprecated) && (c.typed < 0 || Typed(data) == (c.typed == 1)))
+                (!c.multiple || data->multiple) && (!c.deprecated || data->deprecated) &&
+                (c.typed < 0 || Typed(data) == (c.typed == 1)))
                 return data;
         }
         return nullptr;
@@ -627,6 +669,9 @@ protected:
                 failed += "  " + p.what + ": off the window\n";
                 continue;
             }
+            // The window's button back to the globals covers its top left corner.
+            if (p.at.x < kBackButton.cx && p.at.y < kBackButton.cy)
+                continue;
             const COLORREF seen = QoImagePixel(image, int(p.at.x), int(p.at.y));
             if (p.expect == Expect::Colour && p.colour == 0xFFFFFFFF)
             {
@@ -670,95 +715,126 @@ TEST_F(DiagramPixelsTest, EveryKindShowsItsOutlineAndSymbolOnTheScreen)
         SCOPED_TRACE(file.empty() ? "the containers" : file);
         ASSERT_TRUE(Open(file));
         const QoRDFView_CommonGDI& gdi = Diagram()->GetCommonGDI();
-        const LONG S = gdi.shadowWidth;
-        for (const Case* c : cases)
+        for (float zoom : {1.0f, 2.0f})
         {
-            SCOPED_TRACE(c->what);
-            ASSERT_TRUE(ShowRoot(c->tab, c->root)) << c->root;
-            ItemData* data = FindItem(*c);
-            ASSERT_NE(data, nullptr) << "no item of the kind under " << c->root;
-            const wxImage image = Grab(data);
-            const POINT offset = Offset();
-            const bool selected = Diagram()->IsItemSelected(data->item);
-            const LONG E = data->multiple ? gdi.extraShadowWidth : 0;
-            const RECT R = Moved(data->rect, offset);
-            const RECT O{R.left, R.top, R.right - S - E, R.bottom - S - E};
-            auto* view = static_cast<QoRDFView_RelDispVB_Common*>(data->GetBufferedView());
-            std::vector<Probe> probes;
-            OutlineProbes(c->view, O, S, !data->childrenB.empty(), data->deprecated ? kSilver : kInk, probes);
-            LONG nameTop = R.bottom;
-            for (const auto& cell : data->cells)
-                if (cell.type > 0 && (cell.id.y == 6 || cell.id.y == 8 || cell.id.y == 9))
-                    nameTop = std::min(nameTop, cell.elementRect.top - offset.y);
-            SymbolProbes(c->view, data->GetNode().GetKind(), R, nameTop, view->GetSymbolLengths(data), probes);
-            // The shadow below the bottom middle; the fill of an unselected item white.
-            probes.push_back({"shadow", POINT{(O.left + O.right) / 2 + S + E, O.bottom + S + E - 1},
-                              Expect::Colour, kSilver});
-            std::string failed = Failed(image, probes);
-            const int kind = data->GetNode().GetKind();
-            if (!selected && c->view != QoRDFView_ViewConnective)
+            Diagram()->SetZoom(zoom, true);
+            // The root shown last: cases under the same root share its layout.
+            std::string shown;
+            wxImage grabbed;
+            POINT grabbedAt{};
+            for (const Case* c : cases)
             {
-                const COLORREF fill = MostOf(image, RECT{O.left + S + 1, O.top + 2, O.right - S, O.bottom - 1});
-                if (fill != kWhite)
-                    failed += "  fill: " + Hex(fill) + "\n";
-            }
-            else if (!selected && kind != 40 && kind != 42)
-            {
-                const COLORREF fill = MostOf(image, RECT{O.left + 2, O.top + 2, O.right - 1, O.bottom - S});
-                if (fill != kWhite)
-                    failed += "  fill: " + Hex(fill) + "\n";
-            }
-            if (data->multiple)
-            {
-                // The stacked box between the item and its shadow: its right edge E beyond the
-                // item's, white inside, and the mark down from the outline's bottom edge.
-                const LONG o = S + E;
-                const LONG y = (O.top + O.bottom) / 2;
-                const std::vector<Probe> stacked = {
-                    {"stack: the item's right edge", POINT{O.right, y}, Expect::Ink},
-                    {"stack: between the edges", POINT{O.right + 1, y}, Expect::Colour, kWhite},
-                    {"stack: the stacked box's edge", POINT{O.right + E, y}, Expect::Ink},
-                    {"stack: the shadow beyond", POINT{O.right + E + 2, y}, Expect::Colour, kSilver},
-                    {"stack: the mark", POINT{O.right - 2 * o + o / 2, O.bottom + o / 2}, Expect::Ink},
-                };
-                failed += Failed(image, stacked);
-            }
-            // The characteristic icons: each row in the form its state asks, not in the other.
-            std::istringstream icons(c->icons);
-            for (std::string icon; icons >> icon;)
-            {
-                const int row = std::stoi(icon.substr(0, 2));
-                const bool set = icon[2] == '+';
-                const auto* cell = data->FindCell(QoRelDispCell{0, row});
-                auto* property = dynamic_cast<QoRDFView_RelDispVB_Property*>(view);
-                if (cell == nullptr || property == nullptr)
+                SCOPED_TRACE(std::string(c->what) + (zoom == 1.0f ? "" : " at zoom 2"));
+                const std::string root = std::to_string(c->tab) + c->root;
+                if (root != shown)
                 {
-                    failed += "  no icon in row " + std::to_string(row) + "\n";
-                    continue;
+                    ASSERT_TRUE(ShowRoot(c->tab, c->root)) << c->root;
+                    grabbed = wxImage();
                 }
-                const RECT r = Moved(cell->elementRect, offset);
-                if (!ShowsIcon(image, r, property->GetCharacteristicIcon(row, set)) ||
-                    ShowsIcon(image, r, property->GetCharacteristicIcon(row, !set)))
-                    failed += "  row " + std::to_string(row) + " not shown " + (set ? "set" : "not set") + "\n";
-            }
-            if (c->typed >= 0)
-            {
-                auto* literal = dynamic_cast<QoRDFView_RelDispVB_Literal*>(view);
-                const auto* cell = data->FindCell(QoRelDispCell{0, 8});
-                if (literal == nullptr || cell == nullptr ||
-                    !ShowsIcon(image, Moved(cell->elementRect, offset), literal->GetLiteralIcon(c->typed == 1)) ||
-                    ShowsIcon(image, Moved(cell->elementRect, offset), literal->GetLiteralIcon(c->typed != 1)))
-                    failed += "  the literal's icon\n";
-            }
-            if (!failed.empty())
-            {
-                std::string name = c->what;
-                std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '-');
-                const std::string picture = Pictures() + "/diagram-pixels-" + name + ".png";
-                image.SaveFile(picture, wxBITMAP_TYPE_PNG);
-                ADD_FAILURE() << "item " << Moved(data->rect, offset).left << "," << R.top << " - " << R.right
-                              << "," << R.bottom << ":\n"
-                              << failed << "the window: " << picture;
+                shown = root;
+                const LONG S = gdi.shadowWidth;
+                ItemData* data = FindItem(*c);
+                ASSERT_NE(data, nullptr) << "no item of the kind under " << c->root;
+                // The picture of the last case serves while the window stays where it was.
+                Diagram()->BringItemIntoView(data->item, nullptr);
+                const POINT offset = Offset();
+                if (!grabbed.IsOk() || offset.x != grabbedAt.x || offset.y != grabbedAt.y)
+                {
+                    grabbed = Grab(data);
+                    grabbedAt = Offset();
+                }
+                const wxImage& image = grabbed;
+                const bool selected = Diagram()->IsItemSelected(data->item);
+                const LONG E = data->multiple ? gdi.extraShadowWidth : 0;
+                const RECT R = Moved(data->rect, offset);
+                const RECT O{R.left, R.top, R.right - S - E, R.bottom - S - E};
+                auto* view = static_cast<QoRDFView_RelDispVB_Common*>(data->GetBufferedView());
+                std::vector<Probe> probes;
+                OutlineProbes(c->view, O, S, !data->childrenB.empty(), data->deprecated ? kSilver : kInk,
+                              probes);
+                LONG nameTop = R.bottom;
+                for (const auto& cell : data->cells)
+                    if (cell.type > 0 && (cell.id.y == 6 || cell.id.y == 8 || cell.id.y == 9))
+                        nameTop = std::min(nameTop, cell.elementRect.top - offset.y);
+                SymbolProbes(c->view, data->GetNode().GetKind(), R, nameTop, view->GetSymbolLengths(data),
+                             probes);
+                // The shadow below the bottom middle; the fill of an unselected item white.
+                probes.push_back({"shadow", POINT{(O.left + O.right) / 2 + S + E, O.bottom + S + E - 1},
+                                  Expect::Colour, kSilver});
+                std::string failed = Failed(image, probes);
+                const int kind = data->GetNode().GetKind();
+                if (!selected && c->view != QoRDFView_ViewConnective)
+                {
+                    const COLORREF fill =
+                        MostOf(image, RECT{O.left + S + 1, O.top + 2, O.right - S, O.bottom - 1});
+                    if (fill != kWhite)
+                        failed += "  fill: " + Hex(fill) + "\n";
+                }
+                else if (!selected && kind != 40 && kind != 42)
+                {
+                    const COLORREF fill =
+                        MostOf(image, RECT{O.left + 2, O.top + 2, O.right - 1, O.bottom - S});
+                    if (fill != kWhite)
+                        failed += "  fill: " + Hex(fill) + "\n";
+                }
+                if (data->multiple)
+                {
+                    // The stacked box between the item and its shadow: its right edge E beyond the
+                    // item's, white inside, and the mark down from the outline's bottom edge.
+                    const LONG o = S + E;
+                    const LONG y = (O.top + O.bottom) / 2;
+                    const std::vector<Probe> stacked = {
+                        {"stack: the item's right edge", POINT{O.right, y}, Expect::Ink},
+                        {"stack: between the edges", POINT{O.right + 1, y}, Expect::Colour, kWhite},
+                        {"stack: the stacked box's edge", POINT{O.right + E, y}, Expect::Ink},
+                        {"stack: the shadow beyond", POINT{O.right + E + 2, y}, Expect::Colour, kSilver},
+                        {"stack: the mark", POINT{O.right - 2 * o + o / 2, O.bottom + o / 2}, Expect::Ink},
+                    };
+                    failed += Failed(image, stacked);
+                }
+                // The characteristic icons: each row in the form its state asks, not in the other.
+                // The icons are compared with their pictures at zoom 1.
+                std::istringstream icons(zoom == 1.0f ? c->icons : "");
+                for (std::string icon; icons >> icon;)
+                {
+                    const int row = std::stoi(icon.substr(0, 2));
+                    const bool set = icon[2] == '+';
+                    const auto* cell = data->FindCell(QoRelDispCell{0, row});
+                    auto* property = dynamic_cast<QoRDFView_RelDispVB_Property*>(view);
+                    if (cell == nullptr || property == nullptr)
+                    {
+                        failed += "  no icon in row " + std::to_string(row) + "\n";
+                        continue;
+                    }
+                    const RECT r = Moved(cell->elementRect, offset);
+                    if (!ShowsIcon(image, r, property->GetCharacteristicIcon(row, set)) ||
+                        ShowsIcon(image, r, property->GetCharacteristicIcon(row, !set)))
+                        failed +=
+                            "  row " + std::to_string(row) + " not shown " + (set ? "set" : "not set") + "\n";
+                }
+                if (c->typed >= 0 && zoom == 1.0f)
+                {
+                    auto* literal = dynamic_cast<QoRDFView_RelDispVB_Literal*>(view);
+                    const auto* cell = data->FindCell(QoRelDispCell{0, 8});
+                    if (literal == nullptr || cell == nullptr ||
+                        !ShowsIcon(image, Moved(cell->elementRect, offset),
+                                   literal->GetLiteralIcon(c->typed == 1)) ||
+                        ShowsIcon(image, Moved(cell->elementRect, offset),
+                                  literal->GetLiteralIcon(c->typed != 1)))
+                        failed += "  the literal's icon\n";
+                }
+                if (!failed.empty())
+                {
+                    std::string name = c->what;
+                    std::replace_if(
+                        name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '-');
+                    const std::string picture =
+                        Pictures() + "/diagram-pixels-" + name + (zoom == 1.0f ? "" : "-zoom2") + ".png";
+                    image.SaveFile(picture, wxBITMAP_TYPE_PNG);
+                    ADD_FAILURE() << "item " << Moved(data->rect, offset).left << "," << R.top << " - "
+                                  << R.right << "," << R.bottom << ":\n"
+                                  << failed << "the window: " << picture;
+                }
             }
         }
     }
@@ -809,7 +885,8 @@ TEST_F(DiagramPixelsTest, SelectionColoursFollowTheFocusAndTheFocusRowIsFramed)
         ASSERT_TRUE(QoPumpUntil([&] { return diagram->IsActive() == (state.focus == diagram); }));
         diagram->BringItemIntoView(root->item, nullptr);
         const wxImage image = Grab(nullptr);
-        image.SaveFile(Pictures() + "/diagram-pixels-state-" + std::string(state.name) + ".png", wxBITMAP_TYPE_PNG);
+        image.SaveFile(Pictures() + "/diagram-pixels-state-" + std::string(state.name) + ".png",
+                       wxBITMAP_TYPE_PNG);
         ASSERT_TRUE(diagram->IsItemSelected(root->item));
         EXPECT_EQ(Hex(fill(image, root)), Hex(state.selected));
         if (!diagram->IsItemSelected(other->item))
