@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -156,6 +157,8 @@ struct Probe
 
 std::string Hex(COLORREF c)
 {
+    if (c == 0xFFFFFFFF)
+        return "none";
     char text[16];
     std::snprintf(text, sizeof text, "%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
     return text;
@@ -481,7 +484,7 @@ void SymbolProbes(int view, int kind, const RECT& R, LONG nameTop, const QoRDFVi
     }
 }
 
-// The colour of most pixels inside the rectangle.
+// The colour of most pixels inside the rectangle; 0xFFFFFFFF when it lies outside the picture.
 COLORREF MostOf(const wxImage& image, const RECT& r)
 {
     std::map<COLORREF, int> counts;
@@ -855,14 +858,6 @@ TEST_F(DiagramPixelsTest, SelectionColoursFollowTheFocusAndTheFocusRowIsFramed)
     diagram->SelectAndShow(diagram->GetRoot());
     ItemData* root = diagram->GetItemData(diagram->GetRootItem());
     ASSERT_NE(root, nullptr);
-    ItemData* other = nullptr;
-    for (auto* base : diagram->GetDiagramRendering()->GetRenderData())
-    {
-        auto* data = static_cast<ItemData*>(base);
-        if (ViewKindOf(data) == QoRDFView_ViewClass && data != root)
-            other = data;
-    }
-    ASSERT_NE(other, nullptr);
     const LONG S = diagram->GetCommonGDI().shadowWidth;
     auto fill = [&](const wxImage& image, ItemData* data)
     {
@@ -885,14 +880,25 @@ TEST_F(DiagramPixelsTest, SelectionColoursFollowTheFocusAndTheFocusRowIsFramed)
         ASSERT_TRUE(QoPumpUntil([&] { return diagram->IsActive() == (state.focus == diagram); }));
         diagram->BringItemIntoView(root->item, nullptr);
         const wxImage image = Grab(nullptr);
-        image.SaveFile(Pictures() + "/diagram-pixels-state-" + std::string(state.name) + ".png",
-                       wxBITMAP_TYPE_PNG);
         ASSERT_TRUE(diagram->IsItemSelected(root->item));
-        EXPECT_EQ(Hex(fill(image, root)), Hex(state.selected));
-        if (!diagram->IsItemSelected(other->item))
+        // Another class's box that the window shows whole.
+        ItemData* other = nullptr;
+        for (auto* base : diagram->GetDiagramRendering()->GetRenderData())
         {
-            EXPECT_EQ(Hex(fill(image, other)), Hex(kWhite));
+            auto* data = static_cast<ItemData*>(base);
+            const RECT r = Moved(data->rect, Offset());
+            if (other == nullptr && data != root && ViewKindOf(data) == QoRDFView_ViewClass &&
+                !diagram->IsItemSelected(data->item) && r.left >= 0 && r.top >= 0 &&
+                r.right < image.GetWidth() && r.bottom < image.GetHeight())
+                other = data;
         }
+        ASSERT_NE(other, nullptr) << "no other class in the window";
+        const COLORREF unselected = fill(image, other);
+        EXPECT_EQ(Hex(fill(image, root)), Hex(state.selected));
+        EXPECT_EQ(Hex(unselected), Hex(kWhite));
+        if (fill(image, root) != state.selected || unselected != kWhite)
+            image.SaveFile(Pictures() + "/diagram-pixels-state-" + std::string(state.name) + ".png",
+                           wxBITMAP_TYPE_PNG);
     }
 
     // The focus row: a label row of an item with a labels table (the label shown as the name, 9, or
@@ -917,7 +923,6 @@ TEST_F(DiagramPixelsTest, SelectionColoursFollowTheFocusAndTheFocusRowIsFramed)
     const wxImage still = Grab(labelled);
     view->SetFocusCell(labelled->item, QoRelDispCell{2, row});
     const wxImage framed = Grab(labelled);
-    framed.SaveFile(Pictures() + "/diagram-pixels-focus-row.png", wxBITMAP_TYPE_PNG);
     const POINT offset = Offset();
     const RECT language = Moved(labelled->FindCell(QoRelDispCell{1, row})->elementRect, offset);
     const RECT text = Moved(labelled->FindCell(QoRelDispCell{2, row})->elementRect, offset);
@@ -943,5 +948,7 @@ TEST_F(DiagramPixelsTest, SelectionColoursFollowTheFocusAndTheFocusRowIsFramed)
     EXPECT_NE(bottom.find('#'), std::string::npos) << bottom;
     const std::string middle = line((text.top + text.bottom) / 2);
     EXPECT_EQ(middle.substr(1, middle.size() - 2).find_first_not_of('.'), std::string::npos) << middle;
+    if (HasFailure())
+        framed.SaveFile(Pictures() + "/diagram-pixels-focus-row.png", wxBITMAP_TYPE_PNG);
 }
 } // namespace diagram_pixels_test
