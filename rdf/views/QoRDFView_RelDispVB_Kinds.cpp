@@ -464,7 +464,7 @@ void QoRDFView_RelDispVB_Container::DrawDecoration(CDC* dc, ItemData* data, POIN
             if (cell.type > 0 && (cell.id.y == 6 || cell.id.y == 8 || cell.id.y == 9))
                 nameTop = std::min(nameTop, cell.elementRect.top);
         if (nameTop < area.bottom)
-            area.bottom = nameTop + gdi->shadowWidth + (data->multiple ? gdi->extraShadowWidth : 0);
+            area.bottom = nameTop + gdi->shadowWidth;
     }
     CPen* oldPen = dc->SelectObject(&gdi->penBlack0);
     CGdiObject* oldBrush = dc->SelectStockObject(WHITE_BRUSH);
