@@ -462,15 +462,16 @@ TEST_F(DockingTest, PanesAreCaptionedByTheirNamesAndTheStoredLayoutStaysTheSame)
         EXPECT_TRUE(store.Open(summary.c_str()) && store.Read(u"Layout", layout));
         return layout;
     };
+    const auto captionOf = [](TestFrame& frame, CBasePane& pane)
+    { return std::string(frame.GetDockingManager()->QoGetInfo(&pane)->caption.utf8_str().data()); };
     TestFrame& first = NewFrame();
     first.m_status.SetWindowText(u"Ready");
-    const std::pair<CBasePane*, wxString> captions[] = {
-        {&first.m_main, "Main"},        {&first.m_viewOptions, "View options"},
-        {&first.m_classes, "Classes"},  {&first.m_errors, "Errors"},
-        {&first.m_details, "Details"},  {&first.m_status, ""},
+    const std::pair<CBasePane*, std::string> captions[] = {
+        {&first.m_main, "Main"},     {&first.m_viewOptions, "View options"}, {&first.m_classes, "Classes"},
+        {&first.m_errors, "Errors"}, {&first.m_details, "Details"},          {&first.m_status, ""},
     };
     for (const auto& [pane, caption] : captions)
-        EXPECT_EQ(caption, first.GetDockingManager()->QoGetInfo(pane)->caption) << caption;
+        EXPECT_EQ(caption, captionOf(first, *pane));
     ASSERT_TRUE(app.SaveState(&first));
     CloseFrame(first);
     const std::u16string layout = storedLayout();
@@ -483,7 +484,7 @@ TEST_F(DockingTest, PanesAreCaptionedByTheirNamesAndTheStoredLayoutStaysTheSame)
     ASSERT_TRUE(app.LoadState(&second));
     second.m_status.SetWindowText(u"Another message");
     second.m_classes.SetWindowText(u"Class tools");
-    EXPECT_EQ("Class tools", second.GetDockingManager()->QoGetInfo(&second.m_classes)->caption);
+    EXPECT_EQ("Class tools", captionOf(second, second.m_classes));
     second.m_classes.SetWindowText(u"Classes");
     ASSERT_TRUE(app.SaveState(&second));
     EXPECT_EQ(Utf8(layout), Utf8(storedLayout())) << "the restored run stores the layout it read";
@@ -494,9 +495,9 @@ TEST_F(DockingTest, PanesAreCaptionedByTheirNamesAndTheStoredLayoutStaysTheSame)
     QoPumpFor(30);
     const wxAuiPaneInfo* misc = third.GetDockingManager()->QoGetInfo(&third.m_misc);
     ASSERT_TRUE(misc->IsFloating());
-    EXPECT_EQ("Misc", misc->caption);
+    EXPECT_EQ("Misc", captionOf(third, third.m_misc));
     ASSERT_NE(nullptr, misc->frame);
-    EXPECT_EQ("Misc", misc->frame->GetTitle());
+    EXPECT_EQ("Misc", std::string(misc->frame->GetTitle().utf8_str().data()));
 }
 
 TEST_F(DockingTest, GarbageButtonsKeepTheToolbarsDefaults)
