@@ -222,6 +222,15 @@ CSize CBasePane::CalcFixedLayout(BOOL, BOOL)
     return CSize(rect.Width(), rect.Height());
 }
 
+LRESULT CBasePane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_SETTEXT && m_manager != nullptr)
+        if (wxAuiPaneInfo* info = m_manager->QoGetInfo(this))
+            info->caption = QoWxString(QoPaneCaption().c_str());
+    return result;
+}
+
 void CBasePane::RecalcLayout()
 {
     if (m_manager == nullptr)
@@ -245,7 +254,7 @@ void CBasePane::QoDescribe(wxAuiPaneInfo& info) const
 {
     const CSize size = const_cast<CBasePane*>(this)->CalcFixedLayout(FALSE, TRUE);
     info.Name(PaneName(this))
-        .Caption(QoWxString(QoGetWindowText().c_str()))
+        .Caption(QoWxString(QoPaneCaption().c_str()))
         .Direction(Direction(m_paneStyle & CBRS_ALIGN_ANY))
         .CaptionVisible(false)
         .Gripper((m_paneStyle & CBRS_GRIPPER) != 0)

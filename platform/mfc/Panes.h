@@ -81,6 +81,9 @@ public:
     BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
                   CWnd* parent, UINT id, LPVOID param = nullptr) override;
     BOOL DestroyWindow() override;
+    // A new window text is the pane's caption in its docking manager too (a toolbar is named after
+    // it is made): a floating pane shows it, and the stored layout names it.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     DWORD GetPaneStyle() const { return m_paneStyle; }
     virtual void SetPaneStyle(DWORD style);
@@ -107,6 +110,8 @@ public:
     virtual bool QoIsToolBarPane() const { return false; }
     // Layer: whether the pane is laid out by the docking manager (the menu bar is the frame's own).
     virtual bool QoTakesPlaceInLayout() const { return true; }
+    // Layer: the pane's caption in its docking manager, its window text.
+    virtual std::u16string QoPaneCaption() const { return QoGetWindowText(); }
     // Layer: the toolkit's description of the pane in its docking manager.
     virtual void QoDescribe(wxAuiPaneInfo& info) const;
     // Layer: the frame's docking manager took or released the pane.

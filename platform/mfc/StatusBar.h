@@ -68,6 +68,8 @@ public:
     virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler);
     CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;
     void QoDescribe(wxAuiPaneInfo& info) const override;
+    // The bar's text is its message, not a caption: the stored layout does not change with it.
+    std::u16string QoPaneCaption() const override { return {}; }
     wxStatusBar* QoGetStatusBar() const { return m_bar; }
 
 protected:

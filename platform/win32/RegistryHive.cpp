@@ -595,7 +595,7 @@ Key& Hive::Root()
     return root;
 }
 
-void Hive::ReadFileInto(Key& tree)
+void Hive::ReadFileInto(Key& tree, std::string* text)
 {
     std::string bytes;
     bool exists;
@@ -609,6 +609,8 @@ void Hive::ReadFileInto(Key& tree)
     }
     else if (!exists)
         tree = Key();
+    else if (text != nullptr)
+        *text = std::move(bytes);
     // Every hive has its "Software" key, as callers that only open it expect.
     tree.CreateSubKey(u"Software");
 }
@@ -659,11 +661,19 @@ LONG Hive::Flush()
     // Another process may have replaced the file since it was read: its content wins, then this
     // process's own changes go on top of it.
     Key fresh;
-    ReadFileInto(fresh);
+    std::string onDisk;
+    ReadFileInto(fresh, &onDisk);
     for (const auto& change : pending)
         Apply(fresh, change);
     root = std::move(fresh);
     const std::string text = WriteHiveText(root);
+    // Changes that leave the file as it is (a key created again, values set back, a key deleted and
+    // written anew) need neither a new file nor a wait for the disk.
+    if (text == onDisk)
+    {
+        pending.clear();
+        return 0;
+    }
     std::random_device seed;
     const std::string temporary = file + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(seed());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -98,7 +98,8 @@ public:
 
 private:
     void Reload(bool removeTemporaries);
-    void ReadFileInto(Key& tree);
+    // The file's text goes to text when it was read as it stands.
+    void ReadFileInto(Key& tree, std::string* text = nullptr);
 
     std::string file;
     bool writable;

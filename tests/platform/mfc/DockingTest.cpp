@@ -449,6 +449,57 @@ TEST_F(DockingTest, AStoredLayoutDoesNotChangeWhatKindOfPaneEachIs)
         << "a toolbar row";
 }
 
+// A toolbar is named after it is made: its caption follows, so that a floated one shows its name from
+// the first run on and the layout a first run stores is the one a restored run stores again. The
+// status bar's text is its message, never a caption.
+TEST_F(DockingTest, PanesAreCaptionedByTheirNamesAndTheStoredLayoutStaysTheSame)
+{
+    const std::u16string summary = app.GetRegSectionPath() + u"ControlBars-Summary";
+    const auto storedLayout = [&]
+    {
+        CSettingsStore store(FALSE, TRUE);
+        std::u16string layout;
+        EXPECT_TRUE(store.Open(summary.c_str()) && store.Read(u"Layout", layout));
+        return layout;
+    };
+    const auto captionOf = [](TestFrame& frame, CBasePane& pane)
+    { return std::string(frame.GetDockingManager()->QoGetInfo(&pane)->caption.utf8_str().data()); };
+    TestFrame& first = NewFrame();
+    first.m_status.SetWindowText(u"Ready");
+    const std::pair<CBasePane*, std::string> captions[] = {
+        {&first.m_main, "Main"},     {&first.m_viewOptions, "View options"}, {&first.m_classes, "Classes"},
+        {&first.m_errors, "Errors"}, {&first.m_details, "Details"},          {&first.m_status, ""},
+    };
+    for (const auto& [pane, caption] : captions)
+        EXPECT_EQ(caption, captionOf(first, *pane));
+    ASSERT_TRUE(app.SaveState(&first));
+    CloseFrame(first);
+    const std::u16string layout = storedLayout();
+    EXPECT_NE(std::u16string::npos, layout.find(u";caption=View options;"));
+    const std::string status = "name=" + std::to_string(AFX_IDW_STATUS_BAR) + ";caption=;";
+    EXPECT_NE(std::string::npos, Utf8(layout).find(status));
+
+    QoRegistryForgetHives(); // as in the next run
+    TestFrame& second = NewFrame();
+    ASSERT_TRUE(app.LoadState(&second));
+    second.m_status.SetWindowText(u"Another message");
+    second.m_classes.SetWindowText(u"Class tools");
+    EXPECT_EQ("Class tools", captionOf(second, second.m_classes));
+    second.m_classes.SetWindowText(u"Classes");
+    ASSERT_TRUE(app.SaveState(&second));
+    EXPECT_EQ(Utf8(layout), Utf8(storedLayout())) << "the restored run stores the layout it read";
+    CloseFrame(second);
+    // A toolbar floated in a run with no stored layout is titled by its name.
+    TestFrame& third = NewFrame();
+    third.GetDockingManager()->FloatPane(&third.m_misc, RECT{420, 300, 560, 340});
+    QoPumpFor(30);
+    const wxAuiPaneInfo* misc = third.GetDockingManager()->QoGetInfo(&third.m_misc);
+    ASSERT_TRUE(misc->IsFloating());
+    EXPECT_EQ("Misc", captionOf(third, third.m_misc));
+    ASSERT_NE(nullptr, misc->frame);
+    EXPECT_EQ("Misc", std::string(misc->frame->GetTitle().utf8_str().data()));
+}
+
 TEST_F(DockingTest, GarbageButtonsKeepTheToolbarsDefaults)
 {
     TestFrame& first = NewFrame();

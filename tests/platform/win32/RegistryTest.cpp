@@ -374,6 +374,83 @@ TEST_F(RegistryTest, AValueSetToWhatItHoldsWritesNothingAndAChangeWritesOnce)
     RegCloseKey(key);
 }
 
+// Changes that come back to what the file holds (a key created again, a key deleted and written
+// anew, a value changed and set back in one batch) leave the file as it is: the same inode, no
+// temporary left; one that changes it is still written.
+TEST_F(RegistryTest, ChangesThatLeaveTheTextAsItIsWriteNoFile)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Layout\\Bar");
+    SetNumber(key, u"Visible", 1);
+    SetText(key, u"Name", u"Main");
+    RegCloseKey(key);
+    struct Case
+    {
+        const char* label;
+        void (*change)();
+        bool writes;
+    };
+    const Case cases[] = {
+        {"the keys created again", [] { RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Layout\\Bar")); },
+         false},
+        {"the key deleted and written anew",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Layout\\Bar"));
+             HKEY bar = Create(HKEY_CURRENT_USER, u"Software\\Layout\\Bar");
+             SetNumber(bar, u"Visible", 1);
+             SetText(bar, u"Name", u"Main");
+             RegCloseKey(bar);
+         },
+         false},
+        {"a value changed and set back",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             HKEY bar = Create(HKEY_CURRENT_USER, u"Software\\Layout\\Bar");
+             SetNumber(bar, u"Visible", 0);
+             SetNumber(bar, u"Visible", 1);
+             RegCloseKey(bar);
+         },
+         false},
+        {"the values written again in another order",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Layout\\Bar"));
+             HKEY bar = Create(HKEY_CURRENT_USER, u"Software\\Layout\\Bar");
+             SetText(bar, u"Name", u"Main");
+             SetNumber(bar, u"Visible", 1);
+             RegCloseKey(bar);
+         },
+         true},
+        {"a value changed",
+         []
+         {
+             HKEY bar = Create(HKEY_CURRENT_USER, u"Software\\Layout\\Bar");
+             SetNumber(bar, u"Visible", 0);
+             RegCloseKey(bar);
+         },
+         true},
+    };
+    const std::string seen = UserFile() + ".seen";
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(seen);
+        std::filesystem::create_hard_link(UserFile(), seen);
+        const std::string before = TempFolder::Read(UserFile());
+        c.change();
+        EXPECT_EQ(c.writes, !std::filesystem::equivalent(UserFile(), seen)) << c.label;
+        EXPECT_EQ(c.writes, before != TempFolder::Read(UserFile())) << c.label;
+        EXPECT_EQ((std::vector<std::string>{"user.reg", "user.reg.lock", "user.reg.seen"}), folder.Names())
+            << c.label;
+        // Nothing stays pending: the next restart reads what was set.
+        Restart();
+        EXPECT_EQ(u"Main", Text(HKEY_CURRENT_USER, u"Software\\Layout\\Bar", u"Name")) << c.label;
+    }
+    std::filesystem::remove(seen);
+}
+
 // What is compared is the file as it is now: a value another process changed since is set back.
 TEST_F(RegistryTest, AValueAnotherProcessChangedIsWrittenAgain)
 {
