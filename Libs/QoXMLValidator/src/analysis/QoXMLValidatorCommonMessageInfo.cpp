@@ -140,16 +140,14 @@ const ShapeClasses& Classes()
     return classes;
 }
 
-SymbolShape ShapeOf(const QoSymbol& symbol)
+// One walk up the class chain. Particles and attribute uses are kinds of schema components: the walk
+// ends at the component classes, above which only the root is left.
+SymbolShape WalkClass(const QoSymbolImplClass* cls)
 {
-    SymbolShape shape;
-    if (symbol.IsNull())
-        return shape;
     const ShapeClasses& c = Classes();
-    shape.cls = symbol.GetPointer()->GetClass();
-    // Particles and attribute uses are kinds of schema components: the walk ends at the component
-    // classes, above which only the root is left.
-    for (const QoMetaClass* k = shape.cls; k != nullptr; k = k->parent)
+    SymbolShape shape;
+    shape.cls = cls;
+    for (const QoMetaClass* k = cls; k != nullptr; k = k->parent)
     {
         if (k == c.schemaComponent || k == c.dtdComponent)
         {
@@ -165,6 +163,20 @@ SymbolShape ShapeOf(const QoSymbol& symbol)
         shape.attributeUse = shape.attributeUse || k == c.attributeUse;
     }
     return shape;
+}
+
+SymbolShape ShapeOf(const QoSymbol& symbol)
+{
+    if (symbol.IsNull())
+        return SymbolShape();
+    const QoSymbolImplClass* cls = symbol.GetPointer()->GetClass();
+    // Class records live as long as the program: the shapes of the classes met last are kept per
+    // thread, so that a class is walked up once rather than at every argument.
+    thread_local SymbolShape known[32];
+    SymbolShape& slot = known[(reinterpret_cast<uintptr_t>(cls) >> 4) % 32];
+    if (slot.cls != cls)
+        slot = WalkClass(cls);
+    return slot;
 }
 
 template <class Impl>

@@ -999,6 +999,43 @@ const ArgumentClasses& Classes()
     return classes;
 }
 
+// What a class is a kind of, from one walk up its chain.
+struct ChainFlags
+{
+    const QoSymbolImplClass* cls = nullptr;
+    bool string = false;
+    bool wildcard = false;
+    bool group = false;
+    bool particle = false;
+    bool component = false;
+};
+
+// Wildcards, groups and particles are kinds of schema components: the walk ends at the component
+// class, above which only the root is left.
+ChainFlags WalkClass(const QoSymbolImplClass* cls)
+{
+    const ArgumentClasses& c = Classes();
+    ChainFlags flags;
+    flags.cls = cls;
+    for (const QoMetaClass* k = cls; k != nullptr; k = k->parent)
+    {
+        if (k == c.string)
+        {
+            flags.string = true;
+            break;
+        }
+        if (k == c.component)
+        {
+            flags.component = true;
+            break;
+        }
+        flags.wildcard = flags.wildcard || k == c.wildcard;
+        flags.group = flags.group || k == c.group;
+        flags.particle = flags.particle || k == c.particle;
+    }
+    return flags;
+}
+
 // The kind of a symbol from one class request and one walk up its class chain; the tests keep the
 // order in which the texts are chosen (a string before everything, the exact wrapper classes before
 // the component classes).
@@ -1008,22 +1045,16 @@ ArgumentKind KindOf(const QoSymbol& symbol)
         return ArgumentKind::Null;
     const ArgumentClasses& c = Classes();
     const QoSymbolImplClass* cls = symbol.GetPointer()->GetClass();
-    bool wildcard = false, group = false, particle = false, component = false;
-    // Wildcards, groups and particles are kinds of schema components: the walk ends at the component
-    // class, above which only the root is left.
-    for (const QoMetaClass* k = cls; k != nullptr; k = k->parent)
-    {
-        if (k == c.string)
-            return ArgumentKind::String;
-        if (k == c.component)
-        {
-            component = true;
-            break;
-        }
-        wildcard = wildcard || k == c.wildcard;
-        group = group || k == c.group;
-        particle = particle || k == c.particle;
-    }
+    // Class records live as long as the program: the chain flags of the classes met last are kept
+    // per thread, so that a class is walked up once rather than at every argument.
+    thread_local ChainFlags known[32];
+    ChainFlags& slot = known[(reinterpret_cast<uintptr_t>(cls) >> 4) % 32];
+    if (slot.cls != cls)
+        slot = WalkClass(cls);
+    if (slot.string)
+        return ArgumentKind::String;
+    const bool wildcard = slot.wildcard, group = slot.group, particle = slot.particle,
+               component = slot.component;
     if (cls == c.pair)
         return ArgumentKind::Pair;
     if (cls == c.gotoDef)
