@@ -176,6 +176,34 @@ struct Row
 bool RunRows(const Row* rows, size_t count, QoXMLValidatorAnalysisContext& context,
              const QoXMLValidatorException& record);
 
+// The kinds a table has rows for, so that a record of another kind passes the table without a look at
+// each row. Kinds beyond the set's range always count as present.
+class RowKinds
+{
+public:
+    RowKinds(const Row* rows, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (rows[i].kind >= 0 && rows[i].kind < Range)
+                words[rows[i].kind / 64] |= uint64_t{1} << (rows[i].kind % 64);
+    }
+    bool MayHave(int32_t kind) const
+    {
+        return kind < 0 || kind >= Range || (words[kind / 64] >> (kind % 64) & 1) != 0;
+    }
+
+private:
+    static constexpr int32_t Range = 512;
+    uint64_t words[Range / 64] = {};
+};
+
+// RunRows for a table whose kinds are known.
+inline bool RunRows(const Row* rows, size_t count, const RowKinds& kinds,
+                    QoXMLValidatorAnalysisContext& context, const QoXMLValidatorException& record)
+{
+    return !kinds.MayHave(record.kind) || RunRows(rows, count, context, record);
+}
+
 // The declaration or component a record is about: the first component of the raise, else the
 // component of a record raised about one.
 const QoSymbol& ComponentOf(const QoXMLValidatorException& record);

@@ -458,28 +458,38 @@ bool QoXMLValidatorException::AnalyzeXML10(QoXMLValidatorAnalysisContext& contex
 
 bool QoXMLValidatorException::AnalyzeXML10Elements(QoXMLValidatorAnalysisContext& context) const
 {
-    return qoanalysis::RunRows(qoanalysis::kElementRows, std::size(qoanalysis::kElementRows), context, *this);
+    static const qoanalysis::RowKinds kinds(qoanalysis::kElementRows, std::size(qoanalysis::kElementRows));
+    return qoanalysis::RunRows(qoanalysis::kElementRows, std::size(qoanalysis::kElementRows), kinds, context,
+                               *this);
 }
 
 bool QoXMLValidatorException::AnalyzeXML10Attributes(QoXMLValidatorAnalysisContext& context) const
 {
-    return qoanalysis::RunRows(qoanalysis::kAttributeRows, std::size(qoanalysis::kAttributeRows), context,
-                               *this);
+    static const qoanalysis::RowKinds kinds(qoanalysis::kAttributeRows,
+                                            std::size(qoanalysis::kAttributeRows));
+    return qoanalysis::RunRows(qoanalysis::kAttributeRows, std::size(qoanalysis::kAttributeRows), kinds,
+                               context, *this);
 }
 
 bool QoXMLValidatorException::AnalyzeXML10Standalone(QoXMLValidatorAnalysisContext& context) const
 {
-    return qoanalysis::RunRows(qoanalysis::kStandaloneRows, std::size(qoanalysis::kStandaloneRows), context,
-                               *this);
+    static const qoanalysis::RowKinds kinds(qoanalysis::kStandaloneRows,
+                                            std::size(qoanalysis::kStandaloneRows));
+    return qoanalysis::RunRows(qoanalysis::kStandaloneRows, std::size(qoanalysis::kStandaloneRows), kinds,
+                               context, *this);
 }
 
 bool QoXMLValidatorException::AnalyzeXML10Entities(QoXMLValidatorAnalysisContext& context) const
 {
-    return qoanalysis::RunRows(qoanalysis::kEntityRows, std::size(qoanalysis::kEntityRows), context, *this);
+    static const qoanalysis::RowKinds kinds(qoanalysis::kEntityRows, std::size(qoanalysis::kEntityRows));
+    return qoanalysis::RunRows(qoanalysis::kEntityRows, std::size(qoanalysis::kEntityRows), kinds, context,
+                               *this);
 }
 
 bool QoXMLValidatorException::AnalyzeXML10Productions(QoXMLValidatorAnalysisContext& context) const
 {
-    return qoanalysis::RunRows(qoanalysis::kProductionRows, std::size(qoanalysis::kProductionRows), context,
-                               *this);
+    static const qoanalysis::RowKinds kinds(qoanalysis::kProductionRows,
+                                            std::size(qoanalysis::kProductionRows));
+    return qoanalysis::RunRows(qoanalysis::kProductionRows, std::size(qoanalysis::kProductionRows), kinds,
+                               context, *this);
 }

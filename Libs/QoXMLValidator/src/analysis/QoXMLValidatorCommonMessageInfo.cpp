@@ -105,16 +105,115 @@ QoXMLAppOutputMsgLocationRef AddPrefixOf(QoXMLDataLocationList* list, const QoXM
     return {&QoXMLDataLocationList::GetEntry(AddLocationPrefix(list, entry, count)), false};
 }
 
-bool IsPair(const QoSymbol& symbol)
+// What locating and rendering an argument ask of its class, from one class request and one walk up
+// its class chain rather than a type test for each question.
+struct SymbolShape
 {
-    return !symbol.IsNull() && symbol.GetClass() == QoSymbolSetPairImpl::GetClassRecord();
+    const QoSymbolImplClass* cls = nullptr;
+    bool string = false;      // a plain text
+    bool declaration = false; // a DTD or a schema component
+    bool particle = false;
+    bool attributeUse = false;
+};
+
+// The class records the shape is told by, asked for once.
+struct ShapeClasses
+{
+    const QoSymbolImplClass* string = QoSymbolStringImpl::GetStringClass();
+    const QoSymbolImplClass* dtdComponent =
+        QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass();
+    const QoSymbolImplClass* schemaComponent = QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass();
+    const QoSymbolImplClass* particle = QoXMLVal_ParticleImpl::GetParticleClass();
+    const QoSymbolImplClass* attributeUse = QoXMLVal_AttributeUseImpl::GetAttributeUseClass();
+    const QoSymbolImplClass* value = QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass();
+    const QoSymbolImplClass* gotoDef = QoXMLValidatorExceptionGotoDefSymbolImpl::GetGotoDefSymbolClass();
+    const QoSymbolImplClass* particleSymbol =
+        QoXMLValidatorExceptionParticleSymbolImpl::GetParticleSymbolClass();
+    const QoSymbolImplClass* usage =
+        QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetUsageLinkRefSymbolClass();
+    const QoSymbolImplClass* pair = QoSymbolSetPairImpl::GetClassRecord();
+};
+
+const ShapeClasses& Classes()
+{
+    static const ShapeClasses classes;
+    return classes;
 }
 
-// Particles and attribute uses stand where they are written; other components are reached through
-// their definition link.
-bool IsWrittenInPlace(const QoSymbol& symbol)
+// One walk up the class chain. Particles and attribute uses are kinds of schema components: the walk
+// ends at the component classes, above which only the root is left.
+SymbolShape WalkClass(const QoSymbolImplClass* cls)
 {
-    return AsParticle(symbol) != nullptr || AsAttributeUse(symbol) != nullptr;
+    const ShapeClasses& c = Classes();
+    SymbolShape shape;
+    shape.cls = cls;
+    for (const QoMetaClass* k = cls; k != nullptr; k = k->parent)
+    {
+        if (k == c.schemaComponent || k == c.dtdComponent)
+        {
+            shape.declaration = true;
+            break;
+        }
+        if (k == c.string)
+        {
+            shape.string = true;
+            break;
+        }
+        shape.particle = shape.particle || k == c.particle;
+        shape.attributeUse = shape.attributeUse || k == c.attributeUse;
+    }
+    return shape;
+}
+
+SymbolShape ShapeOf(const QoSymbol& symbol)
+{
+    if (symbol.IsNull())
+        return SymbolShape();
+    const QoSymbolImplClass* cls = symbol.GetPointer()->GetClass();
+    // Class records live as long as the program: the shapes of the classes met last are kept per
+    // thread, so that a class is walked up once rather than at every argument.
+    thread_local SymbolShape known[32];
+    SymbolShape& slot = known[(reinterpret_cast<uintptr_t>(cls) >> 4) % 32];
+    if (slot.cls != cls)
+        slot = WalkClass(cls);
+    return slot;
+}
+
+template <class Impl>
+const Impl* As(const QoSymbol& symbol, const SymbolShape& shape, const QoSymbolImplClass* cls)
+{
+    return shape.cls == cls ? static_cast<const Impl*>(symbol.GetPointer()) : nullptr;
+}
+
+const QoXMLValidatorExceptionValueSymbolImpl* AsValue(const QoSymbol& symbol, const SymbolShape& shape)
+{
+    return As<QoXMLValidatorExceptionValueSymbolImpl>(symbol, shape, Classes().value);
+}
+
+const QoXMLValidatorExceptionGotoDefSymbolImpl* AsGotoDef(const QoSymbol& symbol, const SymbolShape& shape)
+{
+    return As<QoXMLValidatorExceptionGotoDefSymbolImpl>(symbol, shape, Classes().gotoDef);
+}
+
+const QoXMLValidatorExceptionParticleSymbolImpl* AsParticleSymbol(const QoSymbol& symbol,
+                                                                  const SymbolShape& shape)
+{
+    return As<QoXMLValidatorExceptionParticleSymbolImpl>(symbol, shape, Classes().particleSymbol);
+}
+
+const QoXMLValidatorExceptionUsageLinkRefSymbolImpl* AsUsage(const QoSymbol& symbol, const SymbolShape& shape)
+{
+    return As<QoXMLValidatorExceptionUsageLinkRefSymbolImpl>(symbol, shape, Classes().usage);
+}
+
+// Whether a location of the symbol points at a value, its shape known.
+bool PointsAtValue(const QoSymbol& symbol, const SymbolShape& shape)
+{
+    if (shape.cls == Classes().value)
+        return true;
+    if (shape.cls == Classes().gotoDef || shape.cls == Classes().pair)
+        return ::PointsAtValue(symbol);
+    return false;
 }
 
 // A schema component read from an element of a schema document.
@@ -196,23 +295,30 @@ QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateSymbol(QoXMLDataLoca
                                                                    const QoSymbol& symbol,
                                                                    LocateMode mode) const
 {
+    return LocateSymbol(list, symbol, qmi::ShapeOf(symbol), mode);
+}
+
+QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateSymbol(QoXMLDataLocationList* list,
+                                                                   const QoSymbol& symbol,
+                                                                   const qmi::SymbolShape& shape,
+                                                                   LocateMode mode) const
+{
     const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     if (symbol.IsNull() || list == nullptr)
         return QoXMLDataLocationPos();
     if (mode == LocateMode::Argument)
     {
         // A declaration argument is reached through its definition link alone.
-        if ((symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass()) ||
-             symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass())) &&
-            !qmi::IsWrittenInPlace(symbol))
+        if (shape.declaration && !shape.particle && !shape.attributeUse)
             return QoXMLDataLocationPos();
-        if (const auto* value = AsValueSymbol(symbol); value != nullptr && value->IsValueSchemaComponent())
+        if (const auto* value = qmi::AsValue(symbol, shape);
+            value != nullptr && value->IsValueSchemaComponent())
             return QoXMLDataLocationPos();
         // The text of a go-to-definition argument leads where its link value is, and nowhere without one.
-        if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+        if (const auto* gotoDef = qmi::AsGotoDef(symbol, shape))
             return LocateSymbol(list, gotoDef->linkValue, mode);
     }
-    if (const auto* particle = AsParticleSymbol(symbol))
+    if (const auto* particle = qmi::AsParticleSymbol(symbol, shape))
     {
         QoXMLDataLocationPos pos =
             LocateSymbolCore(Validator, list, particle->particle, PointsAtValue(symbol));
@@ -221,7 +327,7 @@ QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateSymbol(QoXMLDataLoca
         const QoSymbol& alternative = particle->display.IsNull() ? particle->particle : particle->display;
         return LocateSymbolCore(Validator, list, alternative, PointsAtValue(alternative));
     }
-    if (const auto* usage = AsUsageLinkRefSymbol(symbol))
+    if (const auto* usage = qmi::AsUsage(symbol, shape))
     {
         const QoXMLDataLocationPos base = LocateSymbolCore(Validator, list, usage->linkBase, false);
         if (base.IsNull())
@@ -236,44 +342,54 @@ QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateSymbol(QoXMLDataLoca
         QoXMLDataLocationList::Add(list, pos, location);
         return pos;
     }
-    return LocateSymbolCore(Validator, list, symbol, PointsAtValue(symbol));
+    return LocateSymbolCore(Validator, list, symbol, qmi::PointsAtValue(symbol, shape));
 }
 
 QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateDefinition(QoXMLDataLocationList* list,
                                                                        const QoSymbol& symbol) const
 {
+    return LocateDefinition(list, symbol, qmi::ShapeOf(symbol));
+}
+
+QoXMLDataLocationPos QoXMLValidatorCommonMessageInfo::LocateDefinition(QoXMLDataLocationList* list,
+                                                                       const QoSymbol& symbol,
+                                                                       const qmi::SymbolShape& shape) const
+{
     const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     if (symbol.IsNull() || list == nullptr)
         return QoXMLDataLocationPos();
-    const bool valueFlag = DefinitionPointsAtValue(symbol);
+    const auto* value = qmi::AsValue(symbol, shape);
+    const auto* gotoDef = qmi::AsGotoDef(symbol, shape);
+    const bool valueFlag =
+        value != nullptr || (gotoDef != nullptr && DefinitionPointsAtValue(gotoDef->target));
     // A particle leads on to its term, a use to its declaration, where they are written elsewhere.
-    if (qmi::IsWrittenInPlace(symbol))
+    if (shape.particle || shape.attributeUse)
     {
-        const QoXMLVal_ParticleImpl* particle = AsParticle(symbol);
         const QoSymbol& target =
-            particle != nullptr ? particle->term : AsAttributeUse(symbol)->attributeDeclaration;
+            shape.particle
+                ? static_cast<const QoXMLVal_ParticleImpl*>(symbol.GetPointer())->term
+                : static_cast<const QoXMLVal_AttributeUseImpl*>(symbol.GetPointer())->attributeDeclaration;
         QoXMLDataLocationPos definition = LocateSymbolCore(Validator, list, target, false);
         const QoXMLDataLocationPos where = LocateSymbolCore(Validator, list, symbol, false);
         return LocationsDiffer(definition, where) ? definition : QoXMLDataLocationPos();
     }
-    if (symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetXMLValidationComponentClass()) ||
-        symbol.IsKindOf(QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass()))
+    if (shape.declaration)
         return LocateSymbolCore(Validator, list, symbol, valueFlag);
-    if (const auto* value = AsValueSymbol(symbol))
+    if (value != nullptr)
         return value->IsValueSchemaComponent() ? LocateSymbolCore(Validator, list, symbol, valueFlag)
                                                : QoXMLDataLocationPos();
-    if (const auto* gotoDef = AsGotoDefSymbol(symbol))
+    if (gotoDef != nullptr)
         return LocateSymbolCore(Validator, list, gotoDef->target, valueFlag);
-    if (const auto* usage = AsUsageLinkRefSymbol(symbol))
+    if (const auto* usage = qmi::AsUsage(symbol, shape))
         return LocateSymbolCore(Validator, list, usage->shown, valueFlag);
-    if (const auto* particle = AsParticleSymbol(symbol))
+    if (const auto* particle = qmi::AsParticleSymbol(symbol, shape))
     {
         const QoSymbol& alternative = particle->display.IsNull() ? particle->particle : particle->display;
         QoXMLDataLocationPos definition = LocateSymbolCore(Validator, list, alternative, valueFlag);
-        const QoXMLDataLocationPos where = LocateSymbol(list, symbol, LocateMode::Argument);
+        const QoXMLDataLocationPos where = LocateSymbol(list, symbol, shape, LocateMode::Argument);
         return LocationsDiffer(definition, where) ? definition : QoXMLDataLocationPos();
     }
-    if (qmi::IsPair(symbol))
+    if (shape.cls == qmi::Classes().pair)
     {
         QoXMLDataLocationPos second = LocateSymbolCore(Validator, list, symbol.GetPairSecond(), valueFlag);
         const QoXMLDataLocationPos first =
@@ -340,18 +456,18 @@ QoXMLAppOutputMsgTextPart& QoXMLValidatorCommonMessageInfo::MakeArgumentPart(QoX
 {
     const QoXMLValidatorLocationMemoScope memoScope(Locations.get());
     InitMsgLineTextPart(part, nullptr, true, true);
+    const qmi::SymbolShape shape = qmi::ShapeOf(argument);
     // A plain text is its own short text, quoted, with no place, no definition, no full form and no
     // offending position.
-    if (!argument.IsNull() && argument.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+    if (shape.string)
     {
         part.text = GetArgumentText(argument, QoArgumentTextForm::Short, QoInfoset_InformationItem());
         return part;
     }
-    part.link = ToLink(list, LocateSymbol(list, argument, LocateMode::Argument));
-    part.definitionLink = ToLink(list, LocateDefinition(list, argument));
-    part.text = GetArgumentText(argument, QoArgumentTextForm::Short, qmi::ContextItem(ContextNode));
-    if (HasFullText(argument))
-        part.detailText = GetArgumentText(argument, QoArgumentTextForm::Full, QoInfoset_InformationItem());
+    part.link = ToLink(list, LocateSymbol(list, argument, shape, LocateMode::Argument));
+    part.definitionLink = ToLink(list, LocateDefinition(list, argument, shape));
+    // Not a plain text: it has a full form apart from its short one.
+    GetArgumentTexts(argument, qmi::ContextItem(ContextNode), part.text, part.detailText);
     if (IsQuotedArgument(argument))
         part.flags = static_cast<uint8_t>(part.flags | QoXMLAppOutputMsgTextPart::FlagQuoted);
     else

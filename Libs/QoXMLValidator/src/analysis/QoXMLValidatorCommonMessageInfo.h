@@ -17,6 +17,10 @@ class QoXMLValidator;
 class QoXMLValidatorException;
 class QoXMLValidatorLocationMemo;
 struct QoXMLValidatorAnalysisContext;
+namespace qomsginfo_detail
+{
+struct SymbolShape;
+}
 
 // What the sample generator builds its messages from.
 struct QoXMLValidatorSampleXMLGenMsgSource
@@ -81,4 +85,11 @@ public:
     QoXMLValidator* Validator = nullptr; // not owned
     // Shared with the other lines of the report; null locates anew each time.
     std::shared_ptr<QoXMLValidatorLocationMemo> Locations;
+
+private:
+    // The same, with the symbol's class already looked at.
+    QoXMLDataLocationPos LocateSymbol(QoXMLDataLocationList* list, const QoSymbol& symbol,
+                                      const qomsginfo_detail::SymbolShape& shape, LocateMode mode) const;
+    QoXMLDataLocationPos LocateDefinition(QoXMLDataLocationList* list, const QoSymbol& symbol,
+                                          const qomsginfo_detail::SymbolShape& shape) const;
 };

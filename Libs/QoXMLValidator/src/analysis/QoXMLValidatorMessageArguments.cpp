@@ -949,125 +949,371 @@ QoString FindNamespacePrefix(const QoSymbol& component, const char16_t* namespac
     return QoString();
 }
 
-QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
-                         const QoInfoset_InformationItem& context)
+namespace qomsgargs_detail
 {
-    const bool full = form == QoArgumentTextForm::Full;
-    if (argument.IsNull())
-        return QoString();
-    if (qma::IsString(argument))
-        return qma::SymbolText(argument);
-    if (qma::IsPair(argument))
-        return GetArgumentText(argument.GetPairFirst(), form, context);
-    if (const auto* gotoDef = AsGotoDefSymbol(argument))
-        return GetArgumentText(qma::ShownOf(*gotoDef), form, context);
-    if (const auto* particle = AsParticleSymbol(argument))
+// What an argument is, as far as its texts tell kinds apart.
+enum class ArgumentKind : uint8_t
+{
+    Null,
+    String,
+    Pair,
+    GotoDef,
+    ParticleSymbol,
+    Value,
+    FileURI,
+    UsageLink,
+    XMLData,
+    Item,
+    Entity,
+    Collection,
+    Wildcard,
+    ModelGroup,
+    Particle,
+    Component,
+    Other,
+};
+
+// The class records the kinds are told by, asked for once.
+struct ArgumentClasses
+{
+    const QoSymbolImplClass* string = QoSymbolStringImpl::GetStringClass();
+    const QoSymbolImplClass* pair = QoSymbolSetPairImpl::GetClassRecord();
+    const QoSymbolImplClass* gotoDef = QoXMLValidatorExceptionGotoDefSymbolImpl::GetGotoDefSymbolClass();
+    const QoSymbolImplClass* particleSymbol =
+        QoXMLValidatorExceptionParticleSymbolImpl::GetParticleSymbolClass();
+    const QoSymbolImplClass* value = QoXMLValidatorExceptionValueSymbolImpl::GetValueSymbolClass();
+    const QoSymbolImplClass* fileURI = QoXMLValidatorExceptionFileURISymbolImpl::GetFileURISymbolClass();
+    const QoSymbolImplClass* usage =
+        QoXMLValidatorExceptionUsageLinkRefSymbolImpl::GetUsageLinkRefSymbolClass();
+    const QoSymbolImplClass* xmlData = QoXMLValidatorExceptionXMLDataSymbolImpl::GetXMLDataSymbolClass();
+    const QoSymbolImplClass* entity = QoXMLVal_entityImpl::GetEntityClass();
+    const QoSymbolImplClass* wildcard = QoXMLVal_WildcardImpl::GetWildcardClass();
+    const QoSymbolImplClass* group = QoXMLVal_ModelGroupImpl::GetGroupClass();
+    const QoSymbolImplClass* particle = QoXMLVal_ParticleImpl::GetParticleClass();
+    const QoSymbolImplClass* component = QoXMLVal_ValidationComponentImpl::GetSchemaComponentClass();
+};
+
+const ArgumentClasses& Classes()
+{
+    static const ArgumentClasses classes;
+    return classes;
+}
+
+// What a class is a kind of, from one walk up its chain.
+struct ChainFlags
+{
+    const QoSymbolImplClass* cls = nullptr;
+    bool string = false;
+    bool wildcard = false;
+    bool group = false;
+    bool particle = false;
+    bool component = false;
+};
+
+// Wildcards, groups and particles are kinds of schema components: the walk ends at the component
+// class, above which only the root is left.
+ChainFlags WalkClass(const QoSymbolImplClass* cls)
+{
+    const ArgumentClasses& c = Classes();
+    ChainFlags flags;
+    flags.cls = cls;
+    for (const QoMetaClass* k = cls; k != nullptr; k = k->parent)
     {
-        // Particle markup is written for schema particles only; everything else shows its alternative.
-        return GetArgumentText(qma::ParticleAlternative(particle), QoArgumentTextForm::Full,
-                               QoInfoset_InformationItem());
-    }
-    if (const auto* value = AsValueSymbol(argument))
-    {
-        if (!full)
-            return value->GetShownValueText();
-        if (value->name.IsNull())
-            return QoString();
-        return FormatExpandedName(value->namespaceName.c_str(), value->name.c_str());
-    }
-    if (const auto* file = AsFileURISymbol(argument))
-    {
-        // A reference without a display text shows the reference itself rather than nothing.
-        if (!full)
-            return qma::SymbolText(file->uriDetail.IsNull() ? file->uri : file->uriDetail);
-        return file->uriDetail.IsNull() ? QoString() : qma::SymbolText(file->uri);
-    }
-    if (const auto* usage = AsUsageLinkRefSymbol(argument))
-        return GetArgumentText(usage->shown, form, context);
-    if (qma::IsXMLDataSymbol(argument))
-    {
-        const QoXMLData* node = argument.GetXMLData();
-        if (full || node == nullptr)
-            return QoString();
-        if (node->IsElement())
-            return qma::Enclosed(u'<', node->GetName(), u'>');
-        QoString text;
-        text = node->GetName();
-        return text;
-    }
-    if (const QoInfoset_WrapperSymbolImpl* wrapper = qma::AsItem(argument))
-    {
-        const bool element = qma::IsElementItem(wrapper);
-        if (!element && !qma::IsAttributeItem(wrapper))
-            return QoString();
-        if (full)
-            return FormatExpandedName(wrapper->item.GetNamespaceName(), wrapper->item.GetLocalName());
-        if (!element)
-            return qma::QualifiedName(wrapper->item);
-        return qma::Enclosed(u'<', wrapper->item.GetNodeName(), u'>');
-    }
-    if (qma::IsEntity(argument))
-        return qma::SymbolText(static_cast<const QoXMLVal_entityImpl*>(argument.GetPointer())->baseURI);
-    if (QoXMLValidatorException::IsCollection(argument))
-        return qma::CollectionText(argument, form, context);
-    // Wildcards, model groups and particles have no name: they show what they stand for.
-    if (const QoXMLVal_WildcardImpl* wildcard = AsWildcard(argument))
-    {
-        QoString text;
-        if (qma::WildcardText(*wildcard, full, text))
-            return text;
-    }
-    else if (const QoXMLVal_ModelGroupImpl* group = AsModelGroup(argument))
-    {
-        if (const char16_t* compositor = qma::CompositorText(group->GetCompositor()))
+        if (k == c.string)
         {
-            return qma::Enclosed(u'<', compositor, u'>');
+            flags.string = true;
+            break;
         }
+        if (k == c.component)
+        {
+            flags.component = true;
+            break;
+        }
+        flags.wildcard = flags.wildcard || k == c.wildcard;
+        flags.group = flags.group || k == c.group;
+        flags.particle = flags.particle || k == c.particle;
     }
-    else if (const QoXMLVal_ParticleImpl* particle = AsParticle(argument))
+    return flags;
+}
+
+// The kind of a symbol from one class request and one walk up its class chain; the tests keep the
+// order in which the texts are chosen (a string before everything, the exact wrapper classes before
+// the component classes).
+ArgumentKind KindOf(const QoSymbol& symbol)
+{
+    if (symbol.IsNull())
+        return ArgumentKind::Null;
+    const ArgumentClasses& c = Classes();
+    const QoSymbolImplClass* cls = symbol.GetPointer()->GetClass();
+    // Class records live as long as the program: the chain flags of the classes met last are kept
+    // per thread, so that a class is walked up once rather than at every argument.
+    thread_local ChainFlags known[32];
+    ChainFlags& slot = known[(reinterpret_cast<uintptr_t>(cls) >> 4) % 32];
+    if (slot.cls != cls)
+        slot = WalkClass(cls);
+    if (slot.string)
+        return ArgumentKind::String;
+    const bool wildcard = slot.wildcard, group = slot.group, particle = slot.particle,
+               component = slot.component;
+    if (cls == c.pair)
+        return ArgumentKind::Pair;
+    if (cls == c.gotoDef)
+        return ArgumentKind::GotoDef;
+    if (cls == c.particleSymbol)
+        return ArgumentKind::ParticleSymbol;
+    if (cls == c.value)
+        return ArgumentKind::Value;
+    if (cls == c.fileURI)
+        return ArgumentKind::FileURI;
+    if (cls == c.usage)
+        return ArgumentKind::UsageLink;
+    if (cls == c.xmlData)
+        return ArgumentKind::XMLData;
+    // An item wrapper's class is that of its item, never a component's: the type test is left to
+    // the others.
+    if (!wildcard && !group && !particle && !component && AsItem(symbol) != nullptr)
+        return ArgumentKind::Item;
+    if (cls == c.entity)
+        return ArgumentKind::Entity;
+    if (QoXMLValidatorException::IsCollection(symbol))
+        return ArgumentKind::Collection;
+    if (wildcard)
+        return ArgumentKind::Wildcard;
+    if (group)
+        return ArgumentKind::ModelGroup;
+    if (particle)
+        return ArgumentKind::Particle;
+    if (component)
+        return ArgumentKind::Component;
+    return ArgumentKind::Other;
+}
+
+// Where the texts of an argument go: the short form, the full form, or both; a form not asked for
+// is not built.
+struct TextTargets
+{
+    QoString* shortText;
+    QoString* fullText;
+
+    // The same text for both forms.
+    void SetBoth(QoString text) const
     {
-        const QoSymbol& term = particle->term;
-        if (full)
-            return AsElementDeclaration(term) || AsWildcard(term) ? GetArgumentText(term, form, context)
-                                                                  : QoString();
-        QoString text = qma::ParticleMarkup(*particle);
-        if (text.IsEmpty())
-            text.FormatResource(
-                IDS_MSG_ARG_Particle, static_cast<unsigned>(particle->minOccurs),
-                qma::OccursText(particle->maxOccurs).c_str(),
-                GetArgumentText(term, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str());
-        return text;
+        if (shortText != nullptr && fullText != nullptr)
+            *fullText = text;
+        if (shortText != nullptr)
+            *shortText = std::move(text);
+        else if (fullText != nullptr)
+            *fullText = std::move(text);
     }
-    // A named component: its name with the prefix bound to its namespace, the expanded name in full.
-    if (const QoXMLVal_SchemaComponentImpl* component = qma::AsSchemaComponent(argument))
+};
+
+void ArgumentTexts(const QoSymbol& argument, const QoInfoset_InformationItem& context, TextTargets out);
+
+// A named component shows its name with the prefix bound to its namespace, the expanded name in full;
+// an anonymous type a word for it; anything else (component is null then) its name.
+void ComponentTexts(const QoSymbol& argument, const QoXMLVal_SchemaComponentImpl* component,
+                    const QoInfoset_InformationItem& context, TextTargets out)
+{
+    if (component != nullptr)
     {
         const QoSymbol& localName = component->GetComponentName();
         const QoSymbol& ns = component->GetTargetNamespace();
-        if (!qma::TextOf(localName.c_str()).empty())
+        if (!TextOf(localName.c_str()).empty())
         {
-            if (qma::TextOf(ns.c_str()).empty())
-                return qma::SymbolText(localName);
-            if (full)
-                return FormatExpandedName(ns.c_str(), localName.c_str());
-            // The prefix and the name, written at their joint size at once.
-            const QoString prefix = FindNamespacePrefix(argument, ns.c_str(), context);
-            const std::u16string_view first = prefix.View();
-            const std::u16string_view second = qma::TextOf(localName.c_str());
-            const long long length = static_cast<long long>(first.size() + second.size());
-            QoString text;
-            text._AllocateStorage(length);
-            std::copy(second.begin(), second.end(), std::copy(first.begin(), first.end(), text.GetBuffer()));
-            text._SetStringEnd(length);
-            return text;
+            if (TextOf(ns.c_str()).empty())
+            {
+                out.SetBoth(SymbolText(localName));
+                return;
+            }
+            if (out.fullText != nullptr)
+                *out.fullText = FormatExpandedName(ns.c_str(), localName.c_str());
+            if (out.shortText != nullptr)
+            {
+                // The prefix and the name, written at their joint size at once.
+                const QoString prefix = FindNamespacePrefix(argument, ns.c_str(), context);
+                const std::u16string_view first = prefix.View();
+                const std::u16string_view second = TextOf(localName.c_str());
+                const long long length = static_cast<long long>(first.size() + second.size());
+                QoString text;
+                text._AllocateStorage(length);
+                std::copy(second.begin(), second.end(),
+                          std::copy(first.begin(), first.end(), text.GetBuffer()));
+                text._SetStringEnd(length);
+                *out.shortText = std::move(text);
+            }
+            return;
         }
         // A type defined in place has no name of its own to show.
         if (dynamic_cast<const QoXMLVal_TypeDefinitionImpl*>(component) != nullptr)
         {
             const std::u16string_view anonymous = QoStringResourceText(IDS_MSG_ARG_Anonymous);
-            return QoString(anonymous.data(), static_cast<long long>(anonymous.size()));
+            out.SetBoth(QoString(anonymous.data(), static_cast<long long>(anonymous.size())));
+            return;
         }
     }
-    return qma::NameText(argument);
+    out.SetBoth(NameText(argument));
+}
+
+// The texts of an argument, its kind found once for both forms. The full form takes no namespace
+// prefixes, so the context serves the short form alone.
+void ArgumentTexts(const QoSymbol& argument, const QoInfoset_InformationItem& context, TextTargets out)
+{
+    // Pairs, go-to-definition and usage-link symbols show what they stand for, in either form.
+    const QoSymbol* current = &argument;
+    ArgumentKind kind = KindOf(*current);
+    for (;;)
+    {
+        if (kind == ArgumentKind::Pair)
+            current = &current->GetPairFirst();
+        else if (kind == ArgumentKind::GotoDef)
+            current = &ShownOf(
+                *static_cast<const QoXMLValidatorExceptionGotoDefSymbolImpl*>(current->GetPointer()));
+        else if (kind == ArgumentKind::UsageLink)
+            current =
+                &static_cast<const QoXMLValidatorExceptionUsageLinkRefSymbolImpl*>(current->GetPointer())
+                     ->shown;
+        else
+            break;
+        kind = KindOf(*current);
+    }
+    const QoSymbol& symbol = *current;
+    const QoSymbolImpl* impl = symbol.GetPointer();
+    switch (kind)
+    {
+    case ArgumentKind::Null:
+    case ArgumentKind::Pair:
+    case ArgumentKind::GotoDef:
+    case ArgumentKind::UsageLink:
+        return;
+    case ArgumentKind::String:
+        out.SetBoth(SymbolText(symbol));
+        return;
+    case ArgumentKind::ParticleSymbol:
+    {
+        // Particle markup is written for schema particles only; everything else shows its alternative.
+        QoString text;
+        ArgumentTexts(
+            ParticleAlternative(static_cast<const QoXMLValidatorExceptionParticleSymbolImpl*>(impl)),
+            QoInfoset_InformationItem(), {nullptr, &text});
+        out.SetBoth(std::move(text));
+        return;
+    }
+    case ArgumentKind::Value:
+    {
+        const auto* value = static_cast<const QoXMLValidatorExceptionValueSymbolImpl*>(impl);
+        if (out.shortText != nullptr)
+            *out.shortText = value->GetShownValueText();
+        if (out.fullText != nullptr && !value->name.IsNull())
+            *out.fullText = FormatExpandedName(value->namespaceName.c_str(), value->name.c_str());
+        return;
+    }
+    case ArgumentKind::FileURI:
+    {
+        // A reference without a display text shows the reference itself rather than nothing.
+        const auto* file = static_cast<const QoXMLValidatorExceptionFileURISymbolImpl*>(impl);
+        if (out.shortText != nullptr)
+            *out.shortText = SymbolText(file->uriDetail.IsNull() ? file->uri : file->uriDetail);
+        if (out.fullText != nullptr && !file->uriDetail.IsNull())
+            *out.fullText = SymbolText(file->uri);
+        return;
+    }
+    case ArgumentKind::XMLData:
+    {
+        const QoXMLData* node = symbol.GetXMLData();
+        if (out.shortText == nullptr || node == nullptr)
+            return;
+        if (node->IsElement())
+            *out.shortText = Enclosed(u'<', node->GetName(), u'>');
+        else
+            *out.shortText = node->GetName();
+        return;
+    }
+    case ArgumentKind::Item:
+    {
+        const QoInfoset_WrapperSymbolImpl* wrapper = AsItem(symbol);
+        const bool element = IsElementItem(wrapper);
+        if (!element && !IsAttributeItem(wrapper))
+            return;
+        if (out.fullText != nullptr)
+            *out.fullText =
+                FormatExpandedName(wrapper->item.GetNamespaceName(), wrapper->item.GetLocalName());
+        if (out.shortText != nullptr)
+            *out.shortText =
+                element ? Enclosed(u'<', wrapper->item.GetNodeName(), u'>') : QualifiedName(wrapper->item);
+        return;
+    }
+    case ArgumentKind::Entity:
+        out.SetBoth(SymbolText(static_cast<const QoXMLVal_entityImpl*>(impl)->baseURI));
+        return;
+    case ArgumentKind::Collection:
+        if (out.shortText != nullptr)
+            *out.shortText = CollectionText(symbol, QoArgumentTextForm::Short, context);
+        if (out.fullText != nullptr)
+            *out.fullText = CollectionText(symbol, QoArgumentTextForm::Full, context);
+        return;
+    // Wildcards, model groups and particles have no name: they show what they stand for.
+    case ArgumentKind::Wildcard:
+    {
+        // A wildcard of an unknown constraint has no short text of its own: it shows the component's.
+        const auto* wildcard = static_cast<const QoXMLVal_WildcardImpl*>(impl);
+        if (out.fullText != nullptr && WildcardText(*wildcard, true, *out.fullText))
+            out.fullText = nullptr;
+        if (out.shortText != nullptr && WildcardText(*wildcard, false, *out.shortText))
+            out.shortText = nullptr;
+        if (out.shortText != nullptr || out.fullText != nullptr)
+            ComponentTexts(symbol, AsSchemaComponent(symbol), context, out);
+        return;
+    }
+    case ArgumentKind::ModelGroup:
+        if (const char16_t* compositor =
+                CompositorText(static_cast<const QoXMLVal_ModelGroupImpl*>(impl)->GetCompositor()))
+            out.SetBoth(Enclosed(u'<', compositor, u'>'));
+        else
+            ComponentTexts(symbol, AsSchemaComponent(symbol), context, out);
+        return;
+    case ArgumentKind::Particle:
+    {
+        const auto* particle = static_cast<const QoXMLVal_ParticleImpl*>(impl);
+        const QoSymbol& term = particle->term;
+        if (out.fullText != nullptr && (AsElementDeclaration(term) || AsWildcard(term)))
+            ArgumentTexts(term, context, {nullptr, out.fullText});
+        if (out.shortText != nullptr)
+        {
+            QoString& text = *out.shortText;
+            text = ParticleMarkup(*particle);
+            if (text.IsEmpty())
+                text.FormatResource(
+                    IDS_MSG_ARG_Particle, static_cast<unsigned>(particle->minOccurs),
+                    OccursText(particle->maxOccurs).c_str(),
+                    GetArgumentText(term, QoArgumentTextForm::Short, QoInfoset_InformationItem()).c_str());
+        }
+        return;
+    }
+    case ArgumentKind::Component:
+        ComponentTexts(symbol, static_cast<const QoXMLVal_SchemaComponentImpl*>(impl), context, out);
+        return;
+    case ArgumentKind::Other:
+        out.SetBoth(NameText(symbol));
+        return;
+    }
+}
+} // namespace qomsgargs_detail
+
+QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
+                         const QoInfoset_InformationItem& context)
+{
+    QoString text;
+    if (form == QoArgumentTextForm::Full)
+        qma::ArgumentTexts(argument, context, {nullptr, &text});
+    else
+        qma::ArgumentTexts(argument, context, {&text, nullptr});
+    return text;
+}
+
+void GetArgumentTexts(const QoSymbol& argument, const QoInfoset_InformationItem& context, QoString& shortText,
+                      QoString& fullText)
+{
+    qma::ArgumentTexts(argument, context, {&shortText, &fullText});
 }
 
 bool IsQuotedArgument(const QoSymbol& argument)

@@ -28,6 +28,10 @@ enum class QoArgumentTextForm
 // The text of an argument; context chooses namespace prefixes (the null item for none).
 QoString GetArgumentText(const QoSymbol& argument, QoArgumentTextForm form,
                          const QoInfoset_InformationItem& context);
+// Both texts of an argument at once, its kind found once for both: the short one (context choosing
+// namespace prefixes) and the full one.
+void GetArgumentTexts(const QoSymbol& argument, const QoInfoset_InformationItem& context, QoString& shortText,
+                      QoString& fullText);
 // The prefix and colon under which the context's element, else the component's schema document,
 // binds the namespace; empty where only a default namespace or nothing binds it.
 QoString FindNamespacePrefix(const QoSymbol& component, const char16_t* namespaceName,

@@ -249,6 +249,14 @@ TEST_F(CommonMessageInfoTest, ArgumentPartsShowTextQuotesAndLinks)
         EXPECT_EQ(part.count, 1);
         EXPECT_EQ(msginfotest::Steps(part.link), c.link);
         EXPECT_EQ(msginfotest::Steps(part.definitionLink), c.definition);
+        // Each text asked for alone is the one the part shows beside the other.
+        const QoInfoset_InformationItem none;
+        EXPECT_EQ(msginfotest::Utf8(GetArgumentText(c.argument, QoArgumentTextForm::Short, none)), c.text);
+        if (HasFullText(c.argument))
+        {
+            EXPECT_EQ(msginfotest::Utf8(GetArgumentText(c.argument, QoArgumentTextForm::Full, none)),
+                      c.fullText);
+        }
     }
 }
 
