@@ -33,6 +33,9 @@ public:
 protected:
     // The print view shows nothing: it never moves the diagram.
     void OnSizeNothing(UINT, int, int) {}
+    // The RDF view owns its print view: the end of the hidden window leaves the object to the view,
+    // which destroys it with itself.
+    void PostNcDestroy() override {}
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -9,7 +9,7 @@
 // command to the repaint; and the growth of the resident memory per item of each side.
 //
 // Usage: xvfb-run -a -s "-screen 0 1600x700x24" rdfview_detail [steps] [vertical] [nodot]
-// (dot takes minutes on this graph; nodot leaves it out)
+// (dot takes about 40 s on this graph; nodot leaves it out)
 
 #include <algorithm>
 #include <chrono>

@@ -50,6 +50,39 @@ void UseFont(wxDC& dc, const wxFont& font)
         dc.SetFont(font);
 }
 
+// What measuring a line keeps from one line to the next: the Pango context (of the default font map,
+// brought up to date with each cairo context, as pango_cairo_create_context makes one), an empty
+// attribute list, the glyphs and the text's UTF-8 bytes. The GUI thread measures.
+struct PlainWidthScratch
+{
+    ~PlainWidthScratch()
+    {
+        if (context != nullptr)
+            g_object_unref(context);
+        if (attributes != nullptr)
+            pango_attr_list_unref(attributes);
+        if (glyphs != nullptr)
+            pango_glyph_string_free(glyphs);
+    }
+    PangoContext* Context(cairo_t* cr)
+    {
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        if (context != nullptr && pango_context_get_font_map(context) != map)
+        {
+            g_object_unref(context);
+            context = nullptr;
+        }
+        if (context == nullptr)
+            context = pango_font_map_create_context(map);
+        pango_cairo_update_context(cr, context);
+        return context;
+    }
+    PangoContext* context = nullptr;
+    PangoAttrList* attributes = pango_attr_list_new();
+    PangoGlyphString* glyphs = pango_glyph_string_new();
+    std::string utf8;
+};
+
 // The width of one line of printable ASCII on a cairo-backed DC, taken from Pango's itemizer and
 // shaper on the DC's own cairo context: the items, glyphs and rounding of a layout, without building
 // the layout, its line breaks and its bidi levels (most of what measuring costs). False when the text
@@ -66,14 +99,15 @@ bool PlainWidth(wxDC& dc, HFONT font, std::u16string_view text, int& width)
     const wxNativeFontInfo* info = font->font.GetNativeFontInfo();
     if (cr == nullptr || info == nullptr || info->description == nullptr)
         return false;
-    std::string utf8(text.begin(), text.end());
-    PangoContext* context = pango_cairo_create_context(cr);
+    static thread_local PlainWidthScratch scratch;
+    std::string& utf8 = scratch.utf8;
+    utf8.assign(text.begin(), text.end());
+    PangoContext* context = scratch.Context(cr);
     pango_context_set_font_description(context, info->description);
-    PangoAttrList* attributes = pango_attr_list_new();
-    GList* items = pango_itemize(context, utf8.data(), 0, int(utf8.size()), attributes, nullptr);
+    GList* items = pango_itemize(context, utf8.data(), 0, int(utf8.size()), scratch.attributes, nullptr);
     const PangoShapeFlags flags =
         pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
-    PangoGlyphString* glyphs = pango_glyph_string_new();
+    PangoGlyphString* glyphs = scratch.glyphs;
     long long total = 0;
     for (GList* l = items; l != nullptr; l = l->next)
     {
@@ -84,9 +118,6 @@ bool PlainWidth(wxDC& dc, HFONT font, std::u16string_view text, int& width)
         pango_item_free(item);
     }
     g_list_free(items);
-    pango_glyph_string_free(glyphs);
-    pango_attr_list_unref(attributes);
-    g_object_unref(context);
     // A layout's pixel size rounds its logical extent outwards.
     width = int((total + PANGO_SCALE - 1) / PANGO_SCALE);
     return true;
@@ -112,14 +143,15 @@ template <class Measure> int PiecewiseWidth(std::u16string_view text, Measure&& 
     return int(std::min<long long>(total, std::numeric_limits<int>::max()));
 }
 
-// The widths of texts drawn on an opaque background, per font, kind of surface and text: a window
-// paints the same texts again and again, and each needs its width for the background. Each font is
-// held while its widths are kept, so that no other font can come to the same address meanwhile.
-class OpaqueWidths
+// The widths of lines, per font, kind of surface and text: a window paints the same texts again and
+// again, each drawn on an opaque background needs its width for it, and laying out and wrapping many
+// texts measures the same words and beginnings of lines again and again. Each font is held while its
+// widths are kept, so that no other font can come to the same address meanwhile.
+class KeptWidths
 {
 public:
     template <class Measure>
-    int Width(const wxFont& font, int surface, std::u16string_view text, Measure&& measure)
+    int Width(const wxFont& font, unsigned long long surface, std::u16string_view text, Measure&& measure)
     {
         constexpr size_t kMaxWidths = 8192;
         constexpr size_t kMaxText = 256;
@@ -155,7 +187,7 @@ private:
     struct Set
     {
         wxFont font;
-        int surface;
+        unsigned long long surface;
         std::unordered_map<std::u16string, int, TextHash, std::equal_to<>> widths;
     };
     std::deque<Set> m_sets;
@@ -171,22 +203,50 @@ int LineWidth(wxDC& dc, HFONT font, std::u16string_view text)
     return dc.GetTextExtent(QoWxString(text.data(), (long long)text.size())).GetWidth();
 }
 
-// The same on the background of an opaque text, remembered for cairo surfaces (widths depend on
-// the surface's font options: a window, an image or a print surface). The GUI thread draws.
-int OpaqueLineWidth(wxDC& dc, HFONT font, std::u16string_view text)
+// The same, remembered for unscaled cairo contexts (widths depend on the scale and on the font options
+// of the surface, a window, an image or a print surface, merged with the context's own), told apart by
+// the kind of surface and the font options. The GUI thread draws and measures.
+int KeptLineWidth(wxDC& dc, HFONT font, std::u16string_view text)
 {
     wxGraphicsContext* graphics = dc.GetGraphicsContext();
     cairo_t* cr = graphics != nullptr ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
     if (cr == nullptr || font == nullptr || !font->font.IsOk())
         return LineWidth(dc, font, text);
-    static thread_local OpaqueWidths widths;
+    static thread_local KeptWidths widths;
+    // Fonts added to the process give a new font map, whose fonts may measure otherwise.
+    static thread_local PangoFontMap* widthsMap = nullptr;
+    if (PangoFontMap* map = pango_cairo_font_map_get_default(); map != widthsMap)
+    {
+        widths = KeptWidths();
+        widthsMap = map;
+    }
     double sx = 1.0;
     double sy = 1.0;
     dc.GetUserScale(&sx, &sy);
-    if (sx != 1.0 || sy != 1.0)
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    if (sx != 1.0 || sy != 1.0 || matrix.xx != 1.0 || matrix.yy != 1.0 || matrix.xy != 0.0 ||
+        matrix.yx != 0.0)
         return LineWidth(dc, font, text);
-    return widths.Width(font->font, int(cairo_surface_get_type(cairo_get_target(cr))), text,
-                        [&] { return LineWidth(dc, font, text); });
+    struct Options
+    {
+        ~Options()
+        {
+            cairo_font_options_destroy(surface);
+            cairo_font_options_destroy(context);
+        }
+        cairo_font_options_t* surface = cairo_font_options_create();
+        cairo_font_options_t* context = cairo_font_options_create();
+    };
+    static thread_local Options options;
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_get_font_options(target, options.surface);
+    cairo_get_font_options(cr, options.context);
+    cairo_font_options_merge(options.surface, options.context);
+    const unsigned long long kind =
+        (static_cast<unsigned long long>(cairo_font_options_hash(options.surface)) << 8) |
+        static_cast<unsigned long long>(cairo_surface_get_type(target));
+    return widths.Width(font->font, kind, text, [&] { return LineWidth(dc, font, text); });
 }
 
 // Lines of text laid out once and drawn again: a window paints the same texts over and over, and
@@ -423,15 +483,8 @@ public:
     {
         if (text.empty() || !m_widths)
             return 0;
-        return PiecewiseWidth(
-            text,
-            [this](std::u16string_view piece)
-            {
-                int width = 0;
-                if (PlainWidth(m_dc, m_font, piece, width))
-                    return width;
-                return m_dc.GetTextExtent(QoWxString(piece.data(), (long long)piece.size())).GetWidth();
-            });
+        return PiecewiseWidth(text, [this](std::u16string_view piece)
+                              { return KeptLineWidth(m_dc, m_font, piece); });
     }
     int LineHeight() const override { return m_font->ascent + m_font->descent; }
     int AverageCharWidth() const override { return m_font->averageWidth; }
@@ -1614,7 +1667,7 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
             std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c <= 0x7E; });
         if (layout == nullptr || !unscaled || !plain || sx != 1.0 || sy != 1.0 ||
             !qo_dc_detail::LineLayouts::GlyphWidth(layout, width))
-            width = qo_dc_detail::OpaqueLineWidth(*m_dc, m_font, text);
+            width = qo_dc_detail::KeptLineWidth(*m_dc, m_font, text);
         FillDevice(x, y, x + width, y + m_font->ascent + m_font->descent, m_bkColor);
     }
     wxColour foreground = QoWxColour(m_textColor);

@@ -61,17 +61,19 @@ std::u16string ExpandTabs(const std::u16string& text, int tabWidth, const QoDraw
 }
 
 void AddLine(std::vector<QoDrawTextLine>& lines, std::u16string text, int underline,
-             const QoDrawTextMeasure& measure)
+             const QoDrawTextMeasure& measure, int knownWidth = -1)
 {
     QoDrawTextLine line;
-    line.width = measure.Width(text);
+    line.width = knownWidth >= 0 ? knownWidth : measure.Width(text);
     line.text = std::move(text);
     line.underline = underline;
     lines.push_back(std::move(line));
 }
 
 // Breaks at blanks; a word wider than the width stays whole unless the text is laid out as an edit
-// control does, which breaks it between characters.
+// control does, which breaks it between characters. A line ends after the last word up to which the
+// text fits; a text's width grows with every word added, so the rest of the paragraph is tried whole
+// first and otherwise the last fitting word end is found by halving, each a measure of its own.
 void WrapParagraph(std::vector<QoDrawTextLine>& lines, const Paragraph& paragraph, int width, bool breakWords,
                    const QoDrawTextMeasure& measure)
 {
@@ -84,28 +86,51 @@ void WrapParagraph(std::vector<QoDrawTextLine>& lines, const Paragraph& paragrap
     }
     auto widthOf = [&](size_t from, size_t to)
     { return measure.Width(std::u16string_view(text).substr(from, to - from)); };
+    std::vector<size_t> wordEnds;
     while (start < text.size())
     {
-        size_t fitEnd = std::u16string::npos;
-        size_t pos = start;
-        while (pos < text.size())
+        // The ends of the words from the line's start on.
+        wordEnds.clear();
+        for (size_t pos = start; pos < text.size();)
         {
-            size_t wordEnd = pos;
-            while (wordEnd < text.size() && text[wordEnd] != u' ')
-                ++wordEnd;
-            if (widthOf(start, wordEnd) > width)
-                break;
-            fitEnd = wordEnd;
-            pos = wordEnd;
+            while (pos < text.size() && text[pos] != u' ')
+                ++pos;
+            wordEnds.push_back(pos);
             while (pos < text.size() && text[pos] == u' ')
                 ++pos;
+        }
+        size_t fitEnd = std::u16string::npos;
+        int fitWidth = -1;
+        const int whole = widthOf(start, wordEnds.back());
+        if (whole <= width)
+        {
+            fitEnd = wordEnds.back();
+            fitWidth = whole;
+        }
+        else
+        {
+            // The last word end that fits lies before the last one.
+            size_t low = 0;
+            size_t high = wordEnds.size() - 1;
+            while (low < high)
+            {
+                const size_t middle = low + (high - low) / 2;
+                const int w = widthOf(start, wordEnds[middle]);
+                if (w <= width)
+                {
+                    fitEnd = wordEnds[middle];
+                    fitWidth = w;
+                    low = middle + 1;
+                }
+                else
+                    high = middle;
+            }
         }
         size_t lineEnd = fitEnd;
         if (lineEnd == std::u16string::npos)
         {
-            lineEnd = start;
-            while (lineEnd < text.size() && text[lineEnd] != u' ')
-                ++lineEnd;
+            lineEnd = wordEnds.front();
+            fitWidth = -1;
             if (breakWords)
             {
                 size_t fit = start + 1;
@@ -117,7 +142,7 @@ void WrapParagraph(std::vector<QoDrawTextLine>& lines, const Paragraph& paragrap
         int underline = paragraph.underline >= int(start) && paragraph.underline < int(lineEnd)
                             ? paragraph.underline - int(start)
                             : -1;
-        AddLine(lines, text.substr(start, lineEnd - start), underline, measure);
+        AddLine(lines, text.substr(start, lineEnd - start), underline, measure, fitWidth);
         start = lineEnd;
         while (start < text.size() && text[start] == u' ')
             ++start;
