@@ -80,10 +80,16 @@ const QoXMLData* g_offeredTree = nullptr;
 QoTextFrameBuffer g_offeredSource;
 
 // Whether the buffer holds exactly the text.
-bool BufferHoldsText(const QoTextFrameBuffer& buffer, const std::u16string& text)
+bool BufferHoldsText(const QoTextFrameBuffer& buffer, const QoSharedText& shared)
 {
     if (!buffer)
         return false;
+    // A buffer still reading the document's own string holds it: the string is never changed, only
+    // replaced, so the units need no comparison.
+    if (auto* sharing = dynamic_cast<QoFrameBufferSharedTextImpl*>(buffer.GetPointer());
+        sharing != nullptr && shared.Share() != nullptr && sharing->GetSharedText() == shared.Share())
+        return true;
+    const std::u16string& text = shared.Get();
     size_t at = 0;
     for (const char16_t* window = buffer->First(); window != nullptr; window = buffer->Next())
     {

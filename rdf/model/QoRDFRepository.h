@@ -34,9 +34,15 @@ public:
     {
         bool operator()(const QoRDFResource& a, const QoRDFResource& b) const
         {
-            const QoSymbol& first = a.GetURI();
-            const QoSymbol& second = b.GetURI();
+            const QoSymbol& first = URIOf(a);
+            const QoSymbol& second = URIOf(b);
             return first.GetPointer() != second.GetPointer() && QoRDFCompareURIText(first, second) < 0;
+        }
+        // GetURI read in place: every step of a registry look-up takes two.
+        static const QoSymbol& URIOf(const QoRDFResource& resource)
+        {
+            const QoRDFResourceImpl* impl = qordf_detail::ExactImpl<QoRDFResourceImpl>(resource.GetPointer());
+            return impl != nullptr ? impl->uri : QoSymbol::GetEmpty();
         }
     };
     struct SymbolLess

@@ -34,6 +34,38 @@ inline bool IsPlainDataUnit(char16_t unit)
         return plainDataUnits.is[unit];
     return unit < 0xD800 || (unit >= 0xE000 && unit <= 0xFFFD);
 }
+
+// The first unit in [at, end) of a block of eight that are not all plain units of #x20-#xD7FF (every
+// one but '<', '&', ']' and '>'), or the start of the last units short of a block: the unit loop
+// takes the run on from there. Blocks only where the processor has SSE2.
+inline const char16_t* SkipPlainDataBlocks(const char16_t* at, const char16_t* end)
+{
+#if defined(__SSE2__)
+    // unit - #x20 wraps as an unsigned 16-bit number; with the sign bit flipped, a signed comparison
+    // gives the unsigned one: below #xD7E0 exactly for #x20-#xD7FF.
+    const __m128i first = _mm_set1_epi16(0x20);
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i limit = _mm_set1_epi16(static_cast<short>((0xD800 - 0x20) ^ 0x8000));
+    const __m128i lessThans = _mm_set1_epi16(u'<');
+    const __m128i ampersands = _mm_set1_epi16(u'&');
+    const __m128i brackets = _mm_set1_epi16(u']');
+    const __m128i greaterThans = _mm_set1_epi16(u'>');
+    while (end - at >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i inRange = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(units, first), flip), limit);
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, lessThans), _mm_cmpeq_epi16(units, ampersands)),
+                         _mm_or_si128(_mm_cmpeq_epi16(units, brackets), _mm_cmpeq_epi16(units, greaterThans)));
+        // Two mask bits per unit; a clear pair marks the first unit that is not plain.
+        const unsigned taken = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(stops, inRange)));
+        if (taken != 0xFFFFu)
+            return at + __builtin_ctz(~taken) / 2;
+        at += 8;
+    }
+#endif
+    return at;
+}
 } // namespace
 
 bool QoXMLScanner_ScanCharData(uint64_t* position, QoXMLScannerState* state)
@@ -53,7 +85,7 @@ bool QoXMLScanner_ScanCharData(uint64_t* position, QoXMLScannerState* state)
         {
             const char16_t* const from = buffer->window + (p - buffer->windowStart);
             const char16_t* const end = buffer->window + (buffer->windowEnd - buffer->windowStart);
-            const char16_t* at = from;
+            const char16_t* at = SkipPlainDataBlocks(from, end);
             while (at < end && IsPlainDataUnit(*at))
                 ++at;
             if (at != from)

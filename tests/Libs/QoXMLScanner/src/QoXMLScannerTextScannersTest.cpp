@@ -53,6 +53,33 @@ TEST(QoXMLScannerTextScanners, CharacterData)
         CheckScanner(ScanCharData, c);
 }
 
+// Long runs are taken several units at a time: a run ends just before its first stop ('<', '&', a unit
+// that is no Char, "]]>") wherever that lies, and lone ']' and '>', tabs and units above #xDFFF stay
+// in the run.
+TEST(QoXMLScannerTextScanners, CharacterDataRunsEndAtTheirFirstStopAnywhere)
+{
+    const std::u16string stops[] = {u"<", u"&", u"\x01", u"\xFFFE", u"]]>"};
+    for (const std::u16string& stop : stops)
+        for (size_t length = 1; length <= 40; ++length)
+            for (size_t at = 1; at <= length; ++at)
+            {
+                std::u16string text;
+                for (size_t i = 0; i < length; ++i)
+                    text += i % 11 == 6  ? u']'
+                            : i % 13 == 9 ? u'>'
+                            : i % 7 == 4  ? u'\t'
+                            : i % 5 == 2  ? u'\xE000'
+                                          : u'a';
+                // Without a whole stop the run takes the text to its end.
+                const bool stopped = at + stop.size() <= length;
+                if (stopped)
+                    text.replace(at, stop.size(), stop);
+                SCOPED_TRACE(testing::Message()
+                             << "stop " << int(stop[0]) << ", length " << length << ", at " << at);
+                CheckScanner(ScanCharData, {text, true, stopped ? at - 1 : length - 1});
+            }
+}
+
 TEST(QoXMLScannerTextScanners, ProcessingInstructionData)
 {
     const Case cases[] = {
