@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Libs/qocore/QoXMLCharTable.h"
+#include "Libs/qocore/QoXMLNameRuns.h"
 
 namespace
 {
@@ -78,4 +79,19 @@ bool IsXMLDigit(char16_t ch) noexcept
 bool IsXMLExtender(char16_t ch) noexcept
 {
     return (QoXMLCharFlags(ch) & QoXMLFlagExtender) != 0;
+}
+
+void ForEachXMLNameRun(bool nameChars, void (*add)(void* context, char16_t first, char16_t last), void* context)
+{
+    const uint8_t flag = nameChars ? QoXMLFlagNameChar : QoXMLFlagNameStart;
+    for (unsigned u = 0; u <= 0xFFFF; ++u)
+    {
+        if (!(QoXMLCharFlagTable[u] & flag))
+            continue;
+        unsigned last = u;
+        while (last < 0xFFFF && (QoXMLCharFlagTable[last + 1] & flag))
+            ++last;
+        add(context, char16_t(u), char16_t(last));
+        u = last;
+    }
 }

@@ -1,5 +1,7 @@
 #include "io/resolver/QoIOEncodingDetection.h"
 
+#include <cstring>
+
 #include "io/resolver/QoIOEncodingNames.h"
 #include "io/resolver/QoIORecoderOptions.h"
 
@@ -57,11 +59,15 @@ void SetResult(QoIOEncodingSpec& spec, int32_t family, int32_t byteOrder, bool m
 
 // Runs of zero bytes in 16- and 32-bit groups; four aligned groups in a row decide the width and
 // order, an all-zero 32-bit group means binary content.
+// Every counter stands at zero up to the first zero byte, so the scan starts at the group holding
+// it: a text without any (most single-byte text) is passed over in one memchr.
 void ScanZeroBytes(const uint8_t* b, uint64_t length, QoIOEncodingSpec& spec)
 {
     uint64_t zeros = 0;
     int be32 = 0, le32 = 0, be16 = 0, le16 = 0;
-    for (uint64_t i = 0; i + 4 <= length; ++i)
+    const void* firstZero = std::memchr(b, 0, length);
+    const uint64_t start = firstZero ? uint64_t(static_cast<const uint8_t*>(firstZero) - b) & ~uint64_t(3) : length;
+    for (uint64_t i = start; i + 4 <= length; ++i)
     {
         if (b[i] == 0)
             ++zeros;

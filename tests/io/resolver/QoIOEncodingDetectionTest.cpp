@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "io/resolver/QoIORecoderOptions.h"
 
@@ -129,6 +130,98 @@ TEST(QoIOEncodingDetectionTest, ZeroPairsAreReadAtEvenPositions)
     DetectEncoding(reinterpret_cast<const uint8_t*>(shifted.data()), shifted.size(), spec, kAll);
     EXPECT_EQ(spec.family, 1);
     EXPECT_EQ(spec.byteOrder, 1);
+}
+
+// The zero-byte reading, unit by unit from the first byte: the detector may pass over a leading
+// stretch without zeros, so it must agree with this on every buffer.
+void ReferenceZeroScan(const std::string& text, int32_t& family, int32_t& byteOrder)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(text.data());
+    uint64_t zeros = 0;
+    int be32 = 0, le32 = 0, be16 = 0, le16 = 0;
+    for (uint64_t i = 0; i + 4 <= text.size(); ++i)
+    {
+        zeros += b[i] == 0;
+        if (i % 4 == 0)
+        {
+            const bool z0 = !b[i], z1 = !b[i + 1], z2 = !b[i + 2], z3 = !b[i + 3];
+            if (z0 && z1 && z2 && z3)
+                return void((family = 4, byteOrder = 0));
+            if (z0 && z1 && z2)
+            {
+                le32 = 0;
+                if (++be32 == 4)
+                    return void((family = 2, byteOrder = 2));
+            }
+            else if (z1 && z2 && z3)
+            {
+                be32 = 0;
+                if (++le32 == 4)
+                    return void((family = 2, byteOrder = 1));
+            }
+            else
+                be32 = le32 = 0;
+        }
+        if (i % 2 == 0)
+        {
+            const bool z0 = !b[i], z1 = !b[i + 1];
+            if (z0 && !z1)
+            {
+                le16 = 0;
+                if (++be16 == 4)
+                    return void((family = 1, byteOrder = 2));
+            }
+            else if (!z0 && z1)
+            {
+                be16 = 0;
+                if (++le16 == 4)
+                    return void((family = 1, byteOrder = 1));
+            }
+            else
+                be16 = le16 = 0;
+        }
+    }
+    family = zeros > 4 ? 4 : 0;
+    byteOrder = 0;
+}
+
+TEST(QoIOEncodingDetectionTest, ZeroScanAgreesWithAFullScanWhereverTheFirstZeroFalls)
+{
+    // A stretch without zeros of every length up to 13, then UTF-16, UTF-32, scattered or no zeros,
+    // and random tails.
+    const std::string tails[] = {Utf16("abcdefgh", true), Utf16("abcdefgh", false),
+                                 B({0, 0, 0, 'a', 0, 0, 0, 'b', 0, 0, 0, 'c', 0, 0, 0, 'd'}),
+                                 B({'a', 0, 0, 0, 'b', 0, 0, 0, 'c', 0, 0, 0, 'd', 0, 0, 0}),
+                                 B({0, 'x', 'y', 0, 0, 'z', 0, 'w', 'v', 0, 'u', 0, 0}),
+                                 B({0, 0, 0, 0}), "tail", ""};
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    std::vector<std::string> inputs;
+    for (size_t lead = 0; lead <= 13; ++lead)
+    {
+        for (const std::string& tail : tails)
+            inputs.push_back(std::string(lead, 'q') + tail + "end");
+        for (int n = 0; n < 40; ++n)
+        {
+            std::string random(lead, 'q');
+            const size_t more = next() % 24;
+            for (size_t k = 0; k < more; ++k)
+                random += next() % 3 == 0 ? char(0) : char('a' + next() % 26);
+            inputs.push_back(random);
+        }
+    }
+    for (const std::string& text : inputs)
+    {
+        int32_t family = 0, byteOrder = 0;
+        ReferenceZeroScan(text, family, byteOrder);
+        QoIOEncodingSpec spec;
+        DetectEncoding(reinterpret_cast<const uint8_t*>(text.data()), text.size(), spec, kZeros);
+        if (text.size() < 4)
+            continue; // nothing is tested below four bytes
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(spec.family, family);
+        EXPECT_EQ(spec.byteOrder, byteOrder);
+    }
 }
 
 struct CompatibleCase

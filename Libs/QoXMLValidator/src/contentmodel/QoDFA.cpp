@@ -88,6 +88,35 @@ QoDFALeafNode::QoDFALeafNode(int32_t position, QoDFAToken token) : token(std::mo
 
 QoDFA::~QoDFA() = default;
 
+namespace
+{
+// Whether the follow sets of a tree this small stay within limit however they fall, so that they
+// need not be counted before they are made. With A calls that add a follow set (at most two per
+// node), P positions and W = P / 64 words a set, the count takes W words an interned set and at
+// most (A + 1) W a union, one union per position of each call: W (A + A P (A + 1)) words in all,
+// more than the sets themselves ever take. Trees of more than 4,096 nodes or positions are counted.
+bool FollowSetsFit(const QoDFANode* root, uint32_t endPosition, size_t limit)
+{
+    constexpr uint64_t cap = 4096;
+    const uint64_t positions = uint64_t(endPosition) + 1;
+    if (positions > cap)
+        return false;
+    uint64_t nodes = 0;
+    std::vector<const QoDFANode*> stack{root};
+    while (!stack.empty())
+    {
+        const QoDFANode* node = stack.back();
+        stack.pop_back();
+        if (++nodes > cap)
+            return false;
+        for (const QoDFANode* child = node->GetFirstChild(); child; child = child->next)
+            stack.push_back(child);
+    }
+    const uint64_t calls = 2 * nodes, words = (positions + 63) / 64;
+    return words * (calls + calls * positions * (calls + 1)) <= uint64_t(limit);
+}
+} // namespace
+
 QoDFANode* QoDFA::Build()
 {
     std::unique_ptr<QoDFANode> built(BuildTree());
@@ -98,7 +127,7 @@ QoDFANode* QoDFA::Build()
     ComputePositions(built.get());
     // Under a limit the sets are counted first without being made: a model past it is refused
     // before they take the memory.
-    if (followEntryLimit != SIZE_MAX)
+    if (followEntryLimit != SIZE_MAX && !FollowSetsFit(built.get(), endPosition, followEntryLimit))
         FindFollowPositions(built.get(), true);
     if (!followOverflow)
         FindFollowPositions(built.get(), false);

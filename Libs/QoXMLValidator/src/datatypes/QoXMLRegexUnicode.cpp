@@ -5,7 +5,7 @@
 #include <map>
 #include <string_view>
 
-#include "Libs/qocore/QoXMLChars.h"
+#include "Libs/qocore/QoXMLNameRuns.h"
 
 namespace
 {
@@ -28,31 +28,21 @@ template <size_t N> QoRegexTable QoRegexMakeTable(const QoXMLRegexTableEntry (&e
     return table;
 }
 
-QoXMLRegexCharClass QoRegexClassOfUnits(bool (*test)(char16_t))
+// \i or \c: the name-start or name characters of XML 1.0, read from the core's class table run by
+// run. The runs come maximal and ascending, so they are already the class's normal form.
+QoXMLRegexCharClass QoRegexNameClass(bool nameChars)
 {
-    QoXMLRegexCharClass c;
-    for (char32_t u = 0; u <= 0xFFFF; ++u)
-    {
-        char32_t last = u;
-        if (!test(char16_t(u)))
-            continue;
-        while (last < 0xFFFF && test(char16_t(last + 1)))
-            ++last;
-        c.AddRange(u, last);
-        u = last;
-    }
-    return c;
-}
-
-bool QoRegexIsLetter(char16_t c)
-{
-    return IsXMLLetter(c) || c == u'_' || c == u':';
-}
-
-bool QoRegexIsNameChar(char16_t c)
-{
-    return QoRegexIsLetter(c) || IsXMLDigit(c) || c == u'.' || c == u'-' || IsXMLCombiningChar(c) ||
-           IsXMLExtender(c);
+    std::vector<uint32_t> pairs;
+    ForEachXMLNameRun(
+        nameChars,
+        [](void* context, char16_t first, char16_t last)
+        {
+            auto& out = *static_cast<std::vector<uint32_t>*>(context);
+            out.push_back(first);
+            out.push_back(last);
+        },
+        &pairs);
+    return QoXMLRegexCharClass::FromPairs(pairs.data(), pairs.size() / 2);
 }
 
 // The class of one multi-character escape letter (lower case), made on its first use: a pattern
@@ -75,12 +65,12 @@ const QoXMLRegexCharClass* QoRegexEscapeClass(char16_t letter)
     }
     case u'i':
     {
-        static const QoXMLRegexCharClass i = QoRegexClassOfUnits(QoRegexIsLetter);
+        static const QoXMLRegexCharClass i = QoRegexNameClass(false);
         return &i;
     }
     case u'c':
     {
-        static const QoXMLRegexCharClass c = QoRegexClassOfUnits(QoRegexIsNameChar);
+        static const QoXMLRegexCharClass c = QoRegexNameClass(true);
         return &c;
     }
     case u'd':

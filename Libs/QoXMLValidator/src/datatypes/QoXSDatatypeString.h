@@ -120,6 +120,23 @@ class QoXSDatatype_NCName : public QoXSDatatype_Name
     QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_NCName, QoXSDatatype_Name)
     bool Parse(const char16_t** errorPosition) override;
     bool CheckValue(const char16_t** errorPosition) override;
+
+    // Whether the length units at text are a name of ASCII letters, digits, '_', '-' and '.' that
+    // starts with a letter or '_': an NCName under every XML version, known without the datatype.
+    // False says nothing: other names are for the datatype to judge.
+    static bool IsPlainASCII(const char16_t* text, size_t length)
+    {
+        if (length == 0 || (!((text[0] | 0x20) >= u'a' && (text[0] | 0x20) <= u'z') && text[0] != u'_'))
+            return false;
+        for (size_t i = 1; i < length; ++i)
+        {
+            const char16_t c = text[i];
+            if (!(((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                  c == u'-' || c == u'.'))
+                return false;
+        }
+        return true;
+    }
 };
 
 class QoXSDatatype_ID : public QoXSDatatype_NCName

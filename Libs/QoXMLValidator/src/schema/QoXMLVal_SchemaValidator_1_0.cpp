@@ -86,6 +86,13 @@ QoSymbol NormalizeWhiteSpace(const QoSymbol& value, int mode)
     const char16_t* text = value.c_str();
     if (!text || mode == WhiteSpacePreserve)
         return value;
+    // Most values of a schema document (names, QNames, numbers) hold no white space at all: they
+    // stay the symbol they are, with no copy made.
+    const char16_t* scan = text;
+    while (*scan && !IsXMLSpace(*scan))
+        ++scan;
+    if (!*scan)
+        return value;
     std::u16string out;
     if (mode == WhiteSpaceReplace)
     {

@@ -1320,6 +1320,36 @@ void CompleteLocalTypes(const QoSymbol& particle)
     }
 }
 
+namespace
+{
+// Whether a schema document is one of the built-in documents the pool lists. The types of one
+// document ask in a row, so the last answer is kept with what it depends on: the pool, how many
+// documents it lists (it only ever adds) and the location's text.
+bool IsBuiltInDocument(const QoSymbol& location)
+{
+    const QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+    const char16_t* text = location.c_str();
+    if (!pool || !text)
+        return false;
+    thread_local struct
+    {
+        const QoXMLVal_EntityPool* pool = nullptr;
+        size_t documents = 0;
+        std::u16string location;
+        bool builtin = false;
+    } last;
+    const size_t documents = pool->GetDocuments().size();
+    if (last.pool != pool || last.documents != documents || last.location != text)
+    {
+        last.pool = pool;
+        last.documents = documents;
+        last.location = text;
+        last.builtin = !pool->FindByLocation(text).location.IsEmpty();
+    }
+    return last.builtin;
+}
+} // namespace
+
 bool QoXMLVal_ComplexTypeDefinitionImpl::CompleteOwnContent()
 {
     if (!(stateFlags & StateResolved) || (phaseFlags & PhaseCompletedBase))
@@ -1345,13 +1375,7 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::CompleteOwnContent()
         {
             // A full table only for the built-in schema documents; every other type's automaton
             // steps by positions with counters.
-            bool builtin = false;
-            if (const QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance())
-            {
-                const QoSymbol& location = GetDocumentURI();
-                builtin = location.c_str() && !pool->FindByLocation(location.c_str()).location.IsEmpty();
-            }
-            if (!builtin)
+            if (!IsBuiltInDocument(GetDocumentURI()))
                 automaton->SetNeedsCounters(true);
         }
         if (root && automaton->NeedsCounters())

@@ -161,9 +161,12 @@ QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component,
         colon == std::u16string_view::npos ? std::u16string_view() : whole.substr(0, colon);
     const std::u16string_view local = colon == std::u16string_view::npos ? whole : whole.substr(colon + 1);
     QoXSDatatype_NCName check;
-    const bool wellFormed =
-        (colon == std::u16string_view::npos || check.AssignLexical(QoSymbol(std::u16string(prefix)))) &&
-        check.AssignLexical(QoSymbol(std::u16string(local)));
+    const auto isNCName = [&check](std::u16string_view part)
+    {
+        return QoXSDatatype_NCName::IsPlainASCII(part.data(), part.size()) ||
+               check.AssignLexical(QoSymbol(std::u16string(part)));
+    };
+    const bool wellFormed = (colon == std::u16string_view::npos || isNCName(prefix)) && isNCName(local);
     if (!wellFormed)
         RaiseValidationError(k_XMLNC_NSProduction, sourceUnit, __LINE__, u"QName",
                              QoXMLValidatorExceptionValue::Make(text, QoSymbol()), validator, attribute);

@@ -35,6 +35,9 @@ QoSymbol CheckedNCName(const QoXMLVal_SchemaComponentImpl* component, const QoSy
         return QoSymbol();
     const QoSymbol collapsed =
         NameNeedsCollapse(text) ? NormalizeWhiteSpace(value, WhiteSpaceCollapse) : value;
+    const char16_t* name = collapsed.c_str();
+    if (QoXSDatatype_NCName::IsPlainASCII(name, std::char_traits<char16_t>::length(name)))
+        return collapsed;
     QoXSDatatype_NCName checked;
     if (!checked.AssignLexical(collapsed))
     {

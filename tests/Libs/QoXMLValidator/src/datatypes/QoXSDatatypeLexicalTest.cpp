@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeDouble.h"
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "Libs/qocore/QoString.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
 
 using namespace QoXSDatatypeTestSupport;
@@ -429,5 +431,37 @@ TEST(QoXSDatatypeLexicalTest, CanonicalTextsOfExtremeNumbersReadBack)
             EXPECT_EQ(dynamic_cast<QoXSDatatype_double&>(*again).GetNumber(), c.number);
         }
     }
+}
+// The shortcut the schema reader takes for component names: every name it calls plain ASCII the
+// datatype accepts, and it takes no name with a colon, a leading digit, '-' or '.', or non-ASCII.
+TEST(QoXSDatatypeLexicalTest, PlainASCIINamesAreNCNames)
+{
+    const struct
+    {
+        const char16_t* text;
+        bool plain;
+    } cases[] = {{u"a", true},          {u"_", true},         {u"Z9", true},        {u"x-y.z_1", true},
+                 {u"_.-", true},        {u"", false},         {u"1a", false},       {u"-a", false},
+                 {u".a", false},        {u"a:b", false},      {u":a", false},       {u"a b", false},
+                 {u"\u00e9t\u00e9", false}, {u"a\u00b7", false},  {u"@a", false},       {u"a[", false},
+                 {u"a`", false},        {u"{a", false},       {u"a/", false}};
+    for (const auto& c : cases)
+    {
+        const std::u16string text(c.text);
+        SCOPED_TRACE(QoString(c.text).ToUTF8String());
+        EXPECT_EQ(QoXSDatatype_NCName::IsPlainASCII(text.data(), text.size()), c.plain);
+    }
+    // Every one- and two-unit ASCII text: plain only where the datatype accepts it.
+    for (char16_t a = 1; a < 0x80; ++a)
+        for (char16_t b = 0; b < 0x80; ++b)
+        {
+            std::u16string text(1, a);
+            if (b)
+                text += b;
+            if (!QoXSDatatype_NCName::IsPlainASCII(text.data(), text.size()))
+                continue;
+            QoXSDatatype_NCName check;
+            ASSERT_TRUE(check.AssignLexical(QoSymbol(text))) << int(a) << " " << int(b);
+        }
 }
 } // namespace
