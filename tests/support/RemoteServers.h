@@ -36,20 +36,27 @@ inline const char* markerUser = "alice";
 // Looked for in every message, error text and output of the tests: it must appear nowhere.
 inline const char* markerPassword = "Mk7-Pw0rd-Marker";
 
-// A port that was free a moment ago.
+// A port of 127.0.0.1 kept for this process's server until the process ends. A port that was only
+// free a moment ago could be taken by a test running beside this one before the server binds it, and
+// its server would then answer this test. So the port stays bound to a socket that never listens:
+// the kernel hands it to no other socket, while a server that binds with SO_REUSEADDR (apache2,
+// Python's http.server, pyftpdlib) still binds and listens on it. The socket is not inherited.
 inline int FreePort()
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return 0;
+    const int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    int port = 0;
     if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
+        return ntohs(address.sin_port);
     ::close(s);
-    return port;
+    return 0;
 }
 
 inline bool PortAnswers(int port)

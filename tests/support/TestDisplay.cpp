@@ -80,39 +80,46 @@ int Channel(unsigned long pixel, unsigned long mask)
 }
 } // namespace
 
-bool GrabScreen(int& width, int& height, std::vector<unsigned char>& rgb)
+bool ScreenSize(int& width, int& height)
 {
     Display* display = Connection();
     if (display == nullptr)
         return false;
     Caught errors;
-    const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, root, &attributes))
+    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &attributes))
         return false;
-    XImage* image = XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+bool GrabArea(int x, int y, int width, int height, unsigned char* rgb)
+{
+    Display* display = Connection();
+    if (display == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0)
+        return false;
+    Caught errors;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height),
                               AllPlanes, ZPixmap);
-    if (image == nullptr || errors.Failed())
+    if (image == nullptr || errors.Failed() || image->width != width || image->height != height)
     {
         if (image != nullptr)
             XDestroyImage(image);
         return false;
     }
-    width = image->width;
-    height = image->height;
-    rgb.resize(size_t(width) * size_t(height) * 3);
-    unsigned char* out = rgb.data();
+    unsigned char* out = rgb;
     const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
                         image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
                         image->blue_mask == 0xFF;
-    for (int y = 0; y < height; ++y)
+    for (int row = 0; row < height; ++row)
     {
         if (direct)
         {
             // The usual 24-bit screen: blue, green, red and a spare byte a pixel.
             const unsigned char* in = reinterpret_cast<const unsigned char*>(image->data) +
-                                      size_t(y) * size_t(image->bytes_per_line);
-            for (int x = 0; x < width; ++x, in += 4, out += 3)
+                                      size_t(row) * size_t(image->bytes_per_line);
+            for (int column = 0; column < width; ++column, in += 4, out += 3)
             {
                 out[0] = in[2];
                 out[1] = in[1];
@@ -120,9 +127,9 @@ bool GrabScreen(int& width, int& height, std::vector<unsigned char>& rgb)
             }
             continue;
         }
-        for (int x = 0; x < width; ++x, out += 3)
+        for (int column = 0; column < width; ++column, out += 3)
         {
-            const unsigned long pixel = XGetPixel(image, x, y);
+            const unsigned long pixel = XGetPixel(image, column, row);
             out[0] = static_cast<unsigned char>(Channel(pixel, image->red_mask));
             out[1] = static_cast<unsigned char>(Channel(pixel, image->green_mask));
             out[2] = static_cast<unsigned char>(Channel(pixel, image->blue_mask));

@@ -9,9 +9,13 @@
 
 namespace test_display
 {
-// The whole screen as the server shows it now, three bytes (red, green, blue) a pixel, row by row;
-// false when there is no server or it did not answer.
-bool GrabScreen(int& width, int& height, std::vector<unsigned char>& rgb);
+// The size of the screen; false when there is no server or it did not answer.
+bool ScreenSize(int& width, int& height);
+
+// A rectangle of the screen as the server shows it now, three bytes (red, green, blue) a pixel, row
+// by row, written to rgb (width * height * 3 bytes); false when there is no server, it did not
+// answer or the rectangle does not lie wholly on the screen.
+bool GrabArea(int x, int y, int width, int height, unsigned char* rgb);
 
 // Whether the keyboard focus is on the window or on a window inside it.
 bool HasInputFocus(const std::string& window);

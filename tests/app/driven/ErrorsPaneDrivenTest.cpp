@@ -686,11 +686,6 @@ std::optional<Geometry> PaneOnScreen(const Scratch& scratch, const std::string& 
     return std::nullopt;
 }
 
-wxImage Crop(const wxImage& screen, const Geometry& area)
-{
-    return screen.GetSubImage(wxRect(area.x, area.y, area.width, area.height));
-}
-
 // How many pixels of two pictures of one area differ.
 int Differing(const wxImage& a, const wxImage& b)
 {
@@ -708,12 +703,12 @@ int Differing(const wxImage& a, const wxImage& b)
 // finished painting.
 wxImage Settled(const Geometry& area)
 {
-    wxImage last = Crop(Screen(), area);
+    wxImage last = ScreenArea(area);
     WaitUntil(
         [&]
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            wxImage now = Crop(Screen(), area);
+            wxImage now = ScreenArea(area);
             return Differing(std::exchange(last, now), now) == 0;
         },
         10000);
@@ -780,7 +775,7 @@ TEST_F(ErrorsPaneDrivenTest, AClickInTheOverviewPaneMovesTheActiveDiagram)
              "click", "1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Keys({"asterisk"});
-    EXPECT_TRUE(WaitUntil([&] { return Differing(folded, Crop(Screen(), view)) > 500; }, 15000))
+    EXPECT_TRUE(WaitUntil([&] { return Differing(folded, ScreenArea(view)) > 500; }, 15000))
         << "the diagram unfolded";
     std::optional<Geometry> overview;
     ASSERT_TRUE(WaitUntil([&] { return (overview = PaneOnScreen(scratch, "32894")).has_value(); }, 20000))
@@ -797,7 +792,7 @@ TEST_F(ErrorsPaneDrivenTest, AClickInTheOverviewPaneMovesTheActiveDiagram)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
     clickAt(overview->x + overview->width / 2, overview->y + overview->height - 6);
-    EXPECT_TRUE(WaitUntil([&] { return Differing(top, Crop(Screen(), view)) > 500; }, 15000))
+    EXPECT_TRUE(WaitUntil([&] { return Differing(top, ScreenArea(view)) > 500; }, 15000))
         << "the diagram moved";
     const wxImage moved = Settled(view);
     SaveScreen("overview-moved");
@@ -805,7 +800,7 @@ TEST_F(ErrorsPaneDrivenTest, AClickInTheOverviewPaneMovesTheActiveDiagram)
 
     // Near its top: the diagram is back at its start, as it was drawn first.
     clickAt(overview->x + overview->width / 2, overview->y + 3);
-    EXPECT_TRUE(WaitUntil([&] { return Differing(moved, Crop(Screen(), view)) > 500; }, 15000))
+    EXPECT_TRUE(WaitUntil([&] { return Differing(moved, ScreenArea(view)) > 500; }, 15000))
         << "the diagram moved back";
     const wxImage back = Settled(view);
     SaveScreen("overview-back");

@@ -22,6 +22,13 @@ struct Geometry
     int x = -1, y = -1, width = -1, height = -1;
 };
 
+// The area of the screen as it shows now, read from the server alone rather than cut from a picture
+// of the whole screen; an empty picture when the area does not lie wholly on the screen.
+inline wxImage ScreenArea(const Geometry& area)
+{
+    return QoScreenArea(area.x, area.y, area.width, area.height);
+}
+
 // One line of the view choosers' log: what a strip showed when it was painted.
 struct StripLine
 {

@@ -79,11 +79,6 @@ void Click(int x, int y)
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
 }
 
-wxImage Crop(const wxImage& screen, const Geometry& area)
-{
-    return screen.GetSubImage(wxRect(area.x, area.y, area.width, area.height));
-}
-
 bool SameImage(const wxImage& a, const wxImage& b)
 {
     return a.IsOk() && b.IsOk() && a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
@@ -469,16 +464,16 @@ protected:
     {
         const Geometry page = PageArea(sheet);
         const Geometry marks{sheet.x + 35, sheet.y + 40, 510, 6};
-        const wxImage before = Crop(Screen(), marks);
+        const wxImage before = ScreenArea(marks);
         ClickIn(sheet, kNextPage);
-        const bool turned = WaitUntil([&] { return !SameImage(before, Crop(Screen(), marks)); }, 90000);
-        wxImage last = Crop(Screen(), page);
+        const bool turned = WaitUntil([&] { return !SameImage(before, ScreenArea(marks)); }, 90000);
+        wxImage last = ScreenArea(page);
         // Drawn whole once two looks a moment apart agree (but for a blinking caret).
         WaitUntil(
             [&]
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                wxImage now = Crop(Screen(), page);
+                wxImage now = ScreenArea(page);
                 return Differing(std::exchange(last, now), now) < 40;
             },
             10000);
@@ -543,7 +538,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     Geometry sheet = OpenOptions(true);
     ASSERT_GT(sheet.width, 0) << "the sheet did not open";
     SaveScreen("options-page-0");
-    const wxImage defaultDetails = Crop(Screen(), DetailsGroups(sheet));
+    const wxImage defaultDetails = ScreenArea(DetailsGroups(sheet));
 
     // One step of Parent/Child: both diagrams are drawn again at once, their children two pixels
     // further right (they start twice the distance past their parent, in pixels at 100 %).
@@ -606,22 +601,22 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     // What the pages show as OK stores it, for the restart: the font lines each drawn in its font,
     // and the other pages (the Encoding page visited without a change).
     // A size typed for the chosen line (Name) is taken as it is typed.
-    const wxImage lines = Crop(Screen(), FontLines(sheet));
+    const wxImage lines = ScreenArea(FontLines(sheet));
     ClickIn(sheet, kFontSize);
     WaitForFocus(sheetWindow);
     Xdotool({"key", "--clearmodifiers", "ctrl+a"});
     Xdotool({"type", "--delay", "100", "14"});
-    WaitUntil([&] { return !SameImage(lines, Crop(Screen(), FontLines(sheet))); }, 5000);
+    WaitUntil([&] { return !SameImage(lines, ScreenArea(FontLines(sheet))); }, 5000);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     SaveScreen("options-font-size");
     std::vector<wxImage> confirmedPages(6);
-    confirmedPages[2] = Crop(Screen(), FontLines(sheet));
+    confirmedPages[2] = ScreenArea(FontLines(sheet));
     EXPECT_GT(Differing(lines, confirmedPages[2]), 40) << "the Name line in 14 points";
     for (int page = 3; page < 6; ++page)
     {
         ASSERT_TRUE(TurnPage(sheet)) << page;
         SaveScreen("options-page-" + std::to_string(page));
-        confirmedPages[size_t(page)] = Crop(Screen(), PageArea(sheet));
+        confirmedPages[size_t(page)] = ScreenArea(PageArea(sheet));
     }
     ASSERT_TRUE(Close(sheet, kOK));
     Exit(editor);
@@ -660,7 +655,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     WaitUntil(
         [&]
         {
-            if (Differing(defaultDetails, Crop(Screen(), DetailsGroups(sheet))) < 40)
+            if (Differing(defaultDetails, ScreenArea(DetailsGroups(sheet))) < 40)
                 return true;
             if (std::chrono::steady_clock::now() - activated > std::chrono::seconds(5))
             {
@@ -671,7 +666,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
         },
         60000);
     SaveScreen("options-predefined");
-    EXPECT_LT(Differing(defaultDetails, Crop(Screen(), DetailsGroups(sheet))), 40)
+    EXPECT_LT(Differing(defaultDetails, ScreenArea(DetailsGroups(sheet))), 40)
         << "the Details page shows the defaults";
     ASSERT_TRUE(Close(sheet, kCancel));
     Exit(editor);
@@ -685,7 +680,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     ASSERT_TRUE(Start(editor).has_value());
     sheet = OpenOptions();
     ASSERT_GT(sheet.width, 0);
-    confirmedPages[0] = Crop(Screen(), PageArea(sheet));
+    confirmedPages[0] = ScreenArea(PageArea(sheet));
     ClickIn(sheet, kVertical);
     ClickIn(sheet, kForInstances);
     ASSERT_TRUE(Close(sheet, kCancel));
@@ -736,7 +731,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
         // The Color page shows the colour seeded since: there "Default" in the first colour's pop-up.
         if (page != 1)
         {
-            const wxImage shown = Crop(Screen(), page == 2 ? FontLines(sheet) : PageArea(sheet));
+            const wxImage shown = ScreenArea(page == 2 ? FontLines(sheet) : PageArea(sheet));
             EXPECT_LT(Differing(confirmedPages[size_t(page)], shown), 40) << "page " << page;
             continue;
         }

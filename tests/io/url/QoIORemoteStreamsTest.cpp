@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
@@ -534,4 +535,50 @@ TEST_F(RemoteStreamsTest, ASilentServerTimesOut)
     ::close(listener);
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.message.find("timed out"), std::string::npos) << outcome.message;
+}
+
+// Suites run side by side: a port chosen for one test's server is taken by no other socket before
+// the server binds it (else a test beside it could start its own server there and answer this one),
+// while the server itself binds and answers on it.
+TEST(RemoteServerPortTest, AChosenPortIsKeptForItsServer)
+{
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    const auto bindTo = [](int wanted)
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(wanted));
+        socklen_t length = sizeof address;
+        int bound = -1;
+        if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            bound = ntohs(address.sin_port);
+        return std::pair<int, int>(s, bound);
+    };
+    // Neither a socket that asks for it nor one that asks for any free port gets it.
+    const auto [named, namedPort] = bindTo(port);
+    EXPECT_EQ(namedPort, -1);
+    std::vector<int> others;
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto [s, bound] = bindTo(0);
+        others.push_back(s);
+        EXPECT_NE(bound, port);
+    }
+    ::close(named);
+    for (const int s : others)
+        ::close(s);
+    // The server started on it answers there.
+    ServerFolder folder;
+    ServerProcess server;
+    std::string reason;
+    ASSERT_TRUE(StartPythonScript(server, folder, "serve.py", R"(import sys, http.server
+http.server.HTTPServer(("127.0.0.1", int(sys.argv[1])), http.server.SimpleHTTPRequestHandler).serve_forever()
+)",
+                                  {std::to_string(port)}, port, reason))
+        << reason;
+    EXPECT_TRUE(PortAnswers(port));
 }

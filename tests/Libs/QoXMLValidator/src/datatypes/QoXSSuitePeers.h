@@ -1,9 +1,12 @@
 #pragma once
 
 // The peers that judge whole schema-suite cases: libxml2's schema validation (what xmllint --schema
-// runs), in this process, and python3-xmlschema, one process for a whole list of cases.
+// runs), in this process, and python3-xmlschema, one process for the whole test program.
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +14,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PythonPeer.h"
 
 namespace QoXSSuitePeers
@@ -80,25 +84,81 @@ inline int Libxml2Validates(const std::filesystem::path& xsd, const std::filesys
 
 // python3-xmlschema's verdict on each (schema, instance): "1" valid, "0" invalid, "E" when it
 // refuses the schema. Throws std::runtime_error when Python or the module is not at hand.
+//
+// One python3 serves every call of the test program, a batch of cases at a time (a line each, an
+// empty line after the last; it answers a line each and "." after the last): importing the module
+// and building its schema for schemas cost it about a second, which a suite of many small folders
+// paid once per folder. Each batch still compiles its schemas anew. Calls from several threads
+// take turns.
 inline std::vector<std::string>
 XmlschemaVerdicts(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& cases)
 {
-    std::vector<std::string> input;
+    static const char program[] = R"PY(import sys
+try:
+    import xmlschema
+except Exception as e:
+    print("! " + repr(e), flush=True)
+    sys.exit(1)
+print("ready", flush=True)
+while True:
+    batch = []
+    while True:
+        line = sys.stdin.readline()
+        if not line or line == "\n":
+            break
+        batch.append(line.rstrip("\n"))
+    if not line and not batch:
+        break
+    schemas = {}
+    for line in batch:
+        xsd, xml = line.split(" ")
+        try:
+            if xsd not in schemas: schemas[xsd] = xmlschema.XMLSchema10(xsd)
+            schema = schemas[xsd]
+        except Exception:
+            print("E"); continue
+        try:
+            print("1" if schema.is_valid(xml) else "0")
+        except Exception:
+            print("0")
+    print(".", flush=True)
+)PY";
+    static std::mutex turn;
+    static std::unique_ptr<ChildProcess> peer;
+    const std::lock_guard<std::mutex> lock(turn);
+    if (peer == nullptr)
+    {
+        if (!PythonPeer::Available())
+            throw std::runtime_error(std::string(PythonPeer::Interpreter()) + " is not installed");
+        auto started = std::make_unique<ChildProcess>(
+            std::vector<std::string>{PythonPeer::Interpreter(), "-I", "-c", program});
+        std::string first;
+        if (!started->ReadLine(first) || first != "ready")
+            throw std::runtime_error("python3 failed: " + first);
+        peer = std::move(started);
+    }
+    if (peer->WaitFor(0))
+    {
+        peer.reset();
+        throw std::runtime_error("python3 ended after an earlier batch");
+    }
     for (const auto& [xsd, xml] : cases)
-        input.push_back(xsd.string() + " " + xml.string());
-    return PythonPeer::Run("import xmlschema\n"
-                           "schemas = {}\n"
-                           "for line in lines:\n"
-                           "    xsd, xml = line.split(' ')\n"
-                           "    try:\n"
-                           "        if xsd not in schemas: schemas[xsd] = xmlschema.XMLSchema10(xsd)\n"
-                           "        schema = schemas[xsd]\n"
-                           "    except Exception:\n"
-                           "        print('E'); continue\n"
-                           "    try:\n"
-                           "        print('1' if schema.is_valid(xml) else '0')\n"
-                           "    except Exception:\n"
-                           "        print('0')\n",
-                           input);
+        peer->WriteLine(xsd.string() + " " + xml.string());
+    peer->WriteLine("");
+    std::vector<std::string> verdicts;
+    std::string line;
+    while (true)
+    {
+        if (!peer->ReadLine(line))
+        {
+            // It ended amid the batch: the next call starts another.
+            peer.reset();
+            throw std::runtime_error("python3 ended before it had judged every case");
+        }
+        if (line == ".")
+            break;
+        verdicts.push_back(line);
+    }
+    return verdicts;
 }
 } // namespace QoXSSuitePeers
