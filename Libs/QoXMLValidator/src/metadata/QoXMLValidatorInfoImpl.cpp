@@ -1861,35 +1861,43 @@ void PutUInt(std::u16string& key, uint64_t v)
 
 // Writes an answer's names into a caller's list: into the strings an earlier answer left there or in
 // the object's spare strings (their storage kept where the name fits), else into new ones; strings
-// the list no longer needs go to the spares.
+// the list no longer needs go to the spares. The strings change hands by their character pointers:
+// a string of a list is a plain QoString (one pointer to its own block or to the shared empty
+// record, never to an inline buffer), so two of them swap their values by swapping the pointers.
 class QoXMLValidatorInfoImpl::NameWriter
 {
 public:
-    // At most most names will be written.
-    NameWriter(std::vector<QoString>& names, std::vector<QoString>& spare, size_t most) : names(names), spare(spare)
+    // Exactly most names will be written (SetCount may say fewer).
+    NameWriter(std::vector<QoString>& names, std::vector<QoString>& spare, size_t& spareCount, size_t most)
+        : names(names), spare(spare), spareCount(spareCount)
     {
-        // The strings the list lacks come from the spares at once, the rest new.
-        if (names.size() < most)
+        const size_t had = names.size();
+        if (had < most)
         {
-            const size_t taken = std::min(most - names.size(), spare.size());
-            names.insert(names.end(), std::make_move_iterator(spare.end() - static_cast<ptrdiff_t>(taken)),
-                         std::make_move_iterator(spare.end()));
-            spare.resize(spare.size() - taken);
             names.resize(most);
+            // The strings the list lacks come from the spares at once, the rest stay new (empty).
+            const size_t taken = std::min(most - had, spareCount);
+            QoString* to = names.data() + had;
+            QoString* from = spare.data() + spareCount - taken;
+            for (size_t i = 0; i < taken; ++i)
+                std::swap(to[i].*Chars, from[i].*Chars);
+            spareCount -= taken;
         }
     }
     NameWriter(const NameWriter&) = delete;
     NameWriter& operator=(const NameWriter&) = delete;
 
+    // The strings to write, at least most of them.
+    QoString* Slots() { return names.data(); }
+
     // With a prefix: prefix, colon, local name.
-    void Put(std::u16string_view prefix, std::u16string_view local)
+    static void Put(QoString& name, std::u16string_view prefix, std::u16string_view local)
     {
-        if (count == names.size())
-            names.emplace_back();
-        QoString& name = names[count++];
         const size_t length = prefix.size() + (prefix.empty() ? 0 : 1) + local.size();
+        char16_t* start = name.*Chars;
         // Most strings already hold a block the name fits: written there without another call.
-        if (name.IsNullData() || QoStringHeader::Capacity(name.c_str()) < static_cast<long long>(length))
+        if (start == QoString::NullChars() ||
+            QoStringHeader::Capacity(start) < static_cast<long long>(length))
         {
             if (length == 0)
             {
@@ -1897,10 +1905,10 @@ public:
                 return;
             }
             name._Reserve(static_cast<long long>(length), 0);
+            start = name.*Chars;
         }
         // The block is the string's own (neither the shared empty one nor too small): written in place,
         // its length stored after.
-        char16_t* const start = const_cast<char16_t*>(name.c_str());
         char16_t* out = start;
         if (!prefix.empty())
         {
@@ -1913,22 +1921,36 @@ public:
         QoStringHeader::SetLength(start, static_cast<long long>(length));
     }
 
-    size_t Finish()
+    // The list keeps the first count strings; the others go to the spares while they have room.
+    size_t Finish(size_t count)
     {
-        if (names.size() > count)
+        const size_t had = names.size();
+        if (had > count)
         {
-            const size_t kept = std::min(names.size() - count, SpareNameLimit - std::min(spare.size(), SpareNameLimit));
-            spare.insert(spare.end(), std::make_move_iterator(names.begin() + static_cast<ptrdiff_t>(count)),
-                         std::make_move_iterator(names.begin() + static_cast<ptrdiff_t>(count + kept)));
+            const size_t kept = std::min(had - count, SpareNameLimit - std::min(spareCount, SpareNameLimit));
+            if (spare.size() < spareCount + kept)
+                spare.resize(spareCount + kept);
+            QoString* from = names.data() + count;
+            QoString* to = spare.data() + spareCount;
+            for (size_t i = 0; i < kept; ++i)
+                std::swap(from[i].*Chars, to[i].*Chars);
+            spareCount += kept;
             names.resize(count);
         }
         return count;
     }
 
 private:
+    // The character pointer of a string, reached through a class that may name it.
+    struct Access : QoString
+    {
+        static constexpr char16_t* QoString::*Member = &Access::chars;
+    };
+    static constexpr char16_t* QoString::*Chars = Access::Member;
+
     std::vector<QoString>& names;
     std::vector<QoString>& spare;
-    size_t count = 0;
+    size_t& spareCount;
 };
 
 void QoXMLValidatorInfoImpl::PrefixesOfAnswer(const KeptAnswer& kept, QoXMLData* node,
@@ -1969,6 +1991,14 @@ void QoXMLValidatorInfoImpl::PrefixesOfAnswer(const KeptAnswer& kept, QoXMLData*
     }
 }
 
+const std::u16string_view* QoXMLValidatorInfoImpl::PrefixViews()
+{
+    answerPrefixViews.clear();
+    for (const char16_t* prefix : answerPrefixes)
+        answerPrefixViews.push_back(prefix ? std::u16string_view(prefix) : std::u16string_view());
+    return answerPrefixViews.data();
+}
+
 uint32_t QoXMLValidatorInfoImpl::KeptAnswer::NamespaceIndex(const std::u16string& ns)
 {
     if (ns.empty())
@@ -1985,15 +2015,16 @@ size_t QoXMLValidatorInfoImpl::WriteExpectedNames(const KeptAnswer& kept, QoXMLD
 {
     // An element of a namespace takes the prefix bound to it at the node, none for the default one.
     PrefixesOfAnswer(kept, node, answerPrefixes);
-    NameWriter writer(names, spareNames, kept.names.size());
+    const std::u16string_view* prefixes = PrefixViews();
+    const size_t count = kept.names.size();
+    NameWriter writer(names, spareNames, spareNameCount, count);
+    QoString* slot = writer.Slots();
     for (const KeptName& name : kept.names)
-    {
-        const char16_t* prefix = name.ns == NoNamespace ? nullptr : answerPrefixes[name.ns];
-        writer.Put(prefix ? std::u16string_view(prefix) : std::u16string_view(), name.local);
-    }
+        NameWriter::Put(*slot++, name.ns == NoNamespace ? std::u16string_view() : prefixes[name.ns],
+                        name.local);
     if (flags)
         flags->insert(flags->end(), kept.flags.begin(), kept.flags.end());
-    return writer.Finish();
+    return writer.Finish(count);
 }
 
 size_t QoXMLValidatorInfoImpl::WriteFreeAttributeNames(const KeptAnswer& kept, QoXMLData* node, QoXMLData* editing,
@@ -2015,25 +2046,34 @@ size_t QoXMLValidatorInfoImpl::WriteFreeAttributeNames(const KeptAnswer& kept, Q
     // A DTD's names as they stand; a schema's with the prefix bound at the node, "???" for a namespace
     // that no prefix binds there.
     PrefixesOfAnswer(kept, node, answerPrefixes);
-    NameWriter writer(names, spareNames, kept.names.size());
+    const std::u16string_view* prefixes = PrefixViews();
+    NameWriter writer(names, spareNames, spareNameCount, kept.names.size());
+    QoString* slot = writer.Slots();
+    size_t count = 0;
     for (const KeptName& name : kept.names)
     {
-        const std::u16string_view ns =
-            name.ns == NoNamespace ? std::u16string_view() : std::u16string_view(kept.namespaces[name.ns]);
-        if (std::find(carried.begin(), carried.end(),
-                      std::pair<std::u16string_view, std::u16string_view>(name.local, ns)) != carried.end())
-            continue;
+        if (!carried.empty())
+        {
+            const std::u16string_view ns = name.ns == NoNamespace
+                                               ? std::u16string_view()
+                                               : std::u16string_view(kept.namespaces[name.ns]);
+            if (std::find(carried.begin(), carried.end(),
+                          std::pair<std::u16string_view, std::u16string_view>(name.local, ns)) !=
+                carried.end())
+                continue;
+        }
         std::u16string_view prefix;
         if (!kept.dtdNames && name.ns != NoNamespace)
         {
-            const char16_t* bound = answerPrefixes[name.ns];
-            prefix = bound && *bound ? std::u16string_view(bound) : std::u16string_view(u"???");
+            prefix = prefixes[name.ns];
+            if (prefix.empty())
+                prefix = u"???";
         }
-        writer.Put(prefix, name.local);
+        NameWriter::Put(slot[count++], prefix, name.local);
         if (flags)
             flags->push_back(name.flag);
     }
-    return writer.Finish();
+    return writer.Finish(count);
 }
 
 size_t QoXMLValidatorInfoImpl::ExpectedNamesByPlace(QoXMLData* node, QoXMLDataChildEntry* position, int32_t mode,

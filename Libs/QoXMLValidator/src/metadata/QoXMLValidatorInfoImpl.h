@@ -345,6 +345,9 @@ private:
     // kept for the last node asked; for reading only.
     const KeptNodeType& DeclarationAndTypeOfNode(QoXMLData* node);
     std::vector<const char16_t*> answerPrefixes;
+    // The same prefixes as views (empty where none is bound), for the names written one after another.
+    std::vector<std::u16string_view> answerPrefixViews;
+    const std::u16string_view* PrefixViews();
     struct KeptXsiTypes
     {
         // Held, so that no other type takes its address while the list is kept.
@@ -352,10 +355,11 @@ private:
         std::vector<QoXMLValidatorMetaData> candidates;
     };
     std::map<std::tuple<const void*, uint32_t, const void*>, KeptXsiTypes> keptXsiTypes;
-    // Strings of earlier answers that the callers' lists gave back, for the next answers to write into;
-    // at most SpareNameLimit.
+    // Strings of earlier answers that the callers' lists gave back, for the next answers to write into:
+    // the first spareNameCount of spareNames, at most SpareNameLimit (the rest are empty).
     static constexpr size_t SpareNameLimit = 4096;
     std::vector<QoString> spareNames;
+    size_t spareNameCount = 0;
 };
 
 // The process-wide object a facade holds until a document gives it grammar information of its own.

@@ -834,20 +834,22 @@ size_t QoXMLValidatorTypeDefinitionImpl::GetFreeAttributeNames(QoXMLData* node, 
 
 void QoXMLValidatorTypeDefinitionImpl::GetAttributeListKey(QoXMLData* node, std::u16string& key) const
 {
-    key.clear();
-    const auto put = [&](uint64_t v)
+    // Three marks and two addresses of four units each, written into the key at once.
+    char16_t units[3 + 8];
+    const auto put = [&](char16_t* at, uint64_t v)
     {
         for (int i = 0; i < 4; ++i, v >>= 16)
-            key.push_back(static_cast<char16_t>(v & 0xFFFFu));
+            at[i] = static_cast<char16_t>(v & 0xFFFFu);
     };
     const DecodedType d = DecodeTypeComponent();
     QoXMLValidatorInfoImpl* info = d.element ? InfoOfValidator(validator) : nullptr;
-    key.push_back(d.element ? u'D' : u'S');
-    key.push_back(info && info->IsNamespaceAware() ? u'1' : u'0');
+    units[0] = d.element ? u'D' : u'S';
+    units[1] = info && info->IsNamespaceAware() ? u'1' : u'0';
     const char16_t* ns = node ? node->GetNamespaceURI() : nullptr;
-    key.push_back(ns && std::u16string_view(ns) == std::u16string_view(XMLSchemaNamespace) ? u'1' : u'0');
-    put(reinterpret_cast<uintptr_t>(component.GetPointer()));
-    put(reinterpret_cast<uintptr_t>(extra.GetPointer()));
+    units[2] = ns && std::u16string_view(ns) == std::u16string_view(XMLSchemaNamespace) ? u'1' : u'0';
+    put(units + 3, reinterpret_cast<uintptr_t>(component.GetPointer()));
+    put(units + 7, reinterpret_cast<uintptr_t>(extra.GetPointer()));
+    key.assign(units, sizeof(units) / sizeof(units[0]));
 }
 
 size_t QoXMLValidatorTypeDefinitionImpl::GetAttributeParts(QoXMLData* node, std::vector<AttributePart>& out) const

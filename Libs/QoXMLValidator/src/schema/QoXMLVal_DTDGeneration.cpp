@@ -5,10 +5,12 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGeneration.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
@@ -95,11 +97,11 @@ QoXMLDataDefAttlist* NewPart(QoXMLDataStore* store, int32_t code, const U16& tex
     return part;
 }
 
-QoXMLDataDefAttlist* NewAttlist(QoXMLDataStore* store, const U16& elementName)
+QoXMLDataDefAttlist* NewAttlist(QoXMLDataStore* store, const char16_t* elementName)
 {
     QoXMLDataDefAttlist* list = QoXMLDataInitializer::Instance().CreateAttlistDecl(store);
     list->SetTypeCode(QoXMLDataDefAttlist::TypeDefinition);
-    list->SetName(elementName.c_str());
+    list->SetName(elementName);
     return list;
 }
 
@@ -328,10 +330,28 @@ std::vector<QoXMLVal_ElementDeclarationImpl*> Substitutes(QoXMLVal_ElementDeclar
     return out;
 }
 
+// The name MakeDTDName gives, built in a buffer that every call reuses: a node copies it at once.
+const U16& DTDNameInBuffer(QoXMLVal_DTDGenerationContext& context, const QoSymbol& localName,
+                           const QoSymbol& ns)
+{
+    thread_local U16 buffer;
+    buffer.clear();
+    const std::u16string_view space = View(ns);
+    if (space.empty())
+        buffer.append(View(localName));
+    else
+        buffer.append(u"%")
+            .append(context.GetPrefix(space))
+            .append(u"..")
+            .append(View(localName))
+            .append(u";");
+    return buffer;
+}
+
 QoXMLData* ElementLeaf(QoXMLVal_ElementDeclarationImpl& d, QoXMLVal_DTDGenerationContext& context)
 {
     return NewParticleNode(context.GetStore(),
-                           MakeDTDName(context, d.GetComponentName(), d.GetTargetNamespace()),
+                           DTDNameInBuffer(context, d.GetComponentName(), d.GetTargetNamespace()),
                            QoXMLDataDefElement::TypeName);
 }
 
@@ -597,11 +617,13 @@ void RelaxAttributeDefinition(QoXMLData* attlist)
     attlist->AppendChild(NewPart(store, QoXMLDataDefAttlist::TypeImplied, U16()));
 }
 
-// The name of the attribute definition's name part.
-U16 AttributeNameOf(QoXMLData* attlist)
+// The name of the attribute definition's name part, as the part holds it.
+std::u16string_view AttributeNameOf(QoXMLData* attlist)
 {
     QoXMLDataDefAttlist* name = nullptr;
-    return HasPart(attlist, QoXMLDataDefAttlist::TypeAttributeName, &name) ? Text(name->GetText()) : U16();
+    if (!HasPart(attlist, QoXMLDataDefAttlist::TypeAttributeName, &name) || !name->GetText())
+        return std::u16string_view();
+    return std::u16string_view(name->GetText());
 }
 
 // The element declarations to write, in the order the documents define them: each global one, and the
@@ -682,20 +704,43 @@ QoXMLFileStorage* FileStoreOf(QoXMLVal_SchemaImpl& schema)
     return facade ? dynamic_cast<QoXMLFileStorage*>(facade->GetDependencies()) : nullptr;
 }
 
+// Whether the units hold a carriage return; four units a step, the text may be megabytes long.
+bool HasCarriageReturn(const char16_t* text, size_t length)
+{
+    constexpr uint64_t ones = 0x0001000100010001ull;
+    constexpr uint64_t highs = 0x8000800080008000ull;
+    constexpr uint64_t cr = 0x000D000D000D000Dull;
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof(word));
+        // A unit equal to 13 becomes zero after the exclusive or; the classic test finds a zero unit.
+        const uint64_t x = word ^ cr;
+        if ((x - ones) & ~x & highs)
+            return true;
+    }
+    for (; i < length; ++i)
+        if (text[i] == u'\r')
+            return true;
+    return false;
+}
+
 bool WriteText(QoXMLVal_SchemaImpl& schema, const QoString& text, const char16_t* location,
                std::vector<QoString>& written)
 {
     QoXMLFileStorage* store = FileStoreOf(schema);
     if (!store || !location || !*location)
         return false;
-    QoTextFrameBuffer buffer(new QoFrameBufferMemoryImpl<char16_t>(text.c_str(), text.GetLength(), true));
+    // The length is counted once: the writer leaves it unknown.
+    const long long length = text.GetLength();
+    QoTextFrameBuffer buffer(new QoFrameBufferMemoryImpl<char16_t>(text.c_str(), length, true));
     QoXMLFileError error;
     QoIOEncoderOptions encode;
     encode.spec.name = u"UTF-8";
     // The generated text ends its lines with line feeds already: only a text that holds a carriage
     // return (a caller's comment, say) goes through the conversion of line ends.
-    const std::u16string_view view(text.c_str(), static_cast<size_t>(text.GetLength()));
-    const char16_t* lineEnd = view.find(u'\r') == std::u16string_view::npos ? nullptr : u"\n";
+    const char16_t* lineEnd = HasCarriageReturn(text.c_str(), static_cast<size_t>(length)) ? u"\n" : nullptr;
     if (!store->SaveTextAs(buffer, location, error, nullptr, nullptr, QoIOAccessOptions(), encode, lineEnd))
         return false;
     written.emplace_back(location);
@@ -831,10 +876,18 @@ QoXMLData* MakeDTDNameEntity(QoXMLVal_DTDGenerationContext& context, const QoSym
     if (space.empty())
         return nullptr;
     // The name's parameter entity, "% prefix..local", stands for the prefix entity and the local name.
+    // Both texts are built in one reused buffer: the node keeps its own copies.
     const std::u16string_view prefix = context.GetPrefix(space);
     const std::u16string_view local = View(localName);
-    return NewEntity(context.GetStore(), Joined({u"% ", prefix, u"..", local}),
-                     Joined({u"\"%", prefix, u"_prefix..;", local, u"\""}));
+    thread_local U16 buffer;
+    buffer.clear();
+    buffer.append(u"% ").append(prefix).append(u"..").append(local);
+    const size_t nameLength = buffer.size();
+    buffer.append(u"\"%").append(prefix).append(u"_prefix..;").append(local).append(u"\"");
+    QoXMLData* entity = QoXMLDataInitializer::Instance().CreateEntityDecl(context.GetStore());
+    entity->SetNameN(buffer.data(), static_cast<long long>(nameLength));
+    entity->SetTextN(buffer.data() + nameLength, static_cast<long long>(buffer.size() - nameLength));
+    return entity;
 }
 
 // ---- attribute types, declarations and uses ----
@@ -1143,8 +1196,8 @@ bool WriteDTDText(QoXMLVal_ElementDeclarationImpl& declaration, QoXMLData*& out,
                   QoXMLVal_DTDGenerationContext& context, const QoXMLVal_DTDGenerationOptions& options)
 {
     QoXMLDataDefElement* element = QoXMLDataInitializer::Instance().CreateElementDecl(context.GetStore());
-    const U16 name = MakeDTDName(context, declaration.GetComponentName(), declaration.GetTargetNamespace());
-    element->SetName(name.c_str());
+    element->SetName(
+        DTDNameInBuffer(context, declaration.GetComponentName(), declaration.GetTargetNamespace()).c_str());
     QoXMLVal_ComplexTypeDefinitionImpl* complex = AsComplexType(declaration.typeDefinition);
     if (!complex)
         element->SetTypeCode(QoXMLDataDefElement::TypePCData);
@@ -1179,7 +1232,8 @@ bool GenerateDTD(QoXMLVal_ElementDeclarationImpl& declaration, QoXMLDataNodeVect
         nodes.push_back(NewComment(store, documentation));
     nodes.push_back(element);
 
-    const U16 elementName = Text(element->GetName());
+    // The element's name as the store keeps it, for its attribute lists.
+    const char16_t* elementName = element->GetName();
     if (QoXMLVal_ComplexTypeDefinitionImpl* complex = AsComplexType(declaration.typeDefinition))
     {
         std::vector<QoSymbol> uses;
@@ -1259,21 +1313,32 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
     for (QoXMLVal_SchemaImpl* d : documents)
         for (const QoSymbol& component : d->GetGlobals())
             collector.Component(component, true);
+    // Every element declaration names a few nodes (its declaration, its name entity, its attribute
+    // lists, its references in content models): the store's name table grows once, not step by step.
+    store->GetNamePool().ReserveTexts(4 * collector.found.size());
     QoXMLDataNodeVector work;
     // The element names that declarations of different types share: their attribute lists hold what
-    // any of the declarations allows. Per name: the first type met, and whether another one was.
+    // any of the declarations allows. Per name: the first type met, and whether another one was. The
+    // names are those of the nodes, interned in the context's store: one text, one address.
     struct NameTypes
     {
         const void* first = nullptr;
         bool several = false;
     };
-    std::unordered_map<U16, NameTypes> typesByName;
+    std::unordered_map<const char16_t*, NameTypes> typesByName;
     for (QoXMLVal_ElementDeclarationImpl* e : collector.found)
     {
+        const size_t before = work.size();
         GenerateDTD(*e, work, context, options);
+        // The element type declaration among the nodes it added names the element.
+        const char16_t* name = nullptr;
+        for (size_t i = before; i < work.size() && !name; ++i)
+            if (work[i]->GetKind() == QoXMLDataKind::DefElement)
+                name = work[i]->GetName();
+        if (!name)
+            continue;
         const void* type = e->typeDefinition.GetPointer();
-        auto [at, added] =
-            typesByName.try_emplace(MakeDTDName(context, e->GetComponentName(), e->GetTargetNamespace()));
+        auto [at, added] = typesByName.try_emplace(name);
         if (added)
             at->second.first = type;
         else if (at->second.first != type)
@@ -1290,7 +1355,8 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
         for (QoXMLVal_ElementDeclarationImpl* e : collector.found)
             if (e->IsGlobal() && Text(e->GetTargetNamespace()).empty())
             {
-                QoXMLData* list = NewAttlist(store, MakeDTDName(context, e->GetComponentName(), QoSymbol()));
+                QoXMLData* list =
+                    NewAttlist(store, MakeDTDName(context, e->GetComponentName(), QoSymbol()).c_str());
                 list->AppendChild(
                     NewPart(store, QoXMLDataDefAttlist::TypeAttributeName, u"%documentElementAttributes;"));
                 work.push_back(list);
@@ -1336,11 +1402,11 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
         document->AppendChild(NewComment(store, u"namespaces attributes for root element"));
         document->AppendChild(NewEntity(store, u"% documentElementAttributes", u"\"" + attributes + u"\""));
         document->AppendChild(NewComment(store, u"the declarations below should not be modified"));
-        std::unordered_set<U16> entityNames;
+        std::unordered_set<const char16_t*> entityNames;
         bool first = true;
         for (QoXMLData*& n : work)
         {
-            if (n->GetKind() != QoXMLDataKind::DefEntity || !entityNames.insert(Text(n->GetName())).second)
+            if (n->GetKind() != QoXMLDataKind::DefEntity || !entityNames.insert(n->GetName()).second)
                 continue;
             if (first)
                 document->AppendChild(NewComment(store, u"element name mappings"));
@@ -1352,9 +1418,17 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
         document->AppendChild(NewComment(store, u"element and attribute declarations"));
     }
 
-    std::unordered_map<U16, QoXMLData*> elements;
-    // Per element name: the attributes declared, and whether one is its ID.
-    std::unordered_map<U16, std::pair<std::unordered_set<U16>, bool>> attributes;
+    // By the nodes' interned names, as above.
+    std::unordered_map<const char16_t*, QoXMLData*> elements;
+    // Per element name: the attributes declared, whether one is its ID, and whether the namespace
+    // declarations of a document element are among them.
+    struct ElementAttributes
+    {
+        std::unordered_set<U16> names;
+        bool hasID = false;
+        bool documentAttributes = false;
+    };
+    std::unordered_map<const char16_t*, ElementAttributes> attributes;
     for (QoXMLData* n : work)
     {
         if (!n)
@@ -1367,8 +1441,7 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
         }
         if (kind == QoXMLDataKind::DefElement)
         {
-            const U16 name = Text(n->GetName());
-            auto [at, inserted] = elements.emplace(name, n);
+            auto [at, inserted] = elements.emplace(n->GetName(), n);
             if (!inserted)
             {
                 // One name with two content models: the DTD can only say ANY.
@@ -1387,23 +1460,20 @@ bool GenerateSchemaDTD(QoXMLVal_SchemaImpl& schema, QoXMLDataNodeVector& nodes,
         {
             // An attribute another declaration of the element named already would be ignored, and a
             // second ID would make the DTD invalid.
-            auto& [names, hasID] = attributes[Text(n->GetName())];
-            const U16 attribute = AttributeNameOf(n);
-            if (!attribute.empty() && attribute != u"%documentElementAttributes;" &&
-                !names.insert(attribute).second)
+            ElementAttributes& declared = attributes[n->GetName()];
+            const std::u16string_view attribute = AttributeNameOf(n);
+            const bool repeated = attribute == u"%documentElementAttributes;"
+                                      ? std::exchange(declared.documentAttributes, true)
+                                      : !attribute.empty() && !declared.names.emplace(attribute).second;
+            if (repeated)
             {
                 DeleteTree(n);
                 continue;
             }
-            if (attribute == u"%documentElementAttributes;" && !names.insert(attribute).second)
-            {
-                DeleteTree(n);
-                continue;
-            }
-            if (const auto types = typesByName.find(Text(n->GetName()));
+            if (const auto types = typesByName.find(n->GetName());
                 types != typesByName.end() && types->second.several)
                 RelaxAttributeDefinition(n);
-            hasID = KeepOneID(n, hasID) || hasID;
+            declared.hasID = KeepOneID(n, declared.hasID) || declared.hasID;
         }
         document->AppendChild(n);
     }

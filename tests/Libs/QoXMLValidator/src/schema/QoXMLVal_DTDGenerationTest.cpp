@@ -1044,6 +1044,39 @@ TEST_F(DTDGenerationTest, SaveAsDTDAndAsXMLSchema)
     EXPECT_EQ(written.size(), 2u);
 }
 
+// A save comment that breaks its line with a carriage return, wherever it falls in the text: the file
+// ends every line with a line feed alone. Without one the comment is written as given.
+TEST_F(DTDGenerationTest, SavedDTDEndsCommentLinesWithLineFeeds)
+{
+    const QoSymbol schema = LoadSchema("<xs:element name='r' type='xs:string'/>");
+    ASSERT_TRUE(schema.GetPointer());
+    struct Case
+    {
+        std::u16string comment;
+        std::string expected;
+    };
+    std::vector<Case> cases;
+    for (size_t lead = 0; lead < 8; ++lead)
+    {
+        const std::u16string x(lead, u'x');
+        const std::string x8(lead, 'x');
+        cases.push_back({x + u"\r\ny", x8 + "\ny"});
+        cases.push_back({x + u"\ry", x8 + "\ny"});
+    }
+    cases.push_back({u"no break", "no break"});
+    const std::string path = folder / "lines.dtd";
+    for (const Case& c : cases)
+    {
+        std::vector<QoString> written;
+        ASSERT_TRUE(SaveAsDTD(*Impl(schema), SchemaU16(path).c_str(), c.comment.c_str(),
+                              QoXMLVal_DTDGenerationOptions(), written));
+        std::stringstream dtd;
+        dtd << std::ifstream(path, std::ios::binary).rdbuf();
+        EXPECT_EQ(dtd.str().find('\r'), std::string::npos) << c.expected;
+        EXPECT_NE(dtd.str().find("<!--" + c.expected + "-->"), std::string::npos) << dtd.str();
+    }
+}
+
 // Real schemas: the DTD reads, every content model is deterministic, and it accepts instances of the
 // schema written with the DTD's prefixes or, through the internal subset, with the instance's own.
 // What a DTD cannot express is not tried here: wildcard content, xsi attributes, namespace
