@@ -135,8 +135,10 @@ TEST_F(QoRelDispDataTipWindow, TextTitledBalloonAndPictureTipsShowOnTheScreen)
         {
             EXPECT_GT(rect.height, plainHeight);
         }
-        // The text draws in the tip's text colour (black by default).
-        EXPECT_GT(QoCountPixels(QoGrabScreen(rect), RGB(0, 0, 0)), 20) << c.balloon;
+        // The text draws in the tip's text colour (black by default); a loaded machine may paint late.
+        int ink = 0;
+        QoPumpUntil([&] { return (ink = QoCountPixels(QoGrabScreen(rect), RGB(0, 0, 0))) > 20; }, 3000);
+        EXPECT_GT(ink, 20) << c.balloon;
         tip.HideTip(true);
     }
 
@@ -153,8 +155,9 @@ TEST_F(QoRelDispDataTipWindow, TextTitledBalloonAndPictureTipsShowOnTheScreen)
     QoPumpFor(150);
     const wxRect rect = window->GetScreenRect();
     EXPECT_EQ(rect, wxRect(450, 140, 24, 12));
-    const wxImage shown = QoGrabScreen(rect);
-    EXPECT_EQ(QoCountPixels(shown, RGB(0, 160, 0)), 24 * 12);
+    int green = 0;
+    QoPumpUntil([&] { return (green = QoCountPixels(QoGrabScreen(rect), RGB(0, 160, 0))) == 24 * 12; }, 3000);
+    EXPECT_EQ(green, 24 * 12);
     tip.HideTip(true);
     EXPECT_FALSE(tip.IsImageMode());
 }
