@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <memory>
 #include <string>
@@ -19,10 +20,7 @@ namespace
 {
 const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_AttributeDeclaration";
 
-bool SameText(const QoSymbol& s, const char16_t* text)
-{
-    return std::u16string_view(s.c_str() ? s.c_str() : u"") == std::u16string_view(text ? text : u"");
-}
+using qoschema::SameText;
 
 bool IsTopLevelItem(QoXMLData* element)
 {

@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <string>
 #include <unordered_set>
@@ -26,19 +27,7 @@ namespace
 const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_ComplexTypeDefinition";
 constexpr size_t baseChainLimit = 1u << 22;
 
-bool SameText(const QoSymbol& s, const char16_t* text)
-{
-    // Compared in place up to the first difference: neither length is counted first.
-    const char16_t* own = s.c_str();
-    const char16_t* a = own ? own : u"";
-    const char16_t* b = text ? text : u"";
-    while (*a && *a == *b)
-    {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
+using qoschema::SameText;
 
 bool IsSchemaElement(QoXMLData* element, const char16_t* localName)
 {

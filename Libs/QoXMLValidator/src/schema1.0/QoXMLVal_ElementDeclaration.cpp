@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <algorithm>
 #include <string>
@@ -26,19 +27,7 @@ const char16_t* const XBRLInstanceNamespace = u"http://www.xbrl.org/2003/instanc
 // Walks along chains of heads or bases stop here at the latest, cycles or not.
 constexpr size_t chainLimit = 1u << 22;
 
-bool SameText(const QoSymbol& s, const char16_t* text)
-{
-    // Compared in place up to the first difference: neither length is counted first.
-    const char16_t* own = s.c_str();
-    const char16_t* a = own ? own : u"";
-    const char16_t* b = text ? text : u"";
-    while (*a && *a == *b)
-    {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
+using qoschema::SameText;
 
 bool IsSchemaNamespaceElement(QoXMLData* element, const char16_t* localName)
 {
