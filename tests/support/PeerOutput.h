@@ -4,7 +4,9 @@
 // the page count of a PDF file as pdfinfo (poppler-utils) reads it.
 
 #include <cstdio>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 
 // The standard output of the command run by the shell; what it has printed when it fails.
@@ -29,4 +31,14 @@ inline int QoPdfPageCount(const std::string& pdf)
     std::smatch m;
     static const std::regex pages("Pages:\\s+(\\d+)");
     return std::regex_search(info, m, pages) ? std::stoi(m[1].str()) : -1;
+}
+
+// The words of a text (as pdftotext prints it, say), each with how often it occurs.
+inline std::map<std::string, int> QoWordCounts(const std::string& text)
+{
+    std::map<std::string, int> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        ++words[word];
+    return words;
 }

@@ -13,6 +13,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/ModalTestSupport.h"
+#include "tests/support/PeerOutput.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -303,16 +304,6 @@ TEST(QoRelDispViewPrint, ABoxOverAPageBreakMovesWithWhatFollowsAndComesBack)
     host.view->OnEndPrinting(&again, &info);
 }
 
-// The words of a PDF's text, counted.
-std::map<std::string, int> WordsOf(const std::string& text)
-{
-    std::map<std::string, int> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;)
-        ++words[word];
-    return words;
-}
-
 bool HavePoppler()
 {
     return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0;
@@ -346,7 +337,7 @@ void PrintAndRead(Hosted<Window>& host, const std::map<std::string, int>& labels
         EXPECT_GT(tiles, 1) << "the diagram spreads over several pages";
         EXPECT_EQ(QoPdfPageCount(pdf), tiles);
         const std::map<std::string, int> words =
-            WordsOf(QoRunPeer("pdftotext -raw '" + pdf + "' - 2>/dev/null"));
+            QoWordCounts(QoRunPeer("pdftotext -raw '" + pdf + "' - 2>/dev/null"));
         std::vector<std::string> wrong;
         for (const auto& [label, count] : labels)
             if (auto found = words.find(label); found == words.end() || found->second != count)
@@ -815,7 +806,7 @@ TEST(QoRelDispViewPrintout, APrinterOfAnotherResolutionGetsTheSamePages)
     {
         auto words = [&](const std::string& pdf)
         {
-            return WordsOf(QoRunPeer("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+            return QoWordCounts(QoRunPeer("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
                                      " '" + pdf + "' - 2>/dev/null"));
         };
         EXPECT_EQ(words(folder / "printer.pdf"), words(folder / "direct.pdf")) << "page " << page;
