@@ -330,13 +330,15 @@ class DocBook5Faults : public ::testing::Test
 {
 protected:
     // The entity pool keeps the schemas it read, and their components the trees of the store that read
-    // them: one store serves the whole suite and outlives the pool's schemas.
+    // them: one store serves the whole suite and outlives the pool's schemas. The books are written once.
     static void SetUpTestSuite()
     {
         QoXMLValStartup::Shutdown();
         QoXMLValStartup::Start();
         QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
         storage = new QoXMLFileStorage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+        folder = new TempFolder;
+        written = fs::exists(kDocBookSchema) && PythonPeer::Available() && WriteBooks(*folder);
     }
     static void TearDownTestSuite()
     {
@@ -344,6 +346,8 @@ protected:
         QoXMLValStartup::Start();
         delete storage;
         storage = nullptr;
+        delete folder;
+        folder = nullptr;
     }
 
     void SetUp() override
@@ -352,10 +356,11 @@ protected:
             QO_SKIP_OR_FAIL_UNDER_CI() << kDocBookSchema << " is not here (docbook5-xml)";
         if (!PythonPeer::Available())
             QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not here: the books are not made";
-        ASSERT_TRUE(WriteBooks(folder)) << "bench/docbook5_book.py failed";
+        ASSERT_TRUE(written) << "bench/docbook5_book.py failed";
     }
 
-    std::string Copy(const std::string& fault) const { return folder / ("fault-" + fault + ".xml"); }
+    static std::string Book(const std::string& name) { return *folder / (name + ".xml"); }
+    static std::string Copy(const std::string& fault) { return Book("fault-" + fault); }
 
     // The copy validated with its schema hints, as the editor validates a document.
     Validated Validate(const std::string& path)
@@ -377,8 +382,9 @@ protected:
         return run;
     }
 
-    TempFolder folder;
     static inline QoXMLFileStorage* storage = nullptr;
+    static inline TempFolder* folder = nullptr;
+    static inline bool written = false;
 };
 
 } // namespace
@@ -397,10 +403,10 @@ TEST_F(DocBook5Faults, EachCopyGivesOneLineAtTheFaultyNode)
 
     // The book the copies are made of is valid.
     {
-        const Validated small = Validate(folder / "small.xml");
+        const Validated small = Validate(Book("small"));
         EXPECT_TRUE(small.facade->GetErrorList().empty()) << QoXIncludeDumpLines(*small.facade);
     }
-    const std::string small = TempFolder::Read(folder / "small.xml");
+    const std::string small = TempFolder::Read(Book("small"));
     std::map<std::string, PeerError> ours;
     std::map<std::string, std::string> dumps;
     for (const FaultCase& c : kFaultCases)
@@ -498,21 +504,22 @@ TEST_F(DocBook5Faults, EachCopyGivesOneLineAtTheFaultyNode)
 
 TEST_F(DocBook5Faults, FacetFailuresGiveTheirCauseLine)
 {
-    xmlDocPtr schema = xmlReadFile(kDocBookSchema, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
-    ASSERT_NE(schema, nullptr);
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> hold(schema, xmlFreeDoc);
     // DocBook's schema and the two it imports restrict types by enumerations only: the pattern and
     // length faults fail facets of built-in types (xs:NMTOKEN, xs:IDREFS).
+    std::vector<std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>> documents;
     for (const char* name : {"docbook.xsd", "xml.xsd", "xlink.xsd"})
     {
         const std::string path = (fs::path(kDocBookSchema).parent_path() / name).string();
-        xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
-        ASSERT_NE(doc, nullptr) << path;
-        EXPECT_EQ(SchemaElements(doc, "//xs:pattern | //xs:length | //xs:minLength | //xs:maxLength").size(),
+        documents.emplace_back(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR),
+                               xmlFreeDoc);
+        ASSERT_NE(documents.back(), nullptr) << path;
+        EXPECT_EQ(SchemaElements(documents.back().get(),
+                                 "//xs:pattern | //xs:length | //xs:minLength | //xs:maxLength")
+                      .size(),
                   0u)
             << name << " has pattern or length facets of its own now: fail them in a copy";
-        xmlFreeDoc(doc);
     }
+    xmlDocPtr schema = documents.front().get();
     QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
 
     // A value outside an enumeration: the cause line lists the type's enumeration facets, in the
