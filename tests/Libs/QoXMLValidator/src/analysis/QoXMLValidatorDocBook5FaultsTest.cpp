@@ -278,8 +278,13 @@ xmlNodePtr WalkLocation(xmlDocPtr doc, const QoXMLDataLocation& location)
             step.kind == QoXMLDataLocationStep::KindAttributeValue)
         {
             for (xmlAttrPtr a = at->properties; a != nullptr; a = a->next)
-                if (name == reinterpret_cast<const char*>(a->name))
+            {
+                std::string qname = reinterpret_cast<const char*>(a->name);
+                if (a->ns != nullptr && a->ns->prefix != nullptr)
+                    qname = std::string(reinterpret_cast<const char*>(a->ns->prefix)) + ":" + qname;
+                if (name == qname)
                     return reinterpret_cast<xmlNodePtr>(a);
+            }
             return nullptr;
         }
         if (step.kind != QoXMLDataLocationStep::KindElement)
@@ -318,6 +323,16 @@ std::string Attribute(xmlNodePtr node, const char* name)
     xmlFree(value);
     return out;
 }
+
+// A location list for the links that rendering makes.
+struct LocationList
+{
+    LocationList() = default;
+    LocationList(const LocationList&) = delete;
+    LocationList& operator=(const LocationList&) = delete;
+    ~LocationList() { QoXMLDataLocationList::Destroy(list); }
+    QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+};
 
 // One copy validated through a facade of its own, with the lines of its report.
 struct Validated
@@ -422,12 +437,17 @@ TEST_F(DocBook5Faults, EachCopyGivesOneLineAtTheFaultyNode)
             << dumps[c.fault];
 
         // The kind's own text, every argument filled.
-        QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+        const LocationList locations;
+        QoXMLDataLocationList* list = locations.list;
         FaultRenderer renderer(list);
         renderer.ExpandMessageText(line->GetLevel(), *line);
         EXPECT_EQ(renderer.missing, 0) << dumps[c.fault];
         const std::string text = renderer.outputText.ToUTF8String();
         EXPECT_EQ(text, c.text) << dumps[c.fault];
+        // The report the editor shows is that line.
+        QoXMLValidatorErrorReport report;
+        run.facade->GetErrorReport(report, list);
+        EXPECT_EQ(report.message.ToUTF8String(), c.text);
 
         // The subject is the faulty node, and its link opens it.
         auto* info = dynamic_cast<QoXMLValidatorCommonMessageInfo*>(line);
@@ -447,8 +467,19 @@ TEST_F(DocBook5Faults, EachCopyGivesOneLineAtTheFaultyNode)
             << "the copy's fault is not on the subject's line";
         const QoXMLAppOutputMsgLocationRef link = line->GetSubjectPart(list);
         ASSERT_NE(link.entry, nullptr) << dumps[c.fault];
-        EXPECT_EQ(fs::path(Utf8(link.entry->GetName())).filename(), fs::path(Copy(c.fault)).filename());
-        QoXMLDataLocationList::Destroy(list);
+        EXPECT_EQ(Utf8(link.entry->GetName()), Copy(c.fault));
+        {
+            std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> copy(
+                xmlReadFile(Copy(c.fault).c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR), xmlFreeDoc);
+            ASSERT_NE(copy, nullptr);
+            const xmlNodePtr opened = WalkLocation(copy.get(), *link.entry);
+            ASSERT_NE(opened, nullptr) << QoXIncludeLocationText(link);
+            const xmlNodePtr openedElement = *c.attribute != 0 ? opened->parent : opened;
+            EXPECT_EQ(opened->type, *c.attribute != 0 ? XML_ATTRIBUTE_NODE : XML_ELEMENT_NODE);
+            EXPECT_STREQ(reinterpret_cast<const char*>(opened->name),
+                         *c.attribute != 0 ? c.attribute : Utf8(element->GetLocalName()).c_str());
+            EXPECT_EQ(xmlGetLineNo(openedElement), place) << QoXIncludeLocationText(link);
+        }
 
         PeerError& own = ours[c.fault];
         own.line = place;
@@ -520,7 +551,8 @@ TEST_F(DocBook5Faults, FacetFailuresGiveTheirCauseLine)
             << name << " has pattern or length facets of its own now: fail them in a copy";
     }
     xmlDocPtr schema = documents.front().get();
-    QoXMLDataLocationList* list = QoXMLDataLocationList::Create();
+    const LocationList locations;
+    QoXMLDataLocationList* list = locations.list;
 
     // A value outside an enumeration: the cause line lists the type's enumeration facets, in the
     // schema's order, each a link to its value in docbook.xsd.
@@ -594,5 +626,4 @@ TEST_F(DocBook5Faults, FacetFailuresGiveTheirCauseLine)
             dynamic_cast<QoXMLValidatorErrorMsgSchema_cvc_datatype_valid_1_2_1*>(children[1].GetPointer());
         EXPECT_NE(datatype, nullptr) << dump;
     }
-    QoXMLDataLocationList::Destroy(list);
 }
