@@ -23,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -488,7 +489,21 @@ TEST_F(DocBook5Faults, EachCopyGivesOneLineAtTheFaultyNode)
     }
 
     const std::map<std::string, PeerError> lint = xmllintRun.get();
-    const std::map<std::string, PeerError> xmlschema = xmlschemaRun.get();
+    std::map<std::string, PeerError> xmlschema;
+    bool haveXmlschema = true;
+    try
+    {
+        xmlschema = xmlschemaRun.get();
+    }
+    catch (const std::exception& e)
+    {
+        // python3-xmlschema missing: a failure under CI, which installs it, else the paths go unchecked.
+        haveXmlschema = false;
+        if (qo_test::UnderCI())
+            ADD_FAILURE() << e.what();
+        else
+            std::cout << "python3-xmlschema gives no verdict, paths not compared: " << e.what() << "\n";
+    }
     std::cout << "| copy | ours | xmllint | python3-xmlschema |\n";
     for (const FaultCase& c : kFaultCases)
     {
@@ -523,6 +538,8 @@ TEST_F(DocBook5Faults, EachCopyGivesOneLineAtTheFaultyNode)
 
         // python3-xmlschema refuses every copy; its first error is at the faulty node's element, or
         // (listed) at its parent or without a path.
+        if (!haveXmlschema)
+            continue;
         EXPECT_TRUE(schemaPeer.any) << "python3-xmlschema accepts the copy";
         std::string expected = own.path;
         if (c.xmlschema == PeerSees::Parent)
