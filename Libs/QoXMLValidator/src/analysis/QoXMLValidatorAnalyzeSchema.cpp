@@ -279,7 +279,12 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_datatype_valid(QoXMLValidatorAn
         return true;
     const QoSymbol shown = qs::Val(value);
     auto& info = qs::Build<QO_SCHEMA_MSG(cvc_datatype_valid)>(context, *this, shown, qs::C2(*this));
-    info.Subject = shown;
+    // A facet's own value that its datatype refuses is where the facet writes it (its value
+    // attribute); any other value has no place of its own.
+    const QoSymbol& facet = qs::C1(*this);
+    const auto* f = facet.IsNull() ? nullptr : dynamic_cast<const QoXMLVal_FacetImpl*>(facet.GetPointer());
+    info.Subject = f != nullptr && f->node != nullptr ? MakeValueSymbol(facet, QoSymbol(), QoSymbol(), QoSymbol())
+                                                      : shown;
     qs::PointAtItem(context, info, *this);
     return false;
 }
