@@ -8,6 +8,9 @@
 // Answers on standard output: a line "STATUS LENGTH" (STATUS as waitpid gives it), then LENGTH
 // bytes of what the run printed. QO_FORK_SERVER_LIMIT_KB bounds each run's address space
 // (ulimit -v) and QO_FORK_SERVER_SECONDS its time; a run past its time is killed by SIGALRM.
+// With QO_FORK_SERVER_TABS set, a request's tabs part it into several arguments; with
+// QO_FORK_SERVER_STDERR set, what a run writes to its standard error is captured with its output
+// (for a peer that reports its findings there).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -49,6 +52,8 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(voi
     const char* secondsText = getenv("QO_FORK_SERVER_SECONDS");
     const unsigned long long limitKb = limitText ? strtoull(limitText, NULL, 10) : 0;
     const unsigned seconds = secondsText ? (unsigned)strtoul(secondsText, NULL, 10) : 0;
+    const int tabs = getenv("QO_FORK_SERVER_TABS") != NULL;
+    const int captureErrors = getenv("QO_FORK_SERVER_STDERR") != NULL;
     unsetenv("QO_FORK_SERVER");
     unsetenv("LD_PRELOAD");
 
@@ -60,10 +65,6 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(voi
         _exit(127);
     fcntl(answers, F_SETFD, FD_CLOEXEC);
     fcntl(fileno(requests), F_SETFD, FD_CLOEXEC);
-    char** args = calloc((size_t)argc + 2, sizeof(char*));
-    if (!args)
-        _exit(127);
-    memcpy(args, argv, (size_t)argc * sizeof(char*));
 
     char* line = NULL;
     size_t capacity = 0;
@@ -83,7 +84,7 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(voi
         {
             dup2(devnull, 0);
             dup2(output, 1);
-            dup2(devnull, 2);
+            dup2(captureErrors ? output : devnull, 2);
             if (limitKb > 0)
             {
                 const struct rlimit limit = {limitKb * 1024, limitKb * 1024};
@@ -91,9 +92,26 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(voi
             }
             if (seconds > 0)
                 alarm(seconds);
-            args[argc] = line;
-            args[argc + 1] = NULL;
-            return start(main, argc + 1, args, init, fini, rtldFini, stackEnd);
+            // The server's own arguments, then the request's.
+            size_t count = (size_t)argc + 1;
+            if (tabs)
+                for (const char* c = line; *c; ++c)
+                    count += *c == '\t';
+            char** args = calloc(count + 1, sizeof(char*));
+            if (!args)
+                _exit(127);
+            memcpy(args, argv, (size_t)argc * sizeof(char*));
+            size_t n = (size_t)argc;
+            args[n++] = line;
+            if (tabs)
+                for (char* c = line; *c; ++c)
+                    if (*c == '\t')
+                    {
+                        *c = '\0';
+                        args[n++] = c + 1;
+                    }
+            args[n] = NULL;
+            return start(main, (int)n, args, init, fini, rtldFini, stackEnd);
         }
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR)

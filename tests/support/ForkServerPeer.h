@@ -24,9 +24,10 @@ extern char** environ;
 class ForkServerPeer
 {
 public:
-    // program and its leading arguments; library is qo_fork_server's path.
+    // program and its leading arguments; library is qo_fork_server's path; environment adds
+    // variables ("NAME=value"), such as the server's QO_FORK_SERVER_TABS and QO_FORK_SERVER_STDERR.
     ForkServerPeer(const std::string& library, const std::vector<std::string>& command, unsigned long limitKb,
-                   unsigned seconds)
+                   unsigned seconds, const std::vector<std::string>& environment = {})
     {
         int toServer[2], fromServer[2];
         if (pipe2(toServer, O_CLOEXEC) != 0)
@@ -47,6 +48,7 @@ public:
         env.push_back("QO_FORK_SERVER=1");
         env.push_back("QO_FORK_SERVER_LIMIT_KB=" + std::to_string(limitKb));
         env.push_back("QO_FORK_SERVER_SECONDS=" + std::to_string(seconds));
+        env.insert(env.end(), environment.begin(), environment.end());
         std::vector<char*> envp, argv;
         for (std::string& e : env)
             envp.push_back(e.data());

@@ -279,7 +279,12 @@ bool QoXMLValidatorException::Analyze_Schema_cvc_datatype_valid(QoXMLValidatorAn
         return true;
     const QoSymbol shown = qs::Val(value);
     auto& info = qs::Build<QO_SCHEMA_MSG(cvc_datatype_valid)>(context, *this, shown, qs::C2(*this));
-    info.Subject = shown;
+    // A facet's own value that its datatype refuses is where the facet writes it (its value
+    // attribute); any other value has no place of its own.
+    const QoSymbol& facet = qs::C1(*this);
+    const auto* f = facet.IsNull() ? nullptr : dynamic_cast<const QoXMLVal_FacetImpl*>(facet.GetPointer());
+    info.Subject = f != nullptr && f->node != nullptr ? MakeValueSymbol(facet, QoSymbol(), QoSymbol(), QoSymbol())
+                                                      : shown;
     qs::PointAtItem(context, info, *this);
     return false;
 }
@@ -764,11 +769,16 @@ bool QoXMLValidatorException::Analyze_Schema_length_minLength_maxLength(
 bool QoXMLValidatorException::Analyze_Schema_src_resolve(QoXMLValidatorAnalysisContext& context) const
 {
     // The number says what the name failed to resolve to; the clause is not looked at.
+    QoInfoset_InformationItem at = item;
+    // A reference read from a schema document comes with the attribute that writes it (ref, type,
+    // base, ...) as its node: the line shows and leads to that attribute as it does an item.
+    if (at.IsNull() && node != nullptr && node != GetUnknownNodeMarker() && node->IsAttribute())
+        at = QoInfoset_InformationItem::FromAttributeNode(node);
     QoSymbol shown = value;
-    if (!item.IsNull())
-        shown = item.IsOfType(QoInfoset_InformationItem::GetAttributeItemType())
-                    ? MakeItemValueSymbol(item, QoSymbol(), value, detail)
-                    : qs::Wrap(item);
+    if (!at.IsNull())
+        shown = at.IsOfType(QoInfoset_InformationItem::GetAttributeItemType())
+                    ? MakeItemValueSymbol(at, QoSymbol(), value, detail)
+                    : qs::Wrap(at);
     QoXMLValidatorCommonMessageInfo* info = nullptr;
     switch (number)
     {

@@ -1,19 +1,37 @@
 // The error report for the W3C XML Schema 1.0 suite: for every invalid schema test and every invalid
 // instance test (of a valid schema) whose first record is of a kind that the schema analysers here
 // explain, the report's first line is that kind's own message (never the line for an unexplained
-// record) with every argument filled. A per-set table counts the cases; the whole line tree of the
-// first case of each kind and clause equals the reviewed file
-// tests/data/xmlstack/schema-messages/suite-first-lines.txt (QO_UPDATE_GOLDENS=1 writes it). Long sets
-// are sampled (every n-th case) to keep the run short; a difference not listed below, or a listed one
-// that no longer happens, fails.
+// record) with every argument filled. The whole line tree of the first case of each kind and clause
+// equals the reviewed file tests/data/xmlstack/schema-messages/suite-first-lines.txt
+// (QO_UPDATE_GOLDENS=1 writes it).
+//
+// The subject of each such first line is set beside two peers:
+// - xmllint: the subject lies on the line ("file:line", the file by its name) of the first error that
+//   `xmllint --noout --nonet --schema SCHEMA DOCUMENT` reports; for an invalid schema, the first error
+//   before it says the schema failed to compile. xmllint runs through qo_fork_server, loaded once in
+//   each of two servers that take the cases in turns, each case a fork given five seconds.
+// - python3-xmlschema: the subject's element has the same path as the element of xmlschema's first
+//   error (for a schema test: its first error in lax mode, in whichever schema document it lies). The
+//   element of a subject is the subject itself, the owner of an attribute, or the parent of a text.
+//   "Same path" is the same document (by its name) and the same path from its root: local names, each
+//   with its position among the parent's children of that local name where there is more than one,
+//   as in /schema/complexType[2]/sequence/element[3]. The peer is the one python3 of the test program.
+// A per-set table counts the cases. Long sets are sampled (every n-th case) to keep the run short; a
+// difference not listed in QoXMLValidatorSchemaMessageSuiteKnown.inc, or a listed one that no longer
+// happens, fails.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -21,9 +39,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorArgumentSymbols.h"
+#include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorCommonMessageInfo.h"
 #include "Libs/QoXMLValidator/src/analysis/QoXMLValidatorErrorMsg.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
@@ -34,8 +55,11 @@
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "io/store/QoXMLFileStorageRecord.h"
+#include "tests/Libs/QoXMLValidator/src/datatypes/QoXSSuitePeers.h"
 #include "tests/Libs/QoXMLValidator/src/infoset/QoXIncludeTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/support/ForkServerPeer.h"
 #include "tests/support/GoldenFile.h"
 #include "tests/support/SchemaCaseValidation.h"
 #include "tests/support/MissingPrerequisite.h"
@@ -143,11 +167,14 @@ const std::set<int32_t>& FirstGroupKinds()
     return kinds;
 }
 
-// A known difference: the case (its file name) and why its first line is not its kind's own message
-// with every argument filled.
+// A known difference: who sees it ("own": the first line is not its kind's own message with every
+// argument filled, `shows` is then the case's file name; "xmllint" or "xmlschema": the subject is not
+// where that peer puts its first error, `shows` the texts that the difference shows, in order, with
+// "|" between them) and why.
 struct SchemaMessageKnown
 {
-    const char* file;
+    const char* who;
+    const char* shows;
     const char* cause;
 };
 
@@ -310,9 +337,77 @@ struct SuiteOutcome
 {
     int32_t kind = 0;
     std::string clause;
-    std::string problem; // empty when the first line is its kind's own with every argument filled
-    std::string dump;    // the whole line tree
+    std::string problem;   // empty when the first line is its kind's own with every argument filled
+    std::string dump;      // the whole line tree
+    std::string lineClass; // of the first line, without the common prefix
+    std::string place;     // "file:line" of the first line's subject
+    std::string path;      // "file /path" of the subject's element
 };
+
+std::string SuiteUtf8(std::u16string_view text)
+{
+    return QoString(text.data(), static_cast<long long>(text.size())).ToUTF8String();
+}
+
+// The node a location's steps lead to from the top of its document: an element, or an attribute; a
+// step to anything else ends the walk at the element that holds it.
+QoXMLData* Walk(QoXMLData* document, const QoXMLDataLocation& location)
+{
+    QoXMLData* at = document;
+    for (const QoXMLDataLocationStep& step : location.GetSteps())
+    {
+        if (at == nullptr)
+            return nullptr;
+        if (step.kind == QoXMLDataLocationStep::KindAttributeName ||
+            step.kind == QoXMLDataLocationStep::KindAttributeValue)
+            return at->FindAttribute(step.name);
+        if (step.kind != QoXMLDataLocationStep::KindElement)
+            return at;
+        QoXMLData* found = nullptr;
+        int32_t index = 0;
+        for (QoXMLDataChildPos pos = at->BeginChildren(); pos != nullptr && !at->IsEnd(pos); pos = pos->next)
+            if (pos->node != nullptr && pos->node->IsElement() &&
+                std::u16string_view(pos->node->GetName()) == std::u16string_view(step.name) &&
+                index++ == step.index)
+            {
+                found = pos->node;
+                break;
+            }
+        at = found;
+    }
+    return at;
+}
+
+// The element a subject stands for: itself, the owner of an attribute, the parent of any other node.
+QoXMLData* SubjectElement(QoXMLData* node)
+{
+    while (node != nullptr && !node->IsElement())
+        node = node->GetParent();
+    return node;
+}
+
+// The element's path from its root: local names, each with its position among the parent's children
+// of that local name where there is more than one (/schema/complexType[2]/sequence).
+std::string ElementPath(const QoXMLData* element)
+{
+    std::string path;
+    for (const QoXMLData* e = element; e != nullptr && e->IsElement(); e = e->GetParent())
+    {
+        const std::u16string_view name = e->GetLocalName();
+        size_t position = 0, namesakes = 0;
+        if (const QoXMLData* parent = e->GetParent())
+            for (QoXMLDataChildPos pos = parent->BeginChildren(); !parent->IsEnd(pos); pos = pos->next)
+                if (pos->node->IsElement() && name == std::u16string_view(pos->node->GetLocalName()))
+                {
+                    ++namesakes;
+                    if (pos->node == e)
+                        position = namesakes;
+                }
+        path.insert(0, "/" + SuiteUtf8(name) +
+                           (namesakes > 1 ? "[" + std::to_string(position) + "]" : std::string()));
+    }
+    return path;
+}
 
 // The schema validator of the fixture reads each case's schema and validates its instance; the record
 // it raises becomes the facade's error, whose lines the report shows.
@@ -351,6 +446,7 @@ protected:
             outcome.problem = "general line";
         else
         {
+            Locate(*lines.front(), list, outcome);
             SuiteRenderer renderer(list);
             renderer.ExpandMessageText(lines.front()->GetLevel(), *lines.front());
             const std::string nothing = ArgumentsNamingNothing(lines.front().GetPointer());
@@ -363,6 +459,67 @@ protected:
             if (line)
                 QoXIncludeDumpLine(*line, list, 0, outcome.dump);
         QoXMLDataLocationList::Destroy(list);
+    }
+
+    // The line's class, and where its subject lies: "file:line" of the node its link opens, "file
+    // /path" of that node's element.
+    void Locate(QoXMLAppOutputMsgLine& line, QoXMLDataLocationList* list, SuiteOutcome& outcome)
+    {
+        std::string name = typeid(line).name();
+        const size_t at = name.find("QoXMLValidatorErrorMsg");
+        outcome.lineClass = at == std::string::npos ? name : name.substr(at + 22);
+        auto* info = dynamic_cast<QoXMLValidatorCommonMessageInfo*>(&line);
+        const QoXMLDataLocationPos pos =
+            info != nullptr ? info->LocateSymbol(list, info->Subject, QoXMLValidatorCommonMessageInfo::LocateMode::Subject)
+                            : QoXMLDataLocationPos();
+        if (pos.IsNull())
+        {
+            outcome.place = outcome.path = "no subject";
+            return;
+        }
+        const QoXMLDataLocation& location = QoXMLDataLocationList::GetEntry(pos);
+        QoXMLFileStorageRecord* record =
+            location.GetName() != nullptr ? storage.FindRecordByURL(location.GetName(), false, nullptr) : nullptr;
+        QoXMLData* node = record != nullptr ? Walk(record->PeekDocument(), location) : nullptr;
+        if (node == nullptr)
+        {
+            outcome.place = outcome.path = "a subject outside the loaded documents";
+            return;
+        }
+        const std::string file = fs::path(QoString(record->GetFilePathText()).ToUTF8String()).filename().string();
+        const QoXMLData* element = SubjectElement(node);
+        outcome.path = element != nullptr ? file + " " + ElementPath(element) : "a subject outside the elements";
+        if (node->GetSourceStart() < 0)
+        {
+            outcome.place = "a node without a source position";
+            return;
+        }
+        QoTextFrameBuffer text;
+        record->GetTextBuffer(text);
+        // The lines of an element's start tag (libxml2 numbers an element by the line where its start
+        // tag ends), of an attribute's text.
+        uint32_t number = 1, last = 0;
+        uint64_t i = 0;
+        for (; text && i < static_cast<uint64_t>(node->GetSourceStart()); ++i)
+        {
+            const char16_t c = text->CharAt(i);
+            if (c == 0)
+                break;
+            number += c == u'\n';
+        }
+        last = number;
+        const uint64_t end = node->GetSourceEnd() < 0 ? i : static_cast<uint64_t>(node->GetSourceEnd());
+        char16_t quote = 0;
+        for (; text && i < end; ++i)
+        {
+            const char16_t c = text->CharAt(i);
+            if (c == 0 || (node->IsElement() && quote == 0 && c == u'>'))
+                break;
+            if (c == u'"' || c == u'\'')
+                quote = quote == c ? 0 : quote == 0 ? c : quote;
+            last += c == u'\n';
+        }
+        outcome.place = file + ":" + std::to_string(number) + (last > number ? "-" + std::to_string(last) : "");
     }
 };
 
@@ -416,6 +573,180 @@ const SuiteSet kSuiteSets[] = {
     {"wgMeta/IRI.testSet", 1},
     {"wgMeta/substitution-groups.testSet", 1},
 };
+// What a peer says of a case's first error: "at" with its place, or what it says instead.
+struct PeerFirstError
+{
+    std::string status; // "at", "accepts", "refuses the schema", "no line", "no path (...)", ...
+    std::string where;  // xmllint: "file:line"; xmlschema: "file /path"
+};
+
+// Whether "file:line" lies in "file:first" or "file:first-last".
+bool OnLines(const std::string& theirs, const std::string& ours)
+{
+    const size_t colon = theirs.rfind(':'), ourColon = ours.rfind(':');
+    if (colon == std::string::npos || ourColon == std::string::npos ||
+        theirs.substr(0, colon) != ours.substr(0, ourColon))
+        return false;
+    const std::string range = ours.substr(ourColon + 1);
+    const size_t dash = range.find('-');
+    const long line = std::stol(theirs.substr(colon + 1));
+    const long first = std::stol(range.substr(0, dash));
+    const long last = dash == std::string::npos ? first : std::stol(range.substr(dash + 1));
+    return first <= line && line <= last;
+}
+
+// How the peer's place stands to ours: "file:line" or "file /path" on both sides.
+std::string PeerRelation(const std::string& ours, const std::string& theirs, bool lines)
+{
+    if (ours == "no subject" || ours.rfind("a ", 0) == 0)
+        return "ours has no place";
+    const size_t cut = lines ? ours.rfind(':') : ours.find(' ');
+    const size_t theirCut = lines ? theirs.rfind(':') : theirs.find(' ');
+    if (cut == std::string::npos || theirCut == std::string::npos)
+        return "elsewhere";
+    if (ours.substr(0, cut) != theirs.substr(0, theirCut))
+        return "in another document";
+    const std::string a = ours.substr(cut + 1), b = theirs.substr(theirCut + 1);
+    if (lines)
+        return std::stol(b) < std::stol(a.substr(0, a.find('-'))) ? "on an earlier line" : "on a later line";
+    if (a.rfind(b + "/", 0) == 0)
+        return "on an ancestor";
+    if (b.rfind(a + "/", 0) == 0)
+        return "on a descendant";
+    return "on another element";
+}
+
+std::string PeerText(const char* peer, const PeerFirstError& e, const std::string& ours, bool lines)
+{
+    if (e.status != "at")
+        return std::string(peer) + " " + e.status;
+    return std::string(peer) + " at " + e.where + " (" + PeerRelation(ours, e.where, lines) + ")";
+}
+
+// Whether the text shows every part of the pattern ("|" between parts), in that order.
+bool ShowsAll(const std::string& text, const std::string& pattern)
+{
+    size_t at = 0, from = 0;
+    while (from <= pattern.size())
+    {
+        const size_t bar = std::min(pattern.find('|', from), pattern.size());
+        const size_t found = text.find(pattern.substr(from, bar - from), at);
+        if (found == std::string::npos)
+            return false;
+        at = found + (bar - from);
+        from = bar + 1;
+    }
+    return true;
+}
+
+// xmllint's first error from what one run printed (its standard output and error together).
+PeerFirstError XmllintFirstError(int status, const std::string& output, bool schemaCase)
+{
+    if (!WIFEXITED(status))
+        return {WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? "gives no answer in time" : "ends abnormally",
+                {}};
+    const bool compiled = output.find("failed to compile") == std::string::npos;
+    if (!compiled && !schemaCase)
+        return {"refuses the schema", {}};
+    if (compiled && schemaCase)
+        return {"accepts", {}};
+    // The first "file:line: " that begins a line; for a schema, before the line that ends its compiling.
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("WXS schema ", 0) == 0)
+            break;
+        const size_t space = line.find(": ");
+        const size_t colon = space == std::string::npos ? std::string::npos : line.rfind(':', space - 1);
+        if (colon == std::string::npos || colon == 0 || line.find(" warning : ") != std::string::npos)
+            continue;
+        const std::string number = line.substr(colon + 1, space - colon - 1);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (number == "0")
+            return {"no line", {}};
+        return {"at", fs::path(line.substr(0, colon)).filename().string() + ":" + number};
+    }
+    if (!schemaCase && output.find(" validates") != std::string::npos)
+        return {"accepts", {}};
+    return {"no line", {}};
+}
+
+// xmllint's first errors of the cases (schema, instance; an empty instance for a schema case): two
+// servers of qo_fork_server take the cases in turns; each case is xmllint's main in a fork of the
+// loaded program, given five seconds (libxml2 spends minutes on a few content models). Empty when
+// xmllint or the server is not at hand.
+std::vector<PeerFirstError> XmllintFirstErrors(const std::vector<std::pair<std::string, std::string>>& cases)
+{
+    std::error_code ignored;
+    const std::string library =
+        (fs::read_symlink("/proc/self/exe", ignored).parent_path() / "libqo_fork_server.so").string();
+    if (!fs::exists("/usr/bin/xmllint") || !fs::exists(library))
+        return {};
+    std::vector<PeerFirstError> found(cases.size());
+    const auto serve = [&](size_t first)
+    {
+        ForkServerPeer server(library, {"/usr/bin/xmllint", "--noout", "--nonet"}, 2u << 20, 5,
+                              {"QO_FORK_SERVER_TABS=1", "QO_FORK_SERVER_STDERR=1"});
+        for (size_t i = first; i < cases.size(); i += 2)
+        {
+            const auto& [xsd, xml] = cases[i];
+            const auto run = server.Run("--schema\t" + xsd + "\t" + (xml.empty() ? xsd : xml));
+            found[i] = run ? XmllintFirstError(run->first, run->second, xml.empty())
+                           : PeerFirstError{"gives no answer", {}};
+        }
+    };
+    std::thread second(serve, 1);
+    serve(0);
+    second.join();
+    return found;
+}
+
+// python3-xmlschema's first errors of the cases; empty when Python or the module is not at hand.
+std::vector<PeerFirstError> XmlschemaFirstErrors(const std::vector<std::pair<std::string, std::string>>& cases)
+{
+    std::vector<std::string> answers;
+    try
+    {
+        answers = QoXSSuitePeers::XmlschemaFirstErrors(cases);
+    }
+    catch (const std::runtime_error& e)
+    {
+        std::cout << "[ messages ] python3-xmlschema: " << e.what() << "\n";
+        return {};
+    }
+    std::vector<PeerFirstError> found;
+    for (const std::string& answer : answers)
+    {
+        std::vector<std::string> parts;
+        std::istringstream fields(answer);
+        for (std::string part; std::getline(fields, part, '\t');)
+            parts.push_back(part);
+        if (parts.size() == 3 && parts[0] == "at")
+            found.push_back({"at", parts[1] + " " + parts[2]});
+        else if (answer == "accepts")
+            found.push_back({"accepts", {}});
+        else if (answer == "refuses")
+            found.push_back({"refuses the schema", {}});
+        else if (parts.size() == 2 && parts[0] == "nopath")
+            found.push_back({"names no element (" + parts[1] + ")", {}});
+        else if (parts.size() == 2 && parts[0] == "failed")
+            found.push_back({"fails (" + parts[1] + ")", {}});
+        else
+            found.push_back({"answers '" + answer + "'", {}});
+    }
+    found.resize(cases.size(), PeerFirstError{"gives no answer", {}});
+    return found;
+}
+
+struct SuiteRun
+{
+    size_t set;
+    SuiteCase c;
+    std::string name;
+    SuiteOutcome outcome;
+    bool own = false; // the first line is its kind's own message: its subject is set beside the peers
+};
 } // namespace
 
 TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
@@ -423,66 +754,152 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xsdtests";
     if (!fs::exists(root / "msMeta"))
         QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C XML Schema suite is not in " << root;
-    std::map<std::string, std::string> known;
+    std::map<std::string, const SchemaMessageKnown*> knownFiles;
     for (const SchemaMessageKnown& k : kSchemaMessageKnown)
-        EXPECT_TRUE(known.emplace(k.file, k.cause).second) << k.file << " is listed twice";
-    std::set<std::string> differing;
-    std::map<std::string, std::vector<std::string>> listed;
-    std::map<std::string, std::string> firstByClause; // "kind clause": dump
-    std::cout << "| set | invalid cases run | rejected | first record of a kind here | own message | "
-                 "arguments filled |\n";
-    for (const SuiteSet& set : kSuiteSets)
     {
-        const fs::path metadata = root / set.metadata;
+        if (std::string(k.who) == "own")
+        {
+            EXPECT_TRUE(knownFiles.emplace(k.shows, &k).second) << k.shows << " is listed twice";
+        }
+    }
+    std::set<const SchemaMessageKnown*> seen;
+    std::map<std::string, std::vector<std::string>> listed; // who: cause, cases
+    std::map<std::string, std::string> firstByClause;       // "kind clause": dump
+    const auto note = [&](const std::string& who, const std::string& what)
+    {
+        for (const SchemaMessageKnown& entry : kSchemaMessageKnown)
+            if (who == entry.who && ShowsAll(what, entry.shows))
+            {
+                seen.insert(&entry);
+                listed[who + ": " + entry.cause].push_back(what);
+                return;
+            }
+        ADD_FAILURE() << "a new difference (" << who << "): " << what;
+    };
+
+    std::vector<SuiteRun> runs;
+    std::vector<size_t> allCases(std::size(kSuiteSets));
+    for (size_t s = 0; s < std::size(kSuiteSets); ++s)
+    {
+        const fs::path metadata = root / kSuiteSets[s].metadata;
         if (!fs::exists(metadata))
             continue;
         const std::vector<SuiteCase> all = ReadInvalidCases(metadata);
-        size_t run = 0, rejected = 0, ours = 0, own = 0, filled = 0;
-        for (size_t i = 0; i < all.size(); i += set.stride)
+        allCases[s] = all.size();
+        for (size_t i = 0; i < all.size(); i += kSuiteSets[s].stride)
         {
-            const SuiteCase& c = all[i];
-            ++run;
-            const SuiteOutcome outcome = RunCase(c);
-            rejected += outcome.kind != 0;
-            if (FirstGroupKinds().count(outcome.kind) == 0)
-                continue;
-            ++ours;
-            own += outcome.problem != "general line" && outcome.problem != "no line";
-            filled += outcome.problem.empty();
-            const std::string name = fs::path(c.instance.empty() ? c.schema : c.instance).filename().string();
+            SuiteRun run{s, all[i], {}, RunCase(all[i]), false};
+            run.name = fs::path(run.c.instance.empty() ? run.c.schema : run.c.instance).filename().string();
+            const SuiteOutcome& outcome = run.outcome;
             const std::string what = std::to_string(outcome.kind) + " '" + outcome.clause + "'";
-            if (!outcome.problem.empty())
+            if (FirstGroupKinds().count(outcome.kind) != 0)
             {
-                differing.insert(name);
-                if (known.count(name))
-                    listed[known[name]].push_back(name + " (" + what + ": " + outcome.problem + ")");
-                else
-                    ADD_FAILURE() << name << ": " << what << ": " << outcome.problem << "\n" << outcome.dump;
+                run.own = outcome.problem != "general line" && outcome.problem != "no line";
+                if (!outcome.problem.empty())
+                {
+                    const auto found = knownFiles.find(run.name);
+                    if (found != knownFiles.end())
+                    {
+                        seen.insert(found->second);
+                        listed[std::string("own: ") + found->second->cause].push_back(
+                            run.name + " (" + what + ": " + outcome.problem + ")");
+                    }
+                    else
+                        ADD_FAILURE() << run.name << ": " << what << ": " << outcome.problem << "\n"
+                                      << outcome.dump;
+                }
+                if (!firstByClause.count(what))
+                    firstByClause[what] =
+                        "== " + fs::relative(run.c.instance.empty() ? run.c.schema : run.c.instance, root).string() +
+                        " (kind " + what + ")\n" + WithoutFolder(outcome.dump, root);
             }
-            const std::string key = what;
-            if (!firstByClause.count(key))
-                firstByClause[key] =
-                    "== " + fs::relative(c.instance.empty() ? c.schema : c.instance, root).string() +
-                    " (kind " + what + ")\n" + WithoutFolder(outcome.dump, root);
+            runs.push_back(std::move(run));
         }
-        std::cout << "| " << set.metadata << " | " << run << " of " << all.size() << " | " << rejected
-                  << " | " << ours << " | " << own << " | " << filled << " |\n";
     }
-    for (const auto& [cause, names] : listed)
+
+    // The peers, on the cases whose first line is their kind's own.
+    std::vector<std::pair<std::string, std::string>> asked;
+    for (const SuiteRun& run : runs)
+        if (run.own)
+            asked.emplace_back(run.c.schema, run.c.instance);
+    auto pythonAnswers = std::async(std::launch::async, [&asked] { return XmlschemaFirstErrors(asked); });
+    const std::vector<PeerFirstError> xmllint = XmllintFirstErrors(asked);
+    const std::vector<PeerFirstError> xmlschema = pythonAnswers.get();
+    for (const auto& [peer, answers] : {std::pair{"xmllint", &xmllint}, std::pair{"python3-xmlschema", &xmlschema}})
+        if (answers->empty() && !asked.empty())
+        {
+            if (qo_test::UnderCI())
+                ADD_FAILURE() << peer << " is not at hand under CI: subjects not compared";
+            else
+                std::cout << "[ messages ] " << peer << " is not at hand: subjects not compared\n";
+        }
+
+    struct Counts
     {
-        std::cout << "  listed: " << cause << ": " << names.size() << "\n";
-        for (const std::string& name : names)
-            std::cout << "    " << name << "\n";
+        size_t run = 0, rejected = 0, ours = 0, own = 0, filled = 0, line = 0, path = 0;
+    };
+    std::vector<Counts> counts(std::size(kSuiteSets));
+    size_t asking = 0;
+    for (const SuiteRun& run : runs)
+    {
+        Counts& n = counts[run.set];
+        ++n.run;
+        n.rejected += run.outcome.kind != 0;
+        if (FirstGroupKinds().count(run.outcome.kind) == 0)
+            continue;
+        ++n.ours;
+        n.filled += run.outcome.problem.empty();
+        if (!run.own)
+            continue;
+        ++n.own;
+        const size_t i = asking++;
+        const std::string what = run.name + ": " + std::to_string(run.outcome.kind) + " '" + run.outcome.clause +
+                                 "' " + run.outcome.lineClass;
+        if (!xmllint.empty())
+        {
+            if (xmllint[i].status == "at" && OnLines(xmllint[i].where, run.outcome.place))
+                ++n.line;
+            else
+                note("xmllint", what + " at " + run.outcome.place + "; " + PeerText("xmllint", xmllint[i], run.outcome.place, true));
+        }
+        if (!xmlschema.empty())
+        {
+            if (xmlschema[i].status == "at" && xmlschema[i].where == run.outcome.path)
+                ++n.path;
+            else
+                note("xmlschema", what + " at " + run.outcome.path + "; " + PeerText("xmlschema", xmlschema[i], run.outcome.path, false));
+        }
     }
-    for (const auto& [name, cause] : known)
-        EXPECT_TRUE(differing.count(name))
-            << name << " (" << cause << ") now gives its own line: take it off the list";
+
+    std::cout << "| set | invalid cases run | rejected | first record of a kind here | own message | "
+                 "arguments filled | subject on xmllint's line | same path as xmlschema's first error |\n";
+    for (size_t s = 0; s < std::size(kSuiteSets); ++s)
+    {
+        const Counts& n = counts[s];
+        std::cout << "| " << kSuiteSets[s].metadata << " | " << n.run << " of " << allCases[s] << " | "
+                  << n.rejected << " | " << n.ours << " | " << n.own << " | " << n.filled << " | " << n.line
+                  << " | " << n.path << " |\n";
+    }
+    for (const auto& [cause, cases] : listed)
+    {
+        std::cout << "  listed: " << cause << ": " << cases.size() << "\n";
+        for (const std::string& c : cases)
+            std::cout << "    " << c << "\n";
+    }
+    for (const SchemaMessageKnown& entry : kSchemaMessageKnown)
+    {
+        const std::string who = entry.who;
+        if ((who == "xmllint" && xmllint.empty()) || (who == "xmlschema" && xmlschema.empty()))
+            continue;
+        EXPECT_TRUE(seen.count(&entry)) << who << " " << entry.shows << " (" << entry.cause
+                                        << ") no longer happens: take it off the list";
+    }
 
     const fs::path golden =
         fs::path(QO_SOURCE_DIR) / "tests" / "data" / "xmlstack" / "schema-messages" / "suite-first-lines.txt";
     std::string firstLines;
     for (const auto& [key, dump] : firstByClause)
         firstLines += dump;
-    EXPECT_EQ(firstLines, QoReviewedGolden(golden, firstLines)) << "the first lines of each kind and clause differ from " << golden
-                                          << " (QO_UPDATE_GOLDENS=1 writes them)";
+    EXPECT_EQ(firstLines, QoReviewedGolden(golden, firstLines))
+        << "the first lines of each kind and clause differ from " << golden << " (QO_UPDATE_GOLDENS=1 writes them)";
 }
