@@ -89,6 +89,7 @@ const QoRDFPrefixEntry* QoRDFAbbreviator::AddPrefix(const QoRDFPrefixEntry& entr
     if (step)
         QoRDFUndoStep::AddAction(new QoRDFAbbreviatorDeleteEntry(entry.prefix, this), step);
     namespaceIndex.insert(&*at);
+    ++prefixGeneration;
     prefixesChanged = true;
     if (qordf_detail::IsRDFNamespace(at->namespaceURI))
         rdfPrefixTouched = true;
@@ -116,6 +117,7 @@ bool QoRDFAbbreviator::DeletePrefix(const QoSymbol& prefix, QoRDFUndoStep* step,
     if (deleted)
         *deleted = *at;
     prefixSet.erase(at);
+    ++prefixGeneration;
     prefixesChanged = true;
     return true;
 }
@@ -162,22 +164,21 @@ const QoRDFPrefixEntry* QoRDFAbbreviator::FindNamespaceEntry(const QoSymbol& nam
     return *at;
 }
 
-QoSymbol QoRDFAbbreviator::SplitNamespace(const QoSymbol& uri) const
+size_t QoRDFAbbreviator::NamespaceLength(const char16_t* text) const
 {
-    const char16_t* text = uri.c_str();
     if (!text || !text[0])
-        return QoSymbol();
+        return 0;
     const QoXMLCharsAndTokens* chars = QoXMLCharsAndTokens_1_0::GetInstance();
     size_t i = std::char_traits<char16_t>::length(text) - 1;
     if (!chars->IsNameChar(text[i]))
-        return QoSymbol();
+        return 0;
     while (i > 0 && text[i - 1] != u':' && chars->IsNameChar(text[i - 1]))
         --i;
     if (i == 0)
-        return QoSymbol();
+        return 0;
     const char16_t first = text[i];
     if (!chars->IsNameStartChar(first))
-        return QoSymbol();
+        return 0;
     const std::u16string_view namespaceText(text, i);
     if (namespaceText != lastNamespace)
     {
@@ -185,21 +186,38 @@ QoSymbol QoRDFAbbreviator::SplitNamespace(const QoSymbol& uri) const
         ParseURIFromSymbolLenient(identifier, QoSymbol(text, i));
         lastNamespace = namespaceText;
         lastNamespaceRooted = IsRootedURI(identifier);
+        lastNamespaceEntryGeneration = 0;
     }
-    return lastNamespaceRooted ? QoSymbol(text, i) : QoSymbol();
+    return lastNamespaceRooted ? i : 0;
+}
+
+QoSymbol QoRDFAbbreviator::SplitNamespace(const QoSymbol& uri) const
+{
+    const char16_t* text = uri.c_str();
+    const size_t length = NamespaceLength(text);
+    return length != 0 ? QoSymbol(text, length) : QoSymbol();
 }
 
 QoSymbol QoRDFAbbreviator::Abbreviate(const QoSymbol& uri, bool createPrefix)
 {
-    const QoSymbol namespacePart = SplitNamespace(uri);
-    if (namespacePart.IsNull())
+    const char16_t* text = uri.c_str();
+    const size_t length = NamespaceLength(text);
+    if (length == 0)
         return uri;
-    const QoRDFPrefixEntry* entry = FindNamespaceEntry(namespacePart);
+    // The names of a document share a few namespaces: the entry found for the last one serves
+    // again until a declaration changes.
+    const QoRDFPrefixEntry* entry = lastNamespaceEntry;
+    if (lastNamespaceEntryGeneration != prefixGeneration)
+    {
+        entry = FindNamespaceEntry(QoSymbol(text, length));
+        lastNamespaceEntry = entry;
+        lastNamespaceEntryGeneration = prefixGeneration;
+    }
     if (!entry && createPrefix)
-        entry = AddAutomaticPrefix(namespacePart);
+        entry = AddAutomaticPrefix(QoSymbol(text, length));
     if (!entry)
         return uri;
-    const char16_t* local = uri.c_str() + namespacePart.GetCount();
+    const char16_t* local = text + length;
     if (entry->prefix.IsNull())
         return QoSymbol(local);
     return QoSymbol(std::u16string(entry->prefix.c_str()) + u":" + local);
@@ -222,5 +240,6 @@ void QoRDFAbbreviator::ClearPrefixes()
 {
     namespaceIndex.clear();
     prefixSet.clear();
+    ++prefixGeneration;
     prefixesChanged = false;
 }

@@ -83,8 +83,17 @@ private:
     bool prefixesChanged = false;
     bool rdfPrefixTouched = false;
     uint64_t nextOrder = 1;
+    // Counts the changes of the declarations; the entry remembered below is of the count it was
+    // found at.
+    uint64_t prefixGeneration = 1;
     // The namespace part SplitNamespace judged last and whether it is a rooted URI: the names of
-    // a document share a few namespaces, and a grid asks for every row's name.
+    // a document share a few namespaces, and a grid asks for every row's name. With it the entry
+    // that declares it (null for none), while the declarations are as they were when it was found.
     mutable std::u16string lastNamespace;
     mutable bool lastNamespaceRooted = false;
+    mutable const QoRDFPrefixEntry* lastNamespaceEntry = nullptr;
+    mutable uint64_t lastNamespaceEntryGeneration = 0;
+
+    // The length of the URI's namespace part as SplitNamespace gives it, 0 for none.
+    size_t NamespaceLength(const char16_t* text) const;
 };

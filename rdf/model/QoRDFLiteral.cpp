@@ -106,11 +106,6 @@ QoRDFLiteral QoRDFLiteral::Create(const QoSymbol& text, const QoSymbol& datatype
     return literal;
 }
 
-QoRDFLiteralImpl* QoRDFLiteral::GetImpl() const
-{
-    return qordf_detail::ExactImpl<QoRDFLiteralImpl>(ptr);
-}
-
 QoRDFLiteralImpl* QoRDFLiteral::Writable()
 {
     if (QoRDFLiteralImpl* impl = GetImpl())

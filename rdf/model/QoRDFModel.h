@@ -458,3 +458,20 @@ public:
     QoRDFStatement statement;
     int32_t side = 1;
 };
+
+// The model's handles answer their implementation at nearly every step of a load, a check and a
+// grid refill: always inline, a look at the object's dynamic type.
+[[gnu::always_inline]] inline QoRDFStatementImpl* QoRDFStatement::GetImpl() const
+{
+    return qordf_detail::ExactImpl<QoRDFStatementImpl>(GetPointer());
+}
+
+[[gnu::always_inline]] inline QoRDFResourceImpl* QoRDFResource::GetImpl() const
+{
+    return qordf_detail::ExactImpl<QoRDFResourceImpl>(GetPointer());
+}
+
+[[gnu::always_inline]] inline QoRDFLiteralImpl* QoRDFLiteral::GetImpl() const
+{
+    return qordf_detail::ExactImpl<QoRDFLiteralImpl>(GetPointer());
+}

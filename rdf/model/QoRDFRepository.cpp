@@ -181,6 +181,7 @@ void QoRDFRepository::Clear()
     }
     registryByURI.Clear();
     registry.clear();
+    lastRegistered = registry.end();
     ++registryGeneration;
     loading = false;
     documents.clear();
@@ -201,7 +202,11 @@ QoRDFResource QoRDFRepository::RegisterResource(const QoRDFResource& resource, Q
     const bool inserted = at == registry.end();
     if (inserted)
     {
-        at = registry.insert(resource).first;
+        // Placed behind the last one when it sorts right after it: two comparisons in place of a
+        // search from the root. Anywhere else the hint costs those two before the search.
+        at = lastRegistered == registry.end() ? registry.insert(resource).first
+                                              : registry.insert(std::next(lastRegistered), resource);
+        lastRegistered = at;
         ++registryGeneration;
         registryByURI.Insert(hash, at);
     }
@@ -249,6 +254,8 @@ void QoRDFRepository::UnregisterResource(Registry::iterator& position, QoRDFUndo
         *unregistered = resource;
     auto listed = unregisteredResources.insert(unregisteredResources.end(), resource);
     registryByURI.Erase(URIIndex::Hash(URIKey(*position)), position);
+    if (position == lastRegistered)
+        lastRegistered = registry.end();
     position = registry.erase(position);
     ++registryGeneration;
     if (step)

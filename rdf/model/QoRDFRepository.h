@@ -193,6 +193,10 @@ private:
     Registry::iterator FindRegistered(const QoRDFResource& resource, uint64_t& hash);
 
     Registry registry;
+    // The resource registered last: a document names its resources mostly in the order of their
+    // URIs (C1, C10, C11, ...), so the next one is looked for just behind it before the tree is
+    // searched from its root. The registry's end when there is none.
+    Registry::iterator lastRegistered = registry.end();
     // Counts the registry's changes; the resource array is of the generation it was made at.
     uint64_t registryGeneration = 0;
     mutable uint64_t resourceArrayGeneration = ~uint64_t(0);

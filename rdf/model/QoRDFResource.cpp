@@ -179,11 +179,6 @@ QoRDFResource QoRDFResource::Of(const QoSymbol& symbol)
     return resource;
 }
 
-QoRDFResourceImpl* QoRDFResource::GetImpl() const
-{
-    return qordf_detail::ExactImpl<QoRDFResourceImpl>(ptr);
-}
-
 QoRDFResourceImpl* QoRDFResource::Writable()
 {
     // A resource object is changed in place; only a null handle or another value takes the long way.

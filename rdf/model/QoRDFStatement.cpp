@@ -118,11 +118,6 @@ const QoSymbolImplClass* QoRDFStatement::GetClassRecord()
     return &record;
 }
 
-QoRDFStatementImpl* QoRDFStatement::GetImpl() const
-{
-    return qordf_detail::ExactImpl<QoRDFStatementImpl>(ptr);
-}
-
 QoRDFStatementImpl* QoRDFStatement::Writable()
 {
     // A statement object is changed in place; only a null handle or another value takes the long way.

@@ -209,10 +209,15 @@ void ResetTypeFlags(const QoRDFResource& resource)
 namespace
 {
 
-QoRDFResource TypeFlagsTerm(const QoRDFResource& predicate, uint32_t code)
+// The hook that knows the predicate's repository's terms; null where there is none.
+const QoRDFSemanticRepositoryHook* TypeFlagsHook(const QoRDFResource& predicate)
 {
     QoRDFRepository* repository = predicate.GetRepository();
-    auto* hook = repository ? dynamic_cast<QoRDFSemanticRepositoryHook*>(repository->GetHook()) : nullptr;
+    return repository ? dynamic_cast<const QoRDFSemanticRepositoryHook*>(repository->GetHook()) : nullptr;
+}
+
+QoRDFResource TypeFlagsTerm(const QoRDFSemanticRepositoryHook* hook, uint32_t code)
+{
     return hook ? hook->GetTermResource(code) : QoRDFResource();
 }
 
@@ -228,7 +233,9 @@ void AccumulateTypeFlags(QoRDFTypeFlagAccumulator& accumulator, const QoRDFState
 {
     const QoRDFResource predicate = statement.GetPredicate();
     const QoRDFResource object = statement.GetObjectIfResource();
-    const QoRDFResource type = TypeFlagsTerm(predicate, TERM_RDF_TYPE);
+    // The hook once for the statement's three terms: finding it is a cast.
+    const QoRDFSemanticRepositoryHook* hook = TypeFlagsHook(predicate);
+    const QoRDFResource type = TypeFlagsTerm(hook, TERM_RDF_TYPE);
     if (!object.IsNull() && !type.IsNull() && predicate.IsSame(type))
     {
         const uint32_t code = GetBuiltInCode(object);
@@ -241,8 +248,8 @@ void AccumulateTypeFlags(QoRDFTypeFlagAccumulator& accumulator, const QoRDFState
         }
         return;
     }
-    const QoRDFResource first = TypeFlagsTerm(predicate, TERM_RDF_FIRST);
-    const QoRDFResource rest = TypeFlagsTerm(predicate, TERM_RDF_REST);
+    const QoRDFResource first = TypeFlagsTerm(hook, TERM_RDF_FIRST);
+    const QoRDFResource rest = TypeFlagsTerm(hook, TERM_RDF_REST);
     if (!first.IsNull() && predicate.IsSame(first))
     {
         accumulator.listBits |= 0x9;

@@ -147,6 +147,40 @@ TEST(RDFAbbreviatorTest, ChangePrefixRenamesAndRebinds)
     EXPECT_EQ(a.FindPrefixEntry(QoSymbol(u"ex")), nullptr);
 }
 
+TEST(RDFAbbreviatorTest, AbbreviationFollowsEveryChangeOfTheDeclarations)
+{
+    // The same names asked for again and again, as a grid refill does, between changes of the
+    // prefixes: every answer must be that of the declarations as they are now.
+    QoRDFAbbreviator a;
+    const QoSymbol name(ABBR_NS u"thing");
+    const QoSymbol other(u"http://other.org/x");
+    auto both = [&] { return RDFNarrow(a.Abbreviate(name, false)) + " " + RDFNarrow(a.Abbreviate(other, false)); };
+    EXPECT_EQ(both(), RDFNarrow(name) + " http://other.org/x");
+    EXPECT_EQ(both(), RDFNarrow(name) + " http://other.org/x");
+    QoRDFUndoStep step;
+    a.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"ex"), QoSymbol(ABBR_NS)), &step);
+    EXPECT_EQ(both(), "ex:thing http://other.org/x");
+    a.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"o"), QoSymbol(u"http://other.org/")));
+    EXPECT_EQ(both(), "ex:thing o:x");
+    QoRDFPrefixEntry entry(QoSymbol(u"ex"), QoSymbol());
+    ASSERT_TRUE(a.ChangePrefix(entry, QoSymbol(u"nw")));
+    EXPECT_EQ(both(), "nw:thing o:x");
+    ASSERT_TRUE(a.DeletePrefix(QoSymbol(u"o")));
+    EXPECT_EQ(both(), "nw:thing http://other.org/x");
+    // Created on request, then used without it.
+    EXPECT_EQ(RDFNarrow(a.Abbreviate(other, true)), "prefix1:x");
+    EXPECT_EQ(both(), "nw:thing prefix1:x");
+    // A second declaration of the namespace does not take over; the first one's deletion hands on.
+    a.AddPrefix(QoRDFPrefixEntry(QoSymbol(u"second"), QoSymbol(ABBR_NS)));
+    EXPECT_EQ(both(), "nw:thing prefix1:x");
+    ASSERT_TRUE(a.DeletePrefix(QoSymbol(u"nw")));
+    EXPECT_EQ(both(), "second:thing prefix1:x");
+    a.ClearPrefixes();
+    EXPECT_EQ(both(), RDFNarrow(name) + " http://other.org/x");
+    a.AddPrefix(QoRDFPrefixEntry(QoSymbol(), QoSymbol(ABBR_NS)));
+    EXPECT_EQ(both(), "thing http://other.org/x");
+}
+
 TEST(RDFAbbreviatorTest, RandomPrefixEditsUndoAndRedoExactly)
 {
     const char16_t* prefixes[] = {u"", u"a", u"b", u"rdf", u"c"};

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -881,6 +882,58 @@ TEST(RDFRepositoryTest, FirstStatementWithObjectAnswersAsTheWalkThroughRandomEdi
 
 // The array of the registry follows every registration, removal, rename and clearing, in
 // registry order.
+TEST(RDFRepositoryTest, RegistryStaysInURIOrderWhateverTheOrderOfRegistration)
+{
+    // A document names its resources in all sorts of orders; the registry holds them sorted by
+    // their URI text and finds each, also after the one registered last leaves and its neighbours
+    // come and go.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> numbers;
+    };
+    std::vector<int> ascending(600), descending(600), shuffled(600);
+    for (int i = 0; i < 600; ++i)
+        ascending[i] = descending[599 - i] = shuffled[i] = i;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    const Case cases[] = {{"ascending", ascending}, {"descending", descending}, {"shuffled", shuffled}};
+    auto nameOf = [](int number)
+    {
+        const std::string digits = std::to_string(number);
+        return REPO_NS u"C" + std::u16string(digits.begin(), digits.end());
+    };
+    for (const Case& c : cases)
+    {
+        QoRDFRepository repository;
+        std::set<std::u16string> expected;
+        QoRDFResource last;
+        for (int number : c.numbers)
+        {
+            last = repository.RegisterResource(QoRDFResource(nameOf(number).c_str()));
+            expected.insert(nameOf(number));
+            // A name met again is the resource registered first.
+            EXPECT_TRUE(repository.RegisterResource(QoRDFResource(nameOf(number).c_str())).IsSame(last));
+        }
+        // The last one leaves; names right beside it and at both ends come.
+        ASSERT_TRUE(repository.UnregisterResourceByURI(last));
+        expected.erase(RDFText(last.GetURI()));
+        for (const std::u16string& added : {RDFText(last.GetURI()) + u"0", std::u16string(REPO_NS u"A"),
+                                            std::u16string(REPO_NS u"Z"), RDFText(last.GetURI())})
+        {
+            repository.RegisterResource(QoRDFResource(added.c_str()));
+            expected.insert(added);
+        }
+        std::vector<std::u16string> held;
+        for (const QoRDFResource& resource : repository.GetResources())
+            held.push_back(RDFText(resource.GetURI()));
+        EXPECT_EQ(held, std::vector<std::u16string>(expected.begin(), expected.end())) << c.name;
+        size_t missed = 0;
+        for (const std::u16string& name : expected)
+            missed += repository.FindResourceByText(name.c_str()).IsNull() ? 1 : 0;
+        EXPECT_EQ(missed, 0u) << c.name;
+    }
+}
+
 TEST(RDFRepositoryTest, ResourceArrayFollowsTheRegistry)
 {
     QoRDFRepository repository;
