@@ -705,14 +705,15 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
         return !IsEmptyRect(r) && IntersectRect(&meet, &r, &visibleRect) != FALSE;
     };
 
-    // On the screen the surface ends where the visible part does: an item that reaches nowhere near
-    // it would draw nothing there, and the passes below leave it out. A large diagram's paint then
-    // looks closely only at the items in sight (and at the parents whose lines cross it).
-    std::vector<ItemData*>& drawn = drawnItems;
-    drawn.clear();
+    // On the screen the surface ends where the visible part does (a window nested in another one
+    // paints without that clip): an item that reaches nowhere near it would draw nothing there, and
+    // the passes below leave it out. A large diagram's paint then looks closely only at the items
+    // in sight (and at the parents whose lines cross it).
+    std::vector<ItemData*> drawn;
     ItemData* skippedParent = nullptr;
-    if (printer || scaled)
+    if (printer || scaled || diagram->IsEmbedded())
     {
+        drawn.reserve(renderData.size());
         for (QoRelDispRenderItemDataBase* base : renderData)
             drawn.push_back(static_cast<ItemData*>(base));
     }

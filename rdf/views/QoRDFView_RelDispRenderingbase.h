@@ -84,8 +84,6 @@ protected:
     std::vector<QoRDFGUINode> nodes;
     RECT layoutExtent{};
     bool keepRecordsNext = false;
-    // The items a paint draws, kept to spare the allocation.
-    std::vector<ItemData*> drawnItems;
     // The reference options of the last layout.
     bool showReferenceClass = true;
     bool showReferenceProperty = true;
