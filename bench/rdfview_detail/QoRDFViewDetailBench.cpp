@@ -8,8 +8,10 @@
 // (each the scroll and the paint it causes, the sides alternating); one "Add subClassOf" from the
 // command to the repaint; and the growth of the resident memory per item of each side.
 //
-// Usage: xvfb-run -a -s "-screen 0 1600x700x24" rdfview_detail [steps] [vertical] [nodot]
-// (dot takes about 40 s on this graph; nodot leaves it out)
+// Usage: xvfb-run -a -s "-screen 0 1600x700x24" rdfview_detail [steps] [vertical] [nodot] [shot=PREFIX]
+// (dot takes about 40 s on this graph; nodot leaves it out; shot saves the screen's diagram after the
+// line scrolls and after the page scrolls as PREFIX-line.png and PREFIX-page.png, with ImageMagick's
+// import, to compare two builds' pictures)
 
 #include <algorithm>
 #include <chrono>
@@ -205,11 +207,23 @@ int main(int argc, char** argv)
     const int steps = argc > 1 ? std::atoi(argv[1]) : 1000;
     bool vertical = false;
     bool withDot = true;
+    std::string shot;
     for (int i = 2; i < argc; ++i)
     {
         vertical = vertical || std::string(argv[i]) == "vertical";
         withDot = withDot && std::string(argv[i]) != "nodot";
+        if (std::string(argv[i]).rfind("shot=", 0) == 0)
+            shot = std::string(argv[i]).substr(5);
     }
+    auto saveShot = [&](const char* name)
+    {
+        if (shot.empty())
+            return;
+        Drain();
+        const std::string command = "import -window root -crop 740x640+0+0 " + shot + "-" + name + ".png";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "rdfview_detail: %s failed\n", command.c_str());
+    };
     wxApp::SetInstance(new wxApp);
     int toolkitArgc = 1;
     if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
@@ -363,6 +377,7 @@ int main(int argc, char** argv)
                 peer->Update();
             }));
     }
+    saveShot("line");
     diagram.SendMessage(message, MAKEWPARAM(SB_TOP, 0), 0);
     peer->Scroll(-1, 0);
     Drain();
@@ -385,6 +400,7 @@ int main(int argc, char** argv)
                 peer->Update();
             }));
     }
+    saveShot("page");
     diagram.SendMessage(message, MAKEWPARAM(SB_TOP, 0), 0);
     Drain();
 

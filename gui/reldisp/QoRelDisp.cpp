@@ -2,6 +2,7 @@
 
 #include "gui/reldisp/QoRelDispDragDrop.h"
 #include "gui/reldisp/QoRelDispDragOverDataTipWnd.h"
+#include "gui/controls/QoMemDC.h"
 #include "gui/reldisp/QoRelDispItemView.h"
 #include "gui/reldisp/QoRelDispLayer.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"

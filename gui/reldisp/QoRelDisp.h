@@ -558,6 +558,10 @@ protected:
     float overviewScale = 1.0f;
     QoRelDisp_OverviewWnd* overviewWnd = nullptr;
     bool doubleBuffer = true;
+    // The screen paint's off-screen bitmap, kept while the window keeps its size: a new one each
+    // paint costs its allocation and the first touch of every pixel.
+    std::unique_ptr<QoBitmap> paintBitmap;
+    bool paintBitmapInUse = false;
     RECT printRect{};
     bool partialPaint = false;
     POINT partialOffset{};

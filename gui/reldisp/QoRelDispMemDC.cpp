@@ -9,6 +9,18 @@ QoRelDispMemDC::QoRelDispMemDC(CDC* reference, int width, int height)
     previous = SelectObject(&bitmap);
 }
 
+QoRelDispMemDC::QoRelDispMemDC(CDC* reference, QoBitmap& kept, int width, int height) : surface(&kept)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    if ((kept.GetSafeHandle() == nullptr || kept.m_width != width || kept.m_height != height) &&
+        !kept.CreateCompatible(reference, width, height))
+        return;
+    if (!CreateCompatibleDC(reference))
+        return;
+    previous = SelectObject(&kept);
+}
+
 QoRelDispMemDC::~QoRelDispMemDC()
 {
     if (GetSafeHdc() != nullptr && previous != nullptr)
@@ -23,8 +35,8 @@ BOOL QoRelDispMemDC::Blit(CDC* target, int x, int y, DWORD rop)
         return FALSE;
     if (target->IsPrinting())
     {
-        const RECT rect{x, y, x + bitmap.m_width, y + bitmap.m_height};
-        return DrawBitmapDIB(target, rect, &bitmap, SRCCOPY);
+        const RECT rect{x, y, x + surface->m_width, y + surface->m_height};
+        return DrawBitmapDIB(target, rect, surface, SRCCOPY);
     }
-    return target->BitBlt(x, y, bitmap.m_width, bitmap.m_height, this, 0, 0, rop);
+    return target->BitBlt(x, y, surface->m_width, surface->m_height, this, 0, 0, rop);
 }

@@ -133,10 +133,22 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
 
     const bool buffered = doubleBuffer && !overview && !embedded && !printing;
     std::unique_ptr<QoRelDispMemDC> buffer;
+    bool keptBitmap = false;
     CDC* drawDC = dc;
     if (buffered)
     {
-        buffer = std::make_unique<QoRelDispMemDC>(dc, width, height);
+        // The whole buffer is drawn again below, from the background up: the kept bitmap's last
+        // picture never shows.
+        // A paint started inside this one draws into a bitmap of its own.
+        if (paintBitmap == nullptr)
+            paintBitmap = std::make_unique<QoBitmap>();
+        if (paintBitmapInUse)
+            buffer = std::make_unique<QoRelDispMemDC>(dc, width, height);
+        else
+        {
+            buffer = std::make_unique<QoRelDispMemDC>(dc, *paintBitmap, width, height);
+            paintBitmapInUse = keptBitmap = true;
+        }
         buffer->m_bPrinting = dc->IsPrinting();
         drawDC = buffer.get();
     }
@@ -182,6 +194,8 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
         }
     }
     buffer.reset();
+    if (keptBitmap)
+        paintBitmapInUse = false;
     if (!printerDC && !overview)
         PaintScrollBars(dc, dx, dy);
     AfterPaint(dc);

@@ -74,6 +74,9 @@ struct QoIconOverColour
         std::unique_ptr<qo_icons_detail::ImageDC> picture;
     };
     std::vector<Entry> entries;
+    // The mask and the picture each ready in a memory DC, for drawing over any surface.
+    std::unique_ptr<qo_icons_detail::ImageDC> mask;
+    std::unique_ptr<qo_icons_detail::ImageDC> picture;
 };
 
 namespace qo_icons_detail
@@ -92,6 +95,17 @@ CDC& PictureOverColour(HICON__& icon, COLORREF colour, UINT flags)
         entries.erase(entries.begin());
     entries.push_back({colour, flags, std::make_unique<ImageDC>(OverColour(icon, colour, flags), false)});
     return entries.back().picture->dc;
+}
+
+// The icon's mask (or picture) in a memory DC, made at its first drawing and kept with the icon.
+CDC& KeptPicture(HICON__& icon, bool mask)
+{
+    if (icon.overColour == nullptr)
+        icon.overColour = std::make_shared<QoIconOverColour>();
+    std::unique_ptr<ImageDC>& kept = mask ? icon.overColour->mask : icon.overColour->picture;
+    if (kept == nullptr)
+        kept = std::make_unique<ImageDC>(mask ? icon.mask : icon.color, mask);
+    return kept->dc;
 }
 
 bool IsInk(const wxImage& image, int x, int y)
@@ -210,16 +224,10 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT s
     COLORREF back = dc->SetBkColor(RGB(255, 255, 255));
     BOOL done = TRUE;
     if ((flags & DI_MASK) != 0)
-    {
-        qo_icons_detail::ImageDC mask(icon->mask, true);
-        done = dc->StretchBlt(x, y, width, height, &mask.dc, 0, 0, w, h, SRCAND);
-    }
+        done = dc->StretchBlt(x, y, width, height, &qo_icons_detail::KeptPicture(*icon, true), 0, 0, w, h, SRCAND);
     if (done && (flags & DI_IMAGE) != 0)
-    {
-        qo_icons_detail::ImageDC color(icon->color, false);
-        done = dc->StretchBlt(x, y, width, height, &color.dc, 0, 0, w, h,
+        done = dc->StretchBlt(x, y, width, height, &qo_icons_detail::KeptPicture(*icon, false), 0, 0, w, h,
                               (flags & DI_MASK) != 0 ? SRCINVERT : SRCCOPY);
-    }
     dc->SetTextColor(text);
     dc->SetBkColor(back);
     return done;

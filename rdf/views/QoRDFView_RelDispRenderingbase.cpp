@@ -623,6 +623,72 @@ RECT QoRDFView_RelDispRenderingbase::RecomputeFramesOf(ItemData* data)
     return data->frame;
 }
 
+namespace
+{
+// Everything an item draws in the passes below lies inside its reach (its frame, box, outer part,
+// title, and with children the whole span of its connectors) widened by this margin: more than
+// any pen or focus frame reaches past the points it is drawn through.
+constexpr LONG kReachMargin = 32;
+
+void Include(RECT& r, bool& any, const RECT& add)
+{
+    if (add.right <= add.left && add.bottom <= add.top)
+        return;
+    if (!any)
+    {
+        r = add;
+        any = true;
+        return;
+    }
+    r.left = std::min(r.left, add.left);
+    r.top = std::min(r.top, add.top);
+    r.right = std::max(r.right, add.right);
+    r.bottom = std::max(r.bottom, add.bottom);
+}
+
+void Include(RECT& r, bool& any, POINT p)
+{
+    Include(r, any, RECT{p.x, p.y, p.x + 1, p.y + 1});
+}
+} // namespace
+
+bool QoRDFView_RelDispRenderingbase::ReachesInto(const ItemData* data, const RECT& area, bool& parent) const
+{
+    RECT reach{};
+    bool any = false;
+    Include(reach, any, data->frame);
+    Include(reach, any, data->rect);
+    Include(reach, any, data->outer);
+    if (const auto* title = data->FindCell(QoRelDispCell{0, 0}); title != nullptr && title->element != nullptr)
+        Include(reach, any, title->elementRect);
+    parent = !data->childrenC.empty() || !data->childrenB.empty() ||
+             std::any_of(data->childrenA.begin(), data->childrenA.end(), [](const ItemData* c) { return c != nullptr; });
+    if (parent)
+    {
+        // The connectors run between the anchors, the children's ends, the bend line of group C and
+        // the bus of group B: their bounding box holds every line.
+        const bool vertical = gdi->vertical;
+        const LONG P = gdi->parentChildDist;
+        const LONG S = gdi->shadowWidth;
+        const LONG bend = vertical ? data->rect.top + data->size.cy + P : data->rect.left + data->size.cx + P;
+        const LONG bus = vertical ? data->rect.top - P / 2 : data->rect.left - P / 2;
+        Include(reach, any, data->anchorC);
+        Include(reach, any, data->anchorA);
+        Include(reach, any, vertical ? POINT{data->anchorC.x, bend} : POINT{bend, data->anchorC.y});
+        Include(reach, any, vertical ? POINT{data->rect.left + S, bus} : POINT{bus, data->rect.bottom - S});
+        Include(reach, any, vertical ? POINT{data->rect.left + S, data->rect.top}
+                                     : POINT{data->rect.left, data->rect.bottom - S});
+        for (const std::vector<ItemData*>* group : {&data->childrenC, &data->childrenA, &data->childrenB})
+            for (const ItemData* child : *group)
+                if (child != nullptr)
+                    Include(reach, any, child->anchorIn);
+    }
+    if (!any)
+        return false;
+    return reach.left - kReachMargin < area.right && area.left < reach.right + kReachMargin &&
+           reach.top - kReachMargin < area.bottom && area.top < reach.bottom + kReachMargin;
+}
+
 void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
 {
     QoRDFView_RelDisp* diagram = GetDiagram();
@@ -639,14 +705,38 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
         return !IsEmptyRect(r) && IntersectRect(&meet, &r, &visibleRect) != FALSE;
     };
 
+    // On the screen the surface ends where the visible part does (a window nested in another one
+    // paints without that clip): an item that reaches nowhere near it would draw nothing there, and
+    // the passes below leave it out. A large diagram's paint then looks closely only at the items
+    // in sight (and at the parents whose lines cross it).
+    std::vector<ItemData*> drawn;
+    ItemData* skippedParent = nullptr;
+    if (printer || scaled || diagram->IsEmbedded())
+    {
+        drawn.reserve(renderData.size());
+        for (QoRelDispRenderItemDataBase* base : renderData)
+            drawn.push_back(static_cast<ItemData*>(base));
+    }
+    else
+    {
+        for (QoRelDispRenderItemDataBase* base : renderData)
+        {
+            auto* data = static_cast<ItemData*>(base);
+            bool parent = false;
+            if (ReachesInto(data, visibleRect, parent))
+                drawn.push_back(data);
+            else if (parent && data->itemView != nullptr)
+                skippedParent = data;
+        }
+    }
+
     // 1. and 2. The reference frames, grey text on pale yellow.
     CBrush* oldBrush = dc->SelectObject(&gdi->referenceBrush);
     CPen* oldPen = dc->SelectObject(&gdi->referencePen);
     dc->SetTextColor(RGB(128, 128, 128));
     dc->SetBkColor(RGB(255, 255, 192));
-    for (QoRelDispRenderItemDataBase* base : renderData)
+    for (ItemData* data : drawn)
     {
-        auto* data = static_cast<ItemData*>(base);
         if (IsEmptyRect(data->frame) || (!printer && !meets(data->frame)))
             continue;
         RECT r = data->frame;
@@ -661,9 +751,9 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
 
     // 3. Shadows, then connectors, then the items, each pass in layout order.
     for (int step = 0; step < 3; ++step)
-        for (QoRelDispRenderItemDataBase* base : renderData)
+    {
+        for (ItemData* data : drawn)
         {
-            auto* data = static_cast<ItemData*>(base);
             auto* view = static_cast<QoRDFView_RelDispVB_Common*>(data->itemView);
             if (view == nullptr)
                 continue;
@@ -687,6 +777,15 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
                 data->Draw(dc, offset, &visibleRect, visible);
             }
         }
+        // A parent's connectors set the background colour for their dotted lines wherever they
+        // run: the items that follow find the colour they would find had every parent drawn.
+        if (step == 1 && skippedParent != nullptr)
+        {
+            CPen* pen = dc->GetCurrentPen();
+            static_cast<QoRDFView_RelDispVB_Common*>(skippedParent->itemView)->SelectConnectorPen(dc, true, false);
+            dc->SelectObject(pen);
+        }
+    }
 
     // 4. The way back to the grids, fixed at the window's corner.
     if (!printer && !scaled && diagram->GetZoom() == 1.0f && backIcon != nullptr)

@@ -73,6 +73,9 @@ protected:
     RECT RecomputeFramesOf(ItemData* data);
     bool IsFramed(const QoRDFGUINode& node, int32_t type) const;
     static void MoveItem(ItemData* data, POINT offset);
+    // Whether anything the item draws (frame, shadow, box, title, connectors) may reach into the
+    // area; parent tells whether it draws connectors.
+    virtual bool ReachesInto(const ItemData* data, const RECT& area, bool& parent) const;
     // Moves the item with its groups C and B (and A when asked), frames included.
     static void ShiftSubtree(ItemData* data, POINT offset, bool includeGroupA);
 

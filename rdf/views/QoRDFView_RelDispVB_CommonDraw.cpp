@@ -211,6 +211,7 @@ void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT o
         LONG lastFrom = 0;
         LONG lastTo = 0;
         int lastPen = -1;
+        int selectedPen = -1;
         bool anySolid = false;
         for (ItemData* child : data->childrenC)
         {
@@ -233,7 +234,15 @@ void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT o
                             std::max({start.y, corner.y, child->anchorIn.y}) + 1};
             if (!VbdMeets(path, &nearby))
                 continue;
-            SelectItemConnectorPen(dc, child);
+            // The child's pen goes into the DC only when a line is drawn with it: past the visible
+            // part most children draw nothing.
+            const int pen = (child->optional ? 1 : 0) + (child->deprecated != 0 ? 2 : 0);
+            auto usePen = [&]
+            {
+                if (pen != selectedPen)
+                    SelectItemConnectorPen(dc, child);
+                selectedPen = pen;
+            };
             // The run along the axis of the bend line, clipped to the near part.
             const LONG from = vertical ? start.x : start.y;
             const LONG to = vertical ? corner.x : corner.y;
@@ -258,9 +267,9 @@ void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT o
             {
                 // The children past the visible part all clip to one run: drawn again in the same
                 // pen with nothing drawn between, it would change no pixel.
-                const int pen = (child->optional ? 1 : 0) + (child->deprecated != 0 ? 2 : 0);
                 if (!(copying && runFrom == lastFrom && runTo == lastTo && pen == lastPen))
                 {
+                    usePen();
                     dc->MoveTo(at(onBend(runFrom)));
                     dc->LineTo(at(onBend(runTo)));
                 }
@@ -272,6 +281,7 @@ void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT o
                             std::max(corner.x, child->anchorIn.x) + 1, std::max(corner.y, child->anchorIn.y) + 1};
             if (VbdMeets(stub, &nearby))
             {
+                usePen();
                 dc->MoveTo(at(corner));
                 dc->LineTo(at(child->anchorIn));
                 lastPen = -1;

@@ -92,6 +92,48 @@ TEST_F(PaintTest, ItemsAppearAtTheirScrolledPlaceWithOrWithoutTheBuffer)
     }
 }
 
+TEST_F(PaintTest, ABufferKeptBetweenPaintsShowsOnlyTheLastPaintAtEverySize)
+{
+    // What a window that paints for the first time shows at the size and scroll position.
+    auto firstPaint = [&](int width, int height, int scroll)
+    {
+        PaintWindow w;
+        SpacedRows(w, 25);
+        EXPECT_TRUE(w.Create(&frame, 0, 0, width, height, false, true, 1, false));
+        w.Relayout(nullptr, true);
+        w.SetScrollPos(SB_VERT, scroll, false);
+        const wxImage image = Picture(w);
+        w.DestroyWindow();
+        return image;
+    };
+    auto differing = [](const wxImage& a, const wxImage& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.GetHeight(); ++y)
+            for (int x = 0; x < a.GetWidth(); ++x)
+                count += QoImagePixel(a, x, y) != QoImagePixel(b, x, y) ? 1 : 0;
+        return count;
+    };
+    PaintWindow w;
+    SpacedRows(w, 25);
+    Create(w);
+    w.Relayout(nullptr, true);
+    Picture(w);
+    for (int scroll : {30, 7, 0})
+    {
+        w.SetScrollPos(SB_VERT, scroll, false);
+        EXPECT_EQ(differing(Picture(w), firstPaint(200, 100, scroll)), 0) << scroll;
+    }
+    // Smaller, then larger again: the buffer follows the window.
+    for (const SIZE size : {SIZE{150, 80}, SIZE{200, 100}})
+    {
+        w.MoveWindow(0, 0, size.cx, size.cy, TRUE);
+        w.SetScrollPos(SB_VERT, 20, false);
+        EXPECT_EQ(differing(Picture(w), firstPaint(size.cx, size.cy, 20)), 0) << size.cx;
+    }
+    w.DestroyWindow();
+}
+
 TEST_F(PaintTest, TheSquareBetweenTheBarsHasTheMenuColourAndNoItem)
 {
     ASSERT_NE(GetSysColor(COLOR_MENU), kBlue);

@@ -67,6 +67,9 @@ public:
     LONG width;
     LONG height;
     bool multiple = false;
+    // Drawn with a dotted outline and connector, or in silver.
+    bool optional = false;
+    bool deprecated = false;
     bool detached = false;
     // Rows below the box (comments) reaching this far below it and beyond its right edge.
     LONG below = 0;
@@ -135,6 +138,8 @@ public:
         const LONG S = gdi->shadowWidth;
         const LONG E = fake->multiple ? gdi->extraShadowWidth : 0;
         data->multiple = fake->multiple ? 1 : 0;
+        data->optional = fake->optional ? 1 : 0;
+        data->deprecated = fake->deprecated ? 1 : 0;
         data->rect = RECT{p.x, p.y, p.x + fake->width + S + E, p.y + fake->height + S + E};
         data->outer = data->rect;
         data->outer.bottom += fake->below;
@@ -253,6 +258,20 @@ public:
                              : "gained " + Utf8(std::u16string_view(Fake(node)->resource.c_str())));
     }
     std::vector<std::string> events;
+};
+
+// The diagram's drawing that, when asked, draws every item on the screen as well, the ones far out
+// of sight included: the picture that leaving them out must not change.
+class EveryItemRendering : public QoRDFView_RelDispRenderingbase
+{
+public:
+    bool everything = false;
+
+protected:
+    bool ReachesInto(const ItemData* data, const RECT& area, bool& parent) const override
+    {
+        return QoRDFView_RelDispRenderingbase::ReachesInto(data, area, parent) || everything;
+    }
 };
 
 class RelDispTest : public RDFEditingTestBase
@@ -376,7 +395,7 @@ protected:
     CWnd frame;
     TestHost host;
     TestDetails details;
-    QoRDFView_RelDispRenderingbase rendering;
+    EveryItemRendering rendering;
     std::unique_ptr<FakeDiagram> diagram;
 };
 
@@ -1017,6 +1036,79 @@ TEST_F(RelDispTest, ExpandPathOpensTheGroupsAlongThePathAndSelectsTheEnd)
     EXPECT_TRUE(diagram->ShowResourcePath(QoSymbol(u"super"), {QoSymbol(u"prop")}).IsSame(prop));
     EXPECT_TRUE(diagram->GetRoot().IsSame(root));
     EXPECT_TRUE(diagram->ShowProblemTarget(nullptr, QoSymbol(u"prop")).IsNull());
+}
+
+// --- painting ---
+
+TEST_F(RelDispTest, APaintThatLeavesOutTheItemsOutOfSightDrawsTheSamePixels)
+{
+    // A long group C of plain, optional, deprecated and stacked boxes; every fifth child a framed
+    // reference with groups of its own, so that lines, frames and titles cross the window's edges.
+    auto build = []
+    {
+        QoRDFGUINode root = Make(u"root", 1, 80, 30);
+        for (int i = 0; i < 60; ++i)
+        {
+            QoRDFGUINode child = Make(u"child", i % 5 == 0 ? 1 : 2, 50 + 7 * (i % 4), 20 + 3 * (i % 3));
+            Fake(child)->optional = i % 3 == 1;
+            Fake(child)->deprecated = i % 7 == 2;
+            Fake(child)->multiple = i % 4 == 3;
+            if (i % 5 == 0)
+            {
+                AddA(child, Make(u"super", 1, 40, 20));
+                AddB(child, Make(u"restriction", 5, 40, 20));
+                AddB(child, Make(u"restriction", 5, 30, 20));
+                AddC(child, Make(u"inner", 2, 40, 20));
+                Open(child);
+            }
+            AddC(root, child);
+        }
+        Open(root);
+        return root;
+    };
+    struct Scroll
+    {
+        UINT code;
+        int count;
+    };
+    const Scroll scrolls[] = {{SB_TOP, 1},      {SB_LINEDOWN, 3}, {SB_LINEDOWN, 7},
+                              {SB_PAGEDOWN, 2}, {SB_PAGEDOWN, 1}, {SB_BOTTOM, 1}};
+    for (bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        Vertical(vertical);
+        Show(build());
+        const UINT message = vertical ? WM_HSCROLL : WM_VSCROLL;
+        int step = 0;
+        for (const Scroll& scroll : scrolls)
+        {
+            for (int i = 0; i < scroll.count; ++i)
+                diagram->SendMessage(message, MAKEWPARAM(scroll.code, 0), 0);
+            SCOPED_TRACE("step " + std::to_string(step++));
+            wxImage pictures[2];
+            for (bool everything : {false, true})
+            {
+                rendering.everything = everything;
+                QoMemorySurface surface(600, 400);
+                diagram->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0);
+                pictures[everything ? 1 : 0] = surface.Image();
+            }
+            rendering.everything = false;
+            ASSERT_TRUE(pictures[0].IsOk() && pictures[1].IsOk());
+            int differing = 0;
+            POINT first{-1, -1};
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 600; ++x)
+                    if (QoImagePixel(pictures[0], x, y) != QoImagePixel(pictures[1], x, y))
+                    {
+                        if (differing++ == 0)
+                            first = POINT{x, y};
+                    }
+            EXPECT_EQ(differing, 0) << "first at " << first.x << "," << first.y;
+        }
+        // The scrolls went somewhere: the last picture is not the first.
+        EXPECT_GT(diagram->GetScrollPos(vertical ? SB_HORZ : SB_VERT), 0);
+    }
 }
 
 // --- real ontologies ---
