@@ -1,7 +1,5 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 
-#include <string_view>
-
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -10,9 +8,18 @@
 
 namespace
 {
+// One pass that stops at the first difference: names compared here mostly differ in their first
+// unit, where measuring both strings first would walk each to its end.
 bool Equals(const char16_t* a, const char16_t* b)
 {
-    return std::u16string_view(a) == std::u16string_view(b);
+    while (*a == *b)
+    {
+        if (*a == 0)
+            return true;
+        ++a;
+        ++b;
+    }
+    return false;
 }
 
 // Inserts a new node, or deletes it when the insertion fails half-way.

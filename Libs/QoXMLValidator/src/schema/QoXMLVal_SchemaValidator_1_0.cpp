@@ -124,6 +124,40 @@ QoSymbol ReadAttributeValue(const QoXMLData* element, const char16_t* localName)
     return attribute ? AttributeValueText(attribute) : QoSymbol();
 }
 
+namespace
+{
+// Stops at the first difference: the names asked for mostly differ from an attribute's in their
+// first unit.
+bool SameName(const char16_t* a, const char16_t* b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (*a == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+void FindAttributes(const QoXMLData* element, const char16_t* const* names, size_t count, QoXMLData** found)
+{
+    for (size_t i = 0; i < count; ++i)
+        found[i] = nullptr;
+    if (!element)
+        return;
+    size_t left = count;
+    for (QoXMLDataKindIterator it = element->BeginChildrenOfKind(QoXMLDataKind::Attribute); left && !it.IsEnd();
+         it.Next())
+    {
+        const char16_t* name = it.Node()->GetName();
+        for (size_t i = 0; i < count; ++i)
+            if (!found[i] && SameName(name, names[i]))
+            {
+                found[i] = it.Node();
+                --left;
+                break;
+            }
+    }
+}
+
 QoSymbol AttributeValueText(QoXMLData* attribute)
 {
     if (!attribute)

@@ -55,6 +55,11 @@ QoSymbol NormalizeWhiteSpace(const QoSymbol& value, int mode);
 QoSymbol ReadAttributeValue(const QoXMLData* element, const char16_t* localName);
 QoSymbol AttributeValueText(QoXMLData* attribute);
 
+// The attributes of the given names in one walk of the element's attributes, where a look-up per
+// name would walk them (and every child after them) once a name: found[i] is the attribute named
+// names[i] (the first of that name), null when the element has none. count is at most 16.
+void FindAttributes(const QoXMLData* element, const char16_t* const* names, size_t count, QoXMLData** found);
+
 // Kinds of global components, each with its symbol space; annotations (7) are a list, never looked up
 // by name.
 enum SchemaSymbolSpace : int

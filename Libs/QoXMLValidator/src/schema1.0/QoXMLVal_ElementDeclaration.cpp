@@ -178,9 +178,14 @@ QoSymbol ReadAttributeText(const QoXMLVal_SchemaComponentImpl*, QoXMLData* eleme
 
 bool ReadBooleanAttribute(QoXMLData* element, const char16_t* localName, bool absent)
 {
-    if (!element || !element->FindAttribute(localName))
+    return ReadBooleanValue(element ? element->FindAttribute(localName) : nullptr, absent);
+}
+
+bool ReadBooleanValue(QoXMLData* attribute, bool absent)
+{
+    if (!attribute)
         return absent;
-    const QoSymbol text = NormalizeWhiteSpace(ReadAttributeValue(element, localName), WhiteSpaceCollapse);
+    const QoSymbol text = NormalizeWhiteSpace(AttributeValueText(attribute), WhiteSpaceCollapse);
     return SameText(text, u"true") || SameText(text, u"1");
 }
 
@@ -361,26 +366,42 @@ void QoXMLVal_ElementDeclarationImpl::ReadAttributes()
 {
     if (!node)
         return;
+    // The attributes read here, found in one walk.
+    enum
+    {
+        Ref,
+        Form,
+        Nillable,
+        Block,
+        Final,
+        Abstract,
+        Default,
+        Fixed,
+        Count
+    };
+    static constexpr const char16_t* names[Count] = {u"ref",   u"form",     u"nillable", u"block",
+                                                     u"final", u"abstract", u"default",  u"fixed"};
+    QoXMLData* stated[Count];
+    FindAttributes(node, names, Count, stated);
     QoXMLData* parentElement = node->GetParent();
     const bool topLevel = IsSchemaNamespaceElement(parentElement, u"schema");
     if (topLevel)
         form = QoSymbol(u"qualified");
-    else if (!node->FindAttribute(u"ref"))
-        form = node->FindAttribute(u"form") ? ReadAttributeText(this, node, u"form", true)
-                                            : SchemaText(schema, &QoXMLVal_SchemaImpl::elementFormDefault);
-    nillable = ReadBooleanAttribute(node, u"nillable", false);
+    else if (!stated[Ref])
+        form = stated[Form] ? NormalizeWhiteSpace(AttributeValueText(stated[Form]), WhiteSpaceCollapse)
+                            : SchemaText(schema, &QoXMLVal_SchemaImpl::elementFormDefault);
+    nillable = ReadBooleanValue(stated[Nillable], false);
 
-    auto readSet =
-        [this](const char16_t* attribute, QoSymbol QoXMLVal_SchemaImpl::*fallback, bool substitution)
+    auto readSet = [this](QoXMLData* attribute, QoSymbol QoXMLVal_SchemaImpl::*fallback, bool substitution)
     {
         uint32_t bits = 0;
-        if (QoXMLData* stated = node->FindAttribute(attribute))
+        if (attribute)
         {
-            if (!ParseDerivationSet(AttributeValueText(stated), substitution, bits))
+            if (!ParseDerivationSet(AttributeValueText(attribute), substitution, bits))
             {
                 // The value names the attribute item, whose text and name the message shows.
                 QoSymbol wrapped;
-                QoInfoset_WrapperSymbolImpl::Create(wrapped, QoInfoset_InformationItem::FromAttributeNode(stated));
+                QoInfoset_WrapperSymbolImpl::Create(wrapped, QoInfoset_InformationItem::FromAttributeNode(attribute));
                 Raise(k_Schema_e_props_correct, u"1.attribute-value", wrapped, __LINE__);
             }
         }
@@ -388,13 +409,13 @@ void QoXMLVal_ElementDeclarationImpl::ReadAttributes()
             bits = 0; // a bad token of the schema's default is passed over
         return bits;
     };
-    disallowedSubstitutions = readSet(u"block", &QoXMLVal_SchemaImpl::blockDefault, true);
-    substitutionGroupExclusions = readSet(u"final", &QoXMLVal_SchemaImpl::finalDefaultText, false);
-    abstract = ReadBooleanAttribute(node, u"abstract", false);
-    if (node->FindAttribute(u"default"))
-        valueConstraint = QoSymbol::MakePair(ReadAttributeValue(node, u"default"), QoSymbol(u"default"));
-    else if (node->FindAttribute(u"fixed"))
-        valueConstraint = QoSymbol::MakePair(ReadAttributeValue(node, u"fixed"), QoSymbol(u"fixed"));
+    disallowedSubstitutions = readSet(stated[Block], &QoXMLVal_SchemaImpl::blockDefault, true);
+    substitutionGroupExclusions = readSet(stated[Final], &QoXMLVal_SchemaImpl::finalDefaultText, false);
+    abstract = ReadBooleanValue(stated[Abstract], false);
+    if (stated[Default])
+        valueConstraint = QoSymbol::MakePair(AttributeValueText(stated[Default]), QoSymbol(u"default"));
+    else if (stated[Fixed])
+        valueConstraint = QoSymbol::MakePair(AttributeValueText(stated[Fixed]), QoSymbol(u"fixed"));
 }
 
 void QoXMLVal_ElementDeclarationImpl::ReadChildren()
@@ -486,12 +507,15 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
         return schemaValidator->LookUpQName(GetSchema(), attribute, q.localName, q.namespaceName, space,
                                             true);
     };
+    static constexpr const char16_t* names[2] = {u"type", u"substitutionGroup"};
+    QoXMLData* stated[2];
+    FindAttributes(node, names, 2, stated);
     if (localType.GetPointer())
         typeDefinition = localType;
-    else if (QoXMLData* typeAttribute = node->FindAttribute(u"type"))
+    else if (QoXMLData* typeAttribute = stated[0])
         typeDefinition = lookUp(typeAttribute, SymbolSpaceTypes);
     QoXMLVal_ElementDeclarationImpl* head = nullptr;
-    if (QoXMLData* headAttribute = node->FindAttribute(u"substitutionGroup"))
+    if (QoXMLData* headAttribute = stated[1])
     {
         substitutionGroupAffiliation = lookUp(headAttribute, SymbolSpaceElements);
         head = AsElementDeclaration(substitutionGroupAffiliation);
@@ -545,22 +569,40 @@ void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
     phaseFlags |= PhaseChecked;
     if (!node)
         return;
-    if (node->FindAttribute(u"default") && node->FindAttribute(u"fixed"))
-        Raise(k_Schema_src_element, u"1", QoSymbol(), __LINE__);
-    if (!node->FindAttribute(u"ref"))
+    // The attributes tested here, found in one walk; those a reference must not have come first, in
+    // the order they are reported.
+    enum
     {
-        if (!node->FindAttribute(u"name"))
+        Nillable,
+        Default,
+        Fixed,
+        Form,
+        Block,
+        Type,
+        Ref,
+        Name,
+        Count
+    };
+    static constexpr const char16_t* names[Count] = {u"nillable", u"default", u"fixed", u"form",
+                                                     u"block",    u"type",    u"ref",   u"name"};
+    QoXMLData* stated[Count];
+    FindAttributes(node, names, Count, stated);
+    if (stated[Default] && stated[Fixed])
+        Raise(k_Schema_src_element, u"1", QoSymbol(), __LINE__);
+    if (!stated[Ref])
+    {
+        if (!stated[Name])
             Raise(k_Schema_src_element, u"2.1", QoSymbol(), __LINE__);
     }
     else
     {
         if (typeDefinition.GetPointer())
-            Raise(k_Schema_src_element, u"2.2", QoSymbol(u"ref"), __LINE__, node->FindAttribute(u"ref"));
-        for (const char16_t* attribute : {u"nillable", u"default", u"fixed", u"form", u"block", u"type"})
-            if (QoXMLData* offending = node->FindAttribute(attribute))
-                Raise(k_Schema_src_element, u"2.2", QoSymbol(attribute), __LINE__, offending);
+            Raise(k_Schema_src_element, u"2.2", QoSymbol(u"ref"), __LINE__, stated[Ref]);
+        for (int i = Nillable; i <= Type; ++i)
+            if (stated[i])
+                Raise(k_Schema_src_element, u"2.2", QoSymbol(names[i]), __LINE__, stated[i]);
     }
-    if (localType.GetPointer() && node->FindAttribute(u"type"))
+    if (localType.GetPointer() && stated[Type])
         Raise(k_Schema_src_element, u"3", QoSymbol(), __LINE__);
     CheckComponentConstraints();
     // A named type is checked by the schema's pass over its globals, as in the resolution.
@@ -718,6 +760,16 @@ QoSymbol QoXMLVal_ElementDeclarationImpl::GetSubstitutionGroup(bool includeSelf)
         for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(members.GetPointer()))
             result.SetInsert(m, true);
     return result;
+}
+
+bool QoXMLVal_ElementDeclarationImpl::HasSubstitutionMembers() const
+{
+    if (!IsGlobal())
+        return false;
+    QoXMLVal_SchemaImpl* resolving = ResolvingSchema(validator, GetSchema());
+    return resolving &&
+           resolving->FindSubstitutionGroup(HoldSymbol(const_cast<QoXMLVal_ElementDeclarationImpl*>(this)))
+               .GetPointer();
 }
 
 void QoXMLVal_ElementDeclarationImpl::RegisterSubstitutionMember(QoXMLVal_ElementDeclarationImpl* member)

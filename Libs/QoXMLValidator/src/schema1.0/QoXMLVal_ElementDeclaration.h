@@ -24,6 +24,8 @@ QoSymbol ReadAttributeText(const QoXMLVal_SchemaComponentImpl* component, QoXMLD
                            const char16_t* localName, bool collapse);
 // "true" or "1" after collapsing; the default when the attribute is absent.
 bool ReadBooleanAttribute(QoXMLData* element, const char16_t* localName, bool absent);
+// The same for an attribute already found (null: absent).
+bool ReadBooleanValue(QoXMLData* attribute, bool absent);
 
 // The value and the variety ("default" or "fixed") of a value-constraint pair; empty for none.
 QoSymbol ValueConstraintValue(const QoSymbol& pair);
@@ -57,6 +59,9 @@ public:
     // The declarations that may stand for this one: its registered members, and itself when asked
     // and not abstract. A local declaration has no members.
     QoSymbol GetSubstitutionGroup(bool includeSelf) const;
+    // Whether a schema lists members of this declaration's group (a local one heads none): without
+    // any, the group is the declaration alone, which callers then take without a set made for it.
+    bool HasSubstitutionMembers() const;
     void RegisterSubstitutionMember(QoXMLVal_ElementDeclarationImpl* member);
     // Whether member may stand for this declaration (cos-equiv-derived-ok-rec); raises when asked.
     bool CheckSubstitutable(QoXMLVal_ElementDeclarationImpl* member, bool raise);

@@ -352,8 +352,11 @@ void QoXMLVal_ParticleImpl::CopyTo(QoXMLVal_SchemaComponentImpl& target,
 
 void QoXMLVal_ParticleImpl::ReadAttributes()
 {
-    minOccurs = ReadOccurrence(node, u"minOccurs", 1);
-    maxOccurs = ReadOccurrence(node, u"maxOccurs", 1);
+    static constexpr const char16_t* names[2] = {u"minOccurs", u"maxOccurs"};
+    QoXMLData* stated[2];
+    FindAttributes(node, names, 2, stated);
+    minOccurs = stated[0] ? ParseOccurrence(stated[0]->GetText()) : 1;
+    maxOccurs = stated[1] ? ParseOccurrence(stated[1]->GetText()) : 1;
 }
 
 void QoXMLVal_ParticleImpl::ReadChildren()
@@ -782,8 +785,9 @@ std::u16string ExpandedNameKey(const QoXMLVal_ElementDeclarationImpl* d)
 // abstract.
 template <class Visit> void ForEachSubstitute(QoXMLVal_ElementDeclarationImpl* d, Visit&& visit)
 {
-    // A local declaration heads no group: it stands for itself alone, without a set made for it.
-    if (!d->IsGlobal())
+    // A local declaration heads no group, nor does a global one that no schema lists members for: it
+    // stands for itself alone, without a set made for it.
+    if (!d->HasSubstitutionMembers())
     {
         if (!d->IsAbstract())
             visit(HoldSymbol(d));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -122,6 +123,34 @@ TEST_F(Declarations, ElementRepresentationAndComponentRules)
         {"<xs:element name='e' type='t:missing'/>", k_Schema_src_resolve, "4.2"},
         {"<xs:element name='e' type='u:x' xmlns:u=''/>", k_Schema_src_qname, "1.1"},
     });
+}
+
+// The one walk that reads a declaration's attributes finds each name asked for as the look-up per name
+// did: the first of that name, wherever it stands among the children, and no attribute whose name
+// only starts or ends like it.
+TEST_F(Declarations, AttributesReadInOneWalkMatchLookUpByName)
+{
+    QoXMLData* element = new QoXMLDataElement(u"xs:element", nullptr, nullptr);
+    element->AppendNewAttribute(u"formx", u"1", nullptr);
+    element->AppendNewAttribute(u"t:form", u"2", nullptr);
+    element->AppendNewAttribute(u"default", u"3", nullptr);
+    element->AppendNewElement(u"xs:annotation", nullptr, nullptr);
+    // After a child: the tree keeps an attribute where it is put.
+    element->InsertChild(element->EndChildren(), new QoXMLDataAttr(u"fixed", u"4", nullptr), nullptr);
+    element->InsertChild(element->EndChildren(), new QoXMLDataAttr(u"default", u"5", nullptr), nullptr);
+    static constexpr const char16_t* names[] = {u"form", u"default", u"fixed", u"fix", u""};
+    QoXMLData* found[std::size(names)];
+    FindAttributes(element, names, std::size(names), found);
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(found[i], element->FindAttribute(names[i])) << SchemaU8(names[i]);
+    ASSERT_NE(found[1], nullptr);
+    EXPECT_EQ(SchemaU8(found[1]->GetText()), "3");
+    ASSERT_NE(found[2], nullptr);
+    EXPECT_EQ(SchemaU8(found[2]->GetText()), "4");
+    FindAttributes(nullptr, names, std::size(names), found);
+    for (QoXMLData* f : found)
+        EXPECT_EQ(f, nullptr);
+    element->DeleteSelf();
 }
 
 TEST_F(Declarations, ElementPropertiesFormAndTypes)
