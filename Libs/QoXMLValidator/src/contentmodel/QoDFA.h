@@ -559,6 +559,8 @@ public:
     explicit QoDFACursor(QoDFA* automaton);
 
     void Append(QoDFA* automaton) { automata.push_back(automaton); }
+    // Forgets the automata, keeping the room they took: a cursor used for one element after another.
+    void Clear() { automata.clear(); }
     void Reset();
     // Consumes one element name; the token that took it goes to tokenOut when given.
     bool Step(std::u16string_view localName, std::u16string_view ns, QoDFAToken* tokenOut);

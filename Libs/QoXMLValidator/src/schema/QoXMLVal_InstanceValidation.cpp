@@ -3,6 +3,7 @@
 // of their extension chain. The first error ends the run; what was found is written into the
 // post-validation records of the nodes, never into the tree itself.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,20 @@ const char16_t* const localNamespace = u"##local";
 // Element levels one instance walk may nest: each level costs several frames, and the walk must end
 // with a record well before the stack does, sanitizer builds included.
 constexpr int instanceDepthLimit = 512;
+
+// Sets the enclosing namespace for the walk of one element's content and puts the previous one back.
+struct EnclosingNamespace
+{
+    EnclosingNamespace(const char16_t*& slot, const char16_t* value) : slot(slot), previous(slot)
+    {
+        slot = value;
+    }
+    ~EnclosingNamespace() { slot = previous; }
+    EnclosingNamespace(const EnclosingNamespace&) = delete;
+    EnclosingNamespace& operator=(const EnclosingNamespace&) = delete;
+    const char16_t*& slot;
+    const char16_t* previous;
+};
 
 bool SameText(const char16_t* a, const char16_t* b)
 {
@@ -656,18 +671,76 @@ void InstanceWalk::ValidateChild(QoXMLData* child, std::u16string_view local, st
     Assess(child, member, withRecords);
 }
 
+// The buffers of one level of the content walk, kept from one element to the next so that an
+// element's content costs no allocation: each nested level has its own.
+struct ContentScratch
+{
+    std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain;
+    QoDFACursor cursor;
+    std::vector<QoDFA*> counted;
+    std::vector<uint32_t> counts;
+    std::vector<uint32_t> saved;
+};
+
+thread_local std::vector<std::unique_ptr<ContentScratch>> contentScratch;
+thread_local size_t contentDepth = 0;
+
+// One level of the content walk: its buffers, empty, for as long as the element's content is walked.
+struct ContentLevel
+{
+    ContentLevel() : scratch(Take()) {}
+    ~ContentLevel() { --contentDepth; }
+    ContentLevel(const ContentLevel&) = delete;
+    ContentLevel& operator=(const ContentLevel&) = delete;
+
+    static ContentScratch& Take()
+    {
+        if (contentScratch.size() <= contentDepth)
+            contentScratch.push_back(std::make_unique<ContentScratch>());
+        ContentScratch& s = *contentScratch[contentDepth++];
+        s.chain.clear();
+        s.cursor.Clear();
+        s.counted.clear();
+        s.counts.clear();
+        s.saved.clear();
+        return s;
+    }
+
+    ContentScratch& scratch;
+};
+
+// ExtensionChain's answer, into a buffer: from the most distant base to the type itself.
+void FillExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type,
+                        std::vector<QoXMLVal_ComplexTypeDefinitionImpl*>& chain)
+{
+    for (QoXMLVal_ComplexTypeDefinitionImpl* t = type; t && chain.size() < 4096;)
+    {
+        chain.push_back(t);
+        if (t->GetDerivationMethod() != DerivationExtension)
+            break;
+        QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(t->GetBaseType());
+        if (!base || base == t || !base->HasComplexContent())
+            break;
+        t = base;
+    }
+    std::reverse(chain.begin(), chain.end());
+}
+
 void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
                                           QoXMLVal_ElementDeclarationImpl* d, ElementOutcome& out,
                                           bool withRecords)
 {
     const QoSymbol self = HoldSymbol(ct);
+    const ContentLevel level;
+    ContentScratch& scratch = level.scratch;
     // The chain: the automata of the extension chain from the most distant base to the type itself.
-    const std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain = ExtensionChain(ct);
-    QoDFACursor cursor;
+    std::vector<QoXMLVal_ComplexTypeDefinitionImpl*>& chain = scratch.chain;
+    FillExtensionChain(ct, chain);
+    QoDFACursor& cursor = scratch.cursor;
     // The automata's counts as they stood before this element: only the counts move once an
     // automaton is built, so they are what is kept and put back.
-    std::vector<QoDFA*> counted;
-    std::vector<uint32_t> counts;
+    std::vector<QoDFA*>& counted = scratch.counted;
+    std::vector<uint32_t>& counts = scratch.counts;
     for (QoXMLVal_ComplexTypeDefinitionImpl* t : chain)
     {
         QoDFA* automaton = t->CompileContentAutomaton();
@@ -718,7 +791,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                                  e, self);
     }
     QoXMLData* failed = nullptr;
-    std::vector<uint32_t> saved;
+    std::vector<uint32_t>& saved = scratch.saved;
     for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* child = pos->node;
@@ -749,8 +822,11 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                                                        child->GetLocalName())),
                 &v, child, self);
         QoDFAToken token;
-        const std::u16string_view local(child->GetLocalName() ? child->GetLocalName() : u"");
-        const std::u16string_view ns(child->GetNamespaceURI() ? child->GetNamespaceURI() : u"");
+        // The namespace goes through the scopes: it is read once, here, for the step and the child.
+        const char16_t* localName = child->GetLocalName();
+        const char16_t* uri = child->GetNamespaceURI();
+        const std::u16string_view local(localName ? localName : u"");
+        const std::u16string_view ns(uri ? uri : u"");
         if (!cursor.Step(local, ns, &token))
         {
             failed = child;
@@ -762,8 +838,17 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         // The child may be of this very type: its own stepping must leave ours as it is.
         if (!counted.empty())
             saveCounts(saved);
-        ValidateChild(child, local, ns, QoXMLVal_SchemaDFA::GetTokenComponent(token), current, token,
-                      withRecords);
+        {
+            // The note is good for this child's assessment only, however it ends.
+            struct Note
+            {
+                QoXMLVal_SchemaValidator_1_0& v;
+                ~Note() { v.NoteNamespaceOf(nullptr, nullptr); }
+            } note{v};
+            v.NoteNamespaceOf(child, uri);
+            ValidateChild(child, local, ns, QoXMLVal_SchemaDFA::GetTokenComponent(token), current, token,
+                          withRecords);
+        }
         if (!counted.empty())
             restoreCounts(saved);
     }
@@ -918,8 +1003,10 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
     if (out.identityTable.GetPointer())
         SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyIdentityConstraintTable,
                                out.identityTable, item);
-    if (auto* impl = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer()))
-        impl->SetDefaultedAttributes(std::move(out.defaultedAttributes));
+    // A fresh record holds no defaulted attributes: only an element with some needs the record's class.
+    if (!out.defaultedAttributes.empty())
+        if (auto* impl = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer()))
+            impl->SetDefaultedAttributes(std::move(out.defaultedAttributes));
     AttachPSVI(item, record);
 }
 
@@ -1202,6 +1289,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
     currentNode = element;
     SetInstanceNamespaceContext(element);
     const XSIAttributes xsi = FindXSIAttributes(element);
+    const char16_t* added = nullptr;
     // A hint may not name a namespace whose elements were already assessed.
     if (QoXMLDataStore* store = element->GetStore())
     {
@@ -1228,9 +1316,15 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
                 RaiseValidationError(k_Schema_schemaLocation, elementUnit, __LINE__, u"schema-loc.4",
                                      QoXMLValidatorExceptionValue::Make(QoSymbol(ns.c_str()), QoSymbol()),
                                      this, element);
-        const char16_t* own = element->GetNamespaceURI();
-        store->AddUsedNamespace(own && *own ? own : localNamespace);
+        const char16_t* own = knownNamespaceNode == element ? knownNamespace : element->GetNamespaceURI();
+        const char16_t* used = own && *own ? own : localNamespace;
+        // The set compares texts: the same text as the enclosing element's is in it already.
+        if (used != enclosingNamespace)
+            store->AddUsedNamespace(used);
+        added = used;
     }
+    knownNamespaceNode = nullptr;
+    const EnclosingNamespace enclosing(enclosingNamespace, added);
     InstanceWalk(*this).ValidateWithDeclaration(d, element, xsi, true);
 }
 
@@ -1243,6 +1337,8 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItemAgainstType(QoXMLData* ele
         identityStack.Clear();
     InstanceLevel level(*this, element);
     currentNode = element;
+    knownNamespaceNode = nullptr;
+    const EnclosingNamespace enclosing(enclosingNamespace, nullptr);
     InstanceWalk(*this).ValidateAgainstType(element, type, withRecords);
 }
 
@@ -1286,6 +1382,8 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     // Each run starts with no namespace assessed, whatever an earlier run left.
     if (QoXMLDataStore* store = element->GetStore())
         store->ClearUsedNamespaces();
+    enclosingNamespace = nullptr;
+    knownNamespaceNode = nullptr;
     // The run leaves no pointer into the instance behind: the document may be deleted right after it,
     // and a later QName check must not resolve its prefixes there.
     struct EndRun

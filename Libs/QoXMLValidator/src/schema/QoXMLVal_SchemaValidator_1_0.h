@@ -401,6 +401,13 @@ public:
     // names the entity as its own lets go of it before the entity is freed.
     static void ForgetEntity(const QoXMLVal_ValidationComponentImpl* gone);
     void SetAssessmentMode(int value) { assessmentMode = value; }
+    // The content walk reads each child's namespace for its step and hands it on here, so that the
+    // child's own assessment does not look it up through the scopes again; good for that child only.
+    void NoteNamespaceOf(QoXMLData* element, const char16_t* uri)
+    {
+        knownNamespaceNode = element;
+        knownNamespace = uri;
+    }
 
 protected:
     void ValidateElementWithDeclaration(QoXMLData* element, const QoSymbol& declaration, int mode) override;
@@ -436,5 +443,11 @@ private:
     bool trackIDs = true;
     int assessmentMode = 0;
     int instanceDepth = 0;
+    // See NoteNamespaceOf.
+    QoXMLData* knownNamespaceNode = nullptr;
+    const char16_t* knownNamespace = nullptr;
+    // The namespace the element whose content is being walked put into the store's assessed set:
+    // its children of the same namespace (the same text) need not put it there again.
+    const char16_t* enclosingNamespace = nullptr;
     bool keepLoadedOnce = false;
 };

@@ -12,6 +12,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
 // Instances validated against a schema of the namespace urn:t: each case is a schema body, an
@@ -479,6 +480,51 @@ TEST_F(InstanceValidation, EachRunStartsWithNoNamespaceAssessed)
     EXPECT_EQ(late.kind, k_Schema_schemaLocation);
     EXPECT_EQ(late.clause, "schema-loc.4");
     EXPECT_EQ(late.node, "a");
+}
+
+// The assessed namespaces are those of every element assessed so far, at any depth and however often
+// their text is declared: a later hint for one of them is refused wherever it stands.
+TEST_F(InstanceValidation, AHintForANamespaceAssessedAtAnyDepthIsRefused)
+{
+    const std::string nested = "<xs:complexType name='A'><xs:sequence>"
+                               "<xs:element name='a' type='t:A' minOccurs='0' maxOccurs='2'/>"
+                               "</xs:sequence></xs:complexType>"
+                               "<xs:element name='r'><xs:complexType><xs:sequence>"
+                               "<xs:element name='a' type='t:A' maxOccurs='3'/></xs:sequence>"
+                               "</xs:complexType></xs:element>";
+    const std::string root = "<r xmlns='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                             "xsi:schemaLocation='urn:t s.xsd'>";
+    const std::string hint = " xsi:schemaLocation='urn:t s.xsd'";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"deep, then a sibling", "<a><a><a/></a></a><a" + hint + "/>", true},
+        {"inside the content", "<a><a" + hint + "/></a>", true},
+        {"declared again", "<a xmlns='urn:t'><a/></a><a xmlns='urn:t'" + hint + "/>", true},
+        {"under a redeclaration", "<a xmlns='urn:t'><a" + hint + "/></a>", true},
+        {"no hint", "<a><a><a/></a></a><a xmlns='urn:t'><a/></a>", false},
+    };
+    for (const Case& c : cases)
+    {
+        const Verdict v = Run(nested, root + c.body + "</r>");
+        if (c.refused)
+        {
+            EXPECT_EQ(v.kind, k_Schema_schemaLocation) << c.name << ": " << v.clause << " at " << v.node;
+            EXPECT_EQ(v.clause, "schema-loc.4") << c.name;
+            EXPECT_EQ(v.node, "a") << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(v.kind, 0) << c.name << ": " << v.clause << " at " << v.node;
+            ASSERT_TRUE(document && document->GetStore());
+            EXPECT_TRUE(document->GetStore()->FindUsedNamespace(u"urn:t")) << c.name;
+        }
+        validator->Reset();
+    }
 }
 
 // QName values resolve their prefixes at the instance's elements while a run lasts; after it, valid or
