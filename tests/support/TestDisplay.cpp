@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <regex.h>
 
 namespace test_display
 {
@@ -213,5 +217,130 @@ int MenusShown()
     if (children != nullptr)
         XFree(children);
     return shown;
+}
+
+namespace
+{
+// Whether the window's title (WM_NAME) matches; a window without one has the empty title.
+bool TitleMatches(Display* display, Window window, const regex_t& pattern)
+{
+    XTextProperty property{};
+    if (!XGetWMName(display, window, &property) || property.nitems == 0)
+    {
+        if (property.value != nullptr)
+            XFree(property.value);
+        return regexec(&pattern, "", 0, nullptr, 0) == 0;
+    }
+    char** list = nullptr;
+    int count = 0;
+    bool matches = false;
+    if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success && list != nullptr)
+    {
+        for (int i = 0; i < count && !matches; ++i)
+            matches = regexec(&pattern, list[i], 0, nullptr, 0) == 0;
+        XFreeStringList(list);
+    }
+    XFree(property.value);
+    return matches;
+}
+
+bool Shown(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The children of the window that match, then those of each child's subtree in turn.
+void Search(Display* display, Window window, const regex_t& pattern, std::vector<std::string>& found)
+{
+    Window top = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &top, &parent, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        if (TitleMatches(display, children[i], pattern) && Shown(display, children[i]))
+            found.push_back(std::to_string(children[i]));
+    for (unsigned int i = 0; i < count; ++i)
+        Search(display, children[i], pattern, found);
+    if (children != nullptr)
+        XFree(children);
+}
+} // namespace
+
+std::vector<std::string> WindowsNamed(const std::string& pattern)
+{
+    std::vector<std::string> found;
+    Display* display = Connection();
+    regex_t compiled;
+    if (display == nullptr || regcomp(&compiled, pattern.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0)
+        return found;
+    {
+        Caught errors;
+        for (int screen = 0; screen < ScreenCount(display); ++screen)
+            Search(display, RootWindow(display, screen), compiled, found);
+    }
+    regfree(&compiled);
+    return found;
+}
+
+bool PressKey(const std::string& keys)
+{
+    Display* display = Connection();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor))
+        return false;
+    // The names of the modifiers that xdotool knows besides the key symbols' own.
+    auto symbolName = [](const std::string& name) -> std::string
+    {
+        if (name == "alt")
+            return "Alt_L";
+        if (name == "ctrl" || name == "control")
+            return "Control_L";
+        if (name == "shift")
+            return "Shift_L";
+        if (name == "super")
+            return "Super_L";
+        if (name == "meta")
+            return "Meta_L";
+        return name;
+    };
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    std::vector<KeyCode> codes;
+    for (size_t from = 0; from <= keys.size();)
+    {
+        size_t plus = keys.find('+', from);
+        if (plus == from && plus + 1 == keys.size())
+            plus = std::string::npos; // "ctrl++": the last key is the plus sign
+        const std::string name = keys.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+        const KeySym symbol = XStringToKeysym(symbolName(name).c_str());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        if (code == 0)
+            return false;
+        // A symbol on the key's second level needs Shift, as a hand types it.
+        if (XkbKeycodeToKeysym(display, code, 0, 0) != symbol)
+        {
+            if (XkbKeycodeToKeysym(display, code, 0, 1) != symbol || shift == 0)
+                return false;
+            codes.push_back(shift);
+        }
+        codes.push_back(code);
+        if (plus == std::string::npos)
+            break;
+        from = plus + 1;
+    }
+    if (codes.empty())
+        return false;
+    char held[32];
+    XQueryKeymap(display, held);
+    for (char byte : held)
+        if (byte != 0)
+            return false;
+    Caught errors;
+    for (KeyCode code : codes)
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (size_t i = codes.size(); i-- > 0;)
+        XTestFakeKeyEvent(display, codes[i], False, CurrentTime);
+    return !errors.Failed();
 }
 } // namespace test_display

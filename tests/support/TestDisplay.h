@@ -22,4 +22,15 @@ bool HasInputFocus(const std::string& window);
 
 // How many menus are popped up (shown windows the window manager does not frame, of a menu's type).
 int MenusShown();
+
+// The shown windows whose title matches the extended regular expression (case ignored), each level
+// of the tree before the next one, as xdotool's search --onlyvisible --name lists them. A window
+// that goes away during the search is left out. Empty when there is no server.
+std::vector<std::string> WindowsNamed(const std::string& pattern);
+
+// Presses and releases a key as xdotool's key command names it ("Return", "alt+f", "ctrl+shift+Tab",
+// "asterisk"), through the server's test extension, to the window with the keyboard focus. False,
+// with nothing pressed, when the server lacks the extension, a key is not on the keyboard map or a
+// key is held down already (xdotool would let go of it first).
+bool PressKey(const std::string& keys);
 } // namespace test_display

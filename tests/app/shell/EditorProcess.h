@@ -1,10 +1,11 @@
 #pragma once
 
 // The editor program as its users start it, driven from outside: each test gets a home of its own
-// (XDG folders, registry folder, runtime folder), starts the program with files, presses keys with
-// xdotool, and reads what the program shows from its logs: the tabs of the main window
-// (QO_WINDOW_LOG), the view choosers under the documents (QO_CHOOSER_LOG), the documents' view
-// switches and load problems (QO_DOCUMENT_LOG) and every message box with its answer (QO_MESSAGE_LOG).
+// (XDG folders, registry folder, runtime folder), starts the program with files, presses keys through
+// the X server's test extension (the mouse and the windows with xdotool), and reads what the program
+// shows from its logs: the tabs of the main window (QO_WINDOW_LOG), the view choosers under the
+// documents (QO_CHOOSER_LOG), the documents' view switches and load problems (QO_DOCUMENT_LOG) and
+// every message box with its answer (QO_MESSAGE_LOG).
 
 #include <algorithm>
 #include <cctype>
@@ -68,15 +69,15 @@ inline std::vector<std::string> Xdotool(const std::vector<std::string>& argument
     return lines;
 }
 
-// The visible windows whose title matches the regular expression.
+// The visible windows whose title matches the regular expression, as xdotool's search lists them:
+// read over the test's own connection, as the tests poll for windows many times a second.
 inline std::vector<std::string> WindowsNamed(const std::string& pattern)
 {
-    return Xdotool({"search", "--onlyvisible", "--name", pattern});
+    return test_display::WindowsNamed(pattern);
 }
 
-// The first visible window whose title matches, waited for: a search comes back empty when another
-// window goes away while it walks the tree (xdotool stops at the X error), even though the window
-// is there. Empty when none shows within the time.
+// The first visible window whose title matches, waited for until it shows. Empty when none shows
+// within the time.
 inline std::string WindowNamed(const std::string& pattern, int milliseconds = 90000)
 {
     std::string found;
@@ -115,7 +116,9 @@ inline void Keys(const std::vector<std::string>& keys)
     {
         const bool more = i + 1 < keys.size();
         const int menus = more && (OpensMenu(keys[i]) || IsLetter(keys[i])) ? test_display::MenusShown() : -1;
-        Xdotool({"key", "--clearmodifiers", keys[i]});
+        // Through the test's own connection, without a process a key; xdotool for what it cannot.
+        if (!test_display::PressKey(keys[i]))
+            Xdotool({"key", "--clearmodifiers", keys[i]});
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (menus == 0 && OpensMenu(keys[i]) &&
             !WaitUntil([] { return test_display::MenusShown() > 0; }, 5000))

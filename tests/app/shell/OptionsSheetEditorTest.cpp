@@ -85,15 +85,25 @@ bool SameImage(const wxImage& a, const wxImage& b)
            std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3, b.GetData());
 }
 
+// The picture's red, green and blue bytes of the pixel. The tests below poll whole views and screens
+// many times over: read straight from the bytes, a pixel costs a tenth of the picture's three calls.
+inline const unsigned char* PixelBytes(const wxImage& image, int x, int y)
+{
+    return image.GetData() + (size_t(y) * size_t(image.GetWidth()) + size_t(x)) * 3;
+}
+
 // How many pixels of the area are within two steps of the colour in each channel.
 int CountColour(const wxImage& screen, const Geometry& area, int red, int green, int blue)
 {
     int count = 0;
-    for (int y = area.y; y < area.y + area.height && y < screen.GetHeight(); ++y)
-        for (int x = area.x; x < area.x + area.width && x < screen.GetWidth(); ++x)
-            if (std::abs(screen.GetRed(x, y) - red) <= 2 && std::abs(screen.GetGreen(x, y) - green) <= 2 &&
-                std::abs(screen.GetBlue(x, y) - blue) <= 2)
+    for (int y = std::max(area.y, 0); y < area.y + area.height && y < screen.GetHeight(); ++y)
+    {
+        const int left = std::max(area.x, 0);
+        const unsigned char* rgb = PixelBytes(screen, left, y);
+        for (int x = left; x < area.x + area.width && x < screen.GetWidth(); ++x, rgb += 3)
+            if (std::abs(rgb[0] - red) <= 2 && std::abs(rgb[1] - green) <= 2 && std::abs(rgb[2] - blue) <= 2)
                 ++count;
+    }
     return count;
 }
 
@@ -176,15 +186,20 @@ std::optional<Geometry> DocumentTab(const Scratch& scratch, const std::string& t
     return tab;
 }
 
-// The pixels of the area that differ between two screens.
+// The pixels of the area that differ between two screens (of the area's part on both).
 int Changed(const wxImage& before, const wxImage& after, const Geometry& area)
 {
+    const int right = std::min({area.x + area.width, before.GetWidth(), after.GetWidth()});
+    const int bottom = std::min({area.y + area.height, before.GetHeight(), after.GetHeight()});
+    const int left = std::max(area.x, 0);
     int count = 0;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x)
-            count += before.GetRed(x, y) != after.GetRed(x, y) ||
-                     before.GetGreen(x, y) != after.GetGreen(x, y) ||
-                     before.GetBlue(x, y) != after.GetBlue(x, y);
+    for (int y = std::max(area.y, 0); y < bottom; ++y)
+    {
+        const unsigned char* p = PixelBytes(before, left, y);
+        const unsigned char* q = PixelBytes(after, left, y);
+        for (int x = left; x < right; ++x, p += 3, q += 3)
+            count += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+    }
     return count;
 }
 
@@ -194,11 +209,10 @@ int Differing(const wxImage& a, const wxImage& b)
     if (!a.IsOk() || !b.IsOk() || a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
         return std::numeric_limits<int>::max();
     int count = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            count += std::abs(a.GetRed(x, y) - b.GetRed(x, y)) > 2 ||
-                     std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)) > 2 ||
-                     std::abs(a.GetBlue(x, y) - b.GetBlue(x, y)) > 2;
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    for (size_t i = 0; i < size_t(a.GetWidth()) * size_t(a.GetHeight()); ++i, p += 3, q += 3)
+        count += std::abs(p[0] - q[0]) > 2 || std::abs(p[1] - q[1]) > 2 || std::abs(p[2] - q[2]) > 2;
     return count;
 }
 
@@ -731,7 +745,15 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
         // The Color page shows the colour seeded since: there "Default" in the first colour's pop-up.
         if (page != 1)
         {
-            const wxImage shown = ScreenArea(page == 2 ? FontLines(sheet) : PageArea(sheet));
+            // A loaded machine paints the sheet's first page after it has shown its frame.
+            wxImage shown;
+            WaitUntil(
+                [&]
+                {
+                    shown = ScreenArea(page == 2 ? FontLines(sheet) : PageArea(sheet));
+                    return Differing(confirmedPages[size_t(page)], shown) < 40;
+                },
+                20000);
             EXPECT_LT(Differing(confirmedPages[size_t(page)], shown), 40) << "page " << page;
             continue;
         }

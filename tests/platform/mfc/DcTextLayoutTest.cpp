@@ -98,25 +98,32 @@ void DrawLines(CDC& dc, CFont& font, int left, int top, bool toolkit)
     dc.SelectObject(old);
 }
 
-// The number of pixels that differ between two pictures of the same size.
+// The number of pixels that differ between two pictures of the same size. Read from their red,
+// green and blue bytes: through a call a pixel, the pictures' millions of pixels cost this suite most
+// of its time under the sanitizers.
 int Differences(const wxImage& a, const wxImage& b)
 {
     if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
         return -1;
+    const size_t bytes = size_t(a.GetWidth()) * size_t(a.GetHeight()) * 3;
+    const unsigned char* left = a.GetData();
+    const unsigned char* right = b.GetData();
+    if (std::memcmp(left, right, bytes) == 0)
+        return 0;
     int count = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            count += QoImagePixel(a, x, y) != QoImagePixel(b, x, y) ? 1 : 0;
+    for (size_t i = 0; i < bytes; i += 3)
+        count += left[i] != right[i] || left[i + 1] != right[i + 1] || left[i + 2] != right[i + 2] ? 1 : 0;
     return count;
 }
 
 // The pixels that are not white.
 int Ink(const wxImage& image)
 {
+    const size_t bytes = size_t(image.GetWidth()) * size_t(image.GetHeight()) * 3;
+    const unsigned char* rgb = image.GetData();
     int count = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            count += QoImagePixel(image, x, y) != kWhite ? 1 : 0;
+    for (size_t i = 0; i < bytes; i += 3)
+        count += (rgb[i] & rgb[i + 1] & rgb[i + 2]) != 0xFF ? 1 : 0;
     return count;
 }
 
