@@ -709,23 +709,6 @@ struct ContentLevel
     ContentScratch& scratch;
 };
 
-// ExtensionChain's answer, into a buffer: from the most distant base to the type itself.
-void FillExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type,
-                        std::vector<QoXMLVal_ComplexTypeDefinitionImpl*>& chain)
-{
-    for (QoXMLVal_ComplexTypeDefinitionImpl* t = type; t && chain.size() < 4096;)
-    {
-        chain.push_back(t);
-        if (t->GetDerivationMethod() != DerivationExtension)
-            break;
-        QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(t->GetBaseType());
-        if (!base || base == t || !base->HasComplexContent())
-            break;
-        t = base;
-    }
-    std::reverse(chain.begin(), chain.end());
-}
-
 void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
                                           QoXMLVal_ElementDeclarationImpl* d, ElementOutcome& out,
                                           bool withRecords)

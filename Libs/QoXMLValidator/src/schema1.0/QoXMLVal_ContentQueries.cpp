@@ -117,12 +117,13 @@ std::vector<QoSymbol> CollectElementParticles(const QoXMLVal_ComplexTypeDefiniti
     return std::move(collector.out);
 }
 
-std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> ExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type)
+void FillExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type,
+                        std::vector<QoXMLVal_ComplexTypeDefinitionImpl*>& chain)
 {
-    std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain;
+    chain.clear();
     for (QoXMLVal_ComplexTypeDefinitionImpl* t = type; t && chain.size() < 4096;)
     {
-        chain.insert(chain.begin(), t);
+        chain.push_back(t);
         if (t->GetDerivationMethod() != DerivationExtension)
             break;
         QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(t->GetBaseType());
@@ -130,6 +131,13 @@ std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> ExtensionChain(QoXMLVal_Complex
             break;
         t = base;
     }
+    std::reverse(chain.begin(), chain.end());
+}
+
+std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> ExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type)
+{
+    std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain;
+    FillExtensionChain(type, chain);
     return chain;
 }
 

@@ -26,3 +26,6 @@ std::vector<QoSymbol> SymbolMembers(const QoSymbol& s);
 // The complex types of an extension chain, from the most distant base with complex content to the
 // type itself (at most 4,096).
 std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> ExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type);
+// The same chain written into a buffer the caller keeps (cleared first).
+void FillExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type,
+                        std::vector<QoXMLVal_ComplexTypeDefinitionImpl*>& chain);
