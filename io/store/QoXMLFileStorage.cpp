@@ -101,6 +101,7 @@ private:
 };
 
 QoDependenciesElement* validatorEntityPool = nullptr;
+QoStoreEndingHandler storeEndingHandler = nullptr;
 } // namespace
 
 // --- changed-record list ---
@@ -186,6 +187,9 @@ QoXMLFileStorage::QoXMLFileStorage(QoXMLCatalog* catalog, QoApplicationInterface
 
 QoXMLFileStorage::~QoXMLFileStorage()
 {
+    // What the validator keeps of this store's trees goes while the trees are still here.
+    if (storeEndingHandler != nullptr)
+        storeEndingHandler(this);
     StopWatcher();
     // The graph's destructor releases every element; folder watching has ended already.
 }
@@ -936,6 +940,16 @@ void SetValidatorEntityPool(QoDependenciesElement* pool)
 QoDependenciesElement* GetValidatorEntityPool()
 {
     return validatorEntityPool;
+}
+
+void SetStoreEndingHandler(QoStoreEndingHandler handler)
+{
+    storeEndingHandler = handler;
+}
+
+QoStoreEndingHandler GetStoreEndingHandler()
+{
+    return storeEndingHandler;
 }
 
 QoXMLData* CreateDocumentNodeForKind(int kind)

@@ -31,3 +31,11 @@ struct QoXMLValidatorInfoRef
 // store knows it only as such. The pool publishes itself here while it lives.
 void SetValidatorEntityPool(QoDependenciesElement* pool);
 QoDependenciesElement* GetValidatorEntityPool();
+
+class QoXMLFileStorage;
+// The validator keeps what it read from a store's trees beyond one run (the schema for schemas, the
+// schemas of the last load, the built-in documents of its pool). A store that ends calls the handler
+// before its trees go, so that nothing kept points into them; the pool sets it while it lives.
+using QoStoreEndingHandler = void (*)(QoXMLFileStorage* store);
+void SetStoreEndingHandler(QoStoreEndingHandler handler);
+QoStoreEndingHandler GetStoreEndingHandler();

@@ -4,9 +4,13 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/qocore/QoFixedBlockPool.h"
+#include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLValidatorDocumentInfo.h"
 
 namespace qovalidator_detail
@@ -15,6 +19,12 @@ QoString ComparableLocation(const char16_t* text);
 
 constexpr const char16_t* kPoolSourceUnit = u"Libs\\QoXMLValidator\\src\\QoXMLVal_EntityPool";
 QoXMLVal_EntityPool* poolInstance = nullptr;
+
+void ForgetEndingStore(QoXMLFileStorage* store)
+{
+    if (poolInstance != nullptr)
+        poolInstance->ForgetStore(store);
+}
 
 bool IsVersionOne(const QoSymbol& version)
 {
@@ -42,6 +52,7 @@ QoXMLVal_EntityPool::QoXMLVal_EntityPool() : whiteSpaceName(u"whiteSpace")
 {
     qovalidator_detail::poolInstance = this;
     SetValidatorEntityPool(this);
+    SetStoreEndingHandler(&qovalidator_detail::ForgetEndingStore);
     AddDocument(DocumentRecord(u"morvane://ystream/XMLSchema.xsd", u"http://www.w3.org/2001/XMLSchema",
                                CodeSchemaValidator));
     AddDocument(DocumentRecord(u"morvane://ystream/XMLSchema-instance.xsd",
@@ -60,7 +71,10 @@ QoXMLVal_EntityPool::~QoXMLVal_EntityPool()
     QoXMLDataStore::ReleaseDefaultStoreObjects();
     QoFixedBlockPool::DestroyAllRegistered();
     if (GetValidatorEntityPool() == this)
+    {
         SetValidatorEntityPool(nullptr);
+        SetStoreEndingHandler(nullptr);
+    }
     if (qovalidator_detail::poolInstance == this)
         qovalidator_detail::poolInstance = nullptr;
 }
@@ -168,6 +182,29 @@ bool QoXMLVal_EntityPool::PrepareDocument(const DocumentRecord& record, QoXMLVal
     used.validatorKind = 0;
     UpdateRecord(used);
     return validator != nullptr && validator->Prepare(flags);
+}
+
+void QoXMLVal_EntityPool::ForgetStore(QoXMLFileStorage* store)
+{
+    if (store == nullptr)
+        return;
+    const auto inStore = [store](QoXMLData* node)
+    {
+        while (node != nullptr && node->GetParent() != nullptr)
+            node = node->GetParent();
+        return node != nullptr && store->FindRecordByTree(node) != nullptr;
+    };
+    for (auto& [key, record] : documents)
+    {
+        const QoXMLVal_entityImpl* entity = QoXMLVal_entity(record.entity).GetImpl();
+        if (record.state != StateLoaded || entity == nullptr || !inStore(entity->rootNode))
+            continue;
+        record.entity.Release();
+        record.loader = nullptr;
+        record.state = StateNotLoaded;
+    }
+    if (auto* schema = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(GetValidator(CodeSchemaValidator)))
+        schema->ForgetTrees(inStore);
 }
 
 void QoXMLVal_EntityPool::SetValidatorFactory(ValidatorFactory made)

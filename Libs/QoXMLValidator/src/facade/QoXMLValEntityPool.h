@@ -17,6 +17,7 @@
 #include "settings/QoDependencies.h"
 
 class QoXMLData;
+class QoXMLFileStorage;
 class QoXMLValidator;
 class QoXMLValidatorImpl;
 
@@ -95,6 +96,10 @@ public:
     QoXMLValidatorImpl* NewValidator(int code, QoXMLValidator* owner, const QoSymbol& entity);
     // The validator kept for the code, or null.
     QoXMLValidatorImpl* GetValidator(int code) const;
+
+    // The store is ending: the records of the built-in documents read through it are read again when
+    // next asked for, and the kept validators let go of what they read from its trees.
+    void ForgetStore(QoXMLFileStorage* store);
 
     // Replaces the way validators are made; the validators kept so far go.
     void SetValidatorFactory(ValidatorFactory factory);

@@ -439,6 +439,32 @@ void QoXMLVal_SchemaValidator_1_0::ReleaseLoadedSchemas(bool all)
     loadedSchemas.swap(staying);
 }
 
+void QoXMLVal_SchemaValidator_1_0::ForgetTrees(const std::function<bool(QoXMLData*)>& ending)
+{
+    const auto readFrom = [&ending](const QoSymbol& s)
+    {
+        const auto* impl = static_cast<const QoXMLVal_SchemaImpl*>(s.GetPointer());
+        return impl != nullptr && s.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass()) && ending(impl->node);
+    };
+    std::vector<QoSymbol> staying;
+    for (const QoSymbol& loaded : loadedSchemas)
+    {
+        if (!readFrom(loaded))
+            staying.push_back(loaded);
+        else
+            static_cast<QoXMLVal_SchemaImpl*>(loaded.GetPointer())->ReleaseReferences(nullptr);
+    }
+    loadedSchemas.swap(staying);
+    // The next run sets the grammar it resolves through.
+    grammar = QoSymbol();
+    if (readFrom(builtInSchema))
+    {
+        static_cast<QoXMLVal_SchemaImpl*>(builtInSchema.GetPointer())->ReleaseReferences(nullptr);
+        builtInSchema = QoSymbol();
+    }
+    keepLoadedOnce = false;
+}
+
 QoXMLVal_SchemaValidator_1_0::~QoXMLVal_SchemaValidator_1_0()
 {
     std::erase(LiveSchemaValidators(), this);

@@ -6,6 +6,7 @@
 // component with its global components in tables by symbol space.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -400,6 +401,9 @@ public:
     // facade that names the same document): every schema that a live validator reaches and that
     // names the entity as its own lets go of it before the entity is freed.
     static void ForgetEntity(const QoXMLVal_ValidationComponentImpl* gone);
+    // The trees for which the test holds are about to end (their store closes): the schemas read
+    // from them go, the schema for schemas too (the next load reads it again through its own store).
+    void ForgetTrees(const std::function<bool(QoXMLData*)>& ending);
     void SetAssessmentMode(int value) { assessmentMode = value; }
     // The content walk reads each child's namespace for its step and hands it on here, so that the
     // child's own assessment does not look it up through the scopes again; good for that child only.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValRunValidators.h"
@@ -146,7 +147,7 @@ TEST_F(GrammarLifetime, OtherFacadesRunsLeaveAnEditorsGrammarWhole)
     EXPECT_EQ(held.As<QoXMLValidatorInfoImpl>()->GetGlobalElements(set), 1u);
     std::vector<QoString> names;
     held.As<QoXMLValidatorInfoImpl>()->GetAttributeNamesOfNode(instance->GetFirstChildElement(), &names,
-                                                                nullptr, nullptr);
+                                                               nullptr, nullptr);
     std::string joined;
     for (const QoString& n : names)
         joined += n.ToUTF8String() + " ";
@@ -233,7 +234,8 @@ TEST_F(GrammarLifetime, HintedSchemaAnswersForValidAndInvalidInstances)
         QoXMLData* document =
             Load(run, Write("hinted" + std::to_string(++n) + ".xml",
                             "<t:r xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
-                            "xsi:schemaLocation='urn:t " + schema + "'>" + c.body + "</t:r>"));
+                            "xsi:schemaLocation='urn:t " +
+                                schema + "'>" + c.body + "</t:r>"));
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(run.PrepareValidation(document, kHintedRun), c.valid) << c.what << ": " << Record(run);
         QoXMLValidatorInfoImpl* info = Installed(run);
@@ -252,5 +254,138 @@ TEST_F(GrammarLifetime, HintedSchemaAnswersForValidAndInvalidInstances)
             joined += name.ToUTF8String() + " ";
         EXPECT_NE(joined.find("id "), std::string::npos) << c.what << ": " << joined;
     }
+}
+} // namespace grammarlifetime
+
+namespace grammarlifetime
+{
+const char* const kImportingSchema = R"(<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t'
+    targetNamespace='urn:t' elementFormDefault='qualified'>
+  <xs:import namespace='http://www.w3.org/XML/1998/namespace' schemaLocation='absent-xml.xsd'/>
+  <xs:element name='r'><xs:complexType><xs:sequence>
+    <xs:element name='item' maxOccurs='unbounded'><xs:complexType><xs:sequence>
+      <xs:element name='name' type='xs:string'/></xs:sequence>
+      <xs:attribute ref='xml:lang'/></xs:complexType></xs:element>
+  </xs:sequence></xs:complexType></xs:element>
+</xs:schema>)";
+
+QoXMLVal_SchemaValidator_1_0* KeptSchemaValidator()
+{
+    return dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(
+        QoXMLVal_EntityPool::Instance()->GetValidator(QoXMLVal_EntityPool::CodeSchemaValidator));
+}
+
+const void* KeptSchemaForSchemas()
+{
+    QoXMLVal_SchemaValidator_1_0* kept = KeptSchemaValidator();
+    return kept ? kept->GetBuiltInSchema().GetPointer() : nullptr;
+}
+
+// A store of its own per grammar, as the completion grammar makes one for each text prolog: each
+// store ends (with its trees) before the next is made, while the pool's schema validator lives on.
+// Within one store the schema for schemas is read once; when the store ends, the pool keeps nothing
+// that points into its trees, and the next store reads afresh and judges the same instances alike,
+// through a schema run, a validation command and the built-in document's own record.
+TEST_F(GrammarLifetime, SchemaReadThroughAnEndedStoreIsReadAgainThroughTheNext)
+{
+    const std::string schema = Write("own.xsd", kImportingSchema).string();
+    const auto instance = [&](const std::string& name, const char* body)
+    {
+        return Write(name, "<t:r xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                           "xsi:schemaLocation='urn:t " +
+                               schema + "'>" + body + "</t:r>");
+    };
+    const fs::path valid = instance("own-valid.xml", "<t:item xml:lang='en'><t:name/></t:item>");
+    const fs::path invalid = instance("own-invalid.xml", "<t:bogus/>");
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto own = std::make_unique<QoXMLFileStorage>(nullptr, nullptr, nullptr,
+                                                      &QoIODefaultEventHandler::Instance());
+        const void* readHere = nullptr;
+        for (const auto& [path, expected] : {std::pair{valid, true}, std::pair{invalid, false}})
+        {
+            auto run = std::make_unique<QoXMLValidator>(own.get(), 52);
+            QoXMLData* document = Load(*run, path);
+            ASSERT_NE(document, nullptr);
+            if (round % 2 == 0)
+            {
+                EXPECT_EQ(run->PrepareValidation(document, kHintedRun), expected)
+                    << path << ": " << Record(*run);
+                QoXMLValidatorInfoImpl* info = Installed(*run);
+                ASSERT_NE(info, nullptr);
+                QoXMLValidatorMetaDataSet set;
+                EXPECT_EQ(info->GetGlobalElements(set), 1u);
+            }
+            else
+            {
+                // As the validation command runs it.
+                document->GetStore()->SetInfosetBuilt(false);
+                run->Validate(document, false, true, false);
+                EXPECT_EQ(run->GetCurrentException() == nullptr, expected) << path << ": " << Record(*run);
+            }
+            ASSERT_NE(KeptSchemaForSchemas(), nullptr);
+            if (readHere == nullptr)
+                readHere = KeptSchemaForSchemas();
+            EXPECT_EQ(KeptSchemaForSchemas(), readHere) << "read again within one store";
+        }
+        {
+            // The built-in document read through its pool record: the record is reloaded in the next store.
+            QoXMLValidator run(own.get(), 52);
+            QoXMLData* builtIn = Load(run, std::u16string(u"morvane://ystream/XMLSchema.xsd"));
+            ASSERT_NE(builtIn, nullptr);
+            EXPECT_TRUE(run.ValidateAsSchemaDocument(builtIn, 0)) << Record(run);
+            QoXMLValidatorInfoImpl* info = Installed(run);
+            ASSERT_NE(info, nullptr);
+            QoXMLValidatorMetaDataSet set;
+            EXPECT_GT(info->GetGlobalElements(set), 0u);
+        }
+        own.reset();
+        EXPECT_EQ(KeptSchemaForSchemas(), nullptr) << "the pool points into the ended store";
+        ASSERT_NE(KeptSchemaValidator(), nullptr);
+        EXPECT_TRUE(KeptSchemaValidator()->GetLoadedSchemas().empty());
+        const QoXMLVal_EntityPool::DocumentRecord& record =
+            QoXMLVal_EntityPool::Instance()->FindByLocation(u"morvane://ystream/XMLSchema.xsd");
+        EXPECT_NE(record.state, QoXMLVal_EntityPool::StateLoaded);
+        EXPECT_TRUE(record.entity.IsNull());
+    }
+}
+
+// The editor's store lives while grammar stores come and go: what the pool read through the living
+// store stays, and its documents are judged with it.
+TEST_F(GrammarLifetime, EndingStoreLeavesWhatTheLivingStoreRead)
+{
+    const std::string schema = Write("kept.xsd", kSchema).string();
+    const fs::path document = Write("kept.xml", "<t:r xmlns:t='urn:t' "
+                                                "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                                                "xsi:schemaLocation='urn:t " +
+                                                    schema + "'><t:item><t:name/></t:item></t:r>");
+    QoXMLValidator editor(&storage, 52);
+    QoXMLData* node = Load(editor, document);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(editor.PrepareValidation(node, kHintedRun)) << Record(editor);
+    const void* kept = KeptSchemaForSchemas();
+    ASSERT_NE(kept, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto own = std::make_unique<QoXMLFileStorage>(nullptr, nullptr, nullptr,
+                                                      &QoIODefaultEventHandler::Instance());
+        auto run = std::make_unique<QoXMLValidator>(own.get(), 52);
+        QoXMLData* copy = Load(*run, document);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(run->PrepareValidation(copy, kHintedRun)) << Record(*run);
+        run.reset();
+        own.reset();
+        EXPECT_EQ(KeptSchemaForSchemas(), kept);
+    }
+    QoXMLValidatorInfoImpl* info = Installed(editor);
+    ASSERT_NE(info, nullptr);
+    QoXMLValidatorMetaDataSet set;
+    EXPECT_EQ(info->GetGlobalElements(set), 1u);
+    QoXMLValidator again(&storage, 52);
+    QoXMLData* reloaded = Load(again, document);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_TRUE(again.PrepareValidation(reloaded, kHintedRun)) << Record(again);
+    EXPECT_EQ(KeptSchemaForSchemas(), kept);
 }
 } // namespace grammarlifetime
