@@ -156,6 +156,20 @@ QoSymbol WrapItemOf(const QoXMLValidatorException& r)
     return Wrap(item);
 }
 
+// A value that the record names by its text alone, placed where the schema document writes it: the
+// named attribute of the record's element (the namespace or schemaLocation of an import, include or
+// redefine), or the record's attribute itself; the text where the record has neither.
+QoSymbol PlacedValue(const QoXMLValidatorException& r, const char16_t* attribute, const QoSymbol& shown)
+{
+    const QoInfoset_InformationItem item = ItemOf(r);
+    QoInfoset_InformationItem written;
+    if (item.IsOfType(QoInfoset_InformationItem::GetAttributeItemType()))
+        written = item;
+    else if (item.IsOfType(QoInfoset_InformationItem::GetElementItemType()))
+        written = item.FindAttribute(attribute, u"");
+    return written.IsNull() ? shown : ItemValue(written);
+}
+
 // The line and the lines below it point at the record's item.
 void PointAtItem(QoXMLValidatorAnalysisContext& context, QoXMLValidatorCommonMessageInfo& info,
                  const QoXMLValidatorException& record)
@@ -322,18 +336,19 @@ bool QoXMLValidatorException::Analyze_Schema_src_import(QoXMLValidatorAnalysisCo
 {
     const QoSymbol enclosing = qs::ShownNamespace(qs::C1(*this));
     const QoSymbol shown = qs::Val(value);
+    // The namespace the import prescribes is where its namespace attribute writes it.
     if (qs::Is(*this, u"1.1"))
         qs::Build<QO_SCHEMA_MSG(src_import_1_1)>(context, *this, shown, qs::WrapItemOf(*this), enclosing)
-            .Subject = shown;
+            .Subject = qs::PlacedValue(*this, u"namespace", shown);
     else if (qs::Is(*this, u"1.2"))
         qs::Build<QO_SCHEMA_MSG(src_import_1_2)>(context, *this, qs::WrapItemOf(*this));
     else if (qs::Is(*this, u"3.1"))
         qs::Build<QO_SCHEMA_MSG(src_import_3_1)>(context, *this, qs::ShownNamespace(detail), shown,
                                                  qs::WrapItemOf(*this))
-            .Subject = shown;
+            .Subject = qs::PlacedValue(*this, u"namespace", shown);
     else if (qs::Is(*this, u"3.1.empty"))
         qs::Build<QO_SCHEMA_MSG(src_import_3_1_empty)>(context, *this, shown, qs::WrapItemOf(*this)).Subject =
-            shown;
+            qs::PlacedValue(*this, u"namespace", shown);
     else if (qs::Is(*this, u"3.2"))
         qs::Build<QO_SCHEMA_MSG(src_import_3_2)>(context, *this, qs::ShownNamespace(value),
                                                  qs::WrapItemOf(*this));
@@ -349,10 +364,11 @@ bool QoXMLValidatorException::Analyze_Schema_src_include(QoXMLValidatorAnalysisC
         qs::Build<QO_SCHEMA_MSG(src_include_1)>(context, *this, qs::WrapItemOf(*this));
     else if (qs::Is(*this, u"1.2"))
         qs::Build<QO_SCHEMA_MSG(src_include_1_2)>(context, *this, shown, qs::WrapItemOf(*this)).Subject =
-            shown;
+            qs::PlacedValue(*this, u"schemaLocation", shown);
     else if (qs::Is(*this, u"2.1"))
+        // The record is about the included schema's targetNamespace attribute.
         qs::Build<QO_SCHEMA_MSG(src_include_2_1)>(context, *this, shown, qs::ShownNamespace(qs::C1(*this)))
-            .Subject = shown;
+            .Subject = qs::PlacedValue(*this, u"targetNamespace", shown);
     else
         return true;
     return false;
@@ -377,7 +393,7 @@ bool QoXMLValidatorException::Analyze_Schema_src_redefine(QoXMLValidatorAnalysis
     {
         const QoSymbol shown = qs::Val(value);
         qs::Build<QO_SCHEMA_MSG(src_redefine_2)>(context, *this, qs::WrapItemOf(*this), shown).Subject =
-            shown;
+            qs::PlacedValue(*this, u"schemaLocation", shown);
     }
     else if (qs::Is(*this, u"3.1"))
         qs::Build<QO_SCHEMA_MSG(src_redefine_3_1)>(context, *this, qs::Val(value), qs::ShownNamespace(c1));
@@ -514,7 +530,10 @@ bool QoXMLValidatorException::Analyze_Schema_a_props_correct(QoXMLValidatorAnaly
     else if (qs::Is(*this, u"3"))
     {
         auto& info = qs::Build<QO_SCHEMA_MSG(a_props_correct_3)>(context, *this, c2, c1, value);
-        GetSubject(info.Subject);
+        // The raise names the value constraint by its kind alone: without a subject of the record's
+        // own, the line is about the declaration's (or use's) default or fixed attribute.
+        if (GetSubject(info.Subject).IsNull())
+            info.Subject = c1;
         info.MarkSubjectAsValue();
     }
     else

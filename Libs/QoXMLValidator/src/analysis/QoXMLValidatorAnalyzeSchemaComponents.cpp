@@ -3,6 +3,7 @@
 // wildcard subsets and enumerations that the base type does not accept. Each picks the message by the
 // record's clause; the derivation lines add the annotations of the base and the derived type.
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+#include "Libs/xmldata/src/QoXMLData.h"
 
 namespace qoschemacomponentanalysis
 {
@@ -59,6 +61,46 @@ const char16_t* ContentStep(const QoSymbol& type)
 {
     const QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(type);
     return ct && ct->HasComplexContent() ? u"complexContent" : u"simpleContent";
+}
+
+// The first child element of a schema element with the local name; null without one.
+const QoXMLData* SchemaChild(const QoXMLData* parent, std::u16string_view localName)
+{
+    if (parent == nullptr)
+        return nullptr;
+    for (QoXMLDataChildPos pos = parent->BeginChildren(); pos != nullptr && !parent->IsEnd(pos); pos = pos->next)
+        if (pos->node != nullptr && pos->node->IsElement() && pos->node->GetLocalName() != nullptr &&
+            localName == pos->node->GetLocalName())
+            return pos->node;
+    return nullptr;
+}
+
+// The base type shown where the derived type's definition refers to it: its content element, the
+// restriction element in that and its base attribute, as far as the definition writes them. The
+// content element is the one the definition writes, which need not be the base type's kind of
+// content; a restriction of anyType may be implicit, with no restriction element or no content
+// element at all. A type read from no element keeps the steps the base type's content gives.
+QoSymbol RestrictionBaseReference(const QoSymbol& base, const QoSymbol& derived)
+{
+    const QoXMLVal_SchemaComponentImpl* d = AsComponent(derived);
+    const QoXMLData* definition = d != nullptr ? d->node : nullptr;
+    if (definition == nullptr)
+        return MakeUsageLinkRefSymbol(base, derived, {ContentStep(base), u"restriction", u"@base"});
+    const char16_t* content = u"complexContent";
+    const QoXMLData* contentElement = SchemaChild(definition, content);
+    if (contentElement == nullptr)
+    {
+        content = u"simpleContent";
+        contentElement = SchemaChild(definition, content);
+    }
+    if (contentElement == nullptr)
+        return MakeUsageLinkRefSymbol(base, derived, std::initializer_list<const char16_t*>{});
+    const QoXMLData* restriction = SchemaChild(contentElement, u"restriction");
+    if (restriction == nullptr)
+        return MakeUsageLinkRefSymbol(base, derived, {content});
+    if (restriction->FindAttribute(u"base") == nullptr)
+        return MakeUsageLinkRefSymbol(base, derived, {content, u"restriction"});
+    return MakeUsageLinkRefSymbol(base, derived, {content, u"restriction", u"@base"});
 }
 
 // The annotations of the base type, then those of the derived type, each a line of its own.
@@ -212,11 +254,10 @@ bool QoXMLValidatorException::Analyze_Schema_cos_ct_extends(QoXMLValidatorAnalys
 bool QoXMLValidatorException::Analyze_Schema_derivation_ok_restriction(
     QoXMLValidatorAnalysisContext& context) const
 {
-    // Every clause; the content step is the base type's.
+    // Every clause: the derivation names the base it fails where the derived type's definition does.
     const QoSymbol& d = qsc::C1(*this);
     const QoSymbol& base = qsc::C2(*this);
-    const QoSymbol shown =
-        MakeUsageLinkRefSymbol(base, d, {qsc::ContentStep(base), u"restriction", u"@base"});
+    const QoSymbol shown = qsc::RestrictionBaseReference(base, d);
     qsc::Build<QoXMLValidatorErrorMsgMAIN_no_valid_restriction>(context, *this, d, shown).Subject = shown;
     qsc::AddDerivationAnnotations(context, *this, base, d);
     return false;

@@ -371,3 +371,77 @@ TEST_F(SchemaComponentMessages, NamelessComponentsShowWhatTheyStandFor)
             c.shortText);
     }
 }
+
+// A record that names what it is about by a text (the namespace or location of an import, include
+// or redefine, the kind of an attribute's value constraint) or by a reference that the definition
+// writes differently from the base type still gives its first line a subject: the node of a loaded
+// schema document that writes the text. "$S" stands for the schema's own file.
+TEST_F(SchemaComponentMessages, FirstLineSubjectIsTheNodeThatWritesTheText)
+{
+    std::ofstream(folder / "plain.xml", std::ios::binary) << "<a/>";
+    std::ofstream(folder / "other-ns.xsd", std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:c'/>";
+    std::ofstream(folder / "no-ns.xsd", std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'/>";
+    std::ofstream(folder / "included.xsd", std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'\n targetNamespace='urn:x'/>";
+    struct SubjectCase
+    {
+        const char* what;
+        int32_t kind;
+        const char* clause;
+        const char* schema;
+        const char* subject;
+    };
+    const SubjectCase cases[] = {
+        {"an ID declaration with a fixed value", k_Schema_a_props_correct, "3",
+         "<xs:attribute name='a' type='xs:ID' fixed='x'/>", "$S/xs:schema[0]/xs:attribute[0]/@fixed="},
+        {"a local ID declaration with a default", k_Schema_a_props_correct, "3",
+         "<xs:complexType name='c'><xs:attribute name='b' type='xs:ID' default='y'/></xs:complexType>",
+         "$S/xs:schema[0]/xs:complexType[0]/xs:attribute[0]/@default="},
+        {"a use of an ID declaration with a fixed value", k_Schema_a_props_correct, "3",
+         "<xs:attribute name='a' type='xs:ID'/>"
+         "<xs:complexType name='c'><xs:attribute ref='t:a' fixed='x'/></xs:complexType>",
+         "$S/xs:schema[0]/xs:complexType[0]/xs:attribute[0]/@fixed="},
+        {"an import of the schema's own namespace", k_Schema_src_import, "1.1",
+         "<xs:import namespace='urn:t'/>", "$S/xs:schema[0]/xs:import[0]/@namespace="},
+        {"an import of a document of another namespace", k_Schema_src_import, "3.1",
+         "<xs:import namespace='urn:b' schemaLocation='other-ns.xsd'/>",
+         "$S/xs:schema[0]/xs:import[0]/@namespace="},
+        {"an import of a document without namespace", k_Schema_src_import, "3.1.empty",
+         "<xs:annotation/><xs:import namespace='urn:b' schemaLocation='no-ns.xsd'/>",
+         "$S/xs:schema[0]/xs:import[0]/@namespace="},
+        {"an include of a document that is no schema", k_Schema_src_include, "1.2",
+         "<xs:include schemaLocation='plain.xml'/>", "$S/xs:schema[0]/xs:include[0]/@schemaLocation="},
+        {"an include of a schema of another namespace: the namespace it writes", k_Schema_src_include,
+         "2.1", "<xs:include schemaLocation='included.xsd'/>",
+         "included.xsd/xs:schema[0]/@targetNamespace="},
+        {"a redefine of a document that is no schema", k_Schema_src_redefine, "2",
+         "<xs:redefine schemaLocation='plain.xml'/>", "$S/xs:schema[0]/xs:redefine[0]/@schemaLocation="},
+        // The restriction of anyType is implicit: the content element is the last step written.
+        {"a complex content without derivation", k_Schema_derivation_ok_restriction, "",
+         "<xs:complexType name='d'><xs:complexContent></xs:complexContent></xs:complexType>",
+         "$S/xs:schema[0]/xs:complexType[0]/xs:complexContent[0]"},
+        // The derived type writes complex content where its base has simple content.
+        {"a complex content restricting a simple content", k_Schema_derivation_ok_restriction, "5.3",
+         "<xs:complexType name='b'><xs:simpleContent><xs:extension base='xs:string'/></xs:simpleContent>"
+         "</xs:complexType><xs:complexType name='d'><xs:complexContent><xs:restriction base='t:b'>"
+         "<xs:sequence/></xs:restriction></xs:complexContent></xs:complexType>",
+         "$S/xs:schema[0]/xs:complexType[1]/xs:complexContent[0]/xs:restriction[0]/@base="},
+    };
+    for (const SubjectCase& c : cases)
+    {
+        int32_t kind = 0;
+        std::string clause;
+        const std::string dump = Report(c.schema, "", kind, clause);
+        EXPECT_EQ(kind, c.kind) << c.what << "\n" << dump;
+        EXPECT_EQ(clause, c.clause) << c.what;
+        std::string expected = "  subject: " + std::string(c.subject);
+        if (const size_t at = expected.find("$S"); at != std::string::npos)
+            expected.replace(at, 2, "s" + std::to_string(counter) + ".xsd");
+        const size_t at = dump.find("  subject: ");
+        const std::string subject =
+            at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+        EXPECT_EQ(subject, expected) << c.what << "\n" << dump;
+    }
+}
