@@ -481,17 +481,24 @@ protected:
         const wxImage before = ScreenArea(marks);
         ClickIn(sheet, kNextPage);
         const bool turned = WaitUntil([&] { return !SameImage(before, ScreenArea(marks)); }, 90000);
-        wxImage last = ScreenArea(page);
-        // Drawn whole once two looks a moment apart agree (but for a blinking caret).
+        Settled(page);
+        return turned;
+    }
+
+    // The area once it is drawn whole: two looks a moment apart agree (but for a blinking caret). A
+    // loaded machine may show a sheet's frame well before its page is painted.
+    static wxImage Settled(const Geometry& area)
+    {
+        wxImage last = ScreenArea(area);
         WaitUntil(
             [&]
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                wxImage now = ScreenArea(page);
+                wxImage now = ScreenArea(area);
                 return Differing(std::exchange(last, now), now) < 40;
             },
             10000);
-        return turned;
+        return last;
     }
 
     // Waits until the areas all differ from the screen before, and a moment more for the paint to end.
@@ -552,7 +559,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     Geometry sheet = OpenOptions(true);
     ASSERT_GT(sheet.width, 0) << "the sheet did not open";
     SaveScreen("options-page-0");
-    const wxImage defaultDetails = ScreenArea(DetailsGroups(sheet));
+    const wxImage defaultDetails = Settled(DetailsGroups(sheet));
 
     // One step of Parent/Child: both diagrams are drawn again at once, their children two pixels
     // further right (they start twice the distance past their parent, in pixels at 100 %).
@@ -624,13 +631,13 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     SaveScreen("options-font-size");
     std::vector<wxImage> confirmedPages(6);
-    confirmedPages[2] = ScreenArea(FontLines(sheet));
+    confirmedPages[2] = Settled(FontLines(sheet));
     EXPECT_GT(Differing(lines, confirmedPages[2]), 40) << "the Name line in 14 points";
     for (int page = 3; page < 6; ++page)
     {
         ASSERT_TRUE(TurnPage(sheet)) << page;
         SaveScreen("options-page-" + std::to_string(page));
-        confirmedPages[size_t(page)] = ScreenArea(PageArea(sheet));
+        confirmedPages[size_t(page)] = Settled(PageArea(sheet));
     }
     ASSERT_TRUE(Close(sheet, kOK));
     Exit(editor);
@@ -694,7 +701,7 @@ TEST_F(OptionsSheetEditorTest, ControlsActOnBothDiagramsAndOkApplyAndCancelRound
     ASSERT_TRUE(Start(editor).has_value());
     sheet = OpenOptions();
     ASSERT_GT(sheet.width, 0);
-    confirmedPages[0] = ScreenArea(PageArea(sheet));
+    confirmedPages[0] = Settled(PageArea(sheet));
     ClickIn(sheet, kVertical);
     ClickIn(sheet, kForInstances);
     ASSERT_TRUE(Close(sheet, kCancel));
