@@ -1286,8 +1286,9 @@ QoXMLVal_SimpleTypeDefinitionImpl* QoXMLVal_SimpleTypeDefinitionImpl::ResolveTyp
 {
     auto* schemaValidator = static_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
     QoSymbol local, ns;
+    // A prefix without a namespace in scope: the QName itself is at fault, as for any other reference.
     if (!QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(qname, attribute, local, ns))
-        RaiseValidationError(k_Schema_src_resolve, sourceUnit, __LINE__, u"type definition",
+        RaiseValidationError(k_Schema_src_qname, sourceUnit, __LINE__, u"1.1",
                              QoXMLValidatorExceptionValue::Make(qname, QoSymbol()), validator, attribute);
     QoSymbol found = schemaValidator->LookUpQName(GetSchema(), attribute, local, ns, SymbolSpaceTypes, true);
     return AsSimpleType(found);

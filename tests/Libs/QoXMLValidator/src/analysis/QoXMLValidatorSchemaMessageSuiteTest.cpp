@@ -16,9 +16,13 @@
 //   "Same path" is the same document (by its name) and the same path from its root: local names, each
 //   with its position among the parent's children of that local name where there is more than one,
 //   as in /schema/complexType[2]/sequence/element[3]. The peer is the one python3 of the test program.
-// A per-set table counts the cases. Long sets are sampled (every n-th case) to keep the run short; a
-// difference not listed in QoXMLValidatorSchemaMessageSuiteKnown.inc, or a listed one that no longer
-// happens, fails.
+// Every case of every set runs, and a per-set table counts them. Asking both peers about all of them
+// would cost about four times the rest of the test (the forks of xmllint, a schema built anew by
+// xmlschema for each case), so their answers come from a record of every case,
+// tests/data/xmlstack/schema-messages/suite-peers.txt, which QO_UPDATE_PEERS=1 writes anew from the
+// live peers. A sample of the cases (kLiveEvery) is still put to the live peers, and an answer that
+// differs from the record fails: the peer has changed. A difference not listed in
+// QoXMLValidatorSchemaMessageSuiteKnown.inc, or a listed one that no longer happens, fails.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -29,6 +33,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -40,6 +45,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -168,9 +174,9 @@ const std::set<int32_t>& FirstGroupKinds()
 }
 
 // A known difference: who sees it ("own": the first line is not its kind's own message with every
-// argument filled, `shows` is then the case's file name; "xmllint" or "xmlschema": the subject is not
-// where that peer puts its first error, `shows` the texts that the difference shows, in order, with
-// "|" between them) and why.
+// argument filled; "xmllint" or "xmlschema": the subject is not where that peer puts its first error),
+// the texts that the difference shows, in order, with "|" between them ("file.xsd (kind 'clause':
+// problem)" for "own") and why.
 struct SchemaMessageKnown
 {
     const char* who;
@@ -532,47 +538,46 @@ std::string WithoutFolder(std::string text, const fs::path& root)
     return text;
 }
 
-struct SuiteSet
-{
-    const char* metadata;
-    size_t stride; // every n-th case
+// The 1.0 sets.
+const char* const kSuiteSets[] = {
+    "msMeta/Additional_w3c.xml",
+    "msMeta/AttributeGroup_w3c.xml",
+    "msMeta/Attribute_w3c.xml",
+    "msMeta/ComplexType_w3c.xml",
+    "msMeta/DataTypes_w3c.xml",
+    "msMeta/Element_w3c.xml",
+    "msMeta/Errata10_w3c.xml",
+    "msMeta/Group_w3c.xml",
+    "msMeta/IdentityConstraint_w3c.xml",
+    "msMeta/ModelGroups_w3c.xml",
+    "msMeta/Notations_w3c.xml",
+    "msMeta/Particles_w3c.xml",
+    "msMeta/Regex_w3c.xml",
+    "msMeta/Schema_w3c.xml",
+    "msMeta/SimpleType_w3c.xml",
+    "msMeta/Wildcards_w3c.xml",
+    "sunMeta/AGroupDef.testSet",
+    "sunMeta/AttrDecl.testSet",
+    "sunMeta/AttrUse.testSet",
+    "sunMeta/CType.testSet",
+    "sunMeta/ElemDecl.testSet",
+    "sunMeta/IdConstrDefs.testSet",
+    "sunMeta/MGroup.testSet",
+    "sunMeta/MGroupDef.testSet",
+    "sunMeta/Notation.testSet",
+    "sunMeta/SType.testSet",
+    "sunMeta/Schema.testSet",
+    "sunMeta/Wildcard.testSet",
+    "sunMeta/suntest.testSet",
+    "boeingMeta/BoeingXSDTestSet.testSet",
+    "wgMeta/IRI.testSet",
+    "wgMeta/substitution-groups.testSet",
 };
 
-// The 1.0 sets; the long ones sampled.
-const SuiteSet kSuiteSets[] = {
-    {"msMeta/Additional_w3c.xml", 1},
-    {"msMeta/AttributeGroup_w3c.xml", 1},
-    {"msMeta/Attribute_w3c.xml", 2},
-    {"msMeta/ComplexType_w3c.xml", 2},
-    {"msMeta/DataTypes_w3c.xml", 12},
-    {"msMeta/Element_w3c.xml", 2},
-    {"msMeta/Errata10_w3c.xml", 1},
-    {"msMeta/Group_w3c.xml", 2},
-    {"msMeta/IdentityConstraint_w3c.xml", 4},
-    {"msMeta/ModelGroups_w3c.xml", 3},
-    {"msMeta/Notations_w3c.xml", 1},
-    {"msMeta/Particles_w3c.xml", 3},
-    {"msMeta/Regex_w3c.xml", 25},
-    {"msMeta/Schema_w3c.xml", 1},
-    {"msMeta/SimpleType_w3c.xml", 2},
-    {"msMeta/Wildcards_w3c.xml", 2},
-    {"sunMeta/AGroupDef.testSet", 1},
-    {"sunMeta/AttrDecl.testSet", 1},
-    {"sunMeta/AttrUse.testSet", 1},
-    {"sunMeta/CType.testSet", 1},
-    {"sunMeta/ElemDecl.testSet", 2},
-    {"sunMeta/IdConstrDefs.testSet", 1},
-    {"sunMeta/MGroup.testSet", 1},
-    {"sunMeta/MGroupDef.testSet", 1},
-    {"sunMeta/Notation.testSet", 1},
-    {"sunMeta/SType.testSet", 2},
-    {"sunMeta/Schema.testSet", 1},
-    {"sunMeta/Wildcard.testSet", 1},
-    {"sunMeta/suntest.testSet", 2},
-    {"boeingMeta/BoeingXSDTestSet.testSet", 1},
-    {"wgMeta/IRI.testSet", 1},
-    {"wgMeta/substitution-groups.testSet", 1},
-};
+// Of each set's cases whose first line is their kind's own, the first and every n-th after it are
+// put to the live peers as well, to check the record against them.
+constexpr size_t kLiveEvery = 12;
+
 // What a peer says of a case's first error: "at" with its place, or what it says instead.
 struct PeerFirstError
 {
@@ -739,13 +744,141 @@ std::vector<PeerFirstError> XmlschemaFirstErrors(const std::vector<std::pair<std
     return found;
 }
 
+// The peers' first errors of every case, as recorded from the live peers in
+// tests/data/xmlstack/schema-messages/suite-peers.txt: a line per case, fields between tabs: the
+// schema (from the suite's folder), the instance (from the schema's folder; "-" for a schema test),
+// xmllint's first error, xmlschema's. A first error is "at" and its place, the file's name left out
+// where it is the case's own document ("at 12", "at other.xsd:12", "at /schema/element[2]",
+// "at other.xsd /schema"), or what the peer says instead ("accepts", "no line", ...).
+struct PeerRecord
+{
+    PeerFirstError xmllint;
+    PeerFirstError xmlschema;
+};
+using CaseKey = std::pair<std::string, std::string>; // schema, instance as in the record
+using PeerRecords = std::map<CaseKey, PeerRecord>;
+
+CaseKey RecordKey(const SuiteCase& c, const fs::path& root)
+{
+    const fs::path schema = fs::path(c.schema).lexically_relative(root);
+    return {schema.string(),
+            c.instance.empty() ? "-" : fs::path(c.instance).lexically_relative((root / schema).parent_path()).string()};
+}
+
+// The name of the document a case is about: its instance, or for a schema test its schema.
+std::string OwnDocument(const SuiteCase& c)
+{
+    return fs::path(c.instance.empty() ? c.schema : c.instance).filename().string();
+}
+
+std::string RecordField(const PeerFirstError& e, const std::string& own, bool lines)
+{
+    if (e.status != "at")
+        return e.status;
+    const size_t cut = lines ? e.where.rfind(':') : e.where.find(' ');
+    if (cut != std::string::npos && e.where.substr(0, cut) == own)
+        return "at " + e.where.substr(cut + 1);
+    return "at " + e.where;
+}
+
+PeerFirstError ParseRecordField(const std::string& field, const std::string& own, bool lines)
+{
+    if (field.rfind("at ", 0) != 0)
+        return {field, {}};
+    const std::string where = field.substr(3);
+    const bool bare = lines ? where.find(':') == std::string::npos : where.rfind('/', 0) == 0;
+    return {"at", bare ? own + (lines ? ":" : " ") + where : where};
+}
+
+std::string RecordLine(const CaseKey& key, const std::string& own, const PeerRecord& r)
+{
+    return key.first + "\t" + key.second + "\t" + RecordField(r.xmllint, own, true) + "\t" +
+           RecordField(r.xmlschema, own, false);
+}
+
+// The record's answers by case; its lines that do not read as a case are returned in bad.
+PeerRecords ReadPeerRecords(const fs::path& file, std::vector<std::string>& bad)
+{
+    PeerRecords records;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string part; std::getline(parts, part, '\t');)
+            fields.push_back(part);
+        if (fields.size() != 4)
+        {
+            bad.push_back(line);
+            continue;
+        }
+        const std::string own = fs::path(fields[1] == "-" ? fields[0] : fields[1]).filename().string();
+        records[{fields[0], fields[1]}] = {ParseRecordField(fields[2], own, true),
+                                           ParseRecordField(fields[3], own, false)};
+    }
+    return records;
+}
+
+// The first line a command prints.
+std::string CommandFirstLine(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        if (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out = buffer;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// Asks the live peers about every case and writes their answers as the record, in the suite's order.
+void WritePeerRecords(const fs::path& file, const std::vector<SuiteCase>& cases, const fs::path& root)
+{
+    std::vector<std::pair<std::string, std::string>> asked;
+    std::vector<const SuiteCase*> distinct;
+    std::set<CaseKey> keys;
+    for (const SuiteCase& c : cases)
+        if (keys.insert(RecordKey(c, root)).second)
+        {
+            asked.emplace_back(c.schema, c.instance);
+            distinct.push_back(&c);
+        }
+    auto pythonAnswers = std::async(std::launch::async, [&asked] { return XmlschemaFirstErrors(asked); });
+    const std::vector<PeerFirstError> xmllint = XmllintFirstErrors(asked);
+    const std::vector<PeerFirstError> xmlschema = pythonAnswers.get();
+    if (xmllint.empty() || xmlschema.empty())
+    {
+        ADD_FAILURE() << "QO_UPDATE_PEERS needs both peers at hand: the record is left as it was";
+        return;
+    }
+    std::ofstream out(file, std::ios::binary);
+    out << "# The first errors of xmllint (--noout --nonet --schema) and python3-xmlschema (XMLSchema10, lax for\n"
+           "# schema tests) on the invalid cases of the XML Schema 1.0 suite, written by\n"
+           "# SchemaMessageSuite.FirstLinesOfInvalidCases under QO_UPDATE_PEERS=1; the test reads it for every\n"
+           "# case and puts a sample to the live peers. Fields: schema, instance (\"-\" for a schema test),\n"
+           "# xmllint, xmlschema; \"at\" with no file name is in the case's own document.\n"
+        << "# " << CommandFirstLine("/usr/bin/xmllint --version 2>&1") << "; python3-xmlschema "
+        << CommandFirstLine("/usr/bin/python3 -I -c 'import xmlschema; print(xmlschema.__version__)' 2>&1")
+        << "\n";
+    for (size_t i = 0; i < distinct.size(); ++i)
+        out << RecordLine(RecordKey(*distinct[i], root), OwnDocument(*distinct[i]), {xmllint[i], xmlschema[i]})
+            << "\n";
+}
+
 struct SuiteRun
 {
     size_t set;
     SuiteCase c;
     std::string name;
     SuiteOutcome outcome;
-    bool own = false; // the first line is its kind's own message: its subject is set beside the peers
+    bool own = false;  // the first line is its kind's own message: its subject is set beside the peers
+    bool live = false; // in the sample put to the live peers
 };
 } // namespace
 
@@ -754,14 +887,6 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
     const fs::path root = fs::path(QO_TESTDATA_DIR) / "xsdtests";
     if (!fs::exists(root / "msMeta"))
         QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C XML Schema suite is not in " << root;
-    std::map<std::string, const SchemaMessageKnown*> knownFiles;
-    for (const SchemaMessageKnown& k : kSchemaMessageKnown)
-    {
-        if (std::string(k.who) == "own")
-        {
-            EXPECT_TRUE(knownFiles.emplace(k.shows, &k).second) << k.shows << " is listed twice";
-        }
-    }
     std::set<const SchemaMessageKnown*> seen;
     std::map<std::string, std::vector<std::string>> listed; // who: cause, cases
     std::map<std::string, std::string> firstByClause;       // "kind clause": dump
@@ -778,35 +903,39 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
     };
 
     std::vector<SuiteRun> runs;
-    std::vector<size_t> allCases(std::size(kSuiteSets));
+    std::vector<SuiteCase> everyCase;
     for (size_t s = 0; s < std::size(kSuiteSets); ++s)
     {
-        const fs::path metadata = root / kSuiteSets[s].metadata;
+        const fs::path metadata = root / kSuiteSets[s];
         if (!fs::exists(metadata))
             continue;
         const std::vector<SuiteCase> all = ReadInvalidCases(metadata);
-        allCases[s] = all.size();
-        for (size_t i = 0; i < all.size(); i += kSuiteSets[s].stride)
+        everyCase.insert(everyCase.end(), all.begin(), all.end());
+        size_t ownOfSet = 0;
+        for (size_t i = 0; i < all.size(); ++i)
         {
-            SuiteRun run{s, all[i], {}, RunCase(all[i]), false};
-            run.name = fs::path(run.c.instance.empty() ? run.c.schema : run.c.instance).filename().string();
+            SuiteRun run{s, all[i], {}, RunCase(all[i]), false, false};
+            run.name = OwnDocument(run.c);
             const SuiteOutcome& outcome = run.outcome;
             const std::string what = std::to_string(outcome.kind) + " '" + outcome.clause + "'";
             if (FirstGroupKinds().count(outcome.kind) != 0)
             {
                 run.own = outcome.problem != "general line" && outcome.problem != "no line";
+                run.live = run.own && ownOfSet++ % kLiveEvery == 0;
                 if (!outcome.problem.empty())
                 {
-                    const auto found = knownFiles.find(run.name);
-                    if (found != knownFiles.end())
+                    const std::string shown = run.name + " (" + what + ": " + outcome.problem + ")";
+                    const SchemaMessageKnown* known = nullptr;
+                    for (const SchemaMessageKnown& entry : kSchemaMessageKnown)
+                        if (known == nullptr && std::string(entry.who) == "own" && ShowsAll(shown, entry.shows))
+                            known = &entry;
+                    if (known != nullptr)
                     {
-                        seen.insert(found->second);
-                        listed[std::string("own: ") + found->second->cause].push_back(
-                            run.name + " (" + what + ": " + outcome.problem + ")");
+                        seen.insert(known);
+                        listed[std::string("own: ") + known->cause].push_back(shown);
                     }
                     else
-                        ADD_FAILURE() << run.name << ": " << what << ": " << outcome.problem << "\n"
-                                      << outcome.dump;
+                        ADD_FAILURE() << shown << "\n" << outcome.dump;
                 }
                 if (!firstByClause.count(what))
                     firstByClause[what] =
@@ -817,11 +946,35 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
         }
     }
 
-    // The peers, on the cases whose first line is their kind's own.
+    // The peers' answers for every case come from the record; QO_UPDATE_PEERS=1 first writes it anew
+    // from the live peers.
+    const fs::path recordFile =
+        fs::path(QO_SOURCE_DIR) / "tests" / "data" / "xmlstack" / "schema-messages" / "suite-peers.txt";
+    const fs::path caseRoot = root.lexically_normal();
+    if (std::getenv("QO_UPDATE_PEERS") != nullptr)
+        WritePeerRecords(recordFile, everyCase, caseRoot);
+    std::vector<std::string> badLines;
+    const PeerRecords records = ReadPeerRecords(recordFile, badLines);
+    for (const std::string& line : badLines)
+        ADD_FAILURE() << recordFile << " holds a line that is no case: " << line;
+    std::set<CaseKey> caseKeys;
+    for (const SuiteCase& c : everyCase)
+        caseKeys.insert(RecordKey(c, caseRoot));
+    for (const auto& [key, answers] : records)
+        if (!caseKeys.count(key))
+            ADD_FAILURE() << recordFile << " holds a case the suite does not have: " << key.first << " "
+                          << key.second << " (QO_UPDATE_PEERS=1 writes the record anew)";
+
+    // The live peers, on the sample of the cases whose first line is their kind's own: where one
+    // answers otherwise than the record, the peer has changed.
     std::vector<std::pair<std::string, std::string>> asked;
+    std::vector<const SuiteRun*> askedRuns;
     for (const SuiteRun& run : runs)
-        if (run.own)
+        if (run.live)
+        {
             asked.emplace_back(run.c.schema, run.c.instance);
+            askedRuns.push_back(&run);
+        }
     auto pythonAnswers = std::async(std::launch::async, [&asked] { return XmlschemaFirstErrors(asked); });
     const std::vector<PeerFirstError> xmllint = XmllintFirstErrors(asked);
     const std::vector<PeerFirstError> xmlschema = pythonAnswers.get();
@@ -829,17 +982,37 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
         if (answers->empty() && !asked.empty())
         {
             if (qo_test::UnderCI())
-                ADD_FAILURE() << peer << " is not at hand under CI: subjects not compared";
+                ADD_FAILURE() << peer << " is not at hand under CI: the record is not checked against it";
             else
-                std::cout << "[ messages ] " << peer << " is not at hand: subjects not compared\n";
+                std::cout << "[ messages ] " << peer << " is not at hand: the record is not checked against it\n";
         }
+    size_t checked = 0;
+    for (size_t i = 0; i < askedRuns.size(); ++i)
+    {
+        const SuiteCase& c = askedRuns[i]->c;
+        const auto found = records.find(RecordKey(c, caseRoot));
+        if (found == records.end())
+            continue; // reported below
+        ++checked;
+        const std::string own = OwnDocument(c);
+        for (const auto& [peer, answers, recorded, lines] :
+             {std::tuple{"xmllint", &xmllint, &found->second.xmllint, true},
+              std::tuple{"xmlschema", &xmlschema, &found->second.xmlschema, false}})
+            if (!answers->empty() &&
+                ((*answers)[i].status != recorded->status || (*answers)[i].where != recorded->where))
+                ADD_FAILURE() << found->first.first << " " << found->first.second << ": " << peer
+                              << " now answers '" << RecordField((*answers)[i], own, lines)
+                              << "', the record '" << RecordField(*recorded, own, lines)
+                              << "': the peer has changed (QO_UPDATE_PEERS=1 writes the record anew)";
+    }
+    std::cout << "[ messages ] the live peers checked the record on " << checked << " cases\n";
 
     struct Counts
     {
         size_t run = 0, rejected = 0, ours = 0, own = 0, filled = 0, line = 0, path = 0;
     };
     std::vector<Counts> counts(std::size(kSuiteSets));
-    size_t asking = 0;
+    bool compared = false;
     for (const SuiteRun& run : runs)
     {
         Counts& n = counts[run.set];
@@ -852,31 +1025,35 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
         if (!run.own)
             continue;
         ++n.own;
-        const size_t i = asking++;
         const std::string what = run.name + ": " + std::to_string(run.outcome.kind) + " '" + run.outcome.clause +
                                  "' " + run.outcome.lineClass;
-        if (!xmllint.empty())
+        const auto found = records.find(RecordKey(run.c, caseRoot));
+        if (found == records.end())
         {
-            if (xmllint[i].status == "at" && OnLines(xmllint[i].where, run.outcome.place))
-                ++n.line;
-            else
-                note("xmllint", what + " at " + run.outcome.place + "; " + PeerText("xmllint", xmllint[i], run.outcome.place, true));
+            ADD_FAILURE() << recordFile << " has no answers for " << RecordKey(run.c, caseRoot).first << " "
+                          << RecordKey(run.c, caseRoot).second << " (QO_UPDATE_PEERS=1 writes the record anew)";
+            continue;
         }
-        if (!xmlschema.empty())
-        {
-            if (xmlschema[i].status == "at" && xmlschema[i].where == run.outcome.path)
-                ++n.path;
-            else
-                note("xmlschema", what + " at " + run.outcome.path + "; " + PeerText("xmlschema", xmlschema[i], run.outcome.path, false));
-        }
+        compared = true;
+        const PeerRecord& peers = found->second;
+        if (peers.xmllint.status == "at" && OnLines(peers.xmllint.where, run.outcome.place))
+            ++n.line;
+        else
+            note("xmllint", what + " at " + run.outcome.place + "; " +
+                                PeerText("xmllint", peers.xmllint, run.outcome.place, true));
+        if (peers.xmlschema.status == "at" && peers.xmlschema.where == run.outcome.path)
+            ++n.path;
+        else
+            note("xmlschema", what + " at " + run.outcome.path + "; " +
+                                  PeerText("xmlschema", peers.xmlschema, run.outcome.path, false));
     }
 
-    std::cout << "| set | invalid cases run | rejected | first record of a kind here | own message | "
+    std::cout << "| set | invalid cases | rejected | first record of a kind here | own message | "
                  "arguments filled | subject on xmllint's line | same path as xmlschema's first error |\n";
     for (size_t s = 0; s < std::size(kSuiteSets); ++s)
     {
         const Counts& n = counts[s];
-        std::cout << "| " << kSuiteSets[s].metadata << " | " << n.run << " of " << allCases[s] << " | "
+        std::cout << "| " << kSuiteSets[s] << " | " << n.run << " | "
                   << n.rejected << " | " << n.ours << " | " << n.own << " | " << n.filled << " | " << n.line
                   << " | " << n.path << " |\n";
     }
@@ -889,7 +1066,7 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
     for (const SchemaMessageKnown& entry : kSchemaMessageKnown)
     {
         const std::string who = entry.who;
-        if ((who == "xmllint" && xmllint.empty()) || (who == "xmlschema" && xmlschema.empty()))
+        if (who != "own" && !compared)
             continue;
         EXPECT_TRUE(seen.count(&entry)) << who << " " << entry.shows << " (" << entry.cause
                                         << ") no longer happens: take it off the list";
