@@ -57,6 +57,9 @@ QoRDFXMLLoader QoRDFDocumentContext::MakeXMLLoader()
 {
     QoRDFXMLLoader loader(repository.get(), &problems);
     loader.warningFlag = 0;
+    // A document joined from files by xi:include is read whole; a save writes its xi:include
+    // elements back.
+    loader.resolveXIncludes = true;
     return loader;
 }
 

@@ -13,8 +13,10 @@
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataNamespaceQueries.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataText.h"
 #include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
 #include "Libs/xmldata/src/QoXMLDataXML.h"
@@ -491,6 +493,7 @@ void QoRDFXMLWriter::Run()
     // The change flags are cleared from here on: undo entries made before restore none of theirs.
     QoRDFWriteGeneration::Advance();
     PrepareDocument();
+    SettleInclusions();
     scratch = new QoXMLDataXMLDocStructFragment(document->GetStore());
     TakeOutRemovedStatements();
     innerDeclarations = false;
@@ -2303,6 +2306,7 @@ void QoRDFXMLWriter::FinishResources()
         QoRDFResource(resource).SetStatementsChanged(false);
         QoRDFResource(resource).SetURIChanged(false);
     }
+    KeepUnchangedInclusions();
     std::vector<QoXMLData*> removed;
     for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
     {
@@ -2331,4 +2335,254 @@ void QoRDFXMLWriter::FinishResources()
         EraseIndentationBefore(element);
         root->EraseChild(PositionOf(element));
     }
+}
+
+// --- inclusions ---
+
+namespace
+{
+constexpr std::u16string_view XIncludeNamespace = u"http://www.w3.org/2001/XInclude";
+
+// An xi:include element that the read resolved: the nodes it brought in are its members.
+bool IsResolvedInclusion(const QoXMLData* node)
+{
+    if (!node || !node->IsElement())
+        return false;
+    const QoXMLDataDocumentContext* context = node->GetDocumentContext();
+    if (!context || !context->IsExpanded() || !context->HasMembers())
+        return false;
+    const char16_t* ns = node->GetNamespaceURI();
+    const std::u16string_view name = View(node->GetLocalName());
+    return ns && XIncludeNamespace == ns && name == u"include";
+}
+
+// Every node under the members of an inclusion, nested inclusions' members included.
+void CollectIncluded(const QoXMLData* node, std::unordered_set<const QoXMLData*>& nodes)
+{
+    std::vector<const QoXMLData*> pending{node};
+    while (!pending.empty())
+    {
+        const QoXMLData* at = pending.back();
+        pending.pop_back();
+        if (!at || !nodes.insert(at).second)
+            continue;
+        for (QoXMLDataChildPos pos = at->BeginChildren(); !at->IsEnd(pos); pos = pos->next)
+            pending.push_back(pos->node);
+        if (const QoXMLDataDocumentContext* context = at->GetDocumentContext())
+        {
+            if (context->IsExpanded())
+            {
+                const QoXMLDataChildList& members = context->GetMembers();
+                for (QoXMLDataChildPos pos = members.Begin(); pos != members.End(); pos = pos->next)
+                    pending.push_back(pos->node);
+            }
+        }
+    }
+}
+
+QoString MembersText(const QoXMLData* include)
+{
+    QoString text;
+    QoXMLDataWriteOptions options(0, u"", true, false, u"\n", nullptr, false, false, 0, true);
+    options.prettyPrint = false;
+    long long position = 0;
+    const QoXMLDataChildList& members = include->GetDocumentContext()->GetMembers();
+    for (QoXMLDataChildPos pos = members.Begin(); pos != members.End(); pos = pos->next)
+    {
+        if (pos->node)
+            pos->node->WriteXML(text, position, 0, &options);
+    }
+    return text;
+}
+
+// The folder part of a location ("file:///a/b/c.rdf" -> "file:///a/b/").
+std::u16string_view FolderOf(std::u16string_view location)
+{
+    const size_t slash = location.find_last_of(u'/');
+    return slash == std::u16string_view::npos ? std::u16string_view() : location.substr(0, slash + 1);
+}
+} // namespace
+
+void QoRDFXMLWriter::SettleInclusions()
+{
+    inclusions.clear();
+    std::vector<QoXMLData*> found;
+    std::vector<QoXMLData*> pending{document};
+    while (!pending.empty())
+    {
+        QoXMLData* node = pending.back();
+        pending.pop_back();
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        {
+            if (IsResolvedInclusion(pos->node))
+                found.push_back(pos->node);
+            else if (pos->node && pos->node->IsElement())
+                pending.push_back(pos->node);
+        }
+    }
+    if (found.empty())
+        return;
+    // An href is relative to the document: written into another folder, it would name other files.
+    const QoXMLDataStore* store = document->GetStore();
+    const char16_t* base = store ? store->GetBaseURI() : nullptr;
+    const std::u16string_view baseText = base ? View(base) : std::u16string_view();
+    const bool moved = baseText.empty() || FolderOf(baseText) != FolderOf(View(outputLocation.c_str()));
+
+    // What the statements and resources that changed since the read were read from.
+    std::unordered_set<const QoXMLData*> touched;
+    const auto touch = [&](const QoSymbol& info)
+    {
+        if (info.IsNull())
+            return;
+        for (QoXMLData* node : {GetStatementSubjectNode(info), GetStatementPredicateNode(info),
+                                GetStatementObjectNode(info)})
+        {
+            if (node)
+                touched.insert(node);
+        }
+    };
+    for (const QoRDFStatement& statement : statements)
+    {
+        const QoRDFResource subject = statement.GetSubject();
+        const QoRDFResource object = statement.GetObjectIfResource();
+        const bool literalChanged = statement.GetObjectKind() == QoRDFStatement::OBJECT_LITERAL &&
+                                    QoRDFLiteral::Of(statement.GetObject()).IsChanged();
+        if (statement.IsSubjectChangedFlag() || statement.IsPredicateSideChanged() ||
+            statement.IsObjectSideChanged() || statement.IsMovedByMerge() || subject.IsStatementsChanged() ||
+            subject.IsURIChanged() || (!object.IsNull() && object.IsURIChanged()) || literalChanged ||
+            statement.GetSourceInfo().IsNull())
+            touch(statement.GetSourceInfo());
+    }
+    for (const QoRDFStatement& statement : repository->GetRemovedStatements())
+        touch(statement.GetSourceInfo());
+    for (const QoRDFResource& resource : repository->GetResources())
+    {
+        if (resource.IsStatementsChanged() || resource.IsURIChanged())
+        {
+            if (QoXMLData* node = GetResourceNode(resource.GetSourceInfo()))
+                touched.insert(node);
+        }
+    }
+
+    // Outer inclusions first: an inner one is looked at only once its outer one is replaced.
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        QoXMLData* include = found[i];
+        std::unordered_set<const QoXMLData*> inside;
+        const QoXMLDataChildList& members = include->GetDocumentContext()->GetMembers();
+        for (QoXMLDataChildPos pos = members.Begin(); pos != members.End(); pos = pos->next)
+            CollectIncluded(pos->node, inside);
+        const bool changed =
+            moved || std::any_of(inside.begin(), inside.end(), [&](const QoXMLData* node) { return touched.count(node); });
+        if (!changed)
+        {
+            inclusions.emplace_back(include, MembersText(include));
+            continue;
+        }
+        // The nodes it brought in take its place; inclusions among them are looked at in turn.
+        std::vector<QoXMLData*> taken;
+        for (QoXMLDataChildPos pos = members.Begin(); pos != members.End(); pos = pos->next)
+            taken.push_back(pos->node);
+        InlineInclusion(include);
+        for (QoXMLData* node : taken)
+        {
+            if (IsResolvedInclusion(node))
+                found.push_back(node);
+            std::vector<QoXMLData*> below{node};
+            while (!below.empty())
+            {
+                QoXMLData* at = below.back();
+                below.pop_back();
+                if (!at)
+                    continue;
+                for (QoXMLDataChildPos pos = at->BeginChildren(); !at->IsEnd(pos); pos = pos->next)
+                {
+                    if (IsResolvedInclusion(pos->node))
+                        found.push_back(pos->node);
+                    else if (pos->node && pos->node->IsElement())
+                        below.push_back(pos->node);
+                }
+            }
+        }
+    }
+}
+
+void QoRDFXMLWriter::InlineInclusion(QoXMLData* include)
+{
+    QoXMLData* parent = include->GetParent();
+    const QoXMLDataChildPos at = PositionOf(include);
+    if (!parent || !at)
+        return;
+    // A text brought in by parse="text" holds the characters of the file; a text node of the tree
+    // holds them as they are written in XML.
+    bool asText = false;
+    for (QoXMLDataKindIterator it = include->BeginChildrenOfKind(QoXMLDataKind::Attribute); !it.IsEnd(); it.Next())
+        asText = asText || (View(it.Node()->GetName()) == u"parse" && View(it.Node()->GetValue()) == u"text");
+    QoXMLDataDocumentContext* context = include->GetDocumentContext();
+    std::vector<QoXMLData*> taken;
+    for (QoXMLDataChildPos pos = context->GetMembers().Begin(); pos != context->GetMembers().End(); pos = pos->next)
+    {
+        QoXMLData* node = pos->node;
+        if (!node)
+            continue;
+        pos->node = nullptr;
+        if (asText && node->GetKind() == QoXMLDataKind::Text)
+        {
+            std::u16string escaped;
+            for (const char16_t c : View(node->GetValue()))
+            {
+                switch (c)
+                {
+                case u'&': escaped += u"&amp;"; break;
+                case u'<': escaped += u"&lt;"; break;
+                case u'>': escaped += u"&gt;"; break;
+                case u'\r': escaped += u"&#13;"; break;
+                default: escaped += c;
+                }
+            }
+            node->SetText(escaped.c_str());
+        }
+        parent->InsertChild(at, node);
+        taken.push_back(node);
+    }
+    context->SetExpanded(false);
+    parent->EraseChild(PositionOf(include));
+    // An included element of simple content holds its text twice: as its own text, and as the text
+    // child that the copy made of it (the node the statements were read from). Written out, the text
+    // would appear twice: the child stays.
+    std::vector<QoXMLData*> pending(taken.begin(), taken.end());
+    while (!pending.empty())
+    {
+        QoXMLData* node = pending.back();
+        pending.pop_back();
+        if (!node || !node->IsElement())
+            continue;
+        bool textChild = false;
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+        {
+            const int32_t kind = pos->node ? pos->node->GetKind() : 0;
+            textChild = textChild || kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData;
+            if (pos->node && pos->node->IsElement())
+                pending.push_back(pos->node);
+        }
+        if (textChild && node->GetText()[0] != 0)
+            node->SetTextN(u"", 0);
+    }
+}
+
+void QoRDFXMLWriter::KeepUnchangedInclusions()
+{
+    for (auto& [include, text] : inclusions)
+    {
+        // The run changed what it brought in after all (a case the check before did not see): its
+        // nodes are written in its place, so that nothing of the model is lost.
+        if (MembersText(include) != text)
+        {
+            InlineInclusion(include);
+            continue;
+        }
+        if (include->GetParent() == root)
+            keep.insert(include);
+    }
+    inclusions.clear();
 }

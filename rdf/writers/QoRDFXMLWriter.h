@@ -93,6 +93,11 @@ private:
     void FollowIdentifications();
     void WriteNewStatements();
     void FinishResources();
+    // Inclusions: an xi:include whose statements are all unchanged stays and writes none of what it
+    // brought in; one whose statements changed is replaced by its nodes, written as the rest.
+    void SettleInclusions();
+    void KeepUnchangedInclusions();
+    void InlineInclusion(QoXMLData* include);
 
     // Tree bookkeeping.
     bool IsDead(const QoXMLData* node) const;
@@ -147,6 +152,8 @@ private:
     std::unordered_set<const QoXMLData*> rewrittenReferences;
     std::unordered_map<const QoXMLData*, Scope> scopes;
     std::unordered_set<const QoXMLData*> keep;
+    // The xi:include elements kept, each with its nodes' text when the run began.
+    std::vector<std::pair<QoXMLData*, QoString>> inclusions;
     const QoXMLData* lastKept = nullptr;
     // The statement index as the run found it: writing changes the model's sets.
     std::vector<QoRDFStatement> statements;

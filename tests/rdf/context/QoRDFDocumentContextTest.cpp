@@ -35,6 +35,8 @@ TEST(RDFDocumentContextTest, FreshContextDeclaresTheVocabulariesAndIsUnchanged)
     // The fronts work on this context's model and list.
     EXPECT_EQ(context.MakeXMLLoader().repository, repository);
     EXPECT_EQ(context.MakeXMLLoader().problems, &context.GetProblems());
+    // The editor reads a document joined by xi:include with what the inclusions bring in.
+    EXPECT_TRUE(context.MakeXMLLoader().resolveXIncludes);
     EXPECT_EQ(context.MakeNTLoader().problems, &context.GetProblems());
     const QoRDFXMLWriteContext write = context.MakeWriteContext();
     EXPECT_EQ(write.GetStatus(), 0);

@@ -56,6 +56,7 @@ protected:
         // The copy keeps the base, not the location it was read from.
         stored->GetStore()->SetBaseURI(QoString::PathToFileURL(location.c_str()).c_str());
         QoRDFXMLLoader loader(&repository, &problems);
+        loader.resolveXIncludes = true;
         return loader.LoadFromTree(&storage, stored->Clone(false), false);
     }
 

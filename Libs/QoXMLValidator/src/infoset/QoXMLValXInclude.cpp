@@ -186,7 +186,9 @@ bool Resolve(QoXMLValInfosetBuilder& builder, const QoInfoset_InformationItem& i
     }
     storage->ResolveWithBase(resolved, std::u16string(location).c_str(),
                              base.IsEmpty() ? nullptr : base.c_str());
-    if ((IsRemote(from) || IsRemote(base.View())) && IsLocal(resolved.View()))
+    // Where the document was read from decides, not its xml:base: an ontology read from a local
+    // file often names its namespace's web address as its base, and stays a local document.
+    if (IsRemote(from) && IsLocal(resolved.View()))
     {
         errorText.FormatResource(IDS_XINCLUDE_REMOTE_INCLUDES_LOCAL, resolved.c_str());
         return false;
