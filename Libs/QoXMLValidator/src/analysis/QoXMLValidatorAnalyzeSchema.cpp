@@ -885,12 +885,15 @@ bool QoXMLValidatorException::Analyze_Schema_st_props_correct(QoXMLValidatorAnal
 {
     const QoSymbol& c1 = qs::C1(*this);
     const QoSymbol& c2 = qs::C2(*this);
+    // A member or base that no simple type definition answers (no simple type, or a chain of bases
+    // that comes back to itself) is named by the QName as the schema writes it.
     if (qs::Is(*this, u"1"))
-        qs::Build<QO_SCHEMA_MSG(st_props_correct_1)>(context, *this, c2, c1);
+        qs::Build<QO_SCHEMA_MSG(st_props_correct_1)>(context, *this, c2.IsNull() ? qs::Val(value) : c2, c1);
     else if (qs::Is(*this, u"2"))
     {
         const QoSymbol shown = MakeUsageLinkRefSymbol(c2, c1, {u"restriction", u"@base"});
-        qs::Build<QO_SCHEMA_MSG(st_props_correct_2)>(context, *this, shown, c1).Subject = shown;
+        qs::Build<QO_SCHEMA_MSG(st_props_correct_2)>(context, *this, c2.IsNull() ? qs::Val(value) : shown, c1)
+            .Subject = shown;
     }
     else if (qs::Is(*this, u"2.list"))
     {
