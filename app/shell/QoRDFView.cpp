@@ -215,7 +215,7 @@ QoRDFView::~QoRDFView()
         manager->ClearAll();
     // At the program's end the model and its source tree, a node per statement, resource and element,
     // are left to the process's end: nothing reads them after the view, and freeing them one by one
-    // was a tenth of a large document's open-and-close.
+    // walks millions of nodes scattered over the heap for nothing.
     if (QoProcessEnd::LeavesFreeingToExit())
         static_cast<void>(documentContext.release());
     else
