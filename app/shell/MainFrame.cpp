@@ -340,8 +340,13 @@ void CMainFrame::OnClose()
         }
         m_pApp->closing = true;
         m_pApp->OnClosingMainFrame();
+        m_pApp->closingMainFrame = true;
     }
+    // A close that goes through deletes this window: the application is kept aside.
+    auto* const app = m_pApp;
     QoBCGPMDIFrameWnd::OnClose();
+    if (app != nullptr)
+        app->closingMainFrame = false;
 }
 
 void CMainFrame::OnFileChangeNotification()

@@ -14,6 +14,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
+#include "Libs/qocore/QoProcessEnd.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "app/QoNamespaceImportsFile.h"
 #include "app/QoProductVersion.h"
@@ -487,6 +488,17 @@ void OntoforgeApp::OnClosingMainFrame()
 {
     if (uiManager != nullptr)
         uiManager->SaveUIState();
+}
+
+BOOL OntoforgeApp::SaveAllModified()
+{
+    if (!OntoforgeApp_base::SaveAllModified())
+        return FALSE;
+    // Nothing the user kept is left unsaved and the main window goes next: the documents' models need
+    // not be freed node by node as they close.
+    if (closingMainFrame)
+        QoProcessEnd::MarkEnding();
+    return TRUE;
 }
 
 void OntoforgeApp::AddToRecentFileList(LPCWSTR path)

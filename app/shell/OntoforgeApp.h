@@ -128,12 +128,18 @@ public:
     CMainFrame* CreateMainFrame(QoPlugInHost* host);
     // The main frame is closing: the UI manager records and saves the UI state.
     void OnClosingMainFrame();
+    // The save question for every modified document; when the main frame's close asked it and every
+    // document was saved or dropped, the program is ending (QoProcessEnd).
+    BOOL SaveAllModified() override;
 
     OntoforgeDocTemplate* GetDocTemplate() const { return docTemplate; }
     // Opens every location, in order; each that fails shows its own message.
     void OpenLocations(const std::vector<std::u16string>& locations);
 
     bool closing = false;
+    // Set by the main frame around its close: the close that ends the program once the documents
+    // are saved or dropped.
+    bool closingMainFrame = false;
     // The current folder when the program started.
     std::u16string startFolder;
     QoString newDocumentExtension;

@@ -1,5 +1,6 @@
 #include "app/shell/QoRDFView.h"
 
+#include "Libs/qocore/QoProcessEnd.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -212,7 +213,13 @@ QoRDFView::~QoRDFView()
     // The undo steps hold handles into the model: they go before it.
     if (QoUndoManager* manager = GetUndoManager())
         manager->ClearAll();
-    documentContext.reset();
+    // At the program's end the model and its source tree, a node per statement, resource and element,
+    // are left to the process's end: nothing reads them after the view, and freeing them one by one
+    // walks millions of nodes scattered over the heap for nothing.
+    if (QoProcessEnd::LeavesFreeingToExit())
+        static_cast<void>(documentContext.release());
+    else
+        documentContext.reset();
     relDisp.reset();
     if (splitter)
     {
