@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <string>
 
 // --- base ---
@@ -184,31 +185,49 @@ void QoRelDispBasisGuiElement::FinishEndingEdit(QoRelDispItemDataSource* source,
 namespace
 {
 // The ABC widths of a character in the DC's font, kept per font description: measuring them asks the
-// font engine each time, and a layout measures every item.
+// font engine each time, and a layout measures every item. A layout measures many cells in one font
+// after another, so the last font's widths are found without building its key.
 bool CachedCharABCWidths(CDC* dc, char16_t ch, ABC& out)
 {
     LOGFONTW log{};
     CFont* font = dc->GetCurrentFont();
     if (font == nullptr || font->GetSafeHandle() == nullptr || font->GetLogFont(&log) == 0)
         return dc->GetCharABCWidths(ch, ch, &out) != FALSE;
-    std::u16string key(log.lfFaceName);
-    key += u'|';
-    for (LONG v : {log.lfHeight, log.lfWidth, log.lfWeight, LONG(log.lfItalic), LONG(log.lfCharSet)})
+    using Widths = std::unordered_map<char16_t, std::pair<bool, ABC>>;
+    static std::map<std::u16string, Widths> fonts;
+    static size_t count = 0;
+    static LOGFONTW lastLog{};
+    static Widths* last = nullptr;
+    const bool same = last != nullptr && lastLog.lfHeight == log.lfHeight && lastLog.lfWidth == log.lfWidth &&
+                      lastLog.lfWeight == log.lfWeight && lastLog.lfItalic == log.lfItalic &&
+                      lastLog.lfCharSet == log.lfCharSet &&
+                      std::u16string_view(lastLog.lfFaceName) == std::u16string_view(log.lfFaceName);
+    if (!same)
     {
-        key += char16_t(uint32_t(v) & 0xFFFF);
-        key += char16_t(uint32_t(v) >> 16);
+        std::u16string key(log.lfFaceName);
+        key += u'|';
+        for (LONG v : {log.lfHeight, log.lfWidth, log.lfWeight, LONG(log.lfItalic), LONG(log.lfCharSet)})
+        {
+            key += char16_t(uint32_t(v) & 0xFFFF);
+            key += char16_t(uint32_t(v) >> 16);
+        }
+        last = &fonts[key];
+        lastLog = log;
     }
-    key += ch;
-    static std::map<std::u16string, std::pair<bool, ABC>> cache;
-    if (auto it = cache.find(key); it != cache.end())
+    if (auto it = last->find(ch); it != last->end())
     {
         out = it->second.second;
         return it->second.first;
     }
     const bool read = dc->GetCharABCWidths(ch, ch, &out) != FALSE;
-    if (cache.size() > 100000)
-        cache.clear();
-    cache.emplace(std::move(key), std::make_pair(read, out));
+    if (count > 100000)
+    {
+        for (auto& [key, widths] : fonts)
+            widths.clear();
+        count = 0;
+    }
+    last->emplace(ch, std::make_pair(read, out));
+    ++count;
     return read;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/mfc/Dc.h"
+#include "platform/mfc/DcTextWidths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include <cairo.h>
 #include <gdk/gdk.h>
+#include <hb-ot.h>
 #include <pango/pangocairo.h>
 #include <wx/fontutil.h>
 #include <wx/dcmemory.h>
@@ -83,11 +85,11 @@ struct PlainWidthScratch
     std::string utf8;
 };
 
-// The width of one line of printable ASCII on a cairo-backed DC, taken from Pango's itemizer and
-// shaper on the DC's own cairo context: the items, glyphs and rounding of a layout, without building
-// the layout, its line breaks and its bidi levels (most of what measuring costs). False when the text
-// or the DC needs the full path.
-bool PlainWidth(wxDC& dc, HFONT font, std::u16string_view text, int& width)
+// The Pango units of one line of printable ASCII on a cairo-backed DC, taken from Pango's itemizer
+// and shaper on the DC's own cairo context: the items, glyphs and rounding of a layout, without
+// building the layout, its line breaks and its bidi levels (most of what measuring costs). False when
+// the text or the DC needs the full path.
+bool PlainUnits(wxDC& dc, HFONT font, std::u16string_view text, long long& units)
 {
     if (font == nullptr || !font->font.IsOk() || text.size() > 4096)
         return false;
@@ -118,10 +120,305 @@ bool PlainWidth(wxDC& dc, HFONT font, std::u16string_view text, int& width)
         pango_item_free(item);
     }
     g_list_free(items);
-    // A layout's pixel size rounds its logical extent outwards.
-    width = int((total + PANGO_SCALE - 1) / PANGO_SCALE);
+    units = total;
     return true;
 }
+
+// A layout's pixel size rounds its logical extent outwards.
+int UnitsToPixels(long long units)
+{
+    return int((units + PANGO_SCALE - 1) / PANGO_SCALE);
+}
+
+// The width of one line of printable ASCII on a cairo-backed DC (see PlainUnits).
+bool PlainWidth(wxDC& dc, HFONT font, std::u16string_view text, int& width)
+{
+    long long units = 0;
+    if (!PlainUnits(dc, font, text, units))
+        return false;
+    width = UnitsToPixels(units);
+    return true;
+}
+
+// Lines of printable ASCII measured as the sum of their words and blanks, each word shaped once per
+// font: a diagram of many boxes wraps and measures texts that share most of their words. The sum is
+// the shaper's width only where nothing in the font acts across a blank, which is checked once per
+// font and kind of surface before any sum is taken:
+// - every printable character beside a blank shapes, on either side, as the two apart (the font
+//   kerns no pair with the blank, whatever class its tables give it);
+// - no substitution or positioning lookup of the font names the blank's glyph (no contextual rule
+//   reaches across it);
+// - Pango puts all printable ASCII in one item, in one font, with one analysis for texts with a
+//   letter (Latin) and one for texts without (common script), so that each word is shaped with the
+//   analysis the whole line gets.
+// A font that fails any of these is measured line by line as before.
+class WordSums
+{
+public:
+    WordSums() = default;
+    WordSums(const WordSums&) = delete;
+    WordSums& operator=(const WordSums&) = delete;
+
+    // Forgets every font (their fonts may measure otherwise now).
+    void Clear() { m_sets.clear(); }
+
+    // The GUI thread measures.
+    static WordSums& OfThread()
+    {
+        static thread_local WordSums words;
+        return words;
+    }
+
+    // The width of the line when the font allows the sum; false otherwise (measure it whole).
+    bool Width(cairo_t* cr, HFONT font, unsigned long long surface, std::u16string_view text, int& width)
+    {
+        constexpr size_t kMaxPieces = 1 << 16;
+        if (font == nullptr || !font->font.IsOk() || text.empty() || text.size() > 4096)
+            return false;
+        bool letter = false;
+        for (char16_t c : text)
+        {
+            if (c < 0x20 || c > 0x7E)
+                return false;
+            letter = letter || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        }
+        const wxNativeFontInfo* info = font->font.GetNativeFontInfo();
+        if (info == nullptr || info->description == nullptr)
+            return false;
+        Set* set = nullptr;
+        for (const std::unique_ptr<Set>& each : m_sets)
+            if (each->font.GetRefData() == font->font.GetRefData() && each->surface == surface)
+                set = each.get();
+        if (set == nullptr)
+        {
+            if (m_sets.size() >= 64)
+                m_sets.clear();
+            set = m_sets.emplace_back(std::make_unique<Set>(font->font, surface)).get();
+            set->separable = Qualify(*set, cr, info->description);
+        }
+        if (!set->separable)
+            return false;
+        const int kind = letter ? 0 : 1;
+        auto& pieces = set->pieces[kind];
+        long long total = 0;
+        size_t at = 0;
+        while (at < text.size())
+        {
+            if (text[at] == u' ')
+            {
+                total += set->space[kind];
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < text.size() && text[end] != u' ')
+                ++end;
+            m_word.assign(text.begin() + std::ptrdiff_t(at), text.begin() + std::ptrdiff_t(end));
+            auto found = pieces.find(m_word);
+            if (found == pieces.end())
+            {
+                if (pieces.size() >= kMaxPieces)
+                    pieces.clear();
+                found = pieces.emplace(m_word, Units(*set, kind, m_word)).first;
+            }
+            total += found->second;
+            at = end;
+        }
+        width = UnitsToPixels(total);
+        return true;
+    }
+
+private:
+    struct Set
+    {
+        Set(const wxFont& f, unsigned long long kind) : font(f), surface(kind) {}
+        ~Set()
+        {
+            for (PangoItem* item : items)
+                if (item != nullptr)
+                    pango_item_free(item);
+        }
+        wxFont font;
+        unsigned long long surface;
+        bool separable = false;
+        PangoShapeFlags flags = PANGO_SHAPE_NONE;
+        PangoItem* items[2] = {nullptr, nullptr};
+        long long space[2] = {0, 0};
+        std::unordered_map<std::string, long long> pieces[2];
+    };
+
+    long long Units(const Set& set, int kind, std::string_view text)
+    {
+        pango_shape_with_flags(text.data(), int(text.size()), text.data(), int(text.size()),
+                               &set.items[kind]->analysis, m_glyphs.get(), set.flags);
+        return pango_glyph_string_get_width(m_glyphs.get());
+    }
+
+    // The one item Pango makes of the text; null when it makes another number.
+    static PangoItem* OneItem(PangoContext* context, const std::string& text, PangoAttrList* attributes)
+    {
+        GList* items = pango_itemize(context, text.data(), 0, int(text.size()), attributes, nullptr);
+        PangoItem* one = nullptr;
+        if (items != nullptr && items->next == nullptr)
+            one = static_cast<PangoItem*>(items->data);
+        else
+            for (GList* l = items; l != nullptr; l = l->next)
+                pango_item_free(static_cast<PangoItem*>(l->data));
+        g_list_free(items);
+        return one;
+    }
+
+    static bool SameAnalysis(const PangoAnalysis& a, const PangoAnalysis& b)
+    {
+        return a.font == b.font && a.level == b.level && a.gravity == b.gravity && a.flags == b.flags &&
+               a.script == b.script && a.language == b.language && a.extra_attrs == nullptr &&
+               b.extra_attrs == nullptr;
+    }
+
+    // The lookup types of a substitution or positioning table (an extension lookup gives the type it
+    // holds); empty when the table is missing or cannot be read.
+    static std::vector<unsigned> LookupTypes(hb_face_t* face, hb_tag_t tag)
+    {
+        std::vector<unsigned> types;
+        hb_blob_t* blob = hb_face_reference_table(face, tag);
+        unsigned length = 0;
+        const auto* data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &length));
+        auto u16 = [&](size_t at) -> long { return at + 2 <= length ? long(data[at] << 8 | data[at + 1]) : -1; };
+        const long list = u16(8);
+        const long count = list > 0 ? u16(size_t(list)) : -1;
+        const unsigned extension = tag == HB_OT_TAG_GSUB ? 7 : 9;
+        for (long i = 0; i < count; ++i)
+        {
+            const long offset = u16(size_t(list + 2 + 2 * i));
+            const long lookup = offset >= 0 ? list + offset : -1;
+            long type = lookup >= 0 ? u16(size_t(lookup)) : -1;
+            if (type == long(extension))
+            {
+                // Every subtable of an extension lookup holds the same type: the first one's.
+                const long first = u16(size_t(lookup + 6));
+                type = first >= 0 && u16(size_t(lookup + 4)) > 0 ? u16(size_t(lookup + first + 2)) : -1;
+            }
+            if (type < 0)
+            {
+                types.clear();
+                break;
+            }
+            types.push_back(unsigned(type));
+        }
+        hb_blob_destroy(blob);
+        return types;
+    }
+
+    // Whether no lookup of the font's tables that joins or moves glyphs by their neighbours names the
+    // glyph: substitutions of one glyph by others and single adjustments act on it alone and shape it
+    // the same wherever a text is split at it.
+    static bool UntouchedByLookups(PangoFont* font, gunichar c)
+    {
+        hb_font_t* hb = font != nullptr ? pango_font_get_hb_font(font) : nullptr;
+        if (hb == nullptr)
+            return false;
+        hb_codepoint_t glyph = 0;
+        if (!hb_font_get_nominal_glyph(hb, c, &glyph))
+            return false;
+        hb_face_t* face = hb_font_get_face(hb);
+        // Tables of other shaping models (kerx, morx) are not looked into.
+        for (hb_tag_t other : {HB_TAG('m', 'o', 'r', 'x'), HB_TAG('m', 'o', 'r', 't'), HB_TAG('k', 'e', 'r', 'x')})
+        {
+            hb_blob_t* blob = hb_face_reference_table(face, other);
+            const bool present = hb_blob_get_length(blob) != 0;
+            hb_blob_destroy(blob);
+            if (present)
+                return false;
+        }
+        hb_set_t* sets[4] = {hb_set_create(), hb_set_create(), hb_set_create(), hb_set_create()};
+        bool untouched = true;
+        for (hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS})
+        {
+            const unsigned count = hb_ot_layout_table_get_lookup_count(face, table);
+            const std::vector<unsigned> types = LookupTypes(face, table);
+            if (types.size() != count)
+                untouched = false;
+            // The lookups of every feature and language of the scripts a line of ASCII is shaped in.
+            hb_set_t* used = hb_set_create();
+            const hb_tag_t scripts[] = {HB_TAG('l', 'a', 't', 'n'), HB_TAG('D', 'F', 'L', 'T'),
+                                        HB_TAG('d', 'f', 'l', 't'), HB_TAG_NONE};
+            hb_ot_layout_collect_lookups(face, table, scripts, nullptr, nullptr, used);
+            for (unsigned i = 0; i < count && untouched; ++i)
+            {
+                if (!hb_set_has(used, i))
+                    continue;
+                const bool alone = table == HB_OT_TAG_GSUB ? types[i] <= 3 : types[i] == 1;
+                if (alone)
+                    continue;
+                for (hb_set_t* set : sets)
+                    hb_set_clear(set);
+                hb_ot_layout_lookup_collect_glyphs(face, table, i, sets[0], sets[1], sets[2], sets[3]);
+                for (hb_set_t* set : sets)
+                    untouched = untouched && !hb_set_has(set, glyph);
+            }
+            hb_set_destroy(used);
+        }
+        for (hb_set_t* set : sets)
+            hb_set_destroy(set);
+        return untouched;
+    }
+
+    bool Qualify(Set& set, cairo_t* cr, const PangoFontDescription* description)
+    {
+        static thread_local PlainWidthScratch scratch;
+        PangoContext* context = scratch.Context(cr);
+        pango_context_set_font_description(context, description);
+        set.flags =
+            pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+        std::string all;
+        std::string unlettered;
+        for (char c = 0x20; c <= 0x7E; ++c)
+        {
+            all += c;
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                unlettered += c;
+        }
+        // A letter first: leading blanks and signs take the script of the letters that follow.
+        std::string lettered = "a" + all;
+        set.items[0] = OneItem(context, "a", scratch.attributes);
+        set.items[1] = OneItem(context, "0", scratch.attributes);
+        if (set.items[0] == nullptr || set.items[1] == nullptr)
+            return false;
+        for (int kind = 0; kind < 2; ++kind)
+        {
+            PangoItem* whole = OneItem(context, kind == 0 ? lettered : unlettered, scratch.attributes);
+            const bool same = whole != nullptr && SameAnalysis(whole->analysis, set.items[kind]->analysis);
+            if (whole != nullptr)
+                pango_item_free(whole);
+            if (!same)
+                return false;
+        }
+        if (!UntouchedByLookups(set.items[0]->analysis.font, ' ') ||
+            !UntouchedByLookups(set.items[1]->analysis.font, ' '))
+            return false;
+        for (int kind = 0; kind < 2; ++kind)
+        {
+            const long long space = Units(set, kind, " ");
+            set.space[kind] = space;
+            for (char c : kind == 0 ? all : unlettered)
+            {
+                const std::string one(1, c);
+                const long long alone = Units(set, kind, one);
+                if (Units(set, kind, one + " ") != alone + space || Units(set, kind, " " + one) != space + alone)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    struct GlyphsFree
+    {
+        void operator()(PangoGlyphString* glyphs) const { pango_glyph_string_free(glyphs); }
+    };
+    std::vector<std::unique_ptr<Set>> m_sets;
+    std::unique_ptr<PangoGlyphString, GlyphsFree> m_glyphs{pango_glyph_string_new()};
+    std::string m_word;
+};
 
 // The toolkit counts widths in 1/1024 pixel in 32-bit integers, so that a line wider than about
 // two million pixels comes back wrong. A long text is measured in pieces whose widths are added; a
@@ -200,24 +497,32 @@ int LineWidth(wxDC& dc, HFONT font, std::u16string_view text)
     int width = 0;
     if (PlainWidth(dc, font, text, width))
         return width;
+    // Only the toolkit's own measure reads the DC's font.
+    if (font != nullptr && font->font.IsOk())
+        UseFont(dc, font->font);
     return dc.GetTextExtent(QoWxString(text.data(), (long long)text.size())).GetWidth();
 }
 
 // The same, remembered for unscaled cairo contexts (widths depend on the scale and on the font options
 // of the surface, a window, an image or a print surface, merged with the context's own), told apart by
-// the kind of surface and the font options. The GUI thread draws and measures.
-int KeptLineWidth(wxDC& dc, HFONT font, std::u16string_view text)
+// the kind of surface and the font options. The GUI thread draws and measures. With 'bySum' the line
+// is measured afresh, and 'bySum' tells whether as the sum of its words.
+int KeptLineWidth(wxDC& dc, HFONT font, std::u16string_view text, bool* bySum = nullptr)
 {
+    if (bySum != nullptr)
+        *bySum = false;
     wxGraphicsContext* graphics = dc.GetGraphicsContext();
     cairo_t* cr = graphics != nullptr ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
     if (cr == nullptr || font == nullptr || !font->font.IsOk())
         return LineWidth(dc, font, text);
     static thread_local KeptWidths widths;
+    WordSums& words = WordSums::OfThread();
     // Fonts added to the process give a new font map, whose fonts may measure otherwise.
     static thread_local PangoFontMap* widthsMap = nullptr;
     if (PangoFontMap* map = pango_cairo_font_map_get_default(); map != widthsMap)
     {
         widths = KeptWidths();
+        words.Clear();
         widthsMap = map;
     }
     double sx = 1.0;
@@ -246,7 +551,18 @@ int KeptLineWidth(wxDC& dc, HFONT font, std::u16string_view text)
     const unsigned long long kind =
         (static_cast<unsigned long long>(cairo_font_options_hash(options.surface)) << 8) |
         static_cast<unsigned long long>(cairo_surface_get_type(target));
-    return widths.Width(font->font, kind, text, [&] { return LineWidth(dc, font, text); });
+    auto measure = [&]
+    {
+        int width = 0;
+        if (words.Width(cr, font, kind, text, width))
+        {
+            if (bySum != nullptr)
+                *bySum = true;
+            return width;
+        }
+        return LineWidth(dc, font, text);
+    };
+    return bySum != nullptr ? measure() : widths.Width(font->font, kind, text, measure);
 }
 
 // Lines of text laid out once and drawn again: a window paints the same texts over and over, and
@@ -1752,6 +2068,19 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, const WCHAR* text
     return TRUE;
 }
 
+bool QoMeasuresLinesByWords(CDC& dc)
+{
+    wxDC* surface = dc.QoGetWxDC();
+    CFont* font = dc.GetCurrentFont();
+    HFONT handle = font != nullptr ? static_cast<HFONT>(font->GetSafeHandle()) : nullptr;
+    if (surface == nullptr || handle == nullptr)
+        return false;
+    qo_dc_detail::UseFont(*surface, handle->font);
+    bool bySum = false;
+    qo_dc_detail::KeptLineWidth(*surface, handle, u"a b", &bySum);
+    return bySum;
+}
+
 CSize CDC::GetTextExtent(const WCHAR* text, int count) const
 {
     int height = m_font->ascent + m_font->descent;
@@ -1799,7 +2128,8 @@ int CDC::DrawText(const WCHAR* text, int count, LPRECT rect, UINT format)
         return 0;
     std::u16string_view view =
         count < 0 ? std::u16string_view(text) : std::u16string_view(text, size_t(count));
-    qo_dc_detail::UseFont(*m_dc, m_font->font);
+    // The DC's font is set where a line is drawn or the toolkit measures one: laying out a cell in
+    // one font after another would otherwise set each of them on the DC only to measure.
     // Left-aligned lines that are neither broken nor shortened are drawn without measuring them.
     bool widths = (format & (DT_CALCRECT | DT_CENTER | DT_RIGHT | DT_END_ELLIPSIS | DT_PATH_ELLIPSIS |
                              DT_WORD_ELLIPSIS)) != 0 ||
