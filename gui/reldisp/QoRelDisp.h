@@ -154,6 +154,10 @@ public:
     virtual COLORREF GetGridColor() { return RGB(0xC4, 0xC4, 0xC4); }
     virtual void AfterPaint(CDC*) {}
     virtual bool UsesUpdateRect() { return false; }
+    // A scroll moves the kept picture's pixels and draws only what it uncovers when everything this
+    // window draws moves with the content, but for the part of the item area named here (empty: none),
+    // which is drawn again after every move. False: every paint draws the whole area.
+    virtual bool GetFixedPaintPart(RECT&) { return false; }
     virtual void DrawTextBox(CDC* dc, const QoString& text);
     virtual void DrawBackground(CDC* dc);
     virtual void FillBackground(CDC* dc, int x, int y, int width, int height, COLORREF color);
@@ -562,6 +566,24 @@ protected:
     // paint costs its allocation and the first touch of every pixel.
     std::unique_ptr<QoBitmap> paintBitmap;
     bool paintBitmapInUse = false;
+    // What the kept bitmap shows: the item area at keptScroll, as the window's state was when the last
+    // request to paint (keptStamp) had come; keptScrolled: only this window's scrolls asked since.
+    struct KeptPicture
+    {
+        bool valid = false;
+        bool scrolled = false;
+        POINT scroll{};
+        float zoom = 0.0f;
+        COLORREF background = 0;
+        uint64_t stamp = 0;
+        uint64_t layouts = 0;
+        uint64_t changes = 0;
+    };
+    KeptPicture kept;
+    // Counts the layouts and the item views made again.
+    uint64_t layouts = 0;
+    bool MoveKeptPicture(CDC* dc, int width, int height);
+    void NoteKeptPicture(bool valid);
     RECT printRect{};
     bool partialPaint = false;
     POINT partialOffset{};

@@ -6,9 +6,13 @@
 #include "gui/reldisp/QoRelDispMemDC.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
 #include "gui/reldisp/QoRelDispScrollBar.h"
+#include "platform/mfc/SurfaceScroll.h"
+#include "platform/mfc/WindowInvalidation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -134,11 +138,12 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
     const bool buffered = doubleBuffer && !overview && !embedded && !printing;
     std::unique_ptr<QoRelDispMemDC> buffer;
     bool keptBitmap = false;
+    bool keptSize = false;
     CDC* drawDC = dc;
     if (buffered)
     {
-        // The whole buffer is drawn again below, from the background up: the kept bitmap's last
-        // picture never shows.
+        // The buffer is drawn again below from the background up, or after a scroll its pixels move
+        // and only the part they uncover is drawn (see MoveKeptPicture).
         // A paint started inside this one draws into a bitmap of its own.
         if (paintBitmap == nullptr)
             paintBitmap = std::make_unique<QoBitmap>();
@@ -146,6 +151,8 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
             buffer = std::make_unique<QoRelDispMemDC>(dc, width, height);
         else
         {
+            keptSize = paintBitmap->GetSafeHandle() != nullptr && paintBitmap->m_width == width &&
+                       paintBitmap->m_height == height;
             buffer = std::make_unique<QoRelDispMemDC>(dc, *paintBitmap, width, height);
             paintBitmapInUse = keptBitmap = true;
         }
@@ -175,14 +182,23 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
             RelayoutAll(drawDC);
             suppressInvalidate = saved;
         }
-        DrawBackground(drawDC);
-        DrawGrid(drawDC);
-        DrawEmptyText(drawDC);
+        const bool moved = keptBitmap && keptSize && !partialPaint && MoveKeptPicture(drawDC, width, height);
+        if (!moved)
+        {
+            DrawBackground(drawDC);
+            DrawGrid(drawDC);
+            DrawEmptyText(drawDC);
+        }
         const RECT visible = GetVisibleContentRect();
         if (buffered)
         {
-            renderingBase->DrawItems(drawDC, visible);
-            DrawOverlay(drawDC, visible);
+            if (!moved)
+            {
+                renderingBase->DrawItems(drawDC, visible);
+                DrawOverlay(drawDC, visible);
+            }
+            if (keptBitmap)
+                NoteKeptPicture(!partialPaint);
             buffer->Blit(dc, target.left, target.top, SRCCOPY);
         }
         else
@@ -220,6 +236,90 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
     // The partial offset holds for this paint only: later hit tests use the scroll position.
     partialPaint = false;
     partialOffset = POINT{};
+}
+
+bool QoRelDisp::MoveKeptPicture(CDC* dc, int width, int height)
+{
+    // Only scrolls came since the kept picture was drawn, and nothing it shows changed: no layout,
+    // no change of the items, no edit, the same zoom, a background that moves with the content.
+    RECT fixed{};
+    if (!kept.valid || !kept.scrolled || QoWindowInvalidationStamp(this) != kept.stamp ||
+        kept.layouts != layouts || kept.changes != renderingBase->GetRenderData().GetChanges() ||
+        kept.zoom != zoom || kept.background != GetBackgroundColor() || editing || backgroundBitmap != nullptr ||
+        renderingBase->GetRenderDataCount() == 0 || !GetFixedPaintPart(fixed))
+        return false;
+    POINT scroll;
+    GetScrollOffsetNoPartial(scroll, false);
+    const LONG dx = kept.scroll.x - scroll.x;
+    const LONG dy = kept.scroll.y - scroll.y;
+    if (std::abs(dx) >= width || std::abs(dy) >= height || !QoMoveSurfacePixels(dc, int(dx), int(dy)))
+        return false;
+    // What the move uncovered: a strip along each axis that moved.
+    std::vector<RECT> parts;
+    if (dy != 0)
+        parts.push_back(dy < 0 ? RECT{0, height + dy, width, height} : RECT{0, 0, width, dy});
+    if (dx != 0)
+        parts.push_back(dx < 0 ? RECT{width + dx, 0, width, height} : RECT{0, 0, dx, height});
+    // The fixed part, where it is now and where the move took its pixels; joined with a strip it
+    // meets, so that the items there are drawn once.
+    const RECT area{0, 0, width, height};
+    RECT stale{};
+    bool anyStale = false;
+    for (const RECT& r : {fixed, RECT{fixed.left + dx, fixed.top + dy, fixed.right + dx, fixed.bottom + dy}})
+    {
+        RECT inside;
+        if (!IntersectRects(inside, r, area))
+            continue;
+        if (!anyStale)
+            stale = inside;
+        else
+            ::UnionRect(&stale, &stale, &inside);
+        anyStale = true;
+    }
+    if (anyStale)
+    {
+        bool joined = false;
+        for (RECT& part : parts)
+        {
+            RECT common;
+            const RECT widened{part.left - 1, part.top - 1, part.right + 1, part.bottom + 1};
+            if (IntersectRects(common, widened, stale))
+            {
+                ::UnionRect(&part, &part, &stale);
+                joined = true;
+                break;
+            }
+        }
+        if (!joined)
+            parts.push_back(stale);
+    }
+    for (const RECT& part : parts)
+    {
+        const int saved = dc->SaveDC();
+        dc->IntersectClipRect(&part);
+        DrawBackground(dc);
+        DrawGrid(dc);
+        const RECT content{part.left + scroll.x, part.top + scroll.y, part.right + scroll.x,
+                           part.bottom + scroll.y};
+        renderingBase->DrawItems(dc, content);
+        DrawOverlay(dc, content);
+        dc->RestoreDC(saved);
+    }
+    return true;
+}
+
+void QoRelDisp::NoteKeptPicture(bool valid)
+{
+    kept.valid = valid;
+    kept.scrolled = false;
+    if (!valid)
+        return;
+    GetScrollOffsetNoPartial(kept.scroll, false);
+    kept.zoom = zoom;
+    kept.background = GetBackgroundColor();
+    kept.stamp = QoWindowInvalidationStamp(this);
+    kept.layouts = layouts;
+    kept.changes = renderingBase->GetRenderData().GetChanges();
 }
 
 void QoRelDisp::PaintScrollBars(CDC* dc, int dx, int dy)

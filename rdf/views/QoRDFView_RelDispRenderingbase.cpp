@@ -789,7 +789,11 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
 
     // 4. The way back to the grids, fixed at the window's corner.
     if (!printer && !scaled && diagram->GetZoom() == 1.0f && backIcon != nullptr)
-        DrawIconEx(dc->GetSafeHdc(), 0, 0, backIcon, 20, 21, 0, nullptr, DI_NORMAL);
+    {
+        const RECT icon = GetBackToGlobalsPaintRect();
+        DrawIconEx(dc->GetSafeHdc(), icon.left, icon.top, backIcon, icon.right - icon.left, icon.bottom - icon.top, 0,
+                   nullptr, DI_NORMAL);
+    }
 }
 
 bool QoRDFView_RelDispRenderingbase::OnLButtonDown(UINT flags, POINT point)

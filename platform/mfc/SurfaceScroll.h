@@ -1,0 +1,9 @@
+#pragma once
+// Moving the pixels of a memory DC's surface in place, as a window scroll moves those of the screen.
+
+class CDC;
+
+// Moves every pixel of the DC's surface by (dx, dy); the pixels the move uncovers keep what they
+// showed, for the caller to draw again. Works on a memory surface of 32-bit pixels and ignores the
+// DC's clip and origin; false (nothing moved) for any other DC.
+bool QoMoveSurfacePixels(CDC* dc, int dx, int dy);
