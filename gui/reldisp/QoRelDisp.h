@@ -155,8 +155,9 @@ public:
     virtual void AfterPaint(CDC*) {}
     virtual bool UsesUpdateRect() { return false; }
     // A scroll moves the kept picture's pixels and draws only what it uncovers when everything this
-    // window draws moves with the content, but for the part of the item area named here (empty: none),
-    // which is drawn again after every move. False: every paint draws the whole area.
+    // window draws moves with the content, but for the rendering's fixed parts (DrawFixedParts), which
+    // stay inside the part of the item area named here (empty: none). False: every paint draws the
+    // whole area.
     virtual bool GetFixedPaintPart(RECT&) { return false; }
     virtual void DrawTextBox(CDC* dc, const QoString& text);
     virtual void DrawBackground(CDC* dc);
@@ -578,11 +579,15 @@ protected:
         uint64_t stamp = 0;
         uint64_t layouts = 0;
         uint64_t changes = 0;
+        // The pixels under the fixed part (at fixed, clipped to the area), as the items left them.
+        RECT fixed{};
+        std::vector<uint32_t> under;
     };
     KeptPicture kept;
     // Counts the layouts and the item views made again.
     uint64_t layouts = 0;
     bool MoveKeptPicture(CDC* dc, int width, int height);
+    bool KeepUnderFixedPart(CDC* dc, int width, int height);
     void NoteKeptPicture(bool valid);
     RECT printRect{};
     bool partialPaint = false;

@@ -197,13 +197,17 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
                 renderingBase->DrawItems(drawDC, visible);
                 DrawOverlay(drawDC, visible);
             }
+            // The fixed parts go over everything; the kept picture keeps what lies under them.
+            const bool keptUnder = keptBitmap && !partialPaint && KeepUnderFixedPart(drawDC, width, height);
+            renderingBase->DrawFixedParts(drawDC);
             if (keptBitmap)
-                NoteKeptPicture(!partialPaint);
+                NoteKeptPicture(keptUnder);
             buffer->Blit(dc, target.left, target.top, SRCCOPY);
         }
         else
         {
             renderingBase->DrawItems(dc, visible);
+            renderingBase->DrawFixedParts(dc);
             dc->SetViewportOrg(oldOrigin);
             dc->SelectClipRgn(nullptr);
             DrawOverlay(dc, visible);
@@ -252,7 +256,15 @@ bool QoRelDisp::MoveKeptPicture(CDC* dc, int width, int height)
     GetScrollOffsetNoPartial(scroll, false);
     const LONG dx = kept.scroll.x - scroll.x;
     const LONG dy = kept.scroll.y - scroll.y;
-    if (std::abs(dx) >= width || std::abs(dy) >= height || !QoMoveSurfacePixels(dc, int(dx), int(dy)))
+    if (std::abs(dx) >= width || std::abs(dy) >= height)
+        return false;
+    // The fixed parts come off first: the pixels kept from under them go back, then everything moves.
+    RECT inside{};
+    if (!IntersectRects(inside, fixed, RECT{0, 0, width, height}))
+        inside = RECT{};
+    if (!::EqualRect(&inside, &kept.fixed) ||
+        (!::IsRectEmpty(&inside) && !QoWriteSurfacePixels(dc, inside, kept.under)) ||
+        !QoMoveSurfacePixels(dc, int(dx), int(dy)))
         return false;
     // What the move uncovered: a strip along each axis that moved.
     std::vector<RECT> parts;
@@ -260,39 +272,6 @@ bool QoRelDisp::MoveKeptPicture(CDC* dc, int width, int height)
         parts.push_back(dy < 0 ? RECT{0, height + dy, width, height} : RECT{0, 0, width, dy});
     if (dx != 0)
         parts.push_back(dx < 0 ? RECT{width + dx, 0, width, height} : RECT{0, 0, dx, height});
-    // The fixed part, where it is now and where the move took its pixels; joined with a strip it
-    // meets, so that the items there are drawn once.
-    const RECT area{0, 0, width, height};
-    RECT stale{};
-    bool anyStale = false;
-    for (const RECT& r : {fixed, RECT{fixed.left + dx, fixed.top + dy, fixed.right + dx, fixed.bottom + dy}})
-    {
-        RECT inside;
-        if (!IntersectRects(inside, r, area))
-            continue;
-        if (!anyStale)
-            stale = inside;
-        else
-            ::UnionRect(&stale, &stale, &inside);
-        anyStale = true;
-    }
-    if (anyStale)
-    {
-        bool joined = false;
-        for (RECT& part : parts)
-        {
-            RECT common;
-            const RECT widened{part.left - 1, part.top - 1, part.right + 1, part.bottom + 1};
-            if (IntersectRects(common, widened, stale))
-            {
-                ::UnionRect(&part, &part, &stale);
-                joined = true;
-                break;
-            }
-        }
-        if (!joined)
-            parts.push_back(stale);
-    }
     for (const RECT& part : parts)
     {
         const int saved = dc->SaveDC();
@@ -306,6 +285,20 @@ bool QoRelDisp::MoveKeptPicture(CDC* dc, int width, int height)
         dc->RestoreDC(saved);
     }
     return true;
+}
+
+bool QoRelDisp::KeepUnderFixedPart(CDC* dc, int width, int height)
+{
+    kept.fixed = RECT{};
+    kept.under.clear();
+    RECT fixed{};
+    if (!GetFixedPaintPart(fixed))
+        return false;
+    RECT inside{};
+    if (!IntersectRects(inside, fixed, RECT{0, 0, width, height}))
+        return true;
+    kept.fixed = inside;
+    return QoReadSurfacePixels(dc, inside, kept.under);
 }
 
 void QoRelDisp::NoteKeptPicture(bool valid)

@@ -252,7 +252,7 @@ COLORREF QoRDFView_RelDisp::GetBackgroundColor() const
 
 bool QoRDFView_RelDisp::GetFixedPaintPart(RECT& fixed)
 {
-    // Everything but the way back to the grids moves with the content.
+    // Everything but the way back to the grids (the rendering's fixed part) moves with the content.
     fixed = QoRDFView_RelDispRenderingbase::GetBackToGlobalsPaintRect();
     return true;
 }

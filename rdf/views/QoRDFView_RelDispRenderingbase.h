@@ -30,6 +30,7 @@ public:
     QoRDFView_RelDisp* GetDiagram() const;
 
     void DrawItems(CDC* dc, const RECT& visibleRect) override;
+    void DrawFixedParts(CDC* dc) override;
     void LayoutItems(CDC* dc, const RECT& visibleRect, bool full) override;
     bool OnLButtonDown(UINT flags, POINT point) override;
     // The frames from the items upwards; the union of the whole tree.
