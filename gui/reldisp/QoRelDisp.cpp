@@ -360,6 +360,8 @@ void QoRelDisp::RefreshItem(QoRelDispItem item, CDC* dc, bool keepState)
 {
     RecreateItemView(item, dc, keepState);
     renderingBase->UpdateExtent();
+    // A kept picture no longer shows the item.
+    ++layouts;
     contentChanged = true;
 }
 
@@ -506,6 +508,7 @@ void QoRelDisp::CollectVisibleDescendants(QoRelDispItem item, std::vector<QoRelD
 
 void QoRelDisp::Relayout(CDC* dc, bool full)
 {
+    ++layouts;
     laidOutOnce = true;
     layoutPending = layoutFull = false;
     RECT visible;

@@ -154,6 +154,11 @@ public:
     virtual COLORREF GetGridColor() { return RGB(0xC4, 0xC4, 0xC4); }
     virtual void AfterPaint(CDC*) {}
     virtual bool UsesUpdateRect() { return false; }
+    // A scroll moves the kept picture's pixels and draws only what it uncovers when everything this
+    // window draws moves with the content, but for the rendering's fixed parts (DrawFixedParts), which
+    // stay inside the part of the item area named here (empty: none). False: every paint draws the
+    // whole area.
+    virtual bool GetFixedPaintPart(RECT&) { return false; }
     virtual void DrawTextBox(CDC* dc, const QoString& text);
     virtual void DrawBackground(CDC* dc);
     virtual void FillBackground(CDC* dc, int x, int y, int width, int height, COLORREF color);
@@ -562,6 +567,28 @@ protected:
     // paint costs its allocation and the first touch of every pixel.
     std::unique_ptr<QoBitmap> paintBitmap;
     bool paintBitmapInUse = false;
+    // What the kept bitmap shows: the item area at keptScroll, as the window's state was when the last
+    // request to paint (keptStamp) had come; keptScrolled: only this window's scrolls asked since.
+    struct KeptPicture
+    {
+        bool valid = false;
+        bool scrolled = false;
+        POINT scroll{};
+        float zoom = 0.0f;
+        COLORREF background = 0;
+        uint64_t stamp = 0;
+        uint64_t layouts = 0;
+        uint64_t changes = 0;
+        // The pixels under the fixed part (at fixed, clipped to the area), as the items left them.
+        RECT fixed{};
+        std::vector<uint32_t> under;
+    };
+    KeptPicture kept;
+    // Counts the layouts and the item views made again.
+    uint64_t layouts = 0;
+    bool MoveKeptPicture(CDC* dc, int width, int height);
+    bool KeepUnderFixedPart(CDC* dc, int width, int height);
+    void NoteKeptPicture(bool valid);
     RECT printRect{};
     bool partialPaint = false;
     POINT partialOffset{};

@@ -6,9 +6,13 @@
 #include "gui/reldisp/QoRelDispMemDC.h"
 #include "gui/reldisp/QoRelDispRenderingBase.h"
 #include "gui/reldisp/QoRelDispScrollBar.h"
+#include "platform/mfc/SurfaceScroll.h"
+#include "platform/mfc/WindowInvalidation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -134,11 +138,12 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
     const bool buffered = doubleBuffer && !overview && !embedded && !printing;
     std::unique_ptr<QoRelDispMemDC> buffer;
     bool keptBitmap = false;
+    bool keptSize = false;
     CDC* drawDC = dc;
     if (buffered)
     {
-        // The whole buffer is drawn again below, from the background up: the kept bitmap's last
-        // picture never shows.
+        // The buffer is drawn again below from the background up, or after a scroll its pixels move
+        // and only the part they uncover is drawn (see MoveKeptPicture).
         // A paint started inside this one draws into a bitmap of its own.
         if (paintBitmap == nullptr)
             paintBitmap = std::make_unique<QoBitmap>();
@@ -146,6 +151,8 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
             buffer = std::make_unique<QoRelDispMemDC>(dc, width, height);
         else
         {
+            keptSize = paintBitmap->GetSafeHandle() != nullptr && paintBitmap->m_width == width &&
+                       paintBitmap->m_height == height;
             buffer = std::make_unique<QoRelDispMemDC>(dc, *paintBitmap, width, height);
             paintBitmapInUse = keptBitmap = true;
         }
@@ -175,19 +182,32 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
             RelayoutAll(drawDC);
             suppressInvalidate = saved;
         }
-        DrawBackground(drawDC);
-        DrawGrid(drawDC);
-        DrawEmptyText(drawDC);
+        const bool moved = keptBitmap && keptSize && !partialPaint && MoveKeptPicture(drawDC, width, height);
+        if (!moved)
+        {
+            DrawBackground(drawDC);
+            DrawGrid(drawDC);
+            DrawEmptyText(drawDC);
+        }
         const RECT visible = GetVisibleContentRect();
         if (buffered)
         {
-            renderingBase->DrawItems(drawDC, visible);
-            DrawOverlay(drawDC, visible);
+            if (!moved)
+            {
+                renderingBase->DrawItems(drawDC, visible);
+                DrawOverlay(drawDC, visible);
+            }
+            // The fixed parts go over everything; the kept picture keeps what lies under them.
+            const bool keptUnder = keptBitmap && !partialPaint && KeepUnderFixedPart(drawDC, width, height);
+            renderingBase->DrawFixedParts(drawDC);
+            if (keptBitmap)
+                NoteKeptPicture(keptUnder);
             buffer->Blit(dc, target.left, target.top, SRCCOPY);
         }
         else
         {
             renderingBase->DrawItems(dc, visible);
+            renderingBase->DrawFixedParts(dc);
             dc->SetViewportOrg(oldOrigin);
             dc->SelectClipRgn(nullptr);
             DrawOverlay(dc, visible);
@@ -220,6 +240,79 @@ void QoRelDisp::DrawItems(CDC* dc, const RECT* clip, int dx, int dy)
     // The partial offset holds for this paint only: later hit tests use the scroll position.
     partialPaint = false;
     partialOffset = POINT{};
+}
+
+bool QoRelDisp::MoveKeptPicture(CDC* dc, int width, int height)
+{
+    // Only scrolls came since the kept picture was drawn, and nothing it shows changed: no layout,
+    // no change of the items, no edit, the same zoom, a background that moves with the content.
+    RECT fixed{};
+    if (!kept.valid || !kept.scrolled || QoWindowInvalidationStamp(this) != kept.stamp ||
+        kept.layouts != layouts || kept.changes != renderingBase->GetRenderData().GetChanges() ||
+        kept.zoom != zoom || kept.background != GetBackgroundColor() || editing || backgroundBitmap != nullptr ||
+        renderingBase->GetRenderDataCount() == 0 || !GetFixedPaintPart(fixed))
+        return false;
+    POINT scroll;
+    GetScrollOffsetNoPartial(scroll, false);
+    const LONG dx = kept.scroll.x - scroll.x;
+    const LONG dy = kept.scroll.y - scroll.y;
+    if (std::abs(dx) >= width || std::abs(dy) >= height)
+        return false;
+    // The fixed parts come off first: the pixels kept from under them go back, then everything moves.
+    RECT inside{};
+    if (!IntersectRects(inside, fixed, RECT{0, 0, width, height}))
+        inside = RECT{};
+    if (!::EqualRect(&inside, &kept.fixed) ||
+        (!::IsRectEmpty(&inside) && !QoWriteSurfacePixels(dc, inside, kept.under)) ||
+        !QoMoveSurfacePixels(dc, int(dx), int(dy)))
+        return false;
+    // What the move uncovered: a strip along each axis that moved.
+    std::vector<RECT> parts;
+    if (dy != 0)
+        parts.push_back(dy < 0 ? RECT{0, height + dy, width, height} : RECT{0, 0, width, dy});
+    if (dx != 0)
+        parts.push_back(dx < 0 ? RECT{width + dx, 0, width, height} : RECT{0, 0, dx, height});
+    for (const RECT& part : parts)
+    {
+        const int saved = dc->SaveDC();
+        dc->IntersectClipRect(&part);
+        DrawBackground(dc);
+        DrawGrid(dc);
+        const RECT content{part.left + scroll.x, part.top + scroll.y, part.right + scroll.x,
+                           part.bottom + scroll.y};
+        renderingBase->DrawItems(dc, content);
+        DrawOverlay(dc, content);
+        dc->RestoreDC(saved);
+    }
+    return true;
+}
+
+bool QoRelDisp::KeepUnderFixedPart(CDC* dc, int width, int height)
+{
+    kept.fixed = RECT{};
+    kept.under.clear();
+    RECT fixed{};
+    if (!GetFixedPaintPart(fixed))
+        return false;
+    RECT inside{};
+    if (!IntersectRects(inside, fixed, RECT{0, 0, width, height}))
+        return true;
+    kept.fixed = inside;
+    return QoReadSurfacePixels(dc, inside, kept.under);
+}
+
+void QoRelDisp::NoteKeptPicture(bool valid)
+{
+    kept.valid = valid;
+    kept.scrolled = false;
+    if (!valid)
+        return;
+    GetScrollOffsetNoPartial(kept.scroll, false);
+    kept.zoom = zoom;
+    kept.background = GetBackgroundColor();
+    kept.stamp = QoWindowInvalidationStamp(this);
+    kept.layouts = layouts;
+    kept.changes = renderingBase->GetRenderData().GetChanges();
 }
 
 void QoRelDisp::PaintScrollBars(CDC* dc, int dx, int dy)

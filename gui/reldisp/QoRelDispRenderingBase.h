@@ -92,6 +92,8 @@ public:
     virtual ~QoRelDispRenderingBase();
 
     virtual void DrawItems(CDC* dc, const RECT& visibleRect) = 0;
+    // On the screen, after the items: what stays at its place in the window while the items scroll.
+    virtual void DrawFixedParts(CDC*) {}
     virtual void LayoutItems(CDC* dc, const RECT& visibleRect, bool full) = 0;
     virtual void DrawRubberBand(CDC* dc);
     virtual void DrawRubberBandFrame();

@@ -7,6 +7,7 @@
 #include "gui/reldisp/QoRelDispScrollBar.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/WindowFunctions.h"
+#include "platform/mfc/WindowInvalidation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,8 +273,18 @@ void QoRelDisp::Scroll(int axis, UINT code, int count)
     default:
         return;
     }
+    // Nothing but this window's scrolls asked for a paint since the kept picture was drawn: the next
+    // paint may move its pixels.
+    const bool onlyScrolled = kept.valid && QoWindowInvalidationStamp(this) == kept.stamp;
     SetScrollPos(axis, int(pos), true);
     Invalidate(true);
+    if (onlyScrolled)
+    {
+        kept.stamp = QoWindowInvalidationStamp(this);
+        kept.scrolled = true;
+    }
+    else
+        kept.valid = false;
     OnScrolled();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/mfc/Icons.h"
 #include "platform/mfc/RasterOverlay.h"
 #include "platform/mfc/WindowFunctions.h"
+#include "platform/mfc/WindowInvalidation.h"
 #include "platform/mfc/WinApp.h"
 
 #include <wx/toplevel.h>
@@ -237,6 +238,13 @@ std::map<std::string, const CRuntimeClass*>& RuntimeClasses()
     static std::map<std::string, const CRuntimeClass*> classes;
     return classes;
 }
+
+// Numbers the requests to paint again of all windows in turn.
+uint64_t& InvalidationCounter()
+{
+    static uint64_t counter = 0;
+    return counter;
+}
 } // namespace qo_wnd_detail
 
 // The wx window behind a CWnd: turns its events into the window's messages.
@@ -280,6 +288,12 @@ public:
     // Hidden in its parent, serving no window, for the next child window of its style that asks.
     bool m_kept = false;
     bool m_paintDcMade = false;
+    // The number of the last request to paint the window again (0: none since it was made).
+    uint64_t m_invalidated = 0;
+    static uint64_t InvalidationStamp(const CWnd* window)
+    {
+        return window != nullptr && window->m_host != nullptr ? window->m_host->m_invalidated : 0;
+    }
 
 private:
     void OnPaint(wxPaintEvent&)
@@ -1103,6 +1117,9 @@ void CWnd::QoSetRedraw(wxWindow* host, bool on)
     if (host == nullptr || on != m_redrawOff)
         return;
     m_redrawOff = !on;
+    // The window draws again in full: a picture it kept from before may be out of date.
+    if (on && m_host != nullptr)
+        m_host->m_invalidated = ++qo_wnd_detail::InvalidationCounter();
     if (on)
         host->Thaw();
     else
@@ -1464,6 +1481,7 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL erase)
     (void)erase;
     if (m_host == nullptr)
         return;
+    m_host->m_invalidated = ++qo_wnd_detail::InvalidationCounter();
     if (rect == nullptr)
         m_host->Refresh(false);
     else if (!::IsRectEmpty(rect))
@@ -1485,6 +1503,7 @@ BOOL CWnd::RedrawWindow(LPCRECT rect, CRgn* region, UINT flags)
         if (region != nullptr && region->m_hObject != nullptr)
         {
             const wxRegion& r = static_cast<HRGN>(region->m_hObject)->region;
+            m_host->m_invalidated = ++qo_wnd_detail::InvalidationCounter();
             if (!r.IsEmpty())
                 for (wxRegionIterator it(r); it; ++it)
                     m_host->RefreshRect(it.GetRect(), false);
@@ -1526,6 +1545,11 @@ BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL erase)
     if (rect != nullptr)
         *rect = RECT{box.x, box.y, box.x + box.width, box.y + box.height};
     return TRUE;
+}
+
+uint64_t QoWindowInvalidationStamp(const CWnd* window)
+{
+    return QoWxWindowHost::InvalidationStamp(window);
 }
 
 int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT scroll, LPCRECT clip, CRgn* update, LPRECT updateRect,

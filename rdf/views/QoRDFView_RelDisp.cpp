@@ -250,6 +250,13 @@ COLORREF QoRDFView_RelDisp::GetBackgroundColor() const
                            : COLORREF(QoRDFView_RelDispSettings().BGColor1);
 }
 
+bool QoRDFView_RelDisp::GetFixedPaintPart(RECT& fixed)
+{
+    // Everything but the way back to the grids (the rendering's fixed part) moves with the content.
+    fixed = QoRDFView_RelDispRenderingbase::GetBackToGlobalsPaintRect();
+    return true;
+}
+
 void QoRDFView_RelDisp::ResetItemViewCaches()
 {
     for (auto& itemView : itemViews)

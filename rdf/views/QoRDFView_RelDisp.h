@@ -126,6 +126,7 @@ public:
     void GetChildren(QoRelDispItem item, std::vector<QoRelDispItem>& children) override;
     QoRelDispItemViewBase_NoCellId* GetItemView(QoRelDispItem item) override;
     COLORREF GetBackgroundColor() const override;
+    bool GetFixedPaintPart(RECT& fixed) override;
     void ResetItemViewCaches() override;
     bool IsItemExpanded(QoRelDispItem item) override;
     void SetItemExpanded(QoRelDispItem item, const bool& expanded) override;

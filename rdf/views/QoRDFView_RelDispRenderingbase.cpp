@@ -786,10 +786,18 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
             dc->SelectObject(pen);
         }
     }
+}
 
-    // 4. The way back to the grids, fixed at the window's corner.
-    if (!printer && !scaled && diagram->GetZoom() == 1.0f && backIcon != nullptr)
-        DrawIconEx(dc->GetSafeHdc(), 0, 0, backIcon, 20, 21, 0, nullptr, DI_NORMAL);
+void QoRDFView_RelDispRenderingbase::DrawFixedParts(CDC* dc)
+{
+    // The way back to the grids, fixed at the window's corner.
+    QoRDFView_RelDisp* diagram = GetDiagram();
+    if (diagram == nullptr || dc == nullptr || dc->IsPrinting() != FALSE || diagram->IsPrinting() ||
+        diagram->IsPaintingOverview() || diagram->GetZoom() != 1.0f || backIcon == nullptr)
+        return;
+    const RECT icon = GetBackToGlobalsPaintRect();
+    DrawIconEx(dc->GetSafeHdc(), icon.left, icon.top, backIcon, icon.right - icon.left, icon.bottom - icon.top, 0,
+               nullptr, DI_NORMAL);
 }
 
 bool QoRDFView_RelDispRenderingbase::OnLButtonDown(UINT flags, POINT point)

@@ -30,6 +30,7 @@ public:
     QoRDFView_RelDisp* GetDiagram() const;
 
     void DrawItems(CDC* dc, const RECT& visibleRect) override;
+    void DrawFixedParts(CDC* dc) override;
     void LayoutItems(CDC* dc, const RECT& visibleRect, bool full) override;
     bool OnLButtonDown(UINT flags, POINT point) override;
     // The frames from the items upwards; the union of the whole tree.
@@ -40,6 +41,8 @@ public:
     RECT GetItemRect(QoRelDispItem item) const;
     // The rectangle of the back-to-globals icon, client coordinates corrected by the scroll offset.
     static RECT GetBackToGlobalsRect() { return RECT{0, 0, 19, 20}; }
+    // Where the icon is drawn: fixed at the window's corner while the diagram scrolls.
+    static RECT GetBackToGlobalsPaintRect() { return RECT{0, 0, 20, 21}; }
     HICON GetBackToGlobalsIcon() const { return backIcon; }
     // Lets go of the nodes of the last layout (its records must be gone).
     void ReleaseNodes() { nodes.clear(); }

@@ -266,6 +266,13 @@ class EveryItemRendering : public QoRDFView_RelDispRenderingbase
 {
 public:
     bool everything = false;
+    // The visible parts the paints asked for, in content coordinates.
+    std::vector<RECT> drawnParts;
+    void DrawItems(CDC* dc, const RECT& visibleRect) override
+    {
+        drawnParts.push_back(visibleRect);
+        QoRDFView_RelDispRenderingbase::DrawItems(dc, visibleRect);
+    }
 
 protected:
     bool ReachesInto(const ItemData* data, const RECT& area, bool& parent) const override
@@ -1108,6 +1115,122 @@ TEST_F(RelDispTest, APaintThatLeavesOutTheItemsOutOfSightDrawsTheSamePixels)
         }
         // The scrolls went somewhere: the last picture is not the first.
         EXPECT_GT(diagram->GetScrollPos(vertical ? SB_HORZ : SB_VERT), 0);
+    }
+}
+
+TEST_F(RelDispTest, AScrolledPaintThatMovesTheKeptPixelsEqualsAFreshPaint)
+{
+    // The same long group as above, so that lines, frames, titles and the corner icon meet the strips
+    // a scroll uncovers.
+    std::vector<QoRDFGUINode> children;
+    auto build = [&]
+    {
+        children.clear();
+        QoRDFGUINode root = Make(u"root", 1, 80, 30);
+        for (int i = 0; i < 60; ++i)
+        {
+            QoRDFGUINode child = Make(u"child", i % 5 == 0 ? 1 : 2, 50 + 7 * (i % 4), 20 + 3 * (i % 3));
+            Fake(child)->optional = i % 3 == 1;
+            Fake(child)->deprecated = i % 7 == 2;
+            Fake(child)->multiple = i % 4 == 3;
+            Fake(child)->below = i % 2 == 0 ? 14 : 0;
+            if (i % 5 == 0)
+            {
+                AddA(child, Make(u"super", 1, 40, 20));
+                AddB(child, Make(u"restriction", 5, 40, 20));
+                AddC(child, Make(u"inner", 2, 40, 20));
+                Open(child);
+            }
+            AddC(root, child);
+            children.push_back(child);
+        }
+        Open(root);
+        return root;
+    };
+    // The window's paint through its kept bitmap, and one drawn straight onto the surface: nothing kept.
+    auto paint = [&](bool kept)
+    {
+        diagram->SetDoubleBuffer(kept);
+        QoMemorySurface surface(600, 400);
+        diagram->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0);
+        diagram->SetDoubleBuffer(true);
+        return surface.Image();
+    };
+    auto differing = [](const wxImage& a, const wxImage& b)
+    {
+        std::string where;
+        int count = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x)
+                if (QoImagePixel(a, x, y) != QoImagePixel(b, x, y) && count++ == 0)
+                    where = " first at " + std::to_string(x) + "," + std::to_string(y);
+        return std::to_string(count) + where;
+    };
+    struct Step
+    {
+        const char* what;
+        UINT code;
+        int count;
+        // Whether the paint after it moves the kept pixels: nothing but scrolls since the last paint,
+        // and less than a page (a page uncovers the whole window).
+        bool moves;
+    };
+    // "select" and "change" happen before their scroll: the paint after them draws everything.
+    const Step steps[] = {{"line down", SB_LINEDOWN, 1, true},  {"three lines down", SB_LINEDOWN, 3, true},
+                          {"page down", SB_PAGEDOWN, 1, false}, {"line up", SB_LINEUP, 1, true},
+                          {"page down", SB_PAGEDOWN, 1, false}, {"page up", SB_PAGEUP, 1, false},
+                          {"select", SB_LINEDOWN, 2, false},    {"line down", SB_LINEDOWN, 1, true},
+                          {"change", SB_LINEDOWN, 1, false},    {"line up", SB_LINEUP, 2, true},
+                          {"page down", SB_PAGEDOWN, 2, false}, {"line down", SB_LINEDOWN, 5, true}};
+    for (bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        Vertical(vertical);
+        Show(build());
+        const UINT message = vertical ? WM_HSCROLL : WM_VSCROLL;
+        const int axis = vertical ? SB_HORZ : SB_VERT;
+        // Half a page in, so that the first steps uncover items on both sides.
+        diagram->SendMessage(message, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        diagram->SendMessage(message, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        rendering.drawnParts.clear();
+        paint(true);
+        ASSERT_EQ(rendering.drawnParts.size(), 1u);
+        const RECT whole = rendering.drawnParts[0];
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.what);
+            if (std::string(step.what) == "select")
+                diagram->SelectItem(QoRDFView_ItemOfNode(children[12]), true, false);
+            if (std::string(step.what) == "change")
+            {
+                Fake(children[14])->width += 30;
+                Relayout();
+            }
+            const int before = diagram->GetScrollPos(axis);
+            for (int i = 0; i < step.count; ++i)
+                diagram->SendMessage(message, MAKEWPARAM(step.code, 0), 0);
+            ASSERT_NE(diagram->GetScrollPos(axis), before);
+            rendering.drawnParts.clear();
+            const wxImage scrolled = paint(true);
+            // A moving paint draws only strips (and the corner), each narrower than the window.
+            const bool moved = !rendering.drawnParts.empty() &&
+                               std::all_of(rendering.drawnParts.begin(), rendering.drawnParts.end(),
+                                           [&](const RECT& r)
+                                           {
+                                               return vertical ? r.right - r.left < whole.right - whole.left
+                                                               : r.bottom - r.top < whole.bottom - whole.top;
+                                           });
+            EXPECT_EQ(moved, step.moves);
+            // Drawn straight, the same position leaves the kept picture alone: the chain goes on.
+            EXPECT_EQ(differing(scrolled, paint(false)), "0");
+        }
+        // At the end, against a paint drawn afresh through the bitmap.
+        const wxImage last = paint(true);
+        diagram->InvalidateAll();
+        rendering.drawnParts.clear();
+        const wxImage fresh = paint(true);
+        ASSERT_EQ(rendering.drawnParts.size(), 1u);
+        EXPECT_EQ(differing(last, fresh), "0");
     }
 }
 
