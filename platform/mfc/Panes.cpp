@@ -368,7 +368,10 @@ void QoLeaveCoveredPaintsToChildren(wxAuiManager& manager)
                          const wxRect box = managed->GetUpdateRegion().GetBox();
                          for (const wxWindow* child : managed->GetChildren())
                              if (!box.IsEmpty() && child->IsShown() && !child->IsTopLevel() &&
-                                 child->GetRect().Contains(box))
+                                 child->GTKGetDrawingWindow() != nullptr &&
+                                 wxRect(managed->ScreenToClient(child->ClientToScreen(wxPoint(0, 0))),
+                                        child->GetClientSize())
+                                     .Contains(box))
                                  return;
                      }
                      event.Skip();
@@ -377,9 +380,34 @@ void QoLeaveCoveredPaintsToChildren(wxAuiManager& manager)
 
 // --- Docking manager ---
 
+// The managed window's size events reach this first. The frame lays its panes out on its own WM_SIZE
+// (RecalcLayout), which the window's own handler sends: the toolkit's manager, whose handler would lay
+// them out and draw them once more at once (and its notebooks' with them), does not see them.
+namespace
+{
+class SizeFilter : public wxEvtHandler
+{
+public:
+    explicit SizeFilter(wxWindow* window) : m_window(window) { Bind(wxEVT_SIZE, &SizeFilter::OnSize, this); }
+
+private:
+    void OnSize(wxSizeEvent& event)
+    {
+        // The window's own handlers, past the manager's (the window hides the call: it would start at
+        // the top of the pushed handlers, here).
+        static_cast<wxEvtHandler*>(m_window)->ProcessEventLocally(event);
+    }
+
+    wxWindow* m_window;
+};
+} // namespace
+
 CDockingManager::CDockingManager(CFrameWnd* frame) : m_frame(frame), m_aui(std::make_unique<wxAuiManager>())
 {
-    m_aui->SetManagedWindow(frame->QoGetWxWindow());
+    wxWindow* window = frame->QoGetWxWindow();
+    m_aui->SetManagedWindow(window);
+    if (window != nullptr)
+        window->PushEventHandler(new SizeFilter(window));
 }
 
 CDockingManager::~CDockingManager()
@@ -404,6 +432,15 @@ void CDockingManager::QoRelease()
     if (m_centre != nullptr)
         m_aui->DetachPane(m_centre);
     m_centre = nullptr;
+    wxWindow* window = m_aui->GetManagedWindow();
+    for (wxEvtHandler* handler = window->GetEventHandler(); handler != nullptr && handler != window;
+         handler = handler->GetNextHandler())
+        if (auto* filter = dynamic_cast<SizeFilter*>(handler))
+        {
+            window->RemoveEventHandler(filter);
+            delete filter;
+            break;
+        }
     m_aui->UnInit();
 }
 

@@ -449,6 +449,14 @@ public:
         return wxApp::OnExit();
     }
 
+    // Every event starts a turn: the settings files are looked at again for other processes' changes
+    // at the next read, while the reads within one handler share one look.
+    int FilterEvent(wxEvent& event) override
+    {
+        QoRegistryNextTurn();
+        return wxApp::FilterEvent(event);
+    }
+
     int m_exitCode = 0;
 
 private:
@@ -481,6 +489,8 @@ int QoRunWinApp(CWinApp& app, int argc, char** argv)
     int result = 0;
     if (!wxEntryStart(count, argv))
         return 1;
+    // The start is the first turn.
+    QoRegistryNextTurn();
     if (wxapp->CallOnInit())
     {
         wxapp->OnRun();

@@ -324,14 +324,18 @@ private:
         }
     }
 
+    // A child hides its parent only where its own window is: the toolkit's windows paint their client
+    // area, while their borders and scroll bars are drawn in the parent's window, and a native control
+    // (a button, a label) draws over what its parent painted there.
     bool CoveredByChildren(const wxRegion& update) const
     {
         if (update.IsEmpty())
             return false;
         wxRegion rest = update;
         for (const wxWindow* child : GetChildren())
-            if (child != nullptr && !child->IsTopLevel() && child->IsShown())
-                rest.Subtract(child->GetRect());
+            if (child != nullptr && !child->IsTopLevel() && child->IsShown() &&
+                child->GTKGetDrawingWindow() != nullptr)
+                rest.Subtract(wxRect(ScreenToClient(child->ClientToScreen(wxPoint(0, 0))), child->GetClientSize()));
         return rest.IsEmpty();
     }
 

@@ -235,6 +235,11 @@ QoRegistryWriteBatch::~QoRegistryWriteBatch()
         RegCloseKey(key);
 }
 
+void QoRegistryNextTurn()
+{
+    QoRegistryDetail::NextTurn();
+}
+
 void QoRegistryForgetHives()
 {
     auto& state = State();

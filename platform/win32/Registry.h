@@ -101,6 +101,11 @@ private:
     HKEY key = nullptr;
 };
 
+// A program with an event loop calls this at every turn of it: from the first call on, each file is
+// looked at once per turn to see whether another process changed it, not at every read of a key.
+// Without it every read looks.
+void QoRegistryNextTurn();
+
 // Forgets every hive held in memory (pending changes are dropped), so that the next call finds its
 // files again from the environment. For tests that move the registry folder.
 void QoRegistryForgetHives();

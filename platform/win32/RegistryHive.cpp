@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -586,12 +587,38 @@ FileStamp StampOf(const std::string& file)
             static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
+namespace
+{
+std::atomic<unsigned> turn{0};
+}
+
+unsigned CurrentTurn()
+{
+    return turn.load(std::memory_order_relaxed);
+}
+
+void NextTurn()
+{
+    // 0 stays the mark of a program that counts no turns.
+    if (turn.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
+        turn.fetch_add(1, std::memory_order_relaxed);
+}
+
+void StopCountingTurns()
+{
+    turn.store(0, std::memory_order_relaxed);
+}
+
 Key& Hive::Root()
 {
     if (!loaded)
         Reload(true);
-    else if (StampOf(file) != stamp)
-        Reload(false);
+    else if (const unsigned now = CurrentTurn(); now == 0 || now != checkedTurn)
+    {
+        checkedTurn = now;
+        if (StampOf(file) != stamp)
+            Reload(false);
+    }
     return root;
 }
 
@@ -600,6 +627,7 @@ void Hive::ReadFileInto(Key& tree, std::string* text)
     std::string bytes;
     bool exists;
     stamp = StampOf(file);
+    checkedTurn = CurrentTurn();
     if (!ReadWholeFile(file, bytes, exists) || (exists && !ReadHiveText(bytes, tree)))
     {
         tree = Key();
@@ -695,6 +723,7 @@ LONG Hive::Flush()
         ::close(folder);
     }
     stamp = StampOf(file);
+    checkedTurn = CurrentTurn();
     pending.clear();
     return 0;
 }

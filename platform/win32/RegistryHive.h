@@ -80,6 +80,13 @@ struct FileStamp
 };
 FileStamp StampOf(const std::string& file);
 
+// The turn of the program's event loop, once it counts them (0 before: every look at a hive checks
+// its file). Within one turn a hive checks its file once.
+unsigned CurrentTurn();
+void NextTurn();
+// Back to no turns counted, for tests.
+void StopCountingTurns();
+
 class Hive
 {
 public:
@@ -105,6 +112,8 @@ private:
     bool writable;
     bool loaded = false;
     FileStamp stamp;
+    // The turn in which the stamp was last compared with the file.
+    unsigned checkedTurn = 0;
     Key root;
     std::vector<struct Change> pending;
 };

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/scrolbar.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
@@ -353,6 +354,30 @@ TEST_F(WndTest, AWindowPaintsOnlyWhereItShowsItself)
     child.whilePainting = nullptr;
     child.InvalidateRect(CRect(90, 40, 170, 100));
     EXPECT_TRUE(QoPumpUntil([&] { return child.paints > settled; }));
+    inner.DestroyWindow();
+}
+
+// A native control (a button) has no window of its own and draws over its parent's picture: where it
+// stands the parent paints first, or the control shows what stood there before it (the text of a
+// button that was there, its own text drawn twice). A window of the toolkit's own hides its parent.
+TEST_F(WndTest, AParentPaintsBelowItsNativeControls)
+{
+    RecordingWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(200, 50, 260, 90), &child, 5));
+    auto* button = new wxButton(child.QoGetWxWindow(), wxID_ANY, "Find", wxPoint(100, 50), wxSize(60, 30));
+    ASSERT_TRUE(QoPumpUntil([&] { return inner.paints > 0 && button->IsShownOnScreen(); }));
+    QoPumpFor(100);
+
+    int outer = child.paints;
+    child.InvalidateRect(CRect(105, 55, 150, 75));
+    EXPECT_TRUE(QoPumpUntil([&] { return child.paints > outer; })) << "the place below a button";
+
+    QoPumpFor(100);
+    outer = child.paints;
+    child.InvalidateRect(CRect(205, 55, 250, 75));
+    QoPumpFor(200);
+    EXPECT_EQ(child.paints, outer) << "the place below a window of its own";
+    button->Destroy();
     inner.DestroyWindow();
 }
 

@@ -545,6 +545,47 @@ TEST_F(RegistryTest, TwoWritersOfOneFileKeepEachOthersChanges)
     EXPECT_NE(nullptr, first.Root().Find({u"second"}));
 }
 
+// A program with an event loop looks at the file once per turn of it: the reads of one turn see one
+// state of the file, and another process's change shows at the next turn.
+TEST_F(RegistryTest, AnotherProcesssChangeIsSeenAtTheNextTurn)
+{
+    using namespace QoRegistryDetail;
+    HKEY key = Create(HKEY_CURRENT_USER, u"Shared");
+    SetText(key, u"V", u"first");
+    RegCloseKey(key);
+    struct Turns
+    {
+        Turns() { QoRegistryNextTurn(); }
+        ~Turns() { StopCountingTurns(); }
+    } turns;
+    EXPECT_EQ(u"first", Text(HKEY_CURRENT_USER, u"Shared", u"V"));
+    {
+        Hive other(UserFile(), true);
+        other.Root();
+        const std::u16string second = u"second";
+        std::vector<BYTE> data(reinterpret_cast<const BYTE*>(second.c_str()),
+                               reinterpret_cast<const BYTE*>(second.c_str() + second.size() + 1));
+        ASSERT_EQ(0, other.Change({Change::SetValue, {u"Shared"}, u"V", REG_SZ, data}));
+        ASSERT_EQ(0, other.Flush());
+    }
+    EXPECT_EQ(u"first", Text(HKEY_CURRENT_USER, u"Shared", u"V"));
+    QoRegistryNextTurn();
+    EXPECT_EQ(u"second", Text(HKEY_CURRENT_USER, u"Shared", u"V"));
+    // A write within a turn still goes on top of what the other process wrote.
+    {
+        Hive other(UserFile(), true);
+        other.Root();
+        ASSERT_EQ(0, other.Change({Change::SetValue, {u"Shared"}, u"W", REG_DWORD, {7, 0, 0, 0}}));
+        ASSERT_EQ(0, other.Flush());
+    }
+    key = Create(HKEY_CURRENT_USER, u"Shared");
+    SetText(key, u"X", u"own");
+    RegCloseKey(key);
+    const std::string text = TempFolder::Read(UserFile());
+    EXPECT_NE(std::string::npos, text.find("\"W\"=dword:00000007")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"X\"=sz:\"own\"")) << text;
+}
+
 TEST_F(RegistryTest, AFailedWriteStaysPendingAndIsReported)
 {
     HKEY key = Create(HKEY_CURRENT_USER, u"K");
