@@ -618,6 +618,8 @@ protected:
     bool m_doubleBuffer = false;
     bool m_positionCache = false;
     bool m_blitScroll = true;
+    // While an ended edit gives the focus back from its editor, which looked like the grid's own.
+    bool m_focusFromEditor = false;
     bool m_thumbTracking = true;
     bool m_dragSelect = true;
     std::array<bool, 2> m_proportionalThumb{true, true};

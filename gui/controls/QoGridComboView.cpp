@@ -780,15 +780,22 @@ void QoGridComboView::OnEditBegun(QoGridCellPos cell)
         else
             editor->SyncListToText(false);
     }
-    if (QoGrid* grid = GetGrid())
-        grid->Invalidate(FALSE);
+    // The cell now holds the editor and, with a button, the button's state: nothing else changed.
+    if (QoGrid* grid = GetGrid(); grid != nullptr && grid->GetSafeHwnd() != nullptr)
+    {
+        const CRect rect = grid->GetCellInvalidateRect(cell);
+        grid->InvalidateRect(&rect, FALSE);
+    }
 }
 
 void QoGridComboView::OnEditEnded(QoGridCellPos cell)
 {
     QoGridTextView::OnEditEnded(cell);
-    if (QoGrid* grid = GetGrid())
-        grid->Invalidate(TRUE);
+    if (QoGrid* grid = GetGrid(); grid != nullptr && grid->GetSafeHwnd() != nullptr)
+    {
+        const CRect rect = grid->GetCellInvalidateRect(cell);
+        grid->InvalidateRect(&rect, TRUE);
+    }
 }
 
 void QoGridComboView::OnEditUpdate()

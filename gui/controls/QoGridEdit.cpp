@@ -288,9 +288,14 @@ bool QoGrid::EndEdit(bool commit, bool force)
     editor.reset();
     if (visible)
         SendMessage(WM_SETREDRAW, TRUE);
-    // The keys come back to the grid rather than to no window at all.
+    // The keys come back to the grid rather than to no window at all. The grid looked focused all
+    // along (its editor's focus counts as its own): only the cell is painted again, below.
     if (focusInEditor && GetSafeHwnd() != nullptr)
+    {
+        m_focusFromEditor = true;
         SetFocus();
+        m_focusFromEditor = false;
+    }
     if (!inside || cell.column >= m_size[0] || cell.row >= m_size[1])
         return true;
     view->OnEditEnded(cell);

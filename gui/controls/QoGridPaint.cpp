@@ -469,6 +469,8 @@ void QoGrid::ScrollTo(QoGridCellPos firstVisible, CPoint offset, bool redraw)
     }
     bool moved[2] = {oldFirst.column != m_firstVisible.column || oldOffset[0] != m_scrollOffset[0],
                      oldFirst.row != m_firstVisible.row || oldOffset[1] != m_scrollOffset[1]};
+    // A place asked for beyond the end comes back to where the grid stands: nothing moved.
+    changed = changed && (moved[0] || moved[1]);
     // The editor goes to its cell's new place once the pixels have moved (a scroll of the window
     // carries its child windows along).
     struct EditorFollows

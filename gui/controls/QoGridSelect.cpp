@@ -619,7 +619,7 @@ void QoGrid::OnFocusChanged()
 void QoGrid::OnSetFocus(CWnd* old)
 {
     Default();
-    if (old == nullptr || !(old == this || IsChild(old)))
+    if (!m_focusFromEditor && (old == nullptr || !(old == this || IsChild(old))))
         OnFocusChanged();
 }
 
