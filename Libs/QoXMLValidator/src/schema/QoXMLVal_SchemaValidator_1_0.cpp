@@ -759,7 +759,16 @@ bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchema
         return false;
     QoSymbol loaded;
     const size_t before = loadedSchemas.size();
-    LoadSchemaDocument(loaded, schemaForSchemas, 0x800 | 0x2000 | 0x4000);
+    {
+        // Only the marks: the checks and automata of the known-valid text wait for a type that needs them.
+        struct Reading
+        {
+            bool& flag;
+            explicit Reading(bool& f) : flag(f) { flag = true; }
+            ~Reading() { flag = false; }
+        } reading(readingBuiltIns);
+        LoadSchemaDocument(loaded, schemaForSchemas, 0x800);
+    }
     // The built-ins, with the XML namespace's document that they import, stay for the validator's
     // life, apart from the documents a reset lets go.
     loadedSchemas.resize(before);

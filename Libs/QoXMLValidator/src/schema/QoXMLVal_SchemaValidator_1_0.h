@@ -347,8 +347,12 @@ public:
     // The schema read from the document (a document or its element) since the last reset, unless the
     // document changed since; null when none.
     QoSymbol FindLoadedSchema(QoXMLData* document);
-    // Reads the schema for schemas from its document (once per validator).
+    // Reads the schema for schemas from its document (once per validator). The document is the
+    // shipped text, known valid: its checks are not run again, a type's automaton is built when it is
+    // first needed and a pattern compiled when a value first meets it.
     bool LoadBuiltInSchemas(QoXMLData* schemaForSchemas);
+    // Whether the built-in schema is being read (its patterns wait for their first use).
+    bool IsReadingBuiltIns() const { return readingBuiltIns; }
     const QoSymbol& GetBuiltInSchema() const { return builtInSchema; }
     // The schema documents loaded since the last reset, in load order.
     const std::vector<QoSymbol>& GetLoadedSchemas() const { return loadedSchemas; }
@@ -454,4 +458,5 @@ private:
     // its children of the same namespace (the same text) need not put it there again.
     const char16_t* enclosingNamespace = nullptr;
     bool keepLoadedOnce = false;
+    bool readingBuiltIns = false;
 };

@@ -411,6 +411,8 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidatePatterns(const QoSymbol& value, 
     {
         if (at->patterns.empty())
             continue;
+        if (at->patternsDeferred)
+            at->CompilePatterns();
         bool matched = false;
         for (size_t i = 0; i < at->compiledPatterns.size(); ++i)
         {

@@ -1276,6 +1276,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ReleaseReferences(QoXMLVal_ValidationCom
     itemOrPrimitiveType = QoSymbol();
     annotation = QoSymbol();
     compiledPatterns.clear();
+    patternsDeferred = false;
     lastMatchedMember = nullptr;
 }
 
@@ -1656,18 +1657,30 @@ void QoXMLVal_SimpleTypeDefinitionImpl::PropagateMark(bool mark)
     if (mark)
     {
         compiledPatterns.clear();
+        patternsDeferred = false;
         for (const QoSymbol& f : patterns)
-        {
-            QoXMLVal_FacetImpl* facet = AsFacet(f);
-            facet->AttachToType(this);
-            QoSymbol compiled;
-            const char16_t* errorPos = nullptr;
-            compiled._SetImpl(new QoXSDatatype_regexpImpl());
-            if (!CompileRegexpSymbol(compiled, facet->value, &errorPos, false))
-                RaiseComponentError(k_Schema_src_pattern_valid, sourceUnit, __LINE__, u"",
-                                    QoXMLValidatorExceptionValue::Make(facet->value, QoSymbol()), validator,
-                                    f);
-            compiledPatterns.push_back(compiled);
-        }
+            AsFacet(f)->AttachToType(this);
+        const auto* reader = dynamic_cast<const QoXMLVal_SchemaValidator_1_0*>(validator);
+        if (reader && reader->IsReadingBuiltIns())
+            patternsDeferred = !patterns.empty();
+        else
+            CompilePatterns();
+    }
+}
+
+void QoXMLVal_SimpleTypeDefinitionImpl::CompilePatterns()
+{
+    patternsDeferred = false;
+    compiledPatterns.clear();
+    for (const QoSymbol& f : patterns)
+    {
+        QoXMLVal_FacetImpl* facet = AsFacet(f);
+        QoSymbol compiled;
+        const char16_t* errorPos = nullptr;
+        compiled._SetImpl(new QoXSDatatype_regexpImpl());
+        if (!CompileRegexpSymbol(compiled, facet->value, &errorPos, false))
+            RaiseComponentError(k_Schema_src_pattern_valid, sourceUnit, __LINE__, u"",
+                                QoXMLValidatorExceptionValue::Make(facet->value, QoSymbol()), validator, f);
+        compiledPatterns.push_back(compiled);
     }
 }

@@ -324,7 +324,12 @@ private:
     [[noreturn]] void Raise(int32_t kind, const char16_t* clause, const QoSymbol& value, int line,
                             const QoSymbol& where = QoSymbol(), const QoSymbol& other = QoSymbol()) const;
 
+    // Compiles the pattern facets, raising src-pattern-valid for one that does not compile.
+    void CompilePatterns();
+
     std::vector<QoSymbol> compiledPatterns;
+    // The built-in types' patterns compile when a value first meets them.
+    bool patternsDeferred = false;
     std::unique_ptr<QoXSDatatype> datatype;
     std::unique_ptr<QoXSDatatype> enumerationDatatype;
     std::set<std::u16string> enumerationValues;

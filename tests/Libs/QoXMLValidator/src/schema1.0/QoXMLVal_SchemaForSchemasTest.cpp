@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
+#include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
 // The schema for schemas loads with its element, attribute, attribute-group and complex-type
-// components, every phase run.
+// components.
 TEST(SchemaForSchemas, LoadsWithEveryComponent)
 {
     QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
@@ -26,4 +32,166 @@ TEST(SchemaForSchemas, LoadsWithEveryComponent)
     validator->Reset();
     validator->SetOwner(nullptr);
     validator->ReleaseRef();
+}
+
+namespace
+{
+// A validator over its own store that reads the shipped schema for schemas: as the built-ins (its
+// checks left out, automata and patterns made on first use) or as a schema document with every
+// phase run, as any other schema is.
+struct SchemaForSchemasReader
+{
+    QoXMLFileStorage storage{nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()};
+    QoXMLValidator facade{&storage, 52};
+    QoXMLVal_SchemaValidator_1_0* validator = new QoXMLVal_SchemaValidator_1_0(&facade, QoSymbol());
+    QoSymbol schema;
+
+    explicit SchemaForSchemasReader(bool asBuiltIns)
+    {
+        validator->AddRef();
+        const std::u16string path =
+            SchemaU16(std::string(QO_SOURCE_DIR) + "/resources/ystream/XMLSchema.xsd");
+        QoSymbol error;
+        QoXMLData* document = facade.LoadDocument(nullptr, path.c_str(), 1, error, false, nullptr);
+        EXPECT_NE(document, nullptr);
+        if (asBuiltIns)
+        {
+            EXPECT_TRUE(validator->LoadBuiltInSchemas(document));
+            schema = validator->GetBuiltInSchema();
+        }
+        else
+            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+    }
+    ~SchemaForSchemasReader()
+    {
+        validator->Reset();
+        validator->SetOwner(nullptr);
+        validator->ReleaseRef();
+    }
+    const std::vector<QoSymbol>& Globals() const
+    {
+        return static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer())->GetGlobals();
+    }
+};
+
+// The component's kind and name: an element and a type may share a name.
+std::string TypeName(const QoSymbol& component)
+{
+    const auto* c = static_cast<const QoXMLVal_SchemaComponentImpl*>(component.GetPointer());
+    const char* kind = AsElementDeclaration(component) ? "element "
+                       : AsComplexType(component)      ? "complex "
+                                                       : "simple ";
+    return kind + SchemaU8(c->GetComponentName().c_str());
+}
+
+// A complex type's automaton as its table shows it: tokens, and per state the cells and whether the
+// content may end there.
+std::string DescribeAutomaton(QoDFA* automaton)
+{
+    if (!automaton)
+        return "none";
+    std::string out;
+    for (const QoDFAToken& token : automaton->GetUniqueTokens())
+        out += SchemaU8(std::u16string(token.GetLocalName()).c_str()) + "|" +
+               SchemaU8(std::u16string(token.GetNamespace()).c_str()) + " ";
+    const QoDFADtran* table = automaton->GetTable();
+    if (!table)
+        return out + "no table";
+    out += "states " + std::to_string(table->GetStateCount()) + ":";
+    for (size_t row = 0; row < table->GetRowCount(); ++row)
+    {
+        for (size_t column = 0; column < automaton->GetUniqueTokens().size(); ++column)
+            out += " " + std::to_string(table->GetCell(row, column));
+        out += table->IsIncomplete(static_cast<int32_t>(row)) ? " i;" : " c;";
+    }
+    return out;
+}
+} // namespace
+
+// The shipped text is valid: every check passes and every automaton builds, so reading it as the
+// built-ins may leave the checks out.
+TEST(SchemaForSchemas, ShippedTextPassesEveryCheck)
+{
+    try
+    {
+        SchemaForSchemasReader full(false);
+        ASSERT_TRUE(full.schema.GetPointer());
+        EXPECT_GT(full.Globals().size(), 100u);
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        ADD_FAILURE() << "kind " << e.kind << " clause " << SchemaU8(e.clause) << " value "
+                      << SchemaU8(e.value.c_str()) << " line " << e.sourceLine;
+    }
+}
+
+// The built-ins read without their checks, with automata and patterns made on first use, give what
+// the text read with every phase gives: the same automaton for every complex type, the same verdict
+// on values of the types with patterns, and the checks, run afterwards, find nothing.
+TEST(SchemaForSchemas, BuiltInsReadLazilyEqualEveryPhaseRead)
+{
+    SchemaForSchemasReader lazy(true), full(false);
+    ASSERT_TRUE(lazy.schema.GetPointer());
+    ASSERT_TRUE(full.schema.GetPointer());
+    std::map<std::string, QoSymbol> fullTypes;
+    for (const QoSymbol& g : full.Globals())
+        if (AsComplexType(g) || AsSimpleType(g) || AsElementDeclaration(g))
+            fullTypes[TypeName(g)] = g;
+    size_t complexTypes = 0, patternTypes = 0;
+    // Values each pattern of the built-in types judges: names, tokens, language tags, and not.
+    const std::vector<std::u16string> values = {u"a",   u"xs:a", u"_x-1.2",        u"1a",  u"en-GB", u"en-",
+                                                u"a b", u"",     u"\u00e9t\u00e9", u"#all"};
+    for (const QoSymbol& g : lazy.Globals())
+    {
+        const std::string name = TypeName(g);
+        SCOPED_TRACE(name);
+        const auto other = fullTypes.find(name);
+        if (QoXMLVal_ElementDeclarationImpl* element = AsElementDeclaration(g))
+        {
+            // The anonymous types of the global elements (schema, complexType, element, ...).
+            ASSERT_NE(other, fullTypes.end());
+            QoXMLVal_ComplexTypeDefinitionImpl* type = AsComplexType(element->typeDefinition);
+            QoXMLVal_ComplexTypeDefinitionImpl* same =
+                AsComplexType(AsElementDeclaration(other->second)->typeDefinition);
+            ASSERT_EQ(type == nullptr, same == nullptr);
+            if (type && !type->IsGlobal())
+            {
+                ++complexTypes;
+                EXPECT_EQ(DescribeAutomaton(type->CompileContentAutomaton()),
+                          DescribeAutomaton(same->CompileContentAutomaton()));
+            }
+        }
+        else if (QoXMLVal_ComplexTypeDefinitionImpl* type = AsComplexType(g))
+        {
+            ASSERT_NE(other, fullTypes.end());
+            ++complexTypes;
+            EXPECT_EQ(DescribeAutomaton(type->CompileContentAutomaton()),
+                      DescribeAutomaton(AsComplexType(other->second)->CompileContentAutomaton()));
+        }
+        else if (QoXMLVal_SimpleTypeDefinitionImpl* type = AsSimpleType(g))
+        {
+            ASSERT_NE(other, fullTypes.end());
+            QoXMLVal_SimpleTypeDefinitionImpl* same = AsSimpleType(other->second);
+            bool patterned = false;
+            for (const QoXMLVal_SimpleTypeDefinitionImpl* at = type; at && !at->IsAnySimpleType();
+                 at = at->GetBaseType())
+                patterned = patterned || !at->patterns.empty();
+            patternTypes += patterned;
+            for (const std::u16string& value : values)
+                EXPECT_EQ(type->ValidatePatterns(QoSymbol(value.c_str()), true),
+                          same->ValidatePatterns(QoSymbol(value.c_str()), true))
+                    << SchemaU8(value.c_str());
+        }
+    }
+    EXPECT_GT(complexTypes, 50u);
+    EXPECT_GT(patternTypes, 5u);
+    try
+    {
+        for (const QoSymbol& g : lazy.Globals())
+            static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->CheckRepresentationConstraints();
+    }
+    catch (const QoXMLValidatorException& e)
+    {
+        ADD_FAILURE() << "kind " << e.kind << " clause " << SchemaU8(e.clause);
+    }
 }
