@@ -386,7 +386,9 @@ TEST_F(QoNamespaceImportsFileTest, AnUnchangedListLeavesTheUsersCopyAlone)
         ASSERT_TRUE(fs::exists(UserPath()));
         EXPECT_EQ(c.written, fs::last_write_time(UserPath()) != stamp);
         if (!c.written)
+        {
             EXPECT_EQ(earlier, ReadFile(UserPath()));
+        }
         // What the file holds reads back as the list.
         QoRDFView_SettingsNSImports read;
         ASSERT_TRUE(LoadNSImports(read, User(), QoString(), error));
