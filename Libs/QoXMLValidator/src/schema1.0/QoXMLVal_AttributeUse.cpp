@@ -289,16 +289,20 @@ void QoXMLVal_AttributeUseImpl::CheckComponentConstraints()
     const bool valid = type->ValidateSimpleValue(ValueConstraintValue(valueConstraint), true, nullptr);
     if (schemaValidator)
         schemaValidator->SetInstanceNamespaceContext(saved);
+    // A value constraint the use does not write is its declaration's: the record is about the
+    // declaration, whose element writes the value.
+    const bool written = node && (node->FindAttribute(u"default") || node->FindAttribute(u"fixed"));
+    const QoSymbol about = written ? self : HoldSymbol(declaration);
     if (!valid)
         RaiseComponentError(
             k_Schema_a_props_correct, sourceUnit, __LINE__, u"2",
             QoXMLValidatorExceptionValue::Make(ValueConstraintValue(valueConstraint), QoSymbol()), validator,
-            self, self, HoldSymbol(type));
+            about, about, HoldSymbol(type));
     if (type->IsDerivedFrom(QoSymbol(u"ID"), QoSymbol(XMLSchemaNamespace)))
         RaiseComponentError(
             k_Schema_a_props_correct, sourceUnit, __LINE__, u"3",
             QoXMLValidatorExceptionValue::Make(ValueConstraintVariety(valueConstraint), QoSymbol()),
-            validator, self, self, HoldSymbol(type));
+            validator, about, about, HoldSymbol(type));
 }
 
 bool QoXMLVal_AttributeUseImpl::CheckFixedValue(QoXMLData* attribute)

@@ -1203,6 +1203,20 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ReadChildren()
     }
 }
 
+namespace
+{
+// A facet the type already has: the record names the type and the facet, and lies at the element
+// that writes the facet again.
+[[noreturn]] void RaiseRepeatedFacet(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoXMLVal_FacetImpl& facet,
+                                     QoXMLData* where)
+{
+    const QoSymbol facetName(facet.GetFacetName());
+    RaiseValidationError(k_Schema_src_single_facet_value, sourceUnit, __LINE__, u"",
+                         QoXMLValidatorExceptionValue::Make(facetName, QoSymbol()), type->validator,
+                         where ? where : type->node, HoldSymbol(type), facetName);
+}
+} // namespace
+
 void QoXMLVal_SimpleTypeDefinitionImpl::ReadDerivation(QoXMLData* element, SimpleTypeVariety kind)
 {
     auto* factory = static_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
@@ -1224,7 +1238,14 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ReadDerivation(QoXMLData* element, Simpl
         if (pos->node && pos->node->IsElement())
             AddChild(factory->CreateComponent(pos->node, GetSchema()));
     if (kind == VarietyList)
-        AddChild(QoXMLVal_FacetImpl::CreateCollapseWhiteSpaceFacet(this, factory));
+    {
+        // The whiteSpace facet a list brings has no element of its own: a second one is the fault of
+        // the list element that brings it.
+        const QoSymbol collapse = QoXMLVal_FacetImpl::CreateCollapseWhiteSpaceFacet(this, factory);
+        if (GetOwnFacet(AsFacet(collapse)->GetFacetName()))
+            RaiseRepeatedFacet(this, *AsFacet(collapse), element);
+        AddChild(collapse);
+    }
 }
 
 void QoXMLVal_SimpleTypeDefinitionImpl::OnAddChild(const QoSymbol& child)
@@ -1238,10 +1259,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::OnAddChild(const QoSymbol& child)
         else if (facet->kind == FacetPattern)
             patterns.push_back(child);
         else if (GetOwnFacet(facet->GetFacetName()))
-            RaiseComponentError(
-                k_Schema_src_single_facet_value, sourceUnit, __LINE__, u"",
-                QoXMLValidatorExceptionValue::Make(QoSymbol(facet->GetFacetName()), QoSymbol()), validator,
-                child);
+            RaiseRepeatedFacet(this, *facet, facet->node);
         else
             singleFacets.push_back(child);
     }

@@ -392,6 +392,7 @@ TEST_F(SchemaComponentMessages, FirstLineSubjectIsTheNodeThatWritesTheText)
         const char* clause;
         const char* schema;
         const char* subject;
+        const char* line = nullptr; // the first line's text, where the case checks it
     };
     const SubjectCase cases[] = {
         {"an ID declaration with a fixed value", k_Schema_a_props_correct, "3",
@@ -428,6 +429,27 @@ TEST_F(SchemaComponentMessages, FirstLineSubjectIsTheNodeThatWritesTheText)
          "</xs:complexType><xs:complexType name='d'><xs:complexContent><xs:restriction base='t:b'>"
          "<xs:sequence/></xs:restriction></xs:complexContent></xs:complexType>",
          "$S/xs:schema[0]/xs:complexType[1]/xs:complexContent[0]/xs:restriction[0]/@base="},
+        // A prohibited global declaration is checked through its use, whose element writes no value.
+        {"a value the type refuses, on a prohibited declaration used by reference", k_Schema_a_props_correct,
+         "2",
+         "<xs:attribute name='a' type='xs:integer' use='prohibited' fixed='abc'/>"
+         "<xs:complexType name='c'><xs:attribute ref='t:a'/></xs:complexType>",
+         "$S/xs:schema[0]/xs:attribute[0]/@fixed=",
+         "The value constraint 'abc' of attribute 't:a' is not valid according to its type definition "
+         "'xs:integer'."},
+        {"a declaration's default the type refuses", k_Schema_a_props_correct, "2",
+         "<xs:attribute name='a' type='xs:integer' default='abc'/>", "$S/xs:schema[0]/xs:attribute[0]/@default="},
+        {"a facet written twice", k_Schema_src_single_facet_value, "",
+         "<xs:simpleType name='s'><xs:restriction base='xs:string'><xs:length value='1'/>"
+         "<xs:length value='2'/></xs:restriction></xs:simpleType>",
+         "$S/xs:schema[0]/xs:simpleType[0]/xs:restriction[0]/xs:length[1]",
+         "In simple type 't:s', facet 'length' must occur at most once."},
+        // Each list brings its own whiteSpace facet, which no element writes.
+        {"an anonymous type with two lists", k_Schema_src_single_facet_value, "",
+         "<xs:element name='e'><xs:simpleType><xs:list itemType='xs:string'/><xs:list itemType='xs:string'/>"
+         "</xs:simpleType></xs:element>",
+         "$S/xs:schema[0]/xs:element[0]/xs:simpleType[0]/xs:list[1]",
+         "In simple type '{anonymous}', facet 'whiteSpace' must occur at most once."},
     };
     for (const SubjectCase& c : cases)
     {
@@ -443,5 +465,10 @@ TEST_F(SchemaComponentMessages, FirstLineSubjectIsTheNodeThatWritesTheText)
         const std::string subject =
             at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
         EXPECT_EQ(subject, expected) << c.what << "\n" << dump;
+        if (c.line != nullptr)
+        {
+            const std::string first = dump.substr(0, dump.find('\n'));
+            EXPECT_EQ(first.substr(first.find(": ") + 2), c.line) << c.what << "\n" << dump;
+        }
     }
 }
