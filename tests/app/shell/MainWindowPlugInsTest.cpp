@@ -30,6 +30,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/ModalTestSupport.h"
+#include "tests/app/shell/ScratchHome.h"
 #include "tests/support/TempFolder.h"
 
 namespace main_window_plugins_test
@@ -58,37 +59,6 @@ public:
             manager->Initialize(this);
         AddDocTemplate(new OntoforgeDocTemplate);
     }
-};
-
-// A home of the test's own: the registry and the user's folders are in it while it lives.
-class ScratchHome
-{
-public:
-    ScratchHome()
-    {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "MORVANE_REGISTRY_DIR"})
-        {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / ".local/share").c_str(), 1);
-        unsetenv("MORVANE_REGISTRY_DIR");
-        QoRegistryForgetHives();
-    }
-    ~ScratchHome()
-    {
-        for (const auto& [name, value] : saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-        QoRegistryForgetHives();
-    }
-    std::string operator/(const std::string& name) const { return folder / name; }
-
-    TempFolder folder;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 // The menus of the window's menu bar as the toolkit shows them: a line a menu, its title and its

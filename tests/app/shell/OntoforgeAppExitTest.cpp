@@ -19,6 +19,7 @@
 #include "gui/uimanager/OntoforgeUIManager.h"
 #include "platform/mfc/DocView.h"
 #include "platform/win32/Registry.h"
+#include "tests/app/shell/ScratchHome.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -58,16 +59,6 @@ class AppExitTest : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "MORVANE_REGISTRY_DIR"})
-        {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("HOME", home.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-        unsetenv("MORVANE_REGISTRY_DIR");
-        QoRegistryForgetHives();
         QoProcessEnd::ResetForTesting();
         app = std::make_unique<ExitTestApp>();
         frame = app->CreateMainFrame(nullptr);
@@ -88,9 +79,6 @@ protected:
         QoPumpFor(20);
         app.reset();
         QoProcessEnd::ResetForTesting();
-        for (const auto& [name, value] : saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-        QoRegistryForgetHives();
     }
     bool DocumentOpen() const
     {
@@ -100,8 +88,7 @@ protected:
         return false;
     }
 
-    TempFolder home;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    ScratchHome home;
     std::unique_ptr<ExitTestApp> app;
     CMainFrame* frame = nullptr;
     AnsweringDoc* doc = nullptr;

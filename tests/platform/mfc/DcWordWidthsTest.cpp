@@ -122,6 +122,19 @@ class DcWordWidths : public testing::TestWithParam<FaceCase>
 {
 };
 
+// The case's face selected into the surface.
+bool SelectFace(QoMemorySurface& surface, CFont& font, const FaceCase& c)
+{
+    LOGFONTW log{};
+    log.lfHeight = c.height;
+    log.lfWeight = c.weight;
+    std::char_traits<char16_t>::copy(log.lfFaceName, c.face, std::char_traits<char16_t>::length(c.face) + 1);
+    if (!font.CreateFontIndirect(&log))
+        return false;
+    surface.dc.SelectObject(&font);
+    return true;
+}
+
 TEST_P(DcWordWidths, LinesMeasureAsTheToolkitMeasuresThem)
 {
     const std::vector<std::u16string> lines = OntologyLines();
@@ -129,13 +142,8 @@ TEST_P(DcWordWidths, LinesMeasureAsTheToolkitMeasuresThem)
         GTEST_SKIP() << "no shared ontologies";
     const FaceCase& c = GetParam();
     QoMemorySurface surface(200, 100);
-    LOGFONTW log{};
-    log.lfHeight = c.height;
-    log.lfWeight = c.weight;
-    std::char_traits<char16_t>::copy(log.lfFaceName, c.face, std::char_traits<char16_t>::length(c.face) + 1);
     CFont font;
-    ASSERT_TRUE(font.CreateFontIndirect(&log));
-    surface.dc.SelectObject(&font);
+    ASSERT_TRUE(SelectFace(surface, font, c));
     EXPECT_EQ(QoMeasuresLinesByWords(surface.dc), c.byWords);
     size_t ascii = 0;
     size_t other = 0;
@@ -162,13 +170,8 @@ TEST_P(DcWordWidths, WrappedLinesBreakAsWithTheToolkitsWidths)
         GTEST_SKIP() << "no shared ontologies";
     const FaceCase& c = GetParam();
     QoMemorySurface surface(200, 100);
-    LOGFONTW log{};
-    log.lfHeight = c.height;
-    log.lfWeight = c.weight;
-    std::char_traits<char16_t>::copy(log.lfFaceName, c.face, std::char_traits<char16_t>::length(c.face) + 1);
     CFont font;
-    ASSERT_TRUE(font.CreateFontIndirect(&log));
-    surface.dc.SelectObject(&font);
+    ASSERT_TRUE(SelectFace(surface, font, c));
     const ToolkitMeasure toolkit(surface.dc);
     const UINT format = DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL;
     for (size_t i = 0; i < lines.size(); i += size_t(c.every) * 4)
