@@ -2219,6 +2219,39 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSour
                    ? TRUE
                    : FALSE;
     }
+    int sw = std::abs(widthSource);
+    int sh = std::abs(heightSource);
+    if (sw == 0 || sh == 0 || width == 0 || height == 0)
+        return TRUE;
+    return QoStretchPixels(x, y, width, height, source->QoReadSourcePart(xSource, ySource, widthSource, heightSource),
+                           widthSource, heightSource, sourceMono, source->m_bkColor, rop);
+}
+
+wxImage CDC::QoReadSourcePart(int xSource, int ySource, int widthSource, int heightSource)
+{
+    int sw = std::abs(widthSource);
+    int sh = std::abs(heightSource);
+    if (m_dc == nullptr || sw == 0 || sh == 0)
+        return wxImage();
+    POINT s{xSource, ySource};
+    ToSurface(&s);
+    wxBitmap part(sw, sh, 24);
+    {
+        wxMemoryDC reader(part);
+        int sx = widthSource < 0 ? s.x + widthSource + 1 : s.x;
+        int sy = heightSource < 0 ? s.y + heightSource + 1 : s.y;
+        EnsureClip();
+        reader.Blit(0, 0, sw, sh, m_dc, sx, sy, wxCOPY);
+    }
+    return part.ConvertToImage();
+}
+
+BOOL CDC::QoStretchPixels(int x, int y, int width, int height, const wxImage& read, int widthSource,
+                          int heightSource, bool sourceMono, COLORREF sourceBk, DWORD rop)
+{
+    unsigned rop3 = (rop >> 16) & 0xFF;
+    if (m_dc == nullptr || ClipIsEmpty())
+        return FALSE;
     // The source's pixels, stretched to the target's size by nearest neighbour (a negative extent
     // mirrors).
     int sw = std::abs(widthSource);
@@ -2227,18 +2260,17 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSour
     int th = std::abs(height);
     if (sw == 0 || sh == 0 || tw == 0 || th == 0)
         return TRUE;
-    wxBitmap part(sw, sh, 24);
-    {
-        wxMemoryDC reader(part);
-        int sx = widthSource < 0 ? s.x + widthSource + 1 : s.x;
-        int sy = heightSource < 0 ? s.y + heightSource + 1 : s.y;
-        source->EnsureClip();
-        reader.Blit(0, 0, sw, sh, source->m_dc, sx, sy, wxCOPY);
-    }
-    wxImage read = part.ConvertToImage();
-    wxImage stretched(tw, th, false);
+    if (!read.IsOk() || read.GetWidth() != sw || read.GetHeight() != sh)
+        return FALSE;
+    POINT d{x, y};
+    ToSurface(&d);
     bool mirrorX = (width < 0) != (widthSource < 0);
     bool mirrorY = (height < 0) != (heightSource < 0);
+    int left = width < 0 ? d.x + width + 1 : d.x;
+    int top = height < 0 ? d.y + height + 1 : d.y;
+    if (tw == sw && th == sh && !mirrorX && !mirrorY)
+        return RasterDevice(wxRect(left, top, tw, th), &read, sourceMono, sourceBk, rop3);
+    wxImage stretched(tw, th, false);
     for (int ty = 0; ty < th; ++ty)
         for (int tx = 0; tx < tw; ++tx)
         {
@@ -2250,9 +2282,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSour
                 fy = sh - 1 - fy;
             stretched.SetRGB(tx, ty, read.GetRed(fx, fy), read.GetGreen(fx, fy), read.GetBlue(fx, fy));
         }
-    int left = width < 0 ? d.x + width + 1 : d.x;
-    int top = height < 0 ? d.y + height + 1 : d.y;
-    return RasterDevice(wxRect(left, top, tw, th), &stretched, sourceMono, source->m_bkColor, rop3);
+    return RasterDevice(wxRect(left, top, tw, th), &stretched, sourceMono, sourceBk, rop3);
 }
 
 wxImage QoBitmapPixels(HBITMAP bitmap)

@@ -185,6 +185,13 @@ public:
     BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource,
                     int widthSource, int heightSource, DWORD rop);
 
+    // Layer: the pixels StretchBlt reads from this DC as a source for the part (logical units; a
+    // negative extent counts back from the point), at the part's size.
+    wxImage QoReadSourcePart(int xSource, int ySource, int widthSource, int heightSource);
+    // Layer: StretchBlt's raster operation from source pixels already read (QoReadSourcePart), for a
+    // caller that keeps them while its source stays the same.
+    BOOL QoStretchPixels(int x, int y, int width, int height, const wxImage& read, int widthSource,
+                         int heightSource, bool sourceMono, COLORREF sourceBk, DWORD rop);
     // Layer: the size of the drawing surface in device pixels.
     CSize QoGetSurfaceSize() const;
     // Layer: the pixels of the drawing surface inside the rectangle (device pixels), for surfaces that

@@ -77,6 +77,10 @@ struct QoIconOverColour
     // The mask and the picture each ready in a memory DC, for drawing over any surface.
     std::unique_ptr<qo_icons_detail::ImageDC> mask;
     std::unique_ptr<qo_icons_detail::ImageDC> picture;
+    // Their pixels as a raster operation reads them from those DCs, read at the first such drawing:
+    // nothing draws into the kept DCs after they are made.
+    wxImage maskRead;
+    wxImage pictureRead;
 };
 
 namespace qo_icons_detail
@@ -106,6 +110,19 @@ CDC& KeptPicture(HICON__& icon, bool mask)
     if (kept == nullptr)
         kept = std::make_unique<ImageDC>(mask ? icon.mask : icon.color, mask);
     return kept->dc;
+}
+
+// The mask (or picture) drawn at (x, y) stretched to width by height by the raster operation, from
+// the kept DC's pixels read once.
+BOOL BlitKept(CDC* dc, int x, int y, int width, int height, HICON__& icon, bool mask, DWORD rop)
+{
+    CDC& source = KeptPicture(icon, mask);
+    int w = icon.color.GetWidth();
+    int h = icon.color.GetHeight();
+    wxImage& read = mask ? icon.overColour->maskRead : icon.overColour->pictureRead;
+    if (!read.IsOk())
+        read = source.QoReadSourcePart(0, 0, w, h);
+    return dc->QoStretchPixels(x, y, width, height, read, w, h, mask, source.GetBkColor(), rop);
 }
 
 bool IsInk(const wxImage& image, int x, int y)
@@ -224,10 +241,12 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT s
     COLORREF back = dc->SetBkColor(RGB(255, 255, 255));
     BOOL done = TRUE;
     if ((flags & DI_MASK) != 0)
-        done = dc->StretchBlt(x, y, width, height, &qo_icons_detail::KeptPicture(*icon, true), 0, 0, w, h, SRCAND);
+        done = qo_icons_detail::BlitKept(dc, x, y, width, height, *icon, true, SRCAND);
     if (done && (flags & DI_IMAGE) != 0)
-        done = dc->StretchBlt(x, y, width, height, &qo_icons_detail::KeptPicture(*icon, false), 0, 0, w, h,
-                              (flags & DI_MASK) != 0 ? SRCINVERT : SRCCOPY);
+        done = (flags & DI_MASK) != 0
+                   ? qo_icons_detail::BlitKept(dc, x, y, width, height, *icon, false, SRCINVERT)
+                   : dc->StretchBlt(x, y, width, height, &qo_icons_detail::KeptPicture(*icon, false), 0, 0, w, h,
+                                    SRCCOPY);
     dc->SetTextColor(text);
     dc->SetBkColor(back);
     return done;

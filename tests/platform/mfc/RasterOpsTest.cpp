@@ -1,6 +1,7 @@
 // Mix modes and raster operations pixel by pixel, the window overlay, device-independent bitmaps
 // and icon masks.
 
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -353,6 +354,62 @@ TEST(RasterOpsTest, IconsOverABrushLeaveWhatTheyLeaveOverItsColour)
                         << "," << y;
         }
     EXPECT_TRUE(DestroyIcon(icon));
+}
+
+// A raster operation takes the source pixel nearest each target pixel, mirrored where the target's
+// and the source's extents differ in sign; at the source's size and unmirrored it takes each pixel as
+// it is.
+TEST(RasterOpsTest, RasterOperationsStretchAndMirrorTheSource)
+{
+    constexpr int kSourceWidth = 3;
+    constexpr int kSourceHeight = 2;
+    QoMemorySurface source(kSourceWidth, kSourceHeight);
+    auto colourAt = [](int x, int y) { return RGB(40 * x + 10, 90 * y + 20, 7 * (x + y) + 1); };
+    for (int y = 0; y < kSourceHeight; ++y)
+        for (int x = 0; x < kSourceWidth; ++x)
+            source.dc.SetPixel(x, y, colourAt(x, y));
+    struct Case
+    {
+        int width;
+        int height;
+        int widthSource;
+        int heightSource;
+        DWORD rop;
+    } cases[] = {
+        {3, 2, 3, 2, SRCINVERT}, {-3, 2, 3, 2, SRCINVERT}, {3, -2, 3, 2, SRCINVERT}, {3, 2, -3, -2, SRCINVERT},
+        {7, 5, 3, 2, SRCINVERT}, {-7, 5, 3, 2, SRCAND},    {2, 1, 3, 2, SRCAND},     {6, 4, -3, 2, SRCPAINT},
+    };
+    for (const Case& c : cases)
+    {
+        const int tw = std::abs(c.width);
+        const int th = std::abs(c.height);
+        const int sw = std::abs(c.widthSource);
+        const int sh = std::abs(c.heightSource);
+        // Over white for an and, over black otherwise, the operation leaves the source's pixel.
+        const COLORREF under = c.rop == SRCAND ? kWhite : kBlack;
+        QoMemorySurface target(tw + 2, th + 2);
+        target.dc.FillSolidRect(0, 0, tw + 2, th + 2, under);
+        ASSERT_TRUE(target.dc.StretchBlt(c.width < 0 ? tw : 1, c.height < 0 ? th : 1, c.width, c.height,
+                                         &source.dc, c.widthSource < 0 ? sw - 1 : 0,
+                                         c.heightSource < 0 ? sh - 1 : 0, c.widthSource, c.heightSource, c.rop));
+        const wxImage got = target.Image();
+        const bool mirrorX = (c.width < 0) != (c.widthSource < 0);
+        const bool mirrorY = (c.height < 0) != (c.heightSource < 0);
+        for (int y = 0; y < th + 2; ++y)
+            for (int x = 0; x < tw + 2; ++x)
+            {
+                COLORREF want = under;
+                if (x >= 1 && y >= 1 && x <= tw && y <= th)
+                {
+                    int fx = (x - 1) * sw / tw;
+                    int fy = (y - 1) * sh / th;
+                    want = colourAt(mirrorX ? sw - 1 - fx : fx, mirrorY ? sh - 1 - fy : fy);
+                }
+                ASSERT_EQ(QoImagePixel(got, x, y), want)
+                    << c.width << "x" << c.height << " from " << c.widthSource << "x" << c.heightSource << " at "
+                    << x << "," << y;
+            }
+    }
 }
 
 // Icons and masks cut by the edges, the corners and the clip of a large surface change exactly the
