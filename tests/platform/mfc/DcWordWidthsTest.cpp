@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mfc/DcTextWidths.h"
+#include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/GuiTestSupport.h"
 
@@ -139,7 +140,7 @@ TEST_P(DcWordWidths, LinesMeasureAsTheToolkitMeasuresThem)
 {
     const std::vector<std::u16string> lines = OntologyLines();
     if (lines.empty())
-        GTEST_SKIP() << "no shared ontologies";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no shared ontologies";
     const FaceCase& c = GetParam();
     QoMemorySurface surface(200, 100);
     CFont font;
@@ -167,7 +168,7 @@ TEST_P(DcWordWidths, WrappedLinesBreakAsWithTheToolkitsWidths)
 {
     const std::vector<std::u16string> lines = OntologyLines();
     if (lines.empty())
-        GTEST_SKIP() << "no shared ontologies";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "no shared ontologies";
     const FaceCase& c = GetParam();
     QoMemorySurface surface(200, 100);
     CFont font;
