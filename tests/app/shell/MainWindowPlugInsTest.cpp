@@ -30,6 +30,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/ModalTestSupport.h"
+#include "tests/app/shell/EditorTestApp.h"
 #include "tests/app/shell/ScratchHome.h"
 #include "tests/support/TempFolder.h"
 
@@ -43,23 +44,6 @@ constexpr UINT kDocumentMenu = OntoforgeUIManager::kDocumentMenu;
 constexpr UINT kRunCheck = OntoforgeUIManager::kFirstUserCommand;
 constexpr UINT kCheckSettings = kRunCheck + 1;
 constexpr UINT kChecksBar = kRunCheck + 2;
-
-// The program's application object as its start makes it before the main window: the registry key
-// and UI section, the context menus and keyboard, the UI manager, the document template.
-class EditorApp : public OntoforgeApp
-{
-public:
-    EditorApp()
-    {
-        SetRegistryKey(u"Morvane");
-        SetRegistryBase(GetUIStateSectionName().c_str());
-        InitContextMenuManager();
-        InitKeyboardManager();
-        if (QoUIManagerBCG* manager = CreateUIManager())
-            manager->Initialize(this);
-        AddDocTemplate(new OntoforgeDocTemplate);
-    }
-};
 
 // The menus of the window's menu bar as the toolkit shows them: a line a menu, its title and its
 // items' labels ("-" a separator).

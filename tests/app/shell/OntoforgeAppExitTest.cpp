@@ -19,26 +19,14 @@
 #include "gui/uimanager/OntoforgeUIManager.h"
 #include "platform/mfc/DocView.h"
 #include "platform/win32/Registry.h"
+#include "tests/app/shell/EditorTestApp.h"
 #include "tests/app/shell/ScratchHome.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace app_exit_test
 {
-class ExitTestApp : public OntoforgeApp
-{
-public:
-    ExitTestApp()
-    {
-        SetRegistryKey(u"Morvane");
-        SetRegistryBase(GetUIStateSectionName().c_str());
-        InitContextMenuManager();
-        InitKeyboardManager();
-        if (QoUIManagerBCG* manager = CreateUIManager())
-            manager->Initialize(this);
-        AddDocTemplate(new OntoforgeDocTemplate);
-    }
-};
+using ExitTestApp = EditorApp;
 
 // A modified document whose save question answers as the test says (FALSE: Cancel).
 class AnsweringDoc : public CDocument
