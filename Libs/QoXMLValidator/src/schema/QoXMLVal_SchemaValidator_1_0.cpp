@@ -581,7 +581,9 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
     else
         return QoSymbol(); // components of kinds not built yet
     currentNode = element;
-    madeNodes.insert(element);
+    // Only simple types are looked for there (ReadNestedSimpleTypes).
+    if (local == u"simpleType")
+        madeNodes.insert(element);
     static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->Load();
     return component;
 }

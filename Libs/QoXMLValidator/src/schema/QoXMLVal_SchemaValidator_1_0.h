@@ -443,7 +443,7 @@ private:
     std::vector<QoSymbol> loadedSchemas; // by load order: a grammar's documents
     QoXMLData* currentNode = nullptr;
     QoXMLData* instanceContext = nullptr;
-    // The elements the factory made a component of during the current load.
+    // The simple-type elements the factory made a component of during the current load.
     std::set<const QoXMLData*> madeNodes;
     QoXMLValIDTable idTable;
     QoXMLVal_XPathStack identityStack{this};

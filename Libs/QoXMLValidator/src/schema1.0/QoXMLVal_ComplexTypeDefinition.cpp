@@ -17,6 +17,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -814,11 +815,13 @@ void QoXMLVal_ComplexTypeDefinitionImpl::PropagateMark(bool mark)
     if (phaseFlags & PhaseMarked)
         return;
     phaseFlags |= PhaseMarked;
-    std::vector<QoSymbol> held = annotations;
-    for (const QoSymbol& u : SetMembers(attributeUses))
-        held.push_back(u);
-    for (const QoSymbol& u : localAttributeUses)
-        held.push_back(u);
+    // What the type holds, gathered into one list of the right size before the marks go down.
+    const std::vector<QoSymbol> uses = SetMembers(attributeUses);
+    std::vector<QoSymbol> held;
+    held.reserve(annotations.size() + uses.size() + localAttributeUses.size() + 5);
+    held.insert(held.end(), annotations.begin(), annotations.end());
+    held.insert(held.end(), uses.begin(), uses.end());
+    held.insert(held.end(), localAttributeUses.begin(), localAttributeUses.end());
     for (const QoSymbol* h :
          {&attributeWildcard, &contentType, &explicitParticle, &simpleTypeChild, &simpleContentType})
         held.push_back(*h);
@@ -937,7 +940,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckComponentConstraints()
         // the types on it, so the walk stops at the first type met again. A walk that reaches the
         // end, or a type whose chain is known to end, marks every type it passed: a chain of n
         // types costs n steps in all, not n for each.
-        std::unordered_set<const void*> seen{this};
+        QoPointerSet seen{this};
         std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> passed{this};
         bool ends = true;
         for (QoXMLVal_ComplexTypeDefinitionImpl* at = base; at && !at->baseChainEnds;
@@ -1157,7 +1160,7 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::IsDerivedFrom(const QoSymbol& localName
     if (SameText(localName, u"anyType") && ns == XSDNamespace())
         return true;
     QoSymbol at = HoldSymbol(const_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(this));
-    std::unordered_set<const void*> seen;
+    QoPointerSet seen;
     while (at.GetPointer() && seen.insert(at.GetPointer()).second && seen.size() < baseChainLimit)
     {
         if (QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(at))
@@ -1191,7 +1194,7 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::IsValidlyDerivedFrom(const QoSymbol& b,
     if (IsXSDAnyType(baseType))
         return fail(u"2.3.1", __LINE__);
     // The rest of the chain, without raising: a walk, so that long chains cost no recursion.
-    std::unordered_set<const void*> seen{this};
+    QoPointerSet seen{this};
     for (QoSymbol at = baseType; at.GetPointer() && seen.size() < baseChainLimit;)
     {
         if (at.GetPointer() == b.GetPointer())
@@ -1373,7 +1376,7 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::CompleteOwnContent()
             return true;
         // Unique particle attribution across the boundary: the nearest base up the extension chain
         // with an automaton of its own checks this type's as its successor.
-        std::unordered_set<const void*> seen{this};
+        QoPointerSet seen{this};
         for (const QoXMLVal_ComplexTypeDefinitionImpl* last = this;
              last->derivationMethod == DerivationExtension;)
         {
@@ -1436,7 +1439,7 @@ std::vector<const QoXMLVal_ParticleImpl*> FindMatchingPath(const QoSymbol& top, 
         size_t next;
     };
     std::vector<Frame> path;
-    std::unordered_set<const void*> onPath;
+    QoPointerSet onPath;
     if (const QoXMLVal_ParticleImpl* p = AsParticle(top))
         path.push_back({p, 0});
     while (!path.empty())
@@ -1572,8 +1575,8 @@ void QoXMLVal_ComplexTypeDefinitionImpl::BuildDeclarationIndex() const
     // the path meets the same declarations in the same order, which changes no answer: each group
     // is walked once.
     std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack;
-    std::unordered_set<const void*> walked;
-    std::unordered_set<const void*> wildcards;
+    QoPointerSet walked;
+    QoPointerSet wildcards;
     std::unordered_set<std::u16string> particleNames;
     const auto visit = [&](const QoXMLVal_ParticleImpl* p)
     {
@@ -1712,7 +1715,7 @@ size_t QoXMLVal_ComplexTypeDefinitionImpl::CollectAttributeUsesFresh(std::vector
     QoSymbol listed;
     // The bases first, outermost first; a chain that comes back on itself is walked once.
     std::vector<const QoXMLVal_ComplexTypeDefinitionImpl*> chain{this};
-    std::unordered_set<const void*> seen{this};
+    QoPointerSet seen{this};
     if (withBase)
         for (const QoXMLVal_ComplexTypeDefinitionImpl* b = AsComplexType(baseType);
              b && !SameText(b->name, u"anyType") && seen.insert(b).second && seen.size() < baseChainLimit;
@@ -1731,7 +1734,7 @@ std::vector<QoSymbol> QoXMLVal_ComplexTypeDefinitionImpl::CollectElementWildcard
     const QoSymbol& start = withContentType ? contentType : explicitParticle;
     if (!AsParticle(start))
         return out;
-    std::unordered_set<const void*> wildcards, groups;
+    QoPointerSet wildcards, groups;
     std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack;
     auto visit = [&](const QoSymbol& particle)
     {

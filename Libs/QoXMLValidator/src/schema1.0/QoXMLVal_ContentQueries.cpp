@@ -18,6 +18,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -100,7 +101,7 @@ private:
     const QoXMLVal_ComplexTypeDefinitionImpl& type;
     bool includeWildcards;
     bool sorted;
-    std::unordered_set<const void*> taken;
+    QoPointerSet taken;
 };
 } // namespace
 
@@ -465,7 +466,7 @@ std::vector<QoXMLVal_ElementDeclarationImpl*> WildcardGlobals(const QoXMLVal_Com
                                                               QoXMLVal_WildcardImpl& wildcard)
 {
     std::vector<QoXMLVal_ElementDeclarationImpl*> out;
-    std::unordered_set<const void*> seen;
+    QoPointerSet seen;
     const auto take = [&](QoSymbolImpl* schema)
     {
         auto* s = dynamic_cast<QoXMLVal_SchemaComponentImpl*>(schema);
@@ -509,7 +510,7 @@ int32_t AllowedAllGroupElements(QoXMLVal_ComplexTypeDefinitionImpl& type, QoXMLV
                                 QoXMLDataChildEntry* first, QoXMLDataChildEntry* position,
                                 QoXMLDataChildEntry* end, int32_t mode, AllowedList& list, bool wantList)
 {
-    std::unordered_set<const void*> matched;
+    QoPointerSet matched;
     for (QoXMLDataChildEntry* pos = first; InRange(pos, end) && pos != position; pos = pos->next)
     {
         QoXMLData* child = pos->node;
@@ -785,7 +786,7 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::IsAcceptableContent(QoXMLDataChildEntry
             QoXMLVal_allImpl* all = AsAllGroup(group);
             if (all && chain.cursor.GetAutomata().empty())
             {
-                std::unordered_set<const void*> met;
+                QoPointerSet met;
                 for (QoXMLDataChildEntry* pos = first; InRange(pos, end); pos = pos->next)
                 {
                     QoXMLData* child = pos->node;
@@ -886,7 +887,7 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::IsAcceptableChildList(QoXMLData* elemen
         {
             if (QoXMLVal_allImpl* all = AsAllGroup(group))
             {
-                std::unordered_set<const void*> met;
+                QoPointerSet met;
                 for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
                 {
                     QoXMLData* child = pos->node;

@@ -15,6 +15,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -465,7 +466,7 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
     // one step whatever the chain's length; the walk ends where it meets a declaration again.
     {
         std::vector<QoXMLVal_ElementDeclarationImpl*> chain;
-        std::unordered_set<const void*> seen{this};
+        QoPointerSet seen{this};
         QoXMLVal_ElementDeclarationImpl* at = this;
         while (chain.size() < chainLimit)
         {
@@ -658,7 +659,7 @@ void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()
     // cycle elsewhere stops there, and the declarations on that cycle report it themselves. A chain
     // that reaches no circle ends without meeting this declaration: only one that does is walked, so
     // that a long chain is not walked again from every declaration on it.
-    std::unordered_set<const void*> seen;
+    QoPointerSet seen;
     for (QoXMLVal_ElementDeclarationImpl* r = reachesHeadCircle ? head : nullptr;
          r && seen.insert(r).second && seen.size() < chainLimit;
          r = AsElementDeclaration(r->substitutionGroupAffiliation))
@@ -730,7 +731,7 @@ bool QoXMLVal_ElementDeclarationImpl::HasHead(const QoXMLVal_ElementDeclarationI
 template <class Test> bool QoXMLVal_ElementDeclarationImpl::FindOnHeadChain(Test test) const
 {
     // A chain that reaches no circle ends by itself: only one that does keeps the declarations met.
-    std::unordered_set<const void*> seen;
+    QoPointerSet seen;
     size_t steps = 0;
     for (const QoXMLVal_ElementDeclarationImpl* r = AsElementDeclaration(substitutionGroupAffiliation);
          r && (reachesHeadCircle ? seen.insert(r).second && seen.size() < chainLimit : ++steps < chainLimit);
@@ -807,7 +808,7 @@ QoSymbol GatherSubstitutionGroup(const QoXMLVal_SchemaImpl& schema, QoXMLVal_Ele
     // whatever the heads between them block.
     std::vector<std::pair<uint64_t, QoXMLVal_ElementDeclarationImpl*>> members;
     std::vector<const QoXMLVal_ElementDeclarationImpl*> work{head};
-    std::unordered_set<const void*> seen{head};
+    QoPointerSet seen{head};
     const auto view = [](const QoSymbol& t)
     { return t.GetPointer() && t.c_str() ? std::u16string_view(t.c_str()) : std::u16string_view(); };
     while (!work.empty())
@@ -872,7 +873,7 @@ bool QoXMLVal_ElementDeclarationImpl::IsDerivationAllowed(const QoSymbol& derive
     if (!AsSimpleType(derived) || !b || b->GetVariety() != VarietyUnion)
         return false;
     std::vector<QoXMLVal_SimpleTypeDefinitionImpl*> unions{const_cast<QoXMLVal_SimpleTypeDefinitionImpl*>(b)};
-    std::unordered_set<const void*> seen{b};
+    QoPointerSet seen{b};
     for (size_t next = 0; next < unions.size() && seen.size() < chainLimit; ++next)
         for (QoXMLVal_SimpleTypeDefinitionImpl* m : unions[next]->memberTypes)
         {
@@ -891,7 +892,7 @@ bool QoXMLVal_ElementDeclarationImpl::IsDerivationAllowedAlongBases(const QoSymb
                                                                     uint32_t methods)
 {
     QoSymbol t = derived;
-    std::unordered_set<const void*> seen;
+    QoPointerSet seen;
     for (size_t steps = 0; steps < chainLimit; ++steps)
     {
         if (!t.GetPointer() || !base.GetPointer())

@@ -17,6 +17,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoFixedBlockPool.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
@@ -216,7 +217,7 @@ bool QoXMLVal_ParticleImpl::IsEmptiable(const QoSymbol& particle,
         size_t reached;
     };
     std::vector<Frame> way;
-    std::unordered_set<const void*> onPath;
+    QoPointerSet onPath;
     // The answer of the particle given to the frame on top (or to the caller), or a frame pushed.
     bool answer = false;
     auto visit = [&](const QoXMLVal_ParticleImpl* at) -> bool
@@ -694,7 +695,7 @@ void QoXMLVal_ModelGroupImpl::CheckRepresentationConstraints()
     {
         std::vector<QoXMLVal_ModelGroupImpl*> order;
         std::vector<std::pair<QoXMLVal_ModelGroupImpl*, size_t>> stack{{this, 0}};
-        std::unordered_set<const void*> seen{this};
+        QoPointerSet seen{this};
         while (!stack.empty())
         {
             auto& [g, next] = stack.back();
@@ -734,7 +735,7 @@ void QoXMLVal_ModelGroupImpl::CheckNoSelfNesting()
     // walk does not enter; so its members need no second visit.
     const bool pruneChecked = compositor != CompositorAll;
     std::vector<const QoXMLVal_ModelGroupImpl*> stack{this};
-    std::unordered_set<const void*> seen{this};
+    QoPointerSet seen{this};
     while (!stack.empty())
     {
         const QoXMLVal_ModelGroupImpl* g = stack.back();
@@ -846,7 +847,8 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
     };
     std::vector<Part> parts;
     std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack{{this, 0}};
-    std::unordered_set<const void*> seen{this};
+    QoPointerSet seen{this};
+    bool metGroup = false;
     while (!stack.empty())
     {
         const QoXMLVal_ModelGroupImpl* g = stack.back().first;
@@ -862,7 +864,7 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
         if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
             ForEachSubstitute(d, [&](const QoSymbol& m) { parts.push_back({m, nullptr}); });
         else if (const QoXMLVal_ModelGroupImpl* inner = AsModelGroup(p->term);
-                 inner && seen.insert(inner).second)
+                 inner && (metGroup = true) && seen.insert(inner).second)
         {
             if (inner->consistency)
                 parts.push_back({QoSymbol(), inner->consistency});
@@ -870,6 +872,10 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
                 stack.emplace_back(inner, 0);
         }
     }
+    // One declaration and no group has nothing to agree with, and a group that holds this one finds
+    // that declaration by walking in, one step, as there is no group further in: no summary is kept.
+    if (!metGroup && parts.size() <= 1)
+        return;
     std::shared_ptr<const ConsistencySummary> largest;
     for (const Part& part : parts)
         if (part.summary && (!largest || part.summary->total > largest->total))
@@ -1023,7 +1029,7 @@ size_t QoXMLVal_allImpl::GetElementTableSize() const
     return elementTable ? elementTable->byName.size() : 0;
 }
 
-QoSymbol QoXMLVal_allImpl::GetUnmatchedDeclarations(const std::unordered_set<const void*>& matched) const
+QoSymbol QoXMLVal_allImpl::GetUnmatchedDeclarations(const QoPointerSet& matched) const
 {
     QoSymbol out = QoSymbol::MakeSet(QoSymbol());
     if (!elementTable)
@@ -1044,7 +1050,7 @@ void QoXMLVal_allImpl::ValidateContent(QoXMLData* element, QoXMLVal_SchemaValida
     const QoSymbol self = HoldSymbol(this);
     QoSymbol parentItem;
     QoXMLValidatorExceptionXMLDataSymbolImpl::Create(parentItem, element);
-    std::unordered_set<const void*> matched;
+    QoPointerSet matched;
     bool sawElement = false;
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
@@ -1127,7 +1133,7 @@ void QoXMLVal_ModelGroupImpl::GetEffectiveTotalRange(uint32_t range[2], uint32_t
     };
     // A group that contains itself has failed its own test; were it asked anyway, the circle counts as
     // any number of occurrences.
-    std::unordered_set<const void*> active;
+    QoPointerSet active;
     // The range of a group without looking at its members, when it has one.
     auto settled = [&active](const QoXMLVal_ModelGroupImpl* g, uint32_t gm, uint32_t gM, uint32_t out[2])
     {

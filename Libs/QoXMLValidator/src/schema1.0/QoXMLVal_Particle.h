@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoSymbol.h"
 
 constexpr uint32_t OCCURS_UNBOUNDED = 0xFFFFFFFFu;
@@ -205,7 +206,7 @@ public:
     void ValidateContent(QoXMLData* element, QoXMLVal_SchemaValidator* context, bool mixed, bool emptyAllowed,
                          ChildSummary& summary);
     // The declarations whose particles have not been matched, as a set.
-    QoSymbol GetUnmatchedDeclarations(const std::unordered_set<const void*>& matched) const;
+    QoSymbol GetUnmatchedDeclarations(const QoPointerSet& matched) const;
     // The (declaration, particle) that the expanded name meets; false when none.
     bool FindElement(const char16_t* ns, const char16_t* localName, QoSymbol& declaration,
                      QoSymbol& particle) const;

@@ -19,6 +19,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/qocore/QoSymbolVectorImpl.h"
 
@@ -298,7 +299,7 @@ QoSymbol QoXMLVal_ModelGroupImpl::GetReducedParticles(const QoSymbol& group)
         std::vector<QoSymbol> out;
     };
     std::unordered_map<const void*, QoSymbol> done;
-    std::unordered_set<const void*> open{top};
+    QoPointerSet open{top};
     std::vector<Frame> stack;
     stack.push_back({top, 0, {}});
     while (!stack.empty())

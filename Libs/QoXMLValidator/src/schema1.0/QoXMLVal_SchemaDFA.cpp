@@ -369,6 +369,9 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
         Summary summary;
     };
     std::vector<Frame> stack;
+    // Room for the usual depths at once: a type's content is a particle, its group, a particle and
+    // the term, often nested a few times.
+    stack.reserve(8);
     // What the frame or leaf finished last gives the one above it.
     std::unique_ptr<QoDFANode> result;
     Summary summary;

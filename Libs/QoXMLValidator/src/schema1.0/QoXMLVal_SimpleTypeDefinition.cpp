@@ -11,6 +11,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -1412,7 +1413,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ResolveReferences()
     if (derivedByRestriction && baseReference.GetPointer() && schemaValidator)
     {
         std::vector<QoXMLVal_SimpleTypeDefinitionImpl*> chain;
-        std::unordered_set<const void*> seen{this};
+        QoPointerSet seen{this};
         QoXMLVal_SimpleTypeDefinitionImpl* at = this;
         while (at->derivedByRestriction && at->baseReference.GetPointer() && chain.size() < chainLimit)
         {
