@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <atomic>
 #include <string>
@@ -30,14 +31,16 @@ bool IsXMLSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+using qoschema::SameZeroEndedText;
+
 bool IsSchemaElement(const QoXMLData* element, const char16_t* localName)
 {
     // The local name first: the namespace is looked up through the scopes only for a match.
     const char16_t* local = element->GetLocalName();
-    if (!local || std::u16string_view(local) != localName)
+    if (!local || !SameZeroEndedText(local, localName))
         return false;
     const char16_t* ns = element->GetNamespaceURI();
-    return ns && std::u16string_view(ns) == XMLSchemaNamespace;
+    return ns && SameZeroEndedText(ns, XMLSchemaNamespace);
 }
 
 uint32_t ReadFinalDefault(const char16_t* text)
@@ -504,19 +507,20 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
     if (!element || !element->IsElement())
         return QoSymbol();
     const char16_t* ns = element->GetNamespaceURI();
-    if (!ns || std::u16string_view(ns) != XMLSchemaNamespace)
+    if (!ns || !SameZeroEndedText(ns, XMLSchemaNamespace))
         return QoSymbol();
+    using namespace std::string_view_literals;
     const std::u16string_view local(element->GetLocalName());
-    if ((local == u"import" || local == u"include" || local == u"redefine") &&
+    if ((local == u"import"sv || local == u"include"sv || local == u"redefine"sv) &&
         IsSchemaElement(element->GetParent(), u"schema"))
     {
         // References to other documents wait until the document's own components are read.
         if (owner && owner->GetClass() == QoXMLVal_SchemaImpl::GetSchemaClass())
         {
             auto* s = static_cast<QoXMLVal_SchemaImpl*>(owner);
-            if (local == u"import")
+            if (local == u"import"sv)
                 s->AddImportElement(element);
-            else if (local == u"include")
+            else if (local == u"include"sv)
                 s->AddIncludeElement(element);
             else
             {
@@ -531,27 +535,27 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
         return QoSymbol();
     }
     QoSymbol component;
-    if (local == u"simpleType")
+    if (local == u"simpleType"sv)
         component = CreateSimpleTypeDefinition(element, owner, this);
     else if (GetFacetKind(local.data()) != FacetNone)
         component._SetImpl(new QoXMLVal_FacetImpl(element, owner, this));
-    else if (local == u"annotation")
+    else if (local == u"annotation"sv)
         component._SetImpl(new QoXMLVal_AnnotationImpl(element, owner, this));
-    else if (local == u"notation")
+    else if (local == u"notation"sv)
         component._SetImpl(new QoXMLVal_NotationImpl(element, owner, this));
-    else if (local == u"element" && IsSchemaElement(element->GetParent(), u"schema"))
+    else if (local == u"element"sv && IsSchemaElement(element->GetParent(), u"schema"))
         component = CreateElementDeclaration(element, owner, this);
-    else if (local == u"attribute")
+    else if (local == u"attribute"sv)
         component = IsSchemaElement(element->GetParent(), u"schema")
                         ? CreateAttributeDeclaration(element, owner, this)
                         : CreateAttributeUse(element, owner, this);
-    else if (local == u"attributeGroup")
+    else if (local == u"attributeGroup"sv)
         component = CreateAttributeGroupDefinition(element, owner, this);
-    else if (local == u"complexType")
+    else if (local == u"complexType"sv)
         component = CreateComplexTypeDefinition(element, owner, this);
-    else if (local == u"any" || local == u"all" || local == u"choice" || local == u"sequence" ||
-             local == u"element" ||
-             (local == u"group" && element->FindAttribute(u"ref") &&
+    else if (local == u"any"sv || local == u"all"sv || local == u"choice"sv || local == u"sequence"sv ||
+             local == u"element"sv ||
+             (local == u"group"sv && element->FindAttribute(u"ref") &&
               !IsSchemaElement(element->GetParent(), u"schema") &&
               !IsSchemaElement(element->GetParent(), u"redefine")))
     {
@@ -563,7 +567,7 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
             return QoSymbol();
         component = QoXMLVal_ParticleImpl::CreateForItem(element, owner, this);
     }
-    else if (local == u"group")
+    else if (local == u"group"sv)
     {
         QoXMLData* parent = element->GetParent();
         const bool top = IsSchemaElement(parent, u"schema") || IsSchemaElement(parent, u"redefine");
@@ -573,16 +577,16 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
                                  this, element);
         component = QoXMLVal_ModelGroupDefinitionImpl::CreateForItem(element, owner, this);
     }
-    else if (local == u"anyAttribute")
+    else if (local == u"anyAttribute"sv)
         component = QoXMLVal_WildcardImpl::CreateForItem(element, owner, this);
-    else if ((local == u"unique" || local == u"key" || local == u"keyref") &&
+    else if ((local == u"unique"sv || local == u"key"sv || local == u"keyref"sv) &&
              IsSchemaElement(element->GetParent(), u"element"))
         component = CreateIdentityConstraintDefinition(element, owner, this);
     else
         return QoSymbol(); // components of kinds not built yet
     currentNode = element;
     // Only simple types are looked for there (ReadNestedSimpleTypes).
-    if (local == u"simpleType")
+    if (local == u"simpleType"sv)
         madeNodes.insert(element);
     static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->Load();
     return component;

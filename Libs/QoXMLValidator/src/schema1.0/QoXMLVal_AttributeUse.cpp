@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <string>
 
@@ -25,10 +26,10 @@ bool IsSchemaElement(QoXMLData* element, const char16_t* localName)
         return false;
     // The local name first: the namespace is looked up through the scopes only for a match.
     const char16_t* local = element->GetLocalName();
-    if (!local || std::u16string_view(local) != localName)
+    if (!local || !qoschema::SameZeroEndedText(local, localName))
         return false;
     const char16_t* ns = element->GetNamespaceURI();
-    return ns && std::u16string_view(ns) == XMLSchemaNamespace;
+    return ns && qoschema::SameZeroEndedText(ns, XMLSchemaNamespace);
 }
 } // namespace
 

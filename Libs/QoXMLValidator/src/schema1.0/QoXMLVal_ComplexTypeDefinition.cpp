@@ -36,10 +36,10 @@ bool IsSchemaElement(QoXMLData* element, const char16_t* localName)
         return false;
     // The local name first: the namespace is looked up through the scopes only for a match.
     const char16_t* local = element->GetLocalName();
-    if (!local || std::u16string_view(local) != localName)
+    if (!local || !qoschema::SameZeroEndedText(local, localName))
         return false;
     const char16_t* ns = element->GetNamespaceURI();
-    return ns && std::u16string_view(ns) == XMLSchemaNamespace;
+    return ns && qoschema::SameZeroEndedText(ns, XMLSchemaNamespace);
 }
 
 bool HasClassName(const QoSymbol& s, const char16_t* className)

@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <algorithm>
 #include <mutex>
@@ -31,7 +32,7 @@ const char16_t* const particleUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoX
 bool IsLocalName(const QoXMLData* element, const char16_t* localName)
 {
     const char16_t* local = element ? element->GetLocalName() : nullptr;
-    return local && std::u16string_view(local) == localName;
+    return local && qoschema::SameZeroEndedText(local, localName);
 }
 
 // Validators may run on several threads; the shared pool is taken one at a time.

@@ -1,21 +1,26 @@
 #pragma once
-// Comparing a schema symbol's text with a literal, where either may be absent (read as empty).
+// Comparing a schema symbol's text with a literal, where either may be absent (read as empty), and
+// two texts of the data tree.
 
 #include "Libs/qocore/QoSymbol.h"
 
 namespace qoschema
 {
-// Compared in place up to the first difference: neither length is counted first.
-inline bool SameText(const QoSymbol& s, const char16_t* text)
+// Two zero-ended texts compared in place up to the first difference: neither length is counted
+// first. Both must be there.
+inline bool SameZeroEndedText(const char16_t* a, const char16_t* b)
 {
-    const char16_t* own = s.c_str();
-    const char16_t* a = own ? own : u"";
-    const char16_t* b = text ? text : u"";
     while (*a && *a == *b)
     {
         ++a;
         ++b;
     }
     return *a == *b;
+}
+
+inline bool SameText(const QoSymbol& s, const char16_t* text)
+{
+    const char16_t* own = s.c_str();
+    return SameZeroEndedText(own ? own : u"", text ? text : u"");
 }
 } // namespace qoschema
