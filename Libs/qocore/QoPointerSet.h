@@ -58,16 +58,8 @@ public:
     }
 
     size_t count(const void* p) const { return Contains(p) ? 1 : 0; }
-    bool contains(const void* p) const { return Contains(p); }
     size_t size() const { return spilled ? overflow.size() : inlineCount; }
     bool empty() const { return size() == 0; }
-
-    void clear()
-    {
-        inlineCount = 0;
-        overflow.clear();
-        spilled = false;
-    }
 
 private:
     bool Contains(const void* p) const

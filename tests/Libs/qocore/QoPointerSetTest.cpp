@@ -19,22 +19,10 @@ void CompareWithStandardSet(size_t poolSize, size_t steps, unsigned seed)
     for (size_t step = 0; step < steps; ++step)
     {
         const void* p = &pool[random() % poolSize];
-        switch (random() % 8)
-        {
-        case 0:
+        if (random() % 8 == 0)
             ASSERT_EQ(set.erase(p), oracle.erase(p)) << "step " << step;
-            break;
-        case 1:
-            if (random() % 16 == 0)
-            {
-                set.clear();
-                oracle.clear();
-            }
-            break;
-        default:
+        else
             ASSERT_EQ(set.insert(p).second, oracle.insert(p).second) << "step " << step;
-            break;
-        }
         ASSERT_EQ(set.size(), oracle.size()) << "step " << step;
         ASSERT_EQ(set.empty(), oracle.empty()) << "step " << step;
         for (const int& member : pool)
@@ -46,7 +34,7 @@ void CompareWithStandardSet(size_t poolSize, size_t steps, unsigned seed)
 TEST(QoPointerSetTest, AnswersAsTheStandardSetOnBothSidesOfTheInlineCapacity)
 {
     // Pools smaller than, equal to and larger than what the set keeps inline, so that runs stay
-    // inline, fill it exactly, and move to the hash set and back after a clear.
+    // inline, fill it exactly, and move to the hash set.
     for (const size_t poolSize : {size_t{3}, QoPointerSet::InlineCapacity, QoPointerSet::InlineCapacity + 1,
                                   size_t{40}, size_t{1000}})
     {
@@ -60,14 +48,14 @@ TEST(QoPointerSetTest, TheInitialMembersAreInsertedOnceEach)
     int a = 0, b = 0, c = 0;
     QoPointerSet set{&a, &b, &a};
     EXPECT_EQ(set.size(), 2u);
-    EXPECT_TRUE(set.contains(&a));
-    EXPECT_TRUE(set.contains(&b));
-    EXPECT_FALSE(set.contains(&c));
+    EXPECT_TRUE(set.count(&a));
+    EXPECT_TRUE(set.count(&b));
+    EXPECT_FALSE(set.count(&c));
     EXPECT_FALSE(set.insert(&b).second);
     EXPECT_TRUE(set.insert(&c).second);
-    EXPECT_FALSE(set.contains(nullptr));
+    EXPECT_FALSE(set.count(nullptr));
     EXPECT_TRUE(set.insert(nullptr).second);
-    EXPECT_TRUE(set.contains(nullptr));
+    EXPECT_TRUE(set.count(nullptr));
 }
 
 TEST(QoPointerSetTest, AMemberPastTheInlineOnesKeepsTheEarlierOnes)
@@ -78,8 +66,8 @@ TEST(QoPointerSetTest, AMemberPastTheInlineOnesKeepsTheEarlierOnes)
     {
         ASSERT_TRUE(set.insert(&pool[i]).second) << i;
         for (size_t j = 0; j <= i; ++j)
-            ASSERT_TRUE(set.contains(&pool[j])) << i << ' ' << j;
-        ASSERT_FALSE(i + 1 < pool.size() && set.contains(&pool[i + 1])) << i;
+            ASSERT_TRUE(set.count(&pool[j])) << i << ' ' << j;
+        ASSERT_FALSE(i + 1 < pool.size() && set.count(&pool[i + 1])) << i;
     }
     EXPECT_EQ(set.size(), pool.size());
 }

@@ -864,9 +864,11 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
             continue;
         if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
             ForEachSubstitute(d, [&](const QoSymbol& m) { parts.push_back({m, nullptr}); });
-        else if (const QoXMLVal_ModelGroupImpl* inner = AsModelGroup(p->term);
-                 inner && (metGroup = true) && seen.insert(inner).second)
+        else if (const QoXMLVal_ModelGroupImpl* inner = AsModelGroup(p->term))
         {
+            metGroup = true;
+            if (!seen.insert(inner).second)
+                continue;
             if (inner->consistency)
                 parts.push_back({QoSymbol(), inner->consistency});
             else
