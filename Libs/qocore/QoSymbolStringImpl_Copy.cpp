@@ -59,14 +59,30 @@ void QoSymbolStringImpl_Copy::DestroySelf()
 
 bool QoSymbolStringImpl_Copy::Equals(const QoSymbol& other) const
 {
-    return !other.IsNull() && other.IsKindOf(GetStringClass()) && Compare(other) == 0;
+    if (other.IsNull())
+        return false;
+    // Names and namespaces are mostly copy strings compared with copy strings: their lengths and
+    // units are read directly, without asking the other for its class's ancestry and its text.
+    if (other.GetPointer()->GetClass() == GetClassRecord())
+    {
+        const auto* s = static_cast<const QoSymbolStringImpl_Copy*>(other.GetPointer());
+        return s->length == length && std::memcmp(s->Chars(), Chars(), length * sizeof(char16_t)) == 0;
+    }
+    return other.IsKindOf(GetStringClass()) && Compare(other) == 0;
 }
 
 int QoSymbolStringImpl_Copy::Compare(const QoSymbol& other) const
 {
     const char16_t* text = nullptr;
     size_t n = 0;
-    TextOf(other, text, n);
+    if (!other.IsNull() && other.GetPointer()->GetClass() == GetClassRecord())
+    {
+        const auto* s = static_cast<const QoSymbolStringImpl_Copy*>(other.GetPointer());
+        text = s->c_str();
+        n = s->length;
+    }
+    else
+        TextOf(other, text, n);
     return CompareUnits(c_str(), length, text, n);
 }
 

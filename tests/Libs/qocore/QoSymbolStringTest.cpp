@@ -159,6 +159,12 @@ TEST(QoSymbolString, CompareOrdersByUnsignedUnits)
         QoSymbol a(row.a);
         QoSymbol b(row.b);
         EXPECT_EQ(a.Compare(b), row.expected) << (row.a ? "a" : "null");
+        // Two copies are equal exactly when they compare equal, in both directions.
+        if (!a.IsNull())
+        {
+            EXPECT_EQ(a == b, row.expected == 0);
+            EXPECT_EQ(b == a, row.expected == 0);
+        }
         if (row.a == nullptr || row.b == nullptr)
             continue;
         // A view compares as the copy of the same text does.

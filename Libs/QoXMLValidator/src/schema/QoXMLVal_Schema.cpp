@@ -508,7 +508,7 @@ std::pair<std::u16string_view, std::u16string_view> HeadKey(const QoXMLVal_Schem
 }
 } // namespace
 
-const QoSymbol& QoXMLVal_SchemaImpl::FindSubstitutionGroup(const QoSymbol& head) const
+const QoSymbol& QoXMLVal_SchemaImpl::FindSubstitutionGroup(const QoSymbol& head, bool withHead) const
 {
     // Content-model look-ups ask this for every element particle: a schema without substitution
     // groups answers before any key is made.
@@ -517,22 +517,49 @@ const QoSymbol& QoXMLVal_SchemaImpl::FindSubstitutionGroup(const QoSymbol& head)
         return QoSymbol::GetEmpty();
     if (substitutionGroups.find(HeadKey(h)) == substitutionGroups.end())
         return QoSymbol::GetEmpty();
-    auto at = substitutionClosures.find(h);
-    if (at == substitutionClosures.end())
+    // Groups asked of every head of a long chain would hold the square of its length: past a bound
+    // the kept ones are dropped and gathered again when asked.
+    const auto keep = [this](size_t count)
     {
-        QoSymbol members = GatherSubstitutionGroup(*this, h);
-        const size_t count = members.GetPointer() ? static_cast<size_t>(members.GetCount()) : 0;
-        // Groups asked of every head of a long chain would hold the square of its length: past a
-        // bound the kept ones are dropped and gathered again when asked.
         if (substitutionClosureMembers + count > (size_t{1} << 20))
         {
             substitutionClosures.clear();
             substitutionClosureMembers = 0;
         }
         substitutionClosureMembers += count;
-        at = substitutionClosures.emplace(h, std::make_pair(head, std::move(members))).first;
+    };
+    auto at = substitutionClosures.find(h);
+    if (at == substitutionClosures.end())
+    {
+        QoSymbol members = GatherSubstitutionGroup(*this, h);
+        keep(members.GetPointer() ? static_cast<size_t>(members.GetCount()) : 0);
+        at = substitutionClosures.emplace(h, SubstitutionClosure{head, std::move(members), QoSymbol()}).first;
     }
-    return at->second.second.GetPointer() ? at->second.second : QoSymbol::GetEmpty();
+    SubstitutionClosure& closure = at->second;
+    if (!closure.members.GetPointer())
+        return QoSymbol::GetEmpty();
+    if (!withHead)
+        return closure.members;
+    if (!closure.withHead.GetPointer())
+    {
+        const size_t count = static_cast<size_t>(closure.members.GetCount());
+        QoSymbol all;
+        all.SetInsert(closure.head, true);
+        if (closure.members.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+            for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(closure.members.GetPointer()))
+                all.SetInsert(m, true);
+        // Past the bound the other kept groups go; this one stays, as it is being answered.
+        if (substitutionClosureMembers + count + 1 > (size_t{1} << 20))
+        {
+            SubstitutionClosure kept = std::move(closure);
+            substitutionClosures.clear();
+            substitutionClosureMembers = count;
+            at = substitutionClosures.emplace(h, std::move(kept)).first;
+        }
+        substitutionClosureMembers += count + 1;
+        at->second.withHead = std::move(all);
+    }
+    return at->second.withHead;
 }
 
 void QoXMLVal_SchemaImpl::RegisterSubstitutionMember(const QoSymbol& member)

@@ -29,16 +29,25 @@ enum WhiteSpaceMode : int
     WhiteSpaceCollapse = 2,
 };
 
-// (namespace, local name) keys compared as text, so that a look-up needs no copy of the names.
-struct QoXMLVal_NameKeyLess
+// (namespace, local name) keys hashed and compared as text, so that a look-up needs no copy of the
+// names.
+struct QoXMLVal_NameKeyHash
+{
+    using is_transparent = void;
+    template <class A> size_t operator()(const A& a) const
+    {
+        const std::hash<std::u16string_view> h;
+        return h(std::u16string_view(a.second)) * 31 + h(std::u16string_view(a.first));
+    }
+};
+
+struct QoXMLVal_NameKeyEqual
 {
     using is_transparent = void;
     template <class A, class B> bool operator()(const A& a, const B& b) const
     {
-        const std::u16string_view a1(a.first), b1(b.first);
-        if (a1 != b1)
-            return a1 < b1;
-        return std::u16string_view(a.second) < std::u16string_view(b.second);
+        return std::u16string_view(a.second) == std::u16string_view(b.second) &&
+               std::u16string_view(a.first) == std::u16string_view(b.first);
     }
 };
 
@@ -134,7 +143,9 @@ public:
     QoSymbol& CollectVisibleDocuments(QoSymbol& out, bool all, const QoXMLVal_SchemaImpl* reference);
     size_t CollectElementDeclarations(QoSymbol& set);
     QoSymbol FindDocumentByNode(QoXMLData* node) const;
-    const QoSymbol& FindSubstitutionGroup(const QoSymbol& head) const;
+    // The members of the head's group, every declaration below it that may stand for it; with
+    // withHead, the head first among them. Kept until a link is added.
+    const QoSymbol& FindSubstitutionGroup(const QoSymbol& head, bool withHead = false) const;
     bool FindCached(const void* component, QoSymbol& out) const;
     // Adds the schema, and every document it imports, to the grammar of its namespace in the owner's
     // root symbol space, and registers their entities under their base URIs.
@@ -234,7 +245,8 @@ public:
         QoSymbol declaration;
         uint64_t memberOrder = 0;
     };
-    std::map<std::pair<std::u16string, std::u16string>, std::vector<SubstitutionLink>, QoXMLVal_NameKeyLess>
+    std::unordered_map<std::pair<std::u16string, std::u16string>, std::vector<SubstitutionLink>,
+                       QoXMLVal_NameKeyHash, QoXMLVal_NameKeyEqual>
         substitutionGroups;
     // Where each linked declaration stands in its head's list: (head key, index).
     std::unordered_map<const void*, std::pair<const std::pair<std::u16string, std::u16string>*, size_t>>
@@ -257,7 +269,13 @@ private:
     mutable std::set<QoXMLVal_SchemaImpl*> includedClosure;
     mutable std::set<QoXMLVal_SchemaImpl*> importedClosure;
     // The groups gathered so far, until a link is added; bounded by their total of members.
-    mutable std::map<const void*, std::pair<QoSymbol, QoSymbol>> substitutionClosures;
+    struct SubstitutionClosure
+    {
+        QoSymbol head;
+        QoSymbol members;
+        QoSymbol withHead; // made when first asked
+    };
+    mutable std::map<const void*, SubstitutionClosure> substitutionClosures;
     mutable size_t substitutionClosureMembers = 0;
     std::vector<QoXMLData*> importElements;
     std::vector<QoXMLData*> includeElements;

@@ -743,23 +743,16 @@ template <class Test> bool QoXMLVal_ElementDeclarationImpl::FindOnHeadChain(Test
 
 QoSymbol QoXMLVal_ElementDeclarationImpl::GetSubstitutionGroup(bool includeSelf) const
 {
+    const bool withSelf = includeSelf && !abstract;
+    const QoSymbol self = HoldSymbol(const_cast<QoXMLVal_ElementDeclarationImpl*>(this));
+    // The resolving schema keeps the group, with its head too when asked, so that a large group is
+    // not copied at every question.
+    if (QoXMLVal_SchemaImpl* resolving = IsGlobal() ? ResolvingSchema(validator, GetSchema()) : nullptr)
+        if (const QoSymbol& members = resolving->FindSubstitutionGroup(self, withSelf); members.GetPointer())
+            return members;
     QoSymbol result;
-    if (includeSelf && !abstract)
-        result.SetInsert(HoldSymbol(const_cast<QoXMLVal_ElementDeclarationImpl*>(this)), true);
-    if (!IsGlobal())
-        return result;
-    QoXMLVal_SchemaImpl* resolving = ResolvingSchema(validator, GetSchema());
-    if (!resolving)
-        return result;
-    const QoSymbol& members =
-        resolving->FindSubstitutionGroup(HoldSymbol(const_cast<QoXMLVal_ElementDeclarationImpl*>(this)));
-    if (!members.GetPointer())
-        return result;
-    if (!result.GetPointer() || result.GetCount() == 0)
-        return members;
-    if (members.GetPointer() && members.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
-        for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(members.GetPointer()))
-            result.SetInsert(m, true);
+    if (withSelf)
+        result.SetInsert(self, true);
     return result;
 }
 

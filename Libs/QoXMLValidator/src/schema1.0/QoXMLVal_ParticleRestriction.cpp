@@ -357,21 +357,37 @@ QoSymbol QoXMLVal_ParticleImpl::ExpandSubstitutionGroup(const QoSymbol& particle
     // The set keeps no order of its own. The members go by expanded name, so that the choices of two
     // heads list their common members in the same order and the order-preserving walks can map one
     // onto the other.
-    std::vector<std::pair<std::u16string, QoSymbol>> ordered;
+    // Namespace first, then local name, as text; the namespaces of a group's members are mostly one
+    // text, so the same text met twice is not compared.
+    struct Named
+    {
+        std::u16string_view ns;
+        std::u16string_view local;
+        const QoSymbol* member;
+    };
+    const auto text = [](const QoSymbol& t)
+    { return t.GetPointer() && t.c_str() ? std::u16string_view(t.c_str()) : std::u16string_view(); };
+    std::vector<Named> ordered;
+    ordered.reserve(set->size());
     for (const QoSymbol& m : *set)
     {
         const QoXMLVal_ElementDeclarationImpl* e = AsElementDeclaration(m);
-        std::u16string key = e && e->GetTargetNamespace().c_str() ? e->GetTargetNamespace().c_str() : u"";
-        key += u'\x01';
-        key += e && e->name.c_str() ? e->name.c_str() : u"";
-        ordered.emplace_back(std::move(key), m);
+        ordered.push_back({e ? text(e->GetTargetNamespace()) : std::u16string_view(),
+                           e ? text(e->name) : std::u16string_view(), &m});
     }
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+                     [](const Named& x, const Named& y)
+                     {
+                         if (x.ns.data() != y.ns.data() || x.ns.size() != y.ns.size())
+                             if (const int c = x.ns.compare(y.ns); c != 0)
+                                 return c < 0;
+                         return x.local < y.local;
+                     });
     const QoSymbol choice = QoXMLVal_ModelGroupImpl::Create(CompositorChoice, p->validator);
     QoXMLVal_ModelGroupImpl* g = AsModelGroup(choice);
-    for (const auto& [key, m] : ordered)
+    for (const Named& named : ordered)
     {
+        const QoSymbol& m = *named.member;
         QoSymbol member = Create(m, 1, 1);
         AsParticle(member)->validator = p->validator;
         g->AppendParticle(member);
