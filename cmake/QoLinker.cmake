@@ -10,6 +10,15 @@ endif()
 # layer does not load the network stack that the layer's remote streams bring.
 add_link_options(-Wl,--as-needed)
 
+# Outside the sanitizer build a program keeps only the functions and data it reaches: every function
+# and datum is a section of its own, and the link drops the sections that nothing kept refers to (a
+# headless tool carries a third less code, and the loader maps and the start touches less of it).
+# Symbols a program exports (ENABLE_EXPORTS) stay, as their users are loaded later.
+if(NOT QO_SANITIZE)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--gc-sections>")
+endif()
+
 # The sanitizer build is the tests' and no start is timed in it: its programs link position-dependent.
 # The sanitizers' tables of globals and source places make millions of relative relocations (over
 # three million in the editor and in the largest test program), which the loader would apply at each
