@@ -18,6 +18,9 @@ struct SecretFunctions
     decltype(&secret_password_lookup_sync) lookup = nullptr;
     decltype(&secret_password_clear_sync) clear = nullptr;
     decltype(&secret_password_free) free = nullptr;
+    // glib's, found through libsecret, which brings it: a program that never keeps a secret does
+    // not load glib for it either.
+    decltype(&g_error_free) errorFree = nullptr;
 };
 
 constexpr const char* standardSecretLibrary = "libsecret-1.so.0";
@@ -63,8 +66,9 @@ const SecretFunctions* Secrets()
             found.clear =
                 reinterpret_cast<decltype(found.clear)>(dlsym(library, "secret_password_clear_sync"));
             found.free = reinterpret_cast<decltype(found.free)>(dlsym(library, "secret_password_free"));
+            found.errorFree = reinterpret_cast<decltype(found.errorFree)>(dlsym(library, "g_error_free"));
             if (found.store != nullptr && found.lookup != nullptr && found.clear != nullptr &&
-                found.free != nullptr)
+                found.free != nullptr && found.errorFree != nullptr)
             {
                 loader.functions = found;
                 loader.resolved = loader.loaded = true;
@@ -150,7 +154,7 @@ bool QoSecretStore::Store(const QoString& keyPath, const char16_t* name, const Q
                 secrets->store(SettingsSecretSchema(), collection, label.c_str(), text.c_str(), nullptr,
                                &error, "key", key.c_str(), "name", valueName.c_str(), nullptr);
             if (error)
-                g_error_free(error);
+                secrets->errorFree(error);
             if (stored)
             {
                 desktopAnswered = true;
@@ -181,7 +185,7 @@ bool QoSecretStore::Lookup(const QoString& keyPath, const char16_t* name, QoStri
                                    keyPath.ToUTF8String().c_str(), "name", Utf8(name).c_str(), nullptr);
     if (error)
     {
-        g_error_free(error);
+        secrets->errorFree(error);
         desktopFailed = true;
         return false;
     }
@@ -203,5 +207,5 @@ void QoSecretStore::Remove(const QoString& keyPath, const char16_t* name)
     secrets->clear(SettingsSecretSchema(), nullptr, &error, "key", keyPath.ToUTF8String().c_str(), "name",
                    Utf8(name).c_str(), nullptr);
     if (error)
-        g_error_free(error);
+        secrets->errorFree(error);
 }

@@ -1,9 +1,11 @@
 #include "Libs/qocore/QOCOLL.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <memory>
 #include <new>
 #include <string>
@@ -202,8 +204,20 @@ void QoObject::Notify(uint32_t code)
 
 void QoObject::Invalidated(QoObject* source, uint32_t code)
 {
-    std::cout << "Object (" << static_cast<const void*>(this) << ").Invalidated form ("
-              << static_cast<const void*>(source) << ")" << std::endl;
+    // Through the C library's standard output, which the standard streams share: a program that
+    // never traces does not set the streams up (their locale and buffers) at its start.
+    const auto address = [](const void* p, char (&text)[24])
+    {
+        // As a stream writes a pointer: "0" for none, else its hexadecimal value after "0x".
+        if (p == nullptr)
+            std::snprintf(text, sizeof text, "0");
+        else
+            std::snprintf(text, sizeof text, "%#" PRIxPTR, reinterpret_cast<uintptr_t>(p));
+        return text;
+    };
+    char self[24], from[24];
+    std::fprintf(stdout, "Object (%s).Invalidated form (%s)\n", address(this, self), address(source, from));
+    std::fflush(stdout);
     Notify(code);
 }
 

@@ -1,5 +1,8 @@
 #include "Libs/qocore/QOCOLL.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -75,16 +78,50 @@ int32_t CodeOf(const std::function<void()>& call)
 }
 
 // Captures what is written to the standard output.
-class CoutCapture
+// What the process writes to its standard output meanwhile, streams and C library alike.
+class StdoutCapture
 {
 public:
-    CoutCapture() : old(std::cout.rdbuf(text.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(old); }
-    std::string Text() const { return text.str(); }
+    StdoutCapture() : file(std::tmpfile())
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved = dup(STDOUT_FILENO);
+        if (file)
+            dup2(fileno(file), STDOUT_FILENO);
+    }
+    ~StdoutCapture()
+    {
+        Restore();
+        if (file)
+            std::fclose(file);
+    }
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        if (!file)
+            return text;
+        std::rewind(file);
+        char buffer[256];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        return text;
+    }
 
 private:
-    std::ostringstream text;
-    std::streambuf* old;
+    void Restore()
+    {
+        if (saved < 0)
+            return;
+        std::cout.flush();
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        saved = -1;
+    }
+    std::FILE* file;
+    int saved = -1;
 };
 } // namespace
 
@@ -520,7 +557,7 @@ TEST(QoObject, DefaultInvalidatedTracesAndPassesOn)
              << static_cast<const void*>(&a) << ")\n";
     std::string traced;
     {
-        CoutCapture capture;
+        StdoutCapture capture;
         a.Notify(2);
         traced = capture.Text();
     }
