@@ -173,8 +173,14 @@ QoSymbol AttributeValueText(QoXMLData* attribute)
     // The value as the information set has it: character references and the predefined entities
     // replaced, white space characters as spaces, a line end written as carriage return and line
     // feed one space. Other references stay as written.
-    std::u16string out;
-    for (const char16_t* p = text; *p; ++p)
+    const char16_t* first = text;
+    while (*first && *first != u'&' && *first != u'\t' && *first != u'\n' && *first != u'\r')
+        ++first;
+    // Most values (names, references, numbers) have nothing to replace: the text as it stands.
+    if (!*first)
+        return QoSymbol(text, static_cast<size_t>(first - text));
+    std::u16string out(text, first);
+    for (const char16_t* p = first; *p; ++p)
     {
         if (*p == u'\t' || *p == u'\n' || *p == u'\r')
         {
@@ -842,8 +848,8 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(const QoSymbol& text, QoXML
     const size_t colon = whole.find(u':');
     const std::u16string prefix(colon == std::u16string_view::npos ? std::u16string_view()
                                                                    : whole.substr(0, colon));
-    localName =
-        QoSymbol(std::u16string(colon == std::u16string_view::npos ? whole : whole.substr(colon + 1)));
+    const std::u16string_view local = colon == std::u16string_view::npos ? whole : whole.substr(colon + 1);
+    localName = QoSymbol(local.data(), local.size());
     QoXMLData* element = node && !node->IsElement() ? node->GetParent() : node;
     const char16_t* uri = element ? element->LookupNamespaceURI(prefix.c_str()) : nullptr;
     if (!prefix.empty() && (!uri || !*uri))

@@ -70,9 +70,14 @@ bool ReferenceName(const QoXMLVal_AttributeGroupDefinitionImpl* m, QoSymbol& loc
 // the walk's comparison does, never for fewer).
 std::u16string NameKey(const QoSymbol& local, const QoSymbol& ns)
 {
-    std::u16string key = ns.GetPointer() && ns.c_str() ? ns.c_str() : u"";
+    const std::u16string_view nsText = ns.GetPointer() && ns.c_str() ? ns.c_str() : u"";
+    const std::u16string_view localText = local.GetPointer() && local.c_str() ? local.c_str() : u"";
+    // Sized once: appending to the namespace alone would grow the buffer for every key.
+    std::u16string key;
+    key.reserve(nsText.size() + 1 + localText.size());
+    key += nsText;
     key += u'\x1';
-    key += local.GetPointer() && local.c_str() ? local.c_str() : u"";
+    key += localText;
     return key;
 }
 

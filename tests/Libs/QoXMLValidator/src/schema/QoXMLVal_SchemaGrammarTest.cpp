@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
 namespace
@@ -594,3 +598,48 @@ TEST_F(GrammarTest, TheBuiltInTypeNamesAreTheFortySixOfTheSchemaForSchemas)
     EXPECT_EQ(found, 45u);
 }
 } // namespace
+
+TEST_F(GrammarTest, AttributeValuesAreReadAsTheInformationSetHasThem)
+{
+    struct Case
+    {
+        const char* written;  // in the document, between apostrophes
+        const char16_t* expected; // the value read; null for none
+    };
+    // A white space character written as a reference stays itself; one written as such is a space.
+    const Case cases[] = {
+        {"t:name", u"t:name"},
+        {"", nullptr},
+        {"a&#9;b", u"a\tb"},
+        {"a&#10;b", u"a\nb"},
+        {"&amp;lead", u"&lead"},
+        {"end&lt;", u"end<"},
+        {"&#x41;&#66;", u"AB"},
+        {"x&#x1F600;y", u"x\U0001F600y"},
+        {"&#0;kept", u"&#0;kept"},
+        {"a&quot;b&apos;", u"a\"b'"},
+        {"a b", u"a b"},
+    };
+    std::string attributes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        attributes += " a" + std::to_string(i) + "='" + cases[i].written + "'";
+    const std::filesystem::path path = folder / "values.xml";
+    // Line ends and tabs written as such are white space characters read as spaces.
+    std::ofstream(path, std::ios::binary) << "<r" << attributes << " tab='a\tb' lines='a\r\nb\nc'/>";
+    QoXMLData* document = Load(path);
+    ASSERT_TRUE(document);
+    QoXMLData* root = document->GetFirstChildElement();
+    ASSERT_TRUE(root);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const std::u16string name = SchemaU16("a" + std::to_string(i));
+        const QoSymbol value = AttributeValueText(root->FindAttribute(name.c_str()));
+        if (cases[i].expected == nullptr)
+            EXPECT_TRUE(value.IsNull()) << cases[i].written;
+        else
+            EXPECT_EQ(std::u16string(value.c_str()), cases[i].expected) << cases[i].written;
+    }
+    EXPECT_EQ(SchemaU8(AttributeValueText(root->FindAttribute(u"tab")).c_str()), "a b");
+    EXPECT_EQ(SchemaU8(AttributeValueText(root->FindAttribute(u"lines")).c_str()), "a b c");
+    EXPECT_TRUE(AttributeValueText(nullptr).IsNull());
+}
