@@ -2,6 +2,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string>
@@ -461,6 +462,11 @@ void QoXMLVal_ParticleImpl::CheckRepresentationConstraints()
     const QoSymbol self = HoldSymbol(this);
     if (node && node->FindAttribute(u"ref"))
     {
+        // What a reference may not carry, in one walk of the attributes.
+        static constexpr const char16_t* names[] = {u"name",  u"nillable", u"default", u"fixed",
+                                                    u"form",  u"block",    u"type"};
+        QoXMLData* found[std::size(names)] = {};
+        FindAttributes(node, names, std::size(names), found);
         auto raise = [&](const char16_t* clause, QoXMLData* at)
         {
             // About the offending attribute or child, where there is one.
@@ -472,16 +478,16 @@ void QoXMLVal_ParticleImpl::CheckRepresentationConstraints()
                 k_Schema_src_element, particleUnit, __LINE__, clause,
                 QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()), validator, self, self);
         };
-        if (QoXMLData* attribute = node->FindAttribute(u"name"))
-            raise(u"2.1", attribute);
+        if (found[0])
+            raise(u"2.1", found[0]);
         for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
             if (pos->node && pos->node->IsElement())
                 for (const char16_t* local : {u"complexType", u"simpleType", u"key", u"keyref", u"unique"})
                     if (IsLocalName(pos->node, local))
                         raise(u"2.2", pos->node);
-        for (const char16_t* local : {u"nillable", u"default", u"fixed", u"form", u"block", u"type"})
-            if (QoXMLData* attribute = node->FindAttribute(local))
-                raise(u"2.2", attribute);
+        for (size_t i = 1; i < std::size(names); ++i)
+            if (found[i])
+                raise(u"2.2", found[i]);
     }
     CheckComponentConstraints();
     // A referenced term is checked by the pass over the globals, as it is marked: checking it from

@@ -141,6 +141,25 @@ TEST_F(ElementParticles, LocalDeclarationRules)
         {"<xs:element name='g'/><xs:complexType name='c'><xs:sequence><xs:element ref='t:g' type='xs:int'/>"
          "</xs:sequence></xs:complexType>",
          k_Schema_src_element, "2.2"},
+        // A reference carries none of a declaration's own properties, whichever is written.
+        {"<xs:element name='g'/><xs:complexType name='c'><xs:sequence><xs:element ref='t:g' name='g'/>"
+         "</xs:sequence></xs:complexType>",
+         k_Schema_src_element, "2.1"},
+        {"<xs:element name='g'/><xs:complexType name='c'><xs:sequence><xs:element ref='t:g' nillable='true'/>"
+         "</xs:sequence></xs:complexType>",
+         k_Schema_src_element, "2.2"},
+        {"<xs:element name='g'/><xs:complexType name='c'><xs:sequence><xs:element ref='t:g' default='a'/>"
+         "</xs:sequence></xs:complexType>",
+         k_Schema_src_element, "2.2"},
+        {"<xs:element name='g'/><xs:complexType name='c'><xs:sequence><xs:element ref='t:g' fixed='a'/>"
+         "</xs:sequence></xs:complexType>",
+         k_Schema_src_element, "2.2"},
+        {"<xs:element name='g'/><xs:complexType name='c'><xs:sequence><xs:element ref='t:g' form='qualified'/>"
+         "</xs:sequence></xs:complexType>",
+         k_Schema_src_element, "2.2"},
+        {"<xs:element name='g'/><xs:complexType name='c'><xs:sequence><xs:element ref='t:g' block='#all'/>"
+         "</xs:sequence></xs:complexType>",
+         k_Schema_src_element, "2.2"},
         // a group definition whose only child is an element has no model group
         {"<xs:group name='g'><xs:element name='a'/></xs:group>", k_Schema_mgd_props_correct, ""},
     });
