@@ -181,6 +181,9 @@ public:
     const RECT& GetVisibleRect() const { return visibleRect; }
     void SetVisibleRect(const RECT& rect) { visibleRect = rect; }
     bool IsContentChanged() const { return contentChanged; }
+    // The number of layouts and item views made again so far: where the items lie and what parts
+    // they have change only with it.
+    uint64_t GetLayoutCount() const { return layouts; }
 
     // Scrolling.
     int GetScrollPos(int axis) const;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include <wx/window.h>
+
 namespace
 {
 constexpr LPARAM kPrintWholeBar = 0x0002 | 0x0004 | 0x0008; // PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND
@@ -28,6 +30,24 @@ COLORREF CornerColor()
 {
     static const COLORREF color = GetSysColor(COLOR_MENU);
     return color;
+}
+
+// A bar's rectangle in the window's client coordinates. A bar placed in the window is where the
+// toolkit keeps it; its screen rectangle asks the display server, and the window's screen origin once
+// more, each a round trip that waits for everything sent before it (the picture just drawn).
+RECT BarRectInClient(const CWnd& window, const CWnd& bar)
+{
+    const wxWindow* host = bar.QoGetWxWindow();
+    if ((bar.GetStyle() & WS_CHILD) != 0 && bar.GetParent() == &window && host != nullptr &&
+        window.QoGetWxWindow() != nullptr && host->GetParent() == window.QoGetWxWindow())
+    {
+        const wxRect r = host->GetRect();
+        return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    }
+    RECT r;
+    bar.GetWindowRect(&r);
+    window.ScreenToClient(&r);
+    return r;
 }
 
 // One coordinate onto the grid: integer division, a remainder above half goes up.
@@ -339,9 +359,7 @@ void QoRelDisp::PaintScrollBars(CDC* dc, int dx, int dy)
             SCROLLINFO info;
             GetScrollInfo(axis, info);
         }
-        RECT barRect;
-        bar->GetWindowRect(&barRect);
-        ScreenToClient(&barRect);
+        const RECT barRect = BarRectInClient(*this, *bar);
         if (embedded || printing)
         {
             if (embedded && IsActive())

@@ -130,6 +130,20 @@ int UnitsToPixels(long long units)
     return int((units + PANGO_SCALE - 1) / PANGO_SCALE);
 }
 
+// Whether the text is all printable ASCII; letter tells whether it holds a letter (a line with one
+// and a line without are shaped as different items).
+bool PrintableAscii(std::u16string_view text, bool& letter)
+{
+    letter = false;
+    for (char16_t c : text)
+    {
+        if (c < 0x20 || c > 0x7E)
+            return false;
+        letter = letter || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    }
+    return true;
+}
+
 // The width of one line of printable ASCII on a cairo-backed DC (see PlainUnits).
 bool PlainWidth(wxDC& dc, HFONT font, std::u16string_view text, int& width)
 {
@@ -140,118 +154,101 @@ bool PlainWidth(wxDC& dc, HFONT font, std::u16string_view text, int& width)
     return true;
 }
 
-// Lines of printable ASCII measured as the sum of their words and blanks, each word shaped once per
-// font: a diagram of many boxes wraps and measures texts that share most of their words. The sum is
-// the shaper's width only where nothing in the font acts across a blank, which is checked once per
-// font and kind of surface before any sum is taken:
-// - every printable character beside a blank shapes, on either side, as the two apart (the font
-//   kerns no pair with the blank, whatever class its tables give it);
-// - no substitution or positioning lookup of the font names the blank's glyph (no contextual rule
-//   reaches across it);
-// - Pango puts all printable ASCII in one item, in one font, with one analysis for texts with a
-//   letter (Latin) and one for texts without (common script), so that each word is shaped with the
-//   analysis the whole line gets.
-// A font that fails any of these is measured line by line as before.
-class WordSums
+// A font on one Pango context in which nothing acts across a blank (see WordSums): the one item
+// Pango makes of a line of printable ASCII with a letter (kind 0) and without (kind 1), and the
+// blank's units in each. Qualify tells whether the font is one.
+class SeparableFont
 {
 public:
-    WordSums() = default;
-    WordSums(const WordSums&) = delete;
-    WordSums& operator=(const WordSums&) = delete;
+    SeparableFont() = default;
+    SeparableFont(const SeparableFont&) = delete;
+    SeparableFont& operator=(const SeparableFont&) = delete;
+    ~SeparableFont() { Reset(); }
 
-    // Forgets every font (their fonts may measure otherwise now).
-    void Clear() { m_sets.clear(); }
-
-    // The GUI thread measures.
-    static WordSums& OfThread()
+    void Reset()
     {
-        static thread_local WordSums words;
-        return words;
+        for (PangoItem*& item : items)
+            if (item != nullptr)
+            {
+                pango_item_free(item);
+                item = nullptr;
+            }
+        separable = false;
     }
 
-    // The width of the line when the font allows the sum; false otherwise (measure it whole).
-    bool Width(cairo_t* cr, HFONT font, unsigned long long surface, std::u16string_view text, int& width)
+    bool Qualify(PangoContext* context, const PangoFontDescription* description, PangoAttrList* attributes,
+                 PangoGlyphString* glyphs)
     {
-        constexpr size_t kMaxPieces = 1 << 16;
-        if (font == nullptr || !font->font.IsOk() || text.empty() || text.size() > 4096)
-            return false;
-        bool letter = false;
-        for (char16_t c : text)
-        {
-            if (c < 0x20 || c > 0x7E)
-                return false;
-            letter = letter || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-        }
-        const wxNativeFontInfo* info = font->font.GetNativeFontInfo();
-        if (info == nullptr || info->description == nullptr)
-            return false;
-        Set* set = nullptr;
-        for (const std::unique_ptr<Set>& each : m_sets)
-            if (each->font.GetRefData() == font->font.GetRefData() && each->surface == surface)
-                set = each.get();
-        if (set == nullptr)
-        {
-            if (m_sets.size() >= 64)
-                m_sets.clear();
-            set = m_sets.emplace_back(std::make_unique<Set>(font->font, surface)).get();
-            set->separable = Qualify(*set, cr, info->description);
-        }
-        if (!set->separable)
-            return false;
-        const int kind = letter ? 0 : 1;
-        auto& pieces = set->pieces[kind];
-        long long total = 0;
-        size_t at = 0;
-        while (at < text.size())
-        {
-            if (text[at] == u' ')
-            {
-                total += set->space[kind];
-                ++at;
-                continue;
-            }
-            size_t end = at;
-            while (end < text.size() && text[end] != u' ')
-                ++end;
-            m_word.assign(text.begin() + std::ptrdiff_t(at), text.begin() + std::ptrdiff_t(end));
-            auto found = pieces.find(m_word);
-            if (found == pieces.end())
-            {
-                if (pieces.size() >= kMaxPieces)
-                    pieces.clear();
-                found = pieces.emplace(m_word, Units(*set, kind, m_word)).first;
-            }
-            total += found->second;
-            at = end;
-        }
-        width = UnitsToPixels(total);
-        return true;
+        Reset();
+        separable = QualifyNow(context, description, attributes, glyphs);
+        return separable;
     }
 
-private:
-    struct Set
-    {
-        Set(const wxFont& f, unsigned long long kind) : font(f), surface(kind) {}
-        ~Set()
-        {
-            for (PangoItem* item : items)
-                if (item != nullptr)
-                    pango_item_free(item);
-        }
-        wxFont font;
-        unsigned long long surface;
-        bool separable = false;
-        PangoShapeFlags flags = PANGO_SHAPE_NONE;
-        PangoItem* items[2] = {nullptr, nullptr};
-        long long space[2] = {0, 0};
-        std::unordered_map<std::string, long long> pieces[2];
-    };
-
-    long long Units(const Set& set, int kind, std::string_view text)
+    // Shapes a piece of a line of the kind (0: with a letter, 1: without) as the whole line's item.
+    void Shape(int kind, std::string_view text, PangoGlyphString* glyphs) const
     {
         pango_shape_with_flags(text.data(), int(text.size()), text.data(), int(text.size()),
-                               &set.items[kind]->analysis, m_glyphs.get(), set.flags);
-        return pango_glyph_string_get_width(m_glyphs.get());
+                               &items[kind]->analysis, glyphs, flags);
+    }
+
+    long long Units(int kind, std::string_view text, PangoGlyphString* glyphs) const
+    {
+        Shape(kind, text, glyphs);
+        return pango_glyph_string_get_width(glyphs);
+    }
+
+    bool separable = false;
+    PangoShapeFlags flags = PANGO_SHAPE_NONE;
+    PangoItem* items[2] = {nullptr, nullptr};
+    long long space[2] = {0, 0};
+
+private:
+    bool QualifyNow(PangoContext* context, const PangoFontDescription* description, PangoAttrList* attributes,
+                    PangoGlyphString* glyphs)
+    {
+        pango_context_set_font_description(context, description);
+        flags =
+            pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+        std::string all;
+        std::string unlettered;
+        for (char c = 0x20; c <= 0x7E; ++c)
+        {
+            all += c;
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                unlettered += c;
+        }
+        // A letter first: leading blanks and signs take the script of the letters that follow.
+        std::string lettered = "a" + all;
+        items[0] = OneItem(context, "a", attributes);
+        items[1] = OneItem(context, "0", attributes);
+        if (items[0] == nullptr || items[1] == nullptr)
+            return false;
+        for (int kind = 0; kind < 2; ++kind)
+        {
+            PangoItem* whole = OneItem(context, kind == 0 ? lettered : unlettered, attributes);
+            const bool same = whole != nullptr && SameAnalysis(whole->analysis, items[kind]->analysis);
+            if (whole != nullptr)
+                pango_item_free(whole);
+            if (!same)
+                return false;
+        }
+        if (!UntouchedByLookups(items[0]->analysis.font, ' ') ||
+            !UntouchedByLookups(items[1]->analysis.font, ' '))
+            return false;
+        for (int kind = 0; kind < 2; ++kind)
+        {
+            const long long blank = Units(kind, " ", glyphs);
+            space[kind] = blank;
+            for (char c : kind == 0 ? all : unlettered)
+            {
+                const std::string one(1, c);
+                const long long alone = Units(kind, one, glyphs);
+                if (Units(kind, one + " ", glyphs) != alone + blank ||
+                    Units(kind, " " + one, glyphs) != blank + alone)
+                    return false;
+            }
+        }
+        return true;
     }
 
     // The one item Pango makes of the text; null when it makes another number.
@@ -362,53 +359,106 @@ private:
             hb_set_destroy(set);
         return untouched;
     }
+};
 
-    bool Qualify(Set& set, cairo_t* cr, const PangoFontDescription* description)
+// Lines of printable ASCII measured as the sum of their words and blanks, each word shaped once per
+// font: a diagram of many boxes wraps and measures texts that share most of their words. The sum is
+// the shaper's width only where nothing in the font acts across a blank, which is checked once per
+// font and kind of surface before any sum is taken:
+// - every printable character beside a blank shapes, on either side, as the two apart (the font
+//   kerns no pair with the blank, whatever class its tables give it);
+// - no substitution or positioning lookup of the font names the blank's glyph (no contextual rule
+//   reaches across it);
+// - Pango puts all printable ASCII in one item, in one font, with one analysis for texts with a
+//   letter (Latin) and one for texts without (common script), so that each word is shaped with the
+//   analysis the whole line gets.
+// A font that fails any of these is measured line by line as before.
+class WordSums
+{
+public:
+    WordSums() = default;
+    WordSums(const WordSums&) = delete;
+    WordSums& operator=(const WordSums&) = delete;
+
+    // Forgets every font (their fonts may measure otherwise now).
+    void Clear() { m_sets.clear(); }
+
+    // The GUI thread measures.
+    static WordSums& OfThread()
+    {
+        static thread_local WordSums words;
+        return words;
+    }
+
+    // The width of the line when the font allows the sum; false otherwise (measure it whole).
+    bool Width(cairo_t* cr, HFONT font, unsigned long long surface, std::u16string_view text, int& width)
+    {
+        constexpr size_t kMaxPieces = 1 << 16;
+        if (font == nullptr || !font->font.IsOk() || text.empty() || text.size() > 4096)
+            return false;
+        bool letter = false;
+        if (!PrintableAscii(text, letter))
+            return false;
+        const wxNativeFontInfo* info = font->font.GetNativeFontInfo();
+        if (info == nullptr || info->description == nullptr)
+            return false;
+        Set* set = nullptr;
+        for (const std::unique_ptr<Set>& each : m_sets)
+            if (each->font.GetRefData() == font->font.GetRefData() && each->surface == surface)
+                set = each.get();
+        if (set == nullptr)
+        {
+            if (m_sets.size() >= 64)
+                m_sets.clear();
+            set = m_sets.emplace_back(std::make_unique<Set>(font->font, surface)).get();
+            Qualify(*set, cr, info->description);
+        }
+        if (!set->shaping.separable)
+            return false;
+        const int kind = letter ? 0 : 1;
+        auto& pieces = set->pieces[kind];
+        long long total = 0;
+        size_t at = 0;
+        while (at < text.size())
+        {
+            if (text[at] == u' ')
+            {
+                total += set->shaping.space[kind];
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < text.size() && text[end] != u' ')
+                ++end;
+            m_word.assign(text.begin() + std::ptrdiff_t(at), text.begin() + std::ptrdiff_t(end));
+            auto found = pieces.find(m_word);
+            if (found == pieces.end())
+            {
+                if (pieces.size() >= kMaxPieces)
+                    pieces.clear();
+                found = pieces.emplace(m_word, set->shaping.Units(kind, m_word, m_glyphs.get())).first;
+            }
+            total += found->second;
+            at = end;
+        }
+        width = UnitsToPixels(total);
+        return true;
+    }
+
+private:
+    struct Set
+    {
+        Set(const wxFont& f, unsigned long long kind) : font(f), surface(kind) {}
+        wxFont font;
+        unsigned long long surface;
+        SeparableFont shaping;
+        std::unordered_map<std::string, long long> pieces[2];
+    };
+
+    void Qualify(Set& set, cairo_t* cr, const PangoFontDescription* description)
     {
         static thread_local PlainWidthScratch scratch;
-        PangoContext* context = scratch.Context(cr);
-        pango_context_set_font_description(context, description);
-        set.flags =
-            pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
-        std::string all;
-        std::string unlettered;
-        for (char c = 0x20; c <= 0x7E; ++c)
-        {
-            all += c;
-            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-                unlettered += c;
-        }
-        // A letter first: leading blanks and signs take the script of the letters that follow.
-        std::string lettered = "a" + all;
-        set.items[0] = OneItem(context, "a", scratch.attributes);
-        set.items[1] = OneItem(context, "0", scratch.attributes);
-        if (set.items[0] == nullptr || set.items[1] == nullptr)
-            return false;
-        for (int kind = 0; kind < 2; ++kind)
-        {
-            PangoItem* whole = OneItem(context, kind == 0 ? lettered : unlettered, scratch.attributes);
-            const bool same = whole != nullptr && SameAnalysis(whole->analysis, set.items[kind]->analysis);
-            if (whole != nullptr)
-                pango_item_free(whole);
-            if (!same)
-                return false;
-        }
-        if (!UntouchedByLookups(set.items[0]->analysis.font, ' ') ||
-            !UntouchedByLookups(set.items[1]->analysis.font, ' '))
-            return false;
-        for (int kind = 0; kind < 2; ++kind)
-        {
-            const long long space = Units(set, kind, " ");
-            set.space[kind] = space;
-            for (char c : kind == 0 ? all : unlettered)
-            {
-                const std::string one(1, c);
-                const long long alone = Units(set, kind, one);
-                if (Units(set, kind, one + " ") != alone + space || Units(set, kind, " " + one) != space + alone)
-                    return false;
-            }
-        }
-        return true;
+        set.shaping.Qualify(scratch.Context(cr), description, scratch.attributes, m_glyphs.get());
     }
 
     struct GlyphsFree
@@ -573,6 +623,13 @@ int KeptLineWidth(wxDC& dc, HFONT font, std::u16string_view text, bool* bySum = 
 // set's Pango context is made anew, and its layouts dropped, when the cairo context it draws on has
 // other font options or another transformation than the one it was made for. Each font is held while
 // its set is kept, so that no other font can come to the same address meanwhile. The GUI thread draws.
+//
+// A page of a large diagram shows lines it never drew before, made of words it drew many times. A
+// line of printable ASCII in a font that acts on nothing across a blank (SeparableFont, checked once
+// per set) is therefore not laid out on an image surface: its glyphs are those of its words and
+// blanks, each shaped once per set with the item the whole line gets, one after the other, as the
+// layout's one run would hold them; they are drawn from the layout's baseline, as the layout draws
+// its run.
 class LineLayouts
 {
 public:
@@ -584,105 +641,30 @@ public:
             cairo_font_options_destroy(m_surfaceOptions);
         if (m_contextOptions != nullptr)
             cairo_font_options_destroy(m_contextOptions);
+        pango_attr_list_unref(m_attributes);
+        pango_glyph_string_free(m_scratch);
+        pango_glyph_string_free(m_line);
     }
     LineLayouts(const LineLayouts&) = delete;
     LineLayouts& operator=(const LineLayouts&) = delete;
 
-    // The layout the line is drawn from (kept or made now), valid until the next Find; null when the
-    // line is the toolkit's to draw (long, a NUL or a surrogate in it, no usable font). 'unscaled'
-    // tells whether it is laid out in the DC's font itself.
+    // The layout the line is drawn from (kept or made now), valid until the next Find or Words; null
+    // when the line is the toolkit's to draw (long, a NUL or a surrogate in it, no usable font).
+    // 'unscaled' tells whether it is laid out in the DC's font itself.
     PangoLayout* Find(wxDC& dc, cairo_t* cr, std::u16string_view text, bool* unscaled)
     {
-        constexpr size_t kMaxText = 256;
-        constexpr size_t kMaxLayouts = 2048;
-        if (cr == nullptr || text.empty() || text.size() > kMaxText)
+        if (cr == nullptr || text.empty() || text.size() > kMaxText || !ToUtf8(text))
             return nullptr;
-        m_utf8.clear();
-        for (char16_t c : text)
-        {
-            if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))
-                return nullptr;
-            if (c < 0x80)
-                m_utf8 += char(c);
-            else if (c < 0x800)
-            {
-                m_utf8 += char(0xC0 | (c >> 6));
-                m_utf8 += char(0x80 | (c & 0x3F));
-            }
-            else
-            {
-                m_utf8 += char(0xE0 | (c >> 12));
-                m_utf8 += char(0x80 | ((c >> 6) & 0x3F));
-                m_utf8 += char(0x80 | (c & 0x3F));
-            }
-        }
-        const wxFont& font = dc.GetFont();
-        if (!font.IsOk())
+        DropAllWhenFull();
+        Set* set = SetFor(dc, cr);
+        if (set == nullptr)
             return nullptr;
-        // The toolkit scales its fonts by the screen's resolution against 96 dots per inch.
-        GdkScreen* screen = gdk_screen_get_default();
-        const float scaling = screen != nullptr ? float(gdk_screen_get_resolution(screen) / 96.0) : 1.0f;
-        if (!(scaling > 0.0f))
-            return nullptr;
-        const int surface = int(cairo_surface_get_type(cairo_get_target(cr)));
-        PangoFontMap* fontMap = pango_cairo_font_map_get_default();
-        Set* set = nullptr;
-        for (auto each = m_sets.begin(); each != m_sets.end(); ++each)
-            if ((*each)->font.GetRefData() == font.GetRefData() && (*each)->scaling == scaling &&
-                (*each)->surface == surface)
-            {
-                if (pango_context_get_font_map((*each)->context) != fontMap)
-                {
-                    m_count -= (*each)->layouts.size();
-                    m_sets.erase(each);
-                }
-                else
-                    set = each->get();
-                break;
-            }
-        // What a Pango context takes from a cairo context: the surface's font options, the context's
-        // own and its transformation without the offset.
-        if (m_surfaceOptions == nullptr)
-        {
-            m_surfaceOptions = cairo_font_options_create();
-            m_contextOptions = cairo_font_options_create();
-        }
-        cairo_surface_get_font_options(cairo_get_target(cr), m_surfaceOptions);
-        cairo_get_font_options(cr, m_contextOptions);
-        cairo_matrix_t matrix;
-        cairo_get_matrix(cr, &matrix);
-        matrix.x0 = 0;
-        matrix.y0 = 0;
-        if (set != nullptr && !set->Follows(m_surfaceOptions, m_contextOptions, matrix))
-        {
-            m_count -= set->layouts.size();
-            set->Clear();
-            g_object_unref(set->context);
-            set->context = pango_cairo_create_context(cr);
-            set->Remember(m_surfaceOptions, m_contextOptions, matrix);
-        }
         PangoLayout* layout = nullptr;
-        if (set != nullptr)
-            if (auto found = set->layouts.find(std::string_view(m_utf8)); found != set->layouts.end())
-                layout = found->second;
+        if (auto found = set->layouts.find(std::string_view(m_utf8)); found != set->layouts.end())
+            layout = found->second;
         if (layout == nullptr)
         {
-            if (m_count >= kMaxLayouts)
-            {
-                m_sets.clear();
-                m_count = 0;
-                set = nullptr;
-            }
-            if (set == nullptr)
-            {
-                auto made = std::make_unique<Set>(font, scaling, surface);
-                const wxNativeFontInfo* info = made->drawn.IsOk() ? made->drawn.GetNativeFontInfo() : nullptr;
-                if (info == nullptr || info->description == nullptr)
-                    return nullptr;
-                made->context = pango_cairo_create_context(cr);
-                made->Remember(m_surfaceOptions, m_contextOptions, matrix);
-                set = m_sets.emplace_back(std::move(made)).get();
-            }
+            const wxFont& font = dc.GetFont();
             layout = pango_layout_new(set->context);
             pango_layout_set_font_description(layout, set->drawn.GetNativeFontInfo()->description);
             pango_layout_set_text(layout, m_utf8.data(), int(m_utf8.size()));
@@ -704,14 +686,105 @@ public:
         return layout;
     }
 
+    // A line put together from its words' glyphs: valid until the next Find or Words.
+    struct Glyphs
+    {
+        PangoGlyphString* glyphs = nullptr;
+        PangoFont* font = nullptr;
+        // Pango units from the line's top to its baseline, as the layout would place it.
+        int baseline = 0;
+        // Whether it is in the DC's font itself.
+        bool unscaled = false;
+    };
+
+    // The glyphs of a line of printable ASCII as the layout of the line would hold them; false when
+    // the line is to be laid out (see the class).
+    bool Words(wxDC& dc, cairo_t* cr, std::u16string_view text, Glyphs& out)
+    {
+        if (cr == nullptr || text.empty() || text.size() > kMaxText)
+            return false;
+        bool letter = false;
+        if (!PrintableAscii(text, letter))
+            return false;
+        // On other surfaces (a print surface) a layout's glyphs carry their text along.
+        if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
+            return false;
+        // The glyphs are drawn from the current point, which cairo holds in 1/256 of a device pixel:
+        // the baseline must fall on such a point exactly, and user units must be device pixels.
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        if (matrix.xx != 1.0 || matrix.yy != 1.0 || matrix.xy != 0.0 || matrix.yx != 0.0 ||
+            matrix.x0 != std::floor(matrix.x0) || matrix.y0 != std::floor(matrix.y0))
+            return false;
+        const wxFont& font = dc.GetFont();
+        if (!font.IsOk() || font.GetUnderlined() || font.GetStrikethrough())
+            return false;
+        DropAllWhenFull();
+        Set* set = SetFor(dc, cr);
+        if (set == nullptr)
+            return false;
+        if (set->separable == 0)
+            set->separable = set->shaping.Qualify(set->context, set->drawn.GetNativeFontInfo()->description,
+                                                  m_attributes, m_scratch)
+                                 ? 1
+                                 : -1;
+        if (set->separable < 0)
+            return false;
+        const int kind = letter ? 0 : 1;
+        auto& pieces = set->pieces[kind];
+        pango_glyph_string_set_size(m_line, 0);
+        int bytes = 0;
+        size_t at = 0;
+        while (at < text.size())
+        {
+            size_t end = at + 1;
+            if (text[at] != u' ')
+                while (end < text.size() && text[end] != u' ')
+                    ++end;
+            m_utf8.assign(text.begin() + std::ptrdiff_t(at), text.begin() + std::ptrdiff_t(end));
+            auto found = pieces.find(std::string_view(m_utf8));
+            if (found == pieces.end())
+            {
+                PangoGlyphString* glyphs = pango_glyph_string_new();
+                set->shaping.Shape(kind, m_utf8, glyphs);
+                found = pieces.emplace(m_utf8, glyphs).first;
+                ++m_pieces;
+            }
+            const PangoGlyphString* piece = found->second;
+            const int before = m_line->num_glyphs;
+            pango_glyph_string_set_size(m_line, before + piece->num_glyphs);
+            std::copy(piece->glyphs, piece->glyphs + piece->num_glyphs, m_line->glyphs + before);
+            for (int i = 0; i < piece->num_glyphs; ++i)
+                m_line->log_clusters[before + i] = piece->log_clusters[i] + bytes;
+            bytes += int(end - at);
+            at = end;
+        }
+        PangoFont* shown = set->shaping.items[kind]->analysis.font;
+        PangoRectangle logical;
+        pango_glyph_string_extents(m_line, shown, nullptr, &logical);
+        if (logical.y % (PANGO_SCALE / 256) != 0)
+            return false;
+        out.glyphs = m_line;
+        out.font = shown;
+        out.baseline = -logical.y;
+        out.unscaled = set->scaling == 1.0f;
+        return true;
+    }
+
     // Draws a layout Find gave in the DC's text colour with its top left corner at the point.
     static void Show(wxDC& dc, cairo_t* cr, PangoLayout* layout, int x, int y)
     {
-        const wxColour colour = dc.GetTextForeground();
-        cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
-                              colour.Alpha() / 255.0);
+        UseTextColour(dc, cr);
         cairo_move_to(cr, x, y);
         pango_cairo_show_layout(cr, layout);
+    }
+
+    // Draws glyphs Words gave in the DC's text colour with the line's top left corner at the point.
+    static void Show(wxDC& dc, cairo_t* cr, const Glyphs& line, int x, int y)
+    {
+        UseTextColour(dc, cr);
+        cairo_move_to(cr, x, y + double(line.baseline) / PANGO_SCALE);
+        pango_cairo_show_glyph_string(cr, line.font, line.glyphs);
     }
 
     // The width PlainWidth gives a line, read from the glyphs of its layout: the sum of their
@@ -727,7 +800,69 @@ public:
         return true;
     }
 
+    // The same for glyphs Words gave.
+    static int GlyphWidth(const Glyphs& line)
+    {
+        return int((pango_glyph_string_get_width(line.glyphs) + PANGO_SCALE - 1) / PANGO_SCALE);
+    }
+
+    // The pixels the glyphs' ink covers as the layout's pixel extents give them, from the line's top
+    // left corner.
+    static PangoRectangle InkPixels(const Glyphs& line)
+    {
+        PangoRectangle ink;
+        pango_glyph_string_extents(line.glyphs, line.font, &ink, nullptr);
+        ink.y += line.baseline;
+        pango_extents_to_pixels(&ink, nullptr);
+        return ink;
+    }
+
 private:
+    static constexpr size_t kMaxText = 256;
+    static constexpr size_t kMaxLayouts = 2048;
+    static constexpr size_t kMaxPieces = 1 << 16;
+
+    static void UseTextColour(wxDC& dc, cairo_t* cr)
+    {
+        const wxColour colour = dc.GetTextForeground();
+        cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
+                              colour.Alpha() / 255.0);
+    }
+
+    // The text's UTF-8 bytes in m_utf8; false for a NUL or a surrogate.
+    bool ToUtf8(std::u16string_view text)
+    {
+        m_utf8.clear();
+        for (char16_t c : text)
+        {
+            if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))
+                return false;
+            if (c < 0x80)
+                m_utf8 += char(c);
+            else if (c < 0x800)
+            {
+                m_utf8 += char(0xC0 | (c >> 6));
+                m_utf8 += char(0x80 | (c & 0x3F));
+            }
+            else
+            {
+                m_utf8 += char(0xE0 | (c >> 12));
+                m_utf8 += char(0x80 | ((c >> 6) & 0x3F));
+                m_utf8 += char(0x80 | (c & 0x3F));
+            }
+        }
+        return true;
+    }
+
+    void DropAllWhenFull()
+    {
+        if (m_count < kMaxLayouts && m_pieces < kMaxPieces)
+            return;
+        m_sets.clear();
+        m_count = 0;
+        m_pieces = 0;
+    }
+
     struct TextHash
     {
         using is_transparent = void;
@@ -767,12 +902,23 @@ private:
             contextOptions = cairo_font_options_copy(contextNow);
             matrix = matrixNow;
         }
+        // Drops what was made on the Pango context: its layouts, its words' glyphs and what the font
+        // was found to be there.
         void Clear()
         {
             for (auto& [text, layout] : layouts)
                 g_object_unref(layout);
             layouts.clear();
+            for (auto& kind : pieces)
+            {
+                for (auto& [text, glyphs] : kind)
+                    pango_glyph_string_free(glyphs);
+                kind.clear();
+            }
+            shaping.Reset();
+            separable = 0;
         }
+        size_t PieceCount() const { return pieces[0].size() + pieces[1].size(); }
         wxFont font;
         wxFont drawn;
         float scaling;
@@ -782,13 +928,99 @@ private:
         cairo_font_options_t* contextOptions = nullptr;
         cairo_matrix_t matrix{};
         std::unordered_map<std::string, PangoLayout*, TextHash, std::equal_to<>> layouts;
+        // 1 when lines are put together from their words, -1 when they are laid out, 0 before asking.
+        int separable = 0;
+        SeparableFont shaping;
+        // The glyphs of each word and of the blank, for lines with a letter and for lines without.
+        std::unordered_map<std::string, PangoGlyphString*, TextHash, std::equal_to<>> pieces[2];
     };
+
+    // The set of the DC's font for the cairo context, brought up to date with it or made now; null
+    // without a usable font.
+    Set* SetFor(wxDC& dc, cairo_t* cr)
+    {
+        const wxFont& font = dc.GetFont();
+        if (!font.IsOk())
+            return nullptr;
+        // The toolkit scales its fonts by the screen's resolution against 96 dots per inch.
+        GdkScreen* screen = gdk_screen_get_default();
+        const float scaling = screen != nullptr ? float(gdk_screen_get_resolution(screen) / 96.0) : 1.0f;
+        if (!(scaling > 0.0f))
+            return nullptr;
+        const int surface = int(cairo_surface_get_type(cairo_get_target(cr)));
+        PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+        Set* set = nullptr;
+        for (auto each = m_sets.begin(); each != m_sets.end(); ++each)
+            if ((*each)->font.GetRefData() == font.GetRefData() && (*each)->scaling == scaling &&
+                (*each)->surface == surface)
+            {
+                if (pango_context_get_font_map((*each)->context) != fontMap)
+                {
+                    Forget(**each);
+                    m_sets.erase(each);
+                }
+                else
+                    set = each->get();
+                break;
+            }
+        // What a Pango context takes from a cairo context: the surface's font options, the context's
+        // own and its transformation without the offset.
+        if (m_surfaceOptions == nullptr)
+        {
+            m_surfaceOptions = cairo_font_options_create();
+            m_contextOptions = cairo_font_options_create();
+        }
+        cairo_surface_get_font_options(cairo_get_target(cr), m_surfaceOptions);
+        cairo_get_font_options(cr, m_contextOptions);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        matrix.x0 = 0;
+        matrix.y0 = 0;
+        if (set != nullptr && !set->Follows(m_surfaceOptions, m_contextOptions, matrix))
+        {
+            Forget(*set);
+            set->Clear();
+            g_object_unref(set->context);
+            set->context = pango_cairo_create_context(cr);
+            set->Remember(m_surfaceOptions, m_contextOptions, matrix);
+        }
+        if (set == nullptr)
+        {
+            auto made = std::make_unique<Set>(font, scaling, surface);
+            const wxNativeFontInfo* info = made->drawn.IsOk() ? made->drawn.GetNativeFontInfo() : nullptr;
+            if (info == nullptr || info->description == nullptr)
+                return nullptr;
+            made->context = pango_cairo_create_context(cr);
+            made->Remember(m_surfaceOptions, m_contextOptions, matrix);
+            set = m_sets.emplace_back(std::move(made)).get();
+        }
+        return set;
+    }
+
+    // Takes the set's layouts and pieces off the counts.
+    void Forget(const Set& set)
+    {
+        m_count -= set.layouts.size();
+        m_pieces -= set.PieceCount();
+    }
+
     std::vector<std::unique_ptr<Set>> m_sets;
     size_t m_count = 0;
+    size_t m_pieces = 0;
     std::string m_utf8;
     cairo_font_options_t* m_surfaceOptions = nullptr;
     cairo_font_options_t* m_contextOptions = nullptr;
+    PangoAttrList* m_attributes = pango_attr_list_new();
+    PangoGlyphString* m_scratch = pango_glyph_string_new();
+    PangoGlyphString* m_line = pango_glyph_string_new();
 };
+
+// The GUI thread's kept lines.
+LineLayouts& LineLayoutsOfThread()
+{
+    static thread_local LineLayouts layouts;
+    return layouts;
+}
 
 class WxMeasure : public QoDrawTextMeasure
 {
@@ -1967,22 +2199,28 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
     wxGraphicsContext* context = m_dc->GetGraphicsContext();
     const bool direct = context != nullptr && context->GetCompositionMode() == wxCOMPOSITION_OVER &&
                         text.find(u'\n') == std::u16string::npos;
-    static thread_local qo_dc_detail::LineLayouts layouts;
+    qo_dc_detail::LineLayouts& layouts = qo_dc_detail::LineLayoutsOfThread();
     cairo_t* cr = direct ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
     bool unscaled = false;
-    PangoLayout* layout = direct ? layouts.Find(*m_dc, cr, text, &unscaled) : nullptr;
+    qo_dc_detail::LineLayouts::Glyphs glyphs;
+    const bool byWords = direct && layouts.Words(*m_dc, cr, text, glyphs);
+    PangoLayout* layout = direct && !byWords ? layouts.Find(*m_dc, cr, text, &unscaled) : nullptr;
+    if (byWords)
+        unscaled = glyphs.unscaled;
     double sx = 1.0;
     double sy = 1.0;
     m_dc->GetUserScale(&sx, &sy);
     if (m_bkMode == OPAQUE)
     {
-        // A line of printable ASCII in the DC's own font and scale measures as the glyphs of the
-        // layout it is drawn from: the line is not shaped a second time for its background.
+        // A line of printable ASCII in the DC's own font and scale measures as the glyphs it is
+        // drawn from: the line is not shaped a second time for its background.
         int width = 0;
         const bool plain =
             std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c <= 0x7E; });
-        if (layout == nullptr || !unscaled || !plain || sx != 1.0 || sy != 1.0 ||
-            !qo_dc_detail::LineLayouts::GlyphWidth(layout, width))
+        if (byWords && unscaled && sx == 1.0 && sy == 1.0)
+            width = qo_dc_detail::LineLayouts::GlyphWidth(glyphs);
+        else if (layout == nullptr || !unscaled || !plain || sx != 1.0 || sy != 1.0 ||
+                 !qo_dc_detail::LineLayouts::GlyphWidth(layout, width))
             width = qo_dc_detail::KeptLineWidth(*m_dc, m_font, text);
         FillDevice(x, y, x + width, y + m_font->ascent + m_font->descent, m_bkColor);
     }
@@ -1995,17 +2233,22 @@ void CDC::DrawTextLine(const std::u16string& text, int x, int y, int prefixAt)
     // toolkit that clip, when it has none now: a cell's text is clipped to its cell, and setting
     // the clip would cost more than drawing the line.
     bool clipped = true;
-    if (layout != nullptr && m_toolkitClipNone && m_appliedClipVersion != m_clipVersion && sx == 1.0 &&
-        sy == 1.0 && qo_dc_detail::ClipKind(m_clip) == SIMPLEREGION)
+    if ((layout != nullptr || byWords) && m_toolkitClipNone && m_appliedClipVersion != m_clipVersion &&
+        sx == 1.0 && sy == 1.0 && qo_dc_detail::ClipKind(m_clip) == SIMPLEREGION)
     {
         PangoRectangle ink;
-        pango_layout_get_pixel_extents(layout, &ink, nullptr);
+        if (byWords)
+            ink = qo_dc_detail::LineLayouts::InkPixels(glyphs);
+        else
+            pango_layout_get_pixel_extents(layout, &ink, nullptr);
         clipped = m_clip.has_value() &&
                   !m_clip->GetBox().Contains(wxRect(x + ink.x, y + ink.y, ink.width, ink.height));
     }
     if (clipped)
         EnsureClip();
-    if (layout != nullptr)
+    if (byWords)
+        qo_dc_detail::LineLayouts::Show(*m_dc, cr, glyphs, x, y);
+    else if (layout != nullptr)
         qo_dc_detail::LineLayouts::Show(*m_dc, cr, layout, x, y);
     else if (direct)
         context->DrawText(QoWxString(text.data(), (long long)text.size()), x, y);
@@ -2079,6 +2322,20 @@ bool QoMeasuresLinesByWords(CDC& dc)
     bool bySum = false;
     qo_dc_detail::KeptLineWidth(*surface, handle, u"a b", &bySum);
     return bySum;
+}
+
+bool QoDrawsLinesByWords(CDC& dc)
+{
+    wxDC* surface = dc.QoGetWxDC();
+    CFont* font = dc.GetCurrentFont();
+    HFONT handle = font != nullptr ? static_cast<HFONT>(font->GetSafeHandle()) : nullptr;
+    wxGraphicsContext* context = surface != nullptr ? surface->GetGraphicsContext() : nullptr;
+    if (handle == nullptr || context == nullptr)
+        return false;
+    qo_dc_detail::UseFont(*surface, handle->font);
+    qo_dc_detail::LineLayouts::Glyphs glyphs;
+    return qo_dc_detail::LineLayoutsOfThread().Words(
+        *surface, static_cast<cairo_t*>(context->GetNativeContext()), u"a b", glyphs);
 }
 
 CSize CDC::GetTextExtent(const WCHAR* text, int count) const

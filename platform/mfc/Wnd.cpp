@@ -11,6 +11,7 @@
 
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -330,6 +331,22 @@ private:
     bool CoveredByChildren(const wxRegion& update) const
     {
         if (update.IsEmpty())
+            return false;
+        // Children smaller all together than the update cannot cover it; a child's place on the
+        // screen asks the display server, a round trip each, and the paint of a window with a bar
+        // beside it would ask twice each time.
+        long long updateArea = 0;
+        for (wxRegionIterator it(update); it; ++it)
+            updateArea += (long long)it.GetW() * it.GetH();
+        long long childArea = 0;
+        for (const wxWindow* child : GetChildren())
+            if (child != nullptr && !child->IsTopLevel() && child->IsShown() &&
+                child->GTKGetDrawingWindow() != nullptr)
+            {
+                const wxSize size = child->GetClientSize();
+                childArea += (long long)std::max(size.x, 0) * std::max(size.y, 0);
+            }
+        if (childArea < updateArea)
             return false;
         wxRegion rest = update;
         for (const wxWindow* child : GetChildren())

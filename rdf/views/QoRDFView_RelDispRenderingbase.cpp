@@ -652,18 +652,20 @@ void Include(RECT& r, bool& any, POINT p)
 }
 } // namespace
 
-bool QoRDFView_RelDispRenderingbase::ReachesInto(const ItemData* data, const RECT& area, bool& parent) const
+QoRDFView_RelDispRenderingbase::Reach QoRDFView_RelDispRenderingbase::ReachOf(const ItemData* data) const
 {
-    RECT reach{};
-    bool any = false;
-    Include(reach, any, data->frame);
-    Include(reach, any, data->rect);
-    Include(reach, any, data->outer);
+    Reach reach;
+    RECT& r = reach.bounds;
+    bool& any = reach.any;
+    Include(r, any, data->frame);
+    Include(r, any, data->rect);
+    Include(r, any, data->outer);
     if (const auto* title = data->FindCell(QoRelDispCell{0, 0}); title != nullptr && title->element != nullptr)
-        Include(reach, any, title->elementRect);
-    parent = !data->childrenC.empty() || !data->childrenB.empty() ||
-             std::any_of(data->childrenA.begin(), data->childrenA.end(), [](const ItemData* c) { return c != nullptr; });
-    if (parent)
+        Include(r, any, title->elementRect);
+    reach.parent = !data->childrenC.empty() || !data->childrenB.empty() ||
+                   std::any_of(data->childrenA.begin(), data->childrenA.end(),
+                               [](const ItemData* c) { return c != nullptr; });
+    if (reach.parent)
     {
         // The connectors run between the anchors, the children's ends, the bend line of group C and
         // the bus of group B: their bounding box holds every line.
@@ -672,21 +674,60 @@ bool QoRDFView_RelDispRenderingbase::ReachesInto(const ItemData* data, const REC
         const LONG S = gdi->shadowWidth;
         const LONG bend = vertical ? data->rect.top + data->size.cy + P : data->rect.left + data->size.cx + P;
         const LONG bus = vertical ? data->rect.top - P / 2 : data->rect.left - P / 2;
-        Include(reach, any, data->anchorC);
-        Include(reach, any, data->anchorA);
-        Include(reach, any, vertical ? POINT{data->anchorC.x, bend} : POINT{bend, data->anchorC.y});
-        Include(reach, any, vertical ? POINT{data->rect.left + S, bus} : POINT{bus, data->rect.bottom - S});
-        Include(reach, any, vertical ? POINT{data->rect.left + S, data->rect.top}
-                                     : POINT{data->rect.left, data->rect.bottom - S});
+        Include(r, any, data->anchorC);
+        Include(r, any, data->anchorA);
+        Include(r, any, vertical ? POINT{data->anchorC.x, bend} : POINT{bend, data->anchorC.y});
+        Include(r, any, vertical ? POINT{data->rect.left + S, bus} : POINT{bus, data->rect.bottom - S});
+        Include(r, any,
+                vertical ? POINT{data->rect.left + S, data->rect.top}
+                         : POINT{data->rect.left, data->rect.bottom - S});
         for (const std::vector<ItemData*>* group : {&data->childrenC, &data->childrenA, &data->childrenB})
             for (const ItemData* child : *group)
                 if (child != nullptr)
-                    Include(reach, any, child->anchorIn);
+                    Include(r, any, child->anchorIn);
     }
-    if (!any)
-        return false;
-    return reach.left - kReachMargin < area.right && area.left < reach.right + kReachMargin &&
-           reach.top - kReachMargin < area.bottom && area.top < reach.bottom + kReachMargin;
+    return reach;
+}
+
+bool QoRDFView_RelDispRenderingbase::ReachesInto(const Reach& reach, const RECT& area) const
+{
+    const RECT& r = reach.bounds;
+    return reach.any && r.left - kReachMargin < area.right && area.left < r.right + kReachMargin &&
+           r.top - kReachMargin < area.bottom && area.top < r.bottom + kReachMargin;
+}
+
+const std::vector<QoRDFView_RelDispRenderingbase::Reach>& QoRDFView_RelDispRenderingbase::KeptReaches()
+{
+    // Every change of an item's place or parts comes with a layout or a change of the list (a
+    // remade item view counts as a layout).
+    const QoRDFView_RelDisp* diagram = GetDiagram();
+    KeptReachKey key;
+    key.layouts = diagram->GetLayoutCount();
+    key.changes = renderData.GetChanges();
+    key.count = renderData.size();
+    key.gdi = gdi;
+    key.vertical = gdi->vertical;
+    key.parentChildDist = gdi->parentChildDist;
+    key.shadowWidth = gdi->shadowWidth;
+    if (reachesKept && key == reachKey)
+        return reaches;
+    reaches.clear();
+    reaches.reserve(renderData.size());
+    keptEnds.clear();
+    for (QoRelDispRenderItemDataBase* base : renderData)
+    {
+        const auto* data = static_cast<const ItemData*>(base);
+        Reach& reach = reaches.emplace_back(ReachOf(data));
+        reach.firstEnd = uint32_t(keptEnds.size());
+        for (ItemData* child : data->childrenC)
+            if (child != nullptr)
+                keptEnds.push_back(
+                    QoRDFView_ConnectorEnd{child, child->anchorIn, child->optional, child->deprecated});
+        reach.ends = uint32_t(keptEnds.size() - reach.firstEnd);
+    }
+    reachKey = key;
+    reachesKept = true;
+    return reaches;
 }
 
 void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
@@ -711,6 +752,8 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
     // in sight (and at the parents whose lines cross it).
     std::vector<ItemData*> drawn;
     ItemData* skippedParent = nullptr;
+    // The drawn parents given their kept connector ends for this paint.
+    std::vector<ItemData*> withKeptEnds;
     if (printer || scaled || diagram->IsEmbedded())
     {
         drawn.reserve(renderData.size());
@@ -719,13 +762,21 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
     }
     else
     {
-        for (QoRelDispRenderItemDataBase* base : renderData)
+        const std::vector<Reach>& kept = KeptReaches();
+        for (size_t i = 0; i < kept.size(); ++i)
         {
-            auto* data = static_cast<ItemData*>(base);
-            bool parent = false;
-            if (ReachesInto(data, visibleRect, parent))
+            auto* data = static_cast<ItemData*>(renderData[i]);
+            if (ReachesInto(kept[i], visibleRect))
+            {
                 drawn.push_back(data);
-            else if (parent && data->itemView != nullptr)
+                if (kept[i].ends > 0)
+                {
+                    data->keptEndsC = keptEnds.data() + kept[i].firstEnd;
+                    data->keptEndsCCount = kept[i].ends;
+                    withKeptEnds.push_back(data);
+                }
+            }
+            else if (kept[i].parent && data->itemView != nullptr)
                 skippedParent = data;
         }
     }
@@ -785,6 +836,11 @@ void QoRDFView_RelDispRenderingbase::DrawItems(CDC* dc, const RECT& visibleRect)
             static_cast<QoRDFView_RelDispVB_Common*>(skippedParent->itemView)->SelectConnectorPen(dc, true, false);
             dc->SelectObject(pen);
         }
+    }
+    for (ItemData* data : withKeptEnds)
+    {
+        data->keptEndsC = nullptr;
+        data->keptEndsCCount = 0;
     }
 }
 

@@ -16,6 +16,7 @@ class QoRDFView_CommonGDI;
 class QoRDFView_RelDisp;
 class QoRDFView_RelDispVB_Common;
 class QoRDFView_RelDispVB_Common_RenderData;
+struct QoRDFView_ConnectorEnd;
 
 class QoRDFView_RelDispRenderingbase : public QoRelDispRenderingBase
 {
@@ -76,9 +77,20 @@ protected:
     RECT RecomputeFramesOf(ItemData* data);
     bool IsFramed(const QoRDFGUINode& node, int32_t type) const;
     static void MoveItem(ItemData* data, POINT offset);
-    // Whether anything the item draws (frame, shadow, box, title, connectors) may reach into the
-    // area; parent tells whether it draws connectors.
-    virtual bool ReachesInto(const ItemData* data, const RECT& area, bool& parent) const;
+    // Where anything an item draws (frame, shadow, box, title, connectors) may lie: the bounds of
+    // those parts (none when any is false); parent tells whether it draws connectors.
+    struct Reach
+    {
+        RECT bounds{};
+        bool any = false;
+        bool parent = false;
+        // The item's group C children among the kept connector ends (see KeptReaches).
+        uint32_t firstEnd = 0;
+        uint32_t ends = 0;
+    };
+    Reach ReachOf(const ItemData* data) const;
+    // Whether what the reach bounds may be drawn into the area.
+    virtual bool ReachesInto(const Reach& reach, const RECT& area) const;
     // Moves the item with its groups C and B (and A when asked), frames included.
     static void ShiftSubtree(ItemData* data, POINT offset, bool includeGroupA);
 
@@ -92,4 +104,25 @@ protected:
     bool showReferenceProperty = true;
     bool showReferenceIndividuals = true;
     bool showReferenceName = true;
+
+private:
+    // The reaches of the items in render data order, and their group C children's connector ends,
+    // kept from paint to paint while the diagram has laid out nothing and the items are the same: a
+    // paint of a large diagram then reads small arrays instead of every item's record.
+    const std::vector<Reach>& KeptReaches();
+    struct KeptReachKey
+    {
+        uint64_t layouts = 0;
+        uint64_t changes = 0;
+        size_t count = 0;
+        const QoRDFView_CommonGDI* gdi = nullptr;
+        bool vertical = false;
+        int32_t parentChildDist = 0;
+        int32_t shadowWidth = 0;
+        bool operator==(const KeptReachKey&) const = default;
+    };
+    std::vector<Reach> reaches;
+    std::vector<QoRDFView_ConnectorEnd> keptEnds;
+    KeptReachKey reachKey;
+    bool reachesKept = false;
 };

@@ -46,6 +46,17 @@ QoString QoRDFView_NodeName(const QoRDFGUINode& node);
 // The type under which the node is drawn: its display type, or its node type for 0 and 12.
 int32_t QoRDFView_DrawType(const QoRDFGUINode& node);
 
+class QoRDFView_RelDispVB_Common_RenderData;
+
+// A group C child as its parent's connectors draw it: where its connector ends and in which pen.
+struct QoRDFView_ConnectorEnd
+{
+    QoRDFView_RelDispVB_Common_RenderData* child = nullptr;
+    POINT anchorIn{};
+    uint8_t optional = 0;
+    uint8_t deprecated = 0;
+};
+
 class QoRDFView_RelDispVB_Common_RenderData : public QoRelDispItemViewBase_Buffered_RenderData
 {
 public:
@@ -90,6 +101,11 @@ public:
     uint8_t multiple = 0;
     uint8_t deprecated = 0;
     uint8_t reference = 0;
+    // The group C children (without the empty entries) as the diagram's drawing keeps them in one
+    // small array, set for the time of one paint of the screen: a parent of thousands of children
+    // reads those instead of every child's record. Null otherwise.
+    const QoRDFView_ConnectorEnd* keptEndsC = nullptr;
+    size_t keptEndsCCount = 0;
 
 protected:
     void MoveBy(LONG dx, LONG dy) override;

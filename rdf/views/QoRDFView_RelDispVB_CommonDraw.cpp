@@ -213,34 +213,32 @@ void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT o
         int lastPen = -1;
         int selectedPen = -1;
         bool anySolid = false;
-        for (ItemData* child : data->childrenC)
+        auto connect = [&](const QoRDFView_ConnectorEnd& end)
         {
-            if (child == nullptr)
-                continue;
-            anySolid = anySolid || !child->optional;
+            anySolid = anySolid || !end.optional;
             const POINT start = vertical ? POINT{data->anchorC.x, bend} : POINT{bend, data->anchorC.y};
-            const POINT corner = vertical ? POINT{child->anchorIn.x, bend} : POINT{bend, child->anchorIn.y};
+            const POINT corner = vertical ? POINT{end.anchorIn.x, bend} : POINT{bend, end.anchorIn.y};
             if (!clipRuns)
             {
-                SelectItemConnectorPen(dc, child);
+                SelectItemConnectorPen(dc, end.child);
                 dc->MoveTo(at(start));
                 dc->LineTo(at(corner));
-                dc->LineTo(at(child->anchorIn));
-                continue;
+                dc->LineTo(at(end.anchorIn));
+                return;
             }
-            const RECT path{std::min({start.x, corner.x, child->anchorIn.x}),
-                            std::min({start.y, corner.y, child->anchorIn.y}),
-                            std::max({start.x, corner.x, child->anchorIn.x}) + 1,
-                            std::max({start.y, corner.y, child->anchorIn.y}) + 1};
+            const RECT path{std::min({start.x, corner.x, end.anchorIn.x}),
+                            std::min({start.y, corner.y, end.anchorIn.y}),
+                            std::max({start.x, corner.x, end.anchorIn.x}) + 1,
+                            std::max({start.y, corner.y, end.anchorIn.y}) + 1};
             if (!VbdMeets(path, &nearby))
-                continue;
+                return;
             // The child's pen goes into the DC only when a line is drawn with it: past the visible
             // part most children draw nothing.
-            const int pen = (child->optional ? 1 : 0) + (child->deprecated != 0 ? 2 : 0);
+            const int pen = (end.optional ? 1 : 0) + (end.deprecated != 0 ? 2 : 0);
             auto usePen = [&]
             {
                 if (pen != selectedPen)
-                    SelectItemConnectorPen(dc, child);
+                    SelectItemConnectorPen(dc, end.child);
                 selectedPen = pen;
             };
             // The run along the axis of the bend line, clipped to the near part.
@@ -277,16 +275,24 @@ void QoRDFView_RelDispVB_Common::DrawConnectors(CDC* dc, ItemData* data, POINT o
                 lastTo = runTo;
                 lastPen = pen;
             }
-            const RECT stub{std::min(corner.x, child->anchorIn.x), std::min(corner.y, child->anchorIn.y),
-                            std::max(corner.x, child->anchorIn.x) + 1, std::max(corner.y, child->anchorIn.y) + 1};
+            const RECT stub{std::min(corner.x, end.anchorIn.x), std::min(corner.y, end.anchorIn.y),
+                            std::max(corner.x, end.anchorIn.x) + 1, std::max(corner.y, end.anchorIn.y) + 1};
             if (VbdMeets(stub, &nearby))
             {
                 usePen();
                 dc->MoveTo(at(corner));
-                dc->LineTo(at(child->anchorIn));
+                dc->LineTo(at(end.anchorIn));
                 lastPen = -1;
             }
-        }
+        };
+        if (data->keptEndsC != nullptr)
+            for (size_t i = 0; i < data->keptEndsCCount; ++i)
+                connect(data->keptEndsC[i]);
+        else
+            for (ItemData* child : data->childrenC)
+                if (child != nullptr)
+                    connect(
+                        QoRDFView_ConnectorEnd{child, child->anchorIn, child->optional, child->deprecated});
         SelectConnectorPen(dc, anySolid, false);
         line(data->anchorC, vertical ? POINT{data->anchorC.x, bend} : POINT{bend, data->anchorC.y});
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/DcTextWidths.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/WindowGrab.h"
 
@@ -240,6 +241,81 @@ TEST(DcTextLayouts, OpaqueBackgroundIsAsWideAsTheLineMeasures)
         }
         delete made;
     }
+}
+
+// Lines of printable ASCII in a font that acts on nothing across a blank are put together from the
+// glyphs kept for their words and blanks. The steps share words across fonts, sizes (as a diagram
+// zooms, in a font of another height), scales and texts, each drawn through the layer after all
+// steps before it and compared with the toolkit's own drawing; the words' glyphs of one step must
+// not leak into another.
+TEST(DcTextLayouts, LinesFromKeptWordsFollowTheFontTheZoomAndTheText)
+{
+    const std::vector<std::u16string> first = {u"p12  property 12  The value number 12 that every hub has",
+                                               u"property 12", u"  12 34 56  ", u"(12) [34] {56} -+*/ 7.5e3",
+                                               u"Wij fj AV To Ty LT jjj"};
+    // The same words in other lines, words grown and shrunk, and new words.
+    const std::vector<std::u16string> second = {u"The value number 123 that every hub had", u"property 1",
+                                                u"12 34 56 property", u"hub has every that 12",
+                                                u"Wij fjord AVA Toy"};
+    struct Step
+    {
+        const char* name;
+        FontCase font;
+        double scale;
+        const std::vector<std::u16string>* lines;
+        bool byWords;
+    };
+    const FontCase sans{"sans", u"DejaVu Sans", -12, FW_NORMAL, false, false, false};
+    const FontCase bold{"bold", u"DejaVu Sans", -12, FW_BOLD, false, false, false};
+    const FontCase zoomed{"zoomed", u"DejaVu Sans", -19, FW_NORMAL, false, false, false};
+    const FontCase serif{"serif", u"DejaVu Serif", -15, FW_NORMAL, true, false, false};
+    const FontCase underlined{"underlined", u"DejaVu Sans", -12, FW_NORMAL, false, true, false};
+    const Step steps[] = {
+        {"sans", sans, 1.0, &first, true},
+        {"sans again", sans, 1.0, &first, true},
+        {"other texts", sans, 1.0, &second, true},
+        {"bold", bold, 1.0, &first, true},
+        {"zoomed font", zoomed, 1.0, &second, true},
+        {"scaled", sans, 1.5, &first, false},
+        {"serif italic", serif, 1.0, &second, true},
+        {"underlined", underlined, 1.0, &first, false},
+        {"sans once more", sans, 1.0, &second, true},
+    };
+    std::vector<CFont*> fonts;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        CFont* font = MakeFont(step.font);
+        fonts.push_back(font);
+        const std::vector<std::u16string>& lines = *step.lines;
+        const int height = int(lines.size()) * kLineHeight * 2 + 8;
+        QoMemorySurface ours(900, height);
+        QoMemorySurface theirs(900, height);
+        for (QoMemorySurface* surface : {&ours, &theirs})
+            surface->dc.QoGetWxDC()->SetUserScale(step.scale, step.scale);
+        ours.dc.SelectObject(font);
+        EXPECT_EQ(QoDrawsLinesByWords(ours.dc), step.byWords);
+        ours.dc.SetBkMode(TRANSPARENT);
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const int y = 4 + int(i) * kLineHeight;
+            ours.dc.SetTextColor(RGB(0, 0, 40 * int(i)));
+            ours.dc.TextOut(4, y, lines[i].c_str(), int(lines[i].size()));
+            wxDC* wx = theirs.dc.QoGetWxDC();
+            wx->SetFont(static_cast<HFONT>(font->m_hObject)->font);
+            wx->SetTextForeground(QoWxColour(RGB(0, 0, 40 * int(i))));
+            wx->GetGraphicsContext()->DrawText(QoWxString(lines[i].c_str(), (long long)lines[i].size()), 4,
+                                               y);
+        }
+        ours.dc.SelectStockObject(SYSTEM_FONT);
+        for (QoMemorySurface* surface : {&ours, &theirs})
+            surface->dc.QoGetWxDC()->SetUserScale(1.0, 1.0);
+        const wxImage ourImage = ours.Image();
+        EXPECT_EQ(Differences(ourImage, theirs.Image()), 0);
+        EXPECT_GT(Ink(ourImage), 1000);
+    }
+    for (CFont* font : fonts)
+        delete font;
 }
 
 // Lines drawn in cells, each clipped to its cell after the cell is filled: a line inside its cell

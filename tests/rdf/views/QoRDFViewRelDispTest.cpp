@@ -275,9 +275,9 @@ public:
     }
 
 protected:
-    bool ReachesInto(const ItemData* data, const RECT& area, bool& parent) const override
+    bool ReachesInto(const Reach& reach, const RECT& area) const override
     {
-        return QoRDFView_RelDispRenderingbase::ReachesInto(data, area, parent) || everything;
+        return QoRDFView_RelDispRenderingbase::ReachesInto(reach, area) || everything;
     }
 };
 
@@ -1231,6 +1231,72 @@ TEST_F(RelDispTest, AScrolledPaintThatMovesTheKeptPixelsEqualsAFreshPaint)
         const wxImage fresh = paint(true);
         ASSERT_EQ(rendering.drawnParts.size(), 1u);
         EXPECT_EQ(differing(last, fresh), "0");
+    }
+}
+
+TEST_F(RelDispTest, APaintAfterALayoutDrawsTheItemsWhereThatLayoutPutThem)
+{
+    // A long group seen from its middle. Children above the visible part grow, so that every box
+    // and connector below them moves and boxes from above come into sight: what a paint kept of the
+    // items from before (where they reach, where their connectors end) must not be drawn from.
+    std::vector<QoRDFGUINode> children;
+    QoRDFGUINode root = Make(u"root", 1, 80, 30);
+    for (int i = 0; i < 40; ++i)
+    {
+        QoRDFGUINode child = Make(u"child", 2, 50 + 7 * (i % 4), 20 + 3 * (i % 3));
+        Fake(child)->optional = i % 3 == 1;
+        Fake(child)->deprecated = i % 7 == 2;
+        AddC(root, child);
+        children.push_back(child);
+    }
+    Open(root);
+    auto print = [](CWnd& window)
+    {
+        QoMemorySurface surface(600, 400);
+        window.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0);
+        return surface.Image();
+    };
+    auto differing = [](const wxImage& a, const wxImage& b)
+    {
+        int count = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x)
+                count += QoImagePixel(a, x, y) != QoImagePixel(b, x, y) ? 1 : 0;
+        return count;
+    };
+    for (bool vertical : {false, true})
+    {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        for (const QoRDFGUINode& child : children)
+            (vertical ? Fake(child)->width : Fake(child)->height) = vertical ? 60 : 24;
+        Vertical(vertical);
+        Show(root);
+        const UINT message = vertical ? WM_HSCROLL : WM_VSCROLL;
+        const int axis = vertical ? SB_HORZ : SB_VERT;
+        diagram->SendMessage(message, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        diagram->SendMessage(message, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+        const wxImage before = print(*diagram);
+        for (int i : {3, 5, 8})
+            (vertical ? Fake(children[size_t(i)])->width : Fake(children[size_t(i)])->height) += 45;
+        Relayout();
+        const int position = diagram->GetScrollPos(axis);
+        ASSERT_GT(position, 0);
+        const wxImage after = print(*diagram);
+        EXPECT_GT(differing(before, after), 0);
+        // The same items laid out afresh by a diagram that drew nothing before.
+        EveryItemRendering freshRendering;
+        FakeDiagram fresh(&freshRendering);
+        fresh.SetView(&host);
+        fresh.SetDetailsGraph(&details);
+        ASSERT_TRUE(fresh.CreateDiagram(&frame, RECT{0, 0, 600, 400}, 0x7002));
+        fresh.ShowWindow(SW_SHOW);
+        fresh.SetRoot(root);
+        fresh.RequestLayout(true);
+        fresh.EnsureLayout(nullptr);
+        fresh.SetScrollPos(axis, position, false);
+        ASSERT_EQ(fresh.GetScrollPos(axis), position);
+        EXPECT_EQ(differing(after, print(fresh)), 0);
+        fresh.DestroyWindow();
     }
 }
 

@@ -597,7 +597,6 @@ TEST_F(GrammarTest, TheBuiltInTypeNamesAreTheFortySixOfTheSchemaForSchemas)
         found += BuiltIn(n.c_str()) != nullptr;
     EXPECT_EQ(found, 45u);
 }
-} // namespace
 
 TEST_F(GrammarTest, AttributeValuesAreReadAsTheInformationSetHasThem)
 {
@@ -643,3 +642,5 @@ TEST_F(GrammarTest, AttributeValuesAreReadAsTheInformationSetHasThem)
     EXPECT_EQ(SchemaU8(AttributeValueText(root->FindAttribute(u"lines")).c_str()), "a b c");
     EXPECT_TRUE(AttributeValueText(nullptr).IsNull());
 }
+
+} // namespace
