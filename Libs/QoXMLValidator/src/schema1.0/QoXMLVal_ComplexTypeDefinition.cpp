@@ -1514,12 +1514,14 @@ const QoXMLVal_ComplexTypeDefinitionImpl::DeclarationAnswer&
 QoXMLVal_ComplexTypeDefinitionImpl::KeptDeclarationAnswer(const QoSymbol& localName, const QoSymbol& ns) const
 {
     const uint64_t generation = QoXMLVal_GrammarGeneration();
-    if (declarationAnswersGeneration != generation || declarationAnswersContent != contentType.GetPointer())
+    QueryAnswers& kept = Answers();
+    auto& declarationAnswers = kept.declarationAnswers;
+    if (kept.declarationAnswersGeneration != generation || kept.declarationAnswersContent != contentType.GetPointer())
     {
         declarationAnswers.clear();
-        declarationIndex = DeclarationIndex();
-        declarationAnswersGeneration = generation;
-        declarationAnswersContent = contentType.GetPointer();
+        kept.declarationIndex = DeclarationIndex();
+        kept.declarationAnswersGeneration = generation;
+        kept.declarationAnswersContent = contentType.GetPointer();
     }
     const auto view = [](const QoSymbol& s)
     { return s.GetPointer() && s.c_str() ? std::u16string_view(s.c_str()) : std::u16string_view(); };
@@ -1549,7 +1551,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::AppendNameKey(std::u16string& key, cons
 
 void QoXMLVal_ComplexTypeDefinitionImpl::BuildDeclarationIndex() const
 {
-    DeclarationIndex& index = declarationIndex;
+    DeclarationIndex& index = Answers().declarationIndex;
     index = DeclarationIndex();
     index.built = true;
     if (!AsParticle(contentType))
@@ -1632,6 +1634,7 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::SearchElementDeclaration(const QoSymbol
     several = false;
     if (!AsParticle(contentType))
         return false;
+    DeclarationIndex& declarationIndex = Answers().declarationIndex;
     if (!declarationIndex.built)
         BuildDeclarationIndex();
     std::u16string key;

@@ -246,11 +246,7 @@ private:
     // A name's key for the index: a name that is none differs from an empty one, as the
     // declarations' names are compared.
     static void AppendNameKey(std::u16string& key, const QoSymbol& name);
-    mutable DeclarationIndex declarationIndex;
     const DeclarationAnswer& KeptDeclarationAnswer(const QoSymbol& localName, const QoSymbol& ns) const;
-    mutable std::map<std::pair<std::u16string, std::u16string>, DeclarationAnswer, NameKeyLess> declarationAnswers;
-    mutable uint64_t declarationAnswersGeneration = 0;
-    mutable const void* declarationAnswersContent = nullptr;
     // GetAllowedChildElements's answers by the place that the children before the position lead to
     // (the chain's automata, the cursor's automaton and state, the counters, the mode and, past mode
     // 0, the names that follow): the declarations offered, in order (not held, as above), with their
@@ -263,10 +259,26 @@ private:
         std::vector<std::pair<QoXMLVal_ElementDeclarationImpl*, uint8_t>> listed;
     };
     static constexpr size_t AllowedAnswerLimit = 4096;
-    mutable std::unordered_map<std::u16string, AllowedAnswer> allowedAnswers;
-    mutable uint64_t allowedAnswersGeneration = 0;
-    mutable const void* allowedAnswersContent = nullptr;
-    mutable const void* allowedAnswersGrammar = nullptr;
+    // The declaration and allowed-children answers above, made when a type is first asked: most
+    // types of a schema never are, and each would carry them (about 290 bytes) from its reading on.
+    struct QueryAnswers
+    {
+        DeclarationIndex declarationIndex;
+        std::map<std::pair<std::u16string, std::u16string>, DeclarationAnswer, NameKeyLess> declarationAnswers;
+        uint64_t declarationAnswersGeneration = 0;
+        const void* declarationAnswersContent = nullptr;
+        std::unordered_map<std::u16string, AllowedAnswer> allowedAnswers;
+        uint64_t allowedAnswersGeneration = 0;
+        const void* allowedAnswersContent = nullptr;
+        const void* allowedAnswersGrammar = nullptr;
+    };
+    mutable std::unique_ptr<QueryAnswers> queryAnswers;
+    QueryAnswers& Answers() const
+    {
+        if (!queryAnswers)
+            queryAnswers = std::make_unique<QueryAnswers>();
+        return *queryAnswers;
+    }
 
     // Steps the cursor over the children before the position, raising what they break, and collects
     // the expanded names of the element children from the position on when the mode looks at them

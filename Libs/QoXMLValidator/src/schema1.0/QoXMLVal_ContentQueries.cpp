@@ -644,14 +644,16 @@ int32_t QoXMLVal_ComplexTypeDefinitionImpl::GetAllowedChildElements(QoXMLDataChi
     StepChildrenBefore(cursor, first, position, end, mode, following);
     // The answer at a place is kept: many elements of one type stand at the same places.
     const void* grammar = validator ? validator->GetGrammar().GetPointer() : nullptr;
-    if (allowedAnswersGeneration != QoXMLVal_GrammarGeneration() ||
-        allowedAnswersContent != contentType.GetPointer() || allowedAnswersGrammar != grammar ||
+    QueryAnswers& answers = Answers();
+    auto& allowedAnswers = answers.allowedAnswers;
+    if (answers.allowedAnswersGeneration != QoXMLVal_GrammarGeneration() ||
+        answers.allowedAnswersContent != contentType.GetPointer() || answers.allowedAnswersGrammar != grammar ||
         allowedAnswers.size() >= AllowedAnswerLimit)
     {
         allowedAnswers.clear();
-        allowedAnswersGeneration = QoXMLVal_GrammarGeneration();
-        allowedAnswersContent = contentType.GetPointer();
-        allowedAnswersGrammar = grammar;
+        answers.allowedAnswersGeneration = QoXMLVal_GrammarGeneration();
+        answers.allowedAnswersContent = contentType.GetPointer();
+        answers.allowedAnswersGrammar = grammar;
     }
     std::u16string place;
     PlaceKey(cursor, mode, following, place);
