@@ -183,10 +183,14 @@ void QoDragOverToolTip::Show()
 
 void QoDragOverToolTip::Hide(bool forced)
 {
-    POINT cursor{0, 0};
-    GetCursorPos(&cursor);
-    if (!forced && TipSamePoint(cursor, m_lastCursor))
-        return;
+    if (!forced)
+    {
+        // The pointer's place asks the display server: only a hide that may stay asks for it.
+        POINT cursor{0, 0};
+        GetCursorPos(&cursor);
+        if (TipSamePoint(cursor, m_lastCursor))
+            return;
+    }
     m_text.Clear();
     StopTimer(kShowTimer);
     if (visible)

@@ -248,6 +248,49 @@ uint64_t& InvalidationCounter()
 }
 } // namespace qo_wnd_detail
 
+wxRect QoChildClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child)
+{
+    // A window's client area is its drawing window, and the toolkit keeps each window's place in
+    // its parent: their sum up to the ancestor's drawing window is the client area's place in it.
+    // The screen places ask the display server, a round trip each that waits for everything sent
+    // before it (the picture just drawn).
+    // A window moved or sized since the toolkit last laid it out is still where it was drawn, while
+    // its place on the screen is the one asked for: such a window and those in it take the screen's.
+    auto laidOut = [&]
+    {
+        for (const wxWindow* w = child; w != ancestor; w = w->GetParent())
+        {
+            if (w == nullptr || w->IsTopLevel() || w->GetLayoutDirection() == wxLayout_RightToLeft)
+                return false;
+            GtkAllocation at;
+            gtk_widget_get_allocation(w->GetHandle(), &at);
+            if (wxRect(at.x, at.y, at.width, at.height) != w->GetRect())
+                return false;
+        }
+        return ancestor->GetLayoutDirection() != wxLayout_RightToLeft;
+    };
+    GdkWindow* target = ancestor->GTKGetDrawingWindow();
+    GdkWindow* window = child->GTKGetDrawingWindow();
+    if (target != nullptr && window != nullptr && laidOut())
+    {
+        int x = 0;
+        int y = 0;
+        while (window != nullptr && window != target &&
+               gdk_window_get_window_type(window) == GDK_WINDOW_CHILD)
+        {
+            int dx = 0;
+            int dy = 0;
+            gdk_window_get_position(window, &dx, &dy);
+            x += dx;
+            y += dy;
+            window = gdk_window_get_parent(window);
+        }
+        if (window == target)
+            return wxRect(wxPoint(x, y), child->GetClientSize());
+    }
+    return wxRect(ancestor->ScreenToClient(child->ClientToScreen(wxPoint(0, 0))), child->GetClientSize());
+}
+
 // The wx window behind a CWnd: turns its events into the window's messages.
 class QoWxWindowHost : public wxWindow
 {
@@ -352,7 +395,7 @@ private:
         for (const wxWindow* child : GetChildren())
             if (child != nullptr && !child->IsTopLevel() && child->IsShown() &&
                 child->GTKGetDrawingWindow() != nullptr)
-                rest.Subtract(wxRect(ScreenToClient(child->ClientToScreen(wxPoint(0, 0))), child->GetClientSize()));
+                rest.Subtract(QoChildClientRectInAncestor(this, child));
         return rest.IsEmpty();
     }
 
@@ -1549,8 +1592,26 @@ int CWnd::GetWindowText(LPWSTR buffer, int size) const
 
 void CWnd::UpdateWindow()
 {
-    if (m_host != nullptr)
-        m_host->Update();
+    if (m_host == nullptr)
+        return;
+    // The toolkit's own update first waits until the display server has handled everything sent
+    // before, a round trip that paints nothing: the window's waiting paints are drawn here and sent
+    // out in order all the same.
+    GtkWidget* widget = m_host->GetHandle();
+    if (widget == nullptr || !gtk_widget_get_mapped(widget))
+        return;
+    const wxSize size = m_host->GetSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    GdkWindow* window = m_host->GTKGetDrawingWindow();
+    if (window == nullptr)
+        window = gtk_widget_get_window(widget);
+    if (window == nullptr)
+        return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(window, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_display_flush(gtk_widget_get_display(widget));
 }
 
 BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL erase)

@@ -272,6 +272,11 @@ BOOL ReleaseCapture();
 BOOL IsWindow(HWND window);
 // Work area of the monitor nearest to the point.
 RECT QoGetMonitorWorkArea(POINT near);
+// Layer: the client area of a child window (one not top-level) in the client coordinates of the window
+// it lies in, from the places the toolkit keeps for the windows between them; where it keeps none (a
+// window not made yet, one laid out right to left) or one of them waits to be laid out again after a
+// move, from both windows' places on the screen.
+wxRect QoChildClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child);
 
 class CCmdUI;
 class CWnd;

@@ -187,6 +187,16 @@ protected:
         grid.ScreenToClient(&r);
         return r;
     }
+    // The client areas of the editor's window and of its field in the grid, taken from the places the
+    // toolkit keeps, against the ones from the screen.
+    void ExpectEditorPlacesAsOnTheScreen()
+    {
+        const wxWindow* in = grid.QoGetWxWindow();
+        for (const wxWindow* window : {grid.GetEditorWindow()->QoGetWxWindow(), Editor()->QoGetWxWindow()})
+            EXPECT_EQ(
+                QoChildClientRectInAncestor(in, window),
+                wxRect(in->ScreenToClient(window->ClientToScreen(wxPoint(0, 0))), window->GetClientSize()));
+    }
     bool Enabled(UINT id)
     {
         CCmdUI ui;
@@ -467,20 +477,24 @@ TEST_F(GridEditTest, TheEditorFollowsTheScrollAndLeavesTheWindowWhenItsCellDoes)
     const QoGridCellPos cell{EditCatalogueView::kDescription, 2};
     EditByF2(2);
     ASSERT_EQ(EditorRect(), view.GetContentRect(cell));
+    ExpectEditorPlacesAsOnTheScreen();
     grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
     QoPumpFor(30);
     ASSERT_EQ(grid.GetFirstVisible().row, 1);
     EXPECT_EQ(EditorRect(), view.GetContentRect(cell)) << "moved with its cell";
+    ExpectEditorPlacesAsOnTheScreen();
     for (int k = 0; k < 3; ++k)
         grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
     QoPumpFor(30);
     CRect gone = EditorRect();
     EXPECT_TRUE(gone.bottom <= 0 || gone.right <= 0)
         << "outside the window: " << gone.left << "," << gone.top;
+    ExpectEditorPlacesAsOnTheScreen();
     EXPECT_TRUE(EditorHasFocus()) << "and still editing";
     grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
     QoPumpFor(30);
     EXPECT_EQ(EditorRect(), view.GetContentRect(cell));
+    ExpectEditorPlacesAsOnTheScreen();
     // Typing makes the edited cell visible again.
     for (int k = 0; k < 4; ++k)
         grid.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);

@@ -318,6 +318,32 @@ TEST_F(WndTest, PaintEraseAndSizeArriveFromTheToolkit)
     EXPECT_GE(child.erases, child.paints) << "BeginPaint erases before the paint handler draws";
 }
 
+// UpdateWindow draws what waits to be painted before it returns, in the window and in its children,
+// and nothing when nothing waits; a hidden window paints nothing.
+TEST_F(WndTest, UpdateWindowPaintsWhatWaitsBeforeItReturns)
+{
+    RecordingWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(100, 50, 160, 90), &child, 5));
+    ASSERT_TRUE(QoPumpUntil([&] { return inner.paints > 0 && child.paints > 0; }));
+    QoPumpFor(100);
+    int outer = child.paints;
+    int own = inner.paints;
+    child.UpdateWindow();
+    EXPECT_EQ(child.paints, outer);
+    child.InvalidateRect(CRect(0, 0, 40, 30));
+    inner.Invalidate();
+    child.UpdateWindow();
+    EXPECT_EQ(child.paints, outer + 1);
+    EXPECT_EQ(inner.paints, own + 1);
+    inner.ShowWindow(SW_HIDE);
+    QoPumpFor(50);
+    own = inner.paints;
+    inner.Invalidate();
+    inner.UpdateWindow();
+    EXPECT_EQ(inner.paints, own);
+    inner.DestroyWindow();
+}
+
 // The toolkit draws a parent again wherever a child of it is drawn; the parent is asked to paint
 // only where it shows itself, so that a child's own paints, or a paint that raises or redraws a
 // child, cannot keep the parent painting.
@@ -708,5 +734,65 @@ TEST_F(WndTest, AChildWindowLeftForReuseServesTheNextOneAsNew)
     second.DestroyWindow();
     scrolled.DestroyWindow();
     QoPumpFor(30);
+}
+
+// A child's client area in a window it lies in, taken from the places the toolkit keeps for the
+// windows between them, is the rectangle the display server gives from both windows' places on the
+// screen: for a child of the window and one nested deeper, with a border and scroll bars on either,
+// for one that reaches past its parent's edges or lies wholly outside them, and for one just moved.
+TEST_F(WndTest, AChildsClientAreaInAnAncestorMatchesTheOneFromTheScreen)
+{
+    struct Case
+    {
+        const char* name;
+        CRect middle;
+        DWORD middleStyle;
+        DWORD middleExStyle;
+        CRect inner;
+        DWORD innerStyle;
+        DWORD innerExStyle;
+    };
+    const Case cases[] = {
+        {"plain", CRect(20, 15, 200, 150), 0, 0, CRect(10, 12, 90, 60), 0, 0},
+        {"borders", CRect(5, 7, 240, 170), WS_BORDER, WS_EX_CLIENTEDGE, CRect(3, 4, 120, 80), WS_BORDER,
+         WS_EX_CLIENTEDGE},
+        {"scroll bars", CRect(30, 20, 260, 180), WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE,
+         CRect(8, 9, 140, 100), WS_VSCROLL, 0},
+        {"past the edges", CRect(-15, -10, 120, 90), 0, 0, CRect(60, 40, 260, 200), WS_HSCROLL, 0},
+        {"outside", CRect(250, 160, 400, 260), 0, 0, CRect(-90, -70, -10, -5), 0, 0},
+    };
+    auto fromScreen = [](const wxWindow* ancestor, const wxWindow* window) {
+        return wxRect(ancestor->ScreenToClient(window->ClientToScreen(wxPoint(0, 0))),
+                      window->GetClientSize());
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingWnd middle;
+        ASSERT_TRUE(middle.CreateEx(c.middleExStyle, nullptr, u"", WS_CHILD | WS_VISIBLE | c.middleStyle,
+                                    c.middle, &child, 6));
+        RecordingWnd inner;
+        ASSERT_TRUE(inner.CreateEx(c.innerExStyle, nullptr, u"", WS_CHILD | WS_VISIBLE | c.innerStyle,
+                                   c.inner, &middle, 7));
+        ASSERT_TRUE(QoPumpUntil([&] { return middle.paints > 0; }));
+        QoPumpFor(30);
+        const wxWindow* outer = child.QoGetWxWindow();
+        const wxWindow* between = middle.QoGetWxWindow();
+        const wxWindow* deepest = inner.QoGetWxWindow();
+        EXPECT_EQ(QoChildClientRectInAncestor(outer, between), fromScreen(outer, between));
+        EXPECT_EQ(QoChildClientRectInAncestor(between, deepest), fromScreen(between, deepest));
+        EXPECT_EQ(QoChildClientRectInAncestor(outer, deepest), fromScreen(outer, deepest));
+        EXPECT_EQ(QoChildClientRectInAncestor(frame.QoGetWxWindow(), deepest),
+                  fromScreen(frame.QoGetWxWindow(), deepest));
+        // Moved and sized, before and after the toolkit lays the window out again.
+        middle.MoveWindow(c.middle.left + 7, c.middle.top - 3, c.middle.Width() + 5, c.middle.Height());
+        child.SetScrollPos(SB_VERT, 5);
+        EXPECT_EQ(QoChildClientRectInAncestor(outer, between), fromScreen(outer, between));
+        EXPECT_EQ(QoChildClientRectInAncestor(outer, deepest), fromScreen(outer, deepest));
+        QoPumpFor(30);
+        EXPECT_EQ(QoChildClientRectInAncestor(outer, deepest), fromScreen(outer, deepest));
+        inner.DestroyWindow();
+        middle.DestroyWindow();
+    }
 }
 } // namespace
