@@ -518,13 +518,20 @@ const QoSymbol& QoXMLVal_SchemaImpl::FindSubstitutionGroup(const QoSymbol& head,
     if (substitutionGroups.find(HeadKey(h)) == substitutionGroups.end())
         return QoSymbol::GetEmpty();
     // Groups asked of every head of a long chain would hold the square of its length: past a bound
-    // the kept ones are dropped and gathered again when asked.
-    const auto keep = [this](size_t count)
+    // the kept ones are dropped and gathered again when asked, all but this head's, which is being
+    // answered (its node, and so its place, stays).
+    const auto keep = [this, h](size_t count)
     {
         if (substitutionClosureMembers + count > (size_t{1} << 20))
         {
+            auto own = substitutionClosures.extract(h);
             substitutionClosures.clear();
             substitutionClosureMembers = 0;
+            if (own)
+            {
+                substitutionClosureMembers = static_cast<size_t>(own.mapped().members.GetCount());
+                substitutionClosures.insert(std::move(own));
+            }
         }
         substitutionClosureMembers += count;
     };
@@ -548,18 +555,10 @@ const QoSymbol& QoXMLVal_SchemaImpl::FindSubstitutionGroup(const QoSymbol& head,
         if (closure.members.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
             for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(closure.members.GetPointer()))
                 all.SetInsert(m, true);
-        // Past the bound the other kept groups go; this one stays, as it is being answered.
-        if (substitutionClosureMembers + count + 1 > (size_t{1} << 20))
-        {
-            SubstitutionClosure kept = std::move(closure);
-            substitutionClosures.clear();
-            substitutionClosureMembers = count;
-            at = substitutionClosures.emplace(h, std::move(kept)).first;
-        }
-        substitutionClosureMembers += count + 1;
-        at->second.withHead = std::move(all);
+        keep(count + 1);
+        closure.withHead = std::move(all);
     }
-    return at->second.withHead;
+    return closure.withHead;
 }
 
 void QoXMLVal_SchemaImpl::RegisterSubstitutionMember(const QoSymbol& member)
