@@ -1,7 +1,10 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoDFABits.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "Libs/qocore/QoFixedBlockPool.h"
 
@@ -56,13 +59,93 @@ QoDFABitsIteratorImpl* QoDFABitsNewIterator(const QoDFABitsIteratorImpl& from)
     return new (block) QoDFABitsIteratorImpl(from);
 }
 
-const QoDFABits::Entry* QoDFABitsFind(const std::vector<QoDFABits::Entry>& entries, uint32_t base)
+const QoDFABits::Entry* QoDFABitsFind(const QoDFABits::Words& entries, uint32_t base)
 {
     auto it = std::lower_bound(entries.begin(), entries.end(), base,
                                [](const QoDFABits::Entry& e, uint32_t b) { return e.base < b; });
     return it != entries.end() && it->base == base ? &*it : nullptr;
 }
 } // namespace
+
+static_assert(std::is_trivially_copyable_v<QoDFABits::Entry>, "words are copied as bytes");
+
+void QoDFABits::Words::reserve(size_t n)
+{
+    if (n <= capacity)
+        return;
+    if (n > UINT32_MAX / 2)
+        throw std::bad_alloc();
+    Entry* grown = static_cast<Entry*>(std::malloc(n * sizeof(Entry)));
+    if (!grown)
+        throw std::bad_alloc();
+    if (count)
+        std::memcpy(grown, Data(), count * sizeof(Entry));
+    std::free(heap);
+    heap = grown;
+    capacity = uint32_t(n);
+}
+
+QoDFABits::Entry* QoDFABits::Words::insert(const Entry* at, const Entry& e)
+{
+    const size_t index = size_t(at - Data());
+    if (count == capacity)
+        reserve(count * 2);
+    Entry* place = Data() + index;
+    std::memmove(place + 1, place, (count - index) * sizeof(Entry));
+    *place = e;
+    ++count;
+    return place;
+}
+
+void QoDFABits::Words::append(const Entry* first, const Entry* last)
+{
+    const size_t n = size_t(last - first);
+    if (!n)
+        return;
+    if (count + n > capacity)
+        reserve(std::max(count + n, size_t(capacity) * 2));
+    std::memcpy(Data() + count, first, n * sizeof(Entry));
+    count += uint32_t(n);
+}
+
+void QoDFABits::Words::erase(const Entry* at) noexcept
+{
+    Entry* place = Data() + (at - Data());
+    std::memmove(place, place + 1, size_t(end() - place - 1) * sizeof(Entry));
+    --count;
+}
+
+void QoDFABits::Words::swap(Words& other) noexcept
+{
+    Words held(std::move(other));
+    other = std::move(*this);
+    *this = std::move(held);
+}
+
+void QoDFABits::Words::Assign(const Entry* first, const Entry* last)
+{
+    count = 0;
+    append(first, last);
+}
+
+void QoDFABits::Words::Take(Words& other) noexcept
+{
+    heap = other.heap;
+    count = other.count;
+    capacity = other.capacity;
+    inlineWord = other.inlineWord;
+    other.heap = nullptr;
+    other.count = 0;
+    other.capacity = 1;
+}
+
+void QoDFABits::Words::Release() noexcept
+{
+    std::free(heap);
+    heap = nullptr;
+    count = 0;
+    capacity = 1;
+}
 
 QoDFABits::Iterator::Iterator(const Iterator& other)
     : impl(QoDFABitsNewIterator(static_cast<const QoDFABitsIteratorImpl&>(*other.impl)))
@@ -101,8 +184,8 @@ bool QoDFABits::Contains(uint32_t position) const
 
 size_t QoDFABits::FindOrInsertWord(uint32_t base)
 {
-    auto it = std::lower_bound(entries.begin(), entries.end(), base,
-                               [](const Entry& e, uint32_t b) { return e.base < b; });
+    const Entry* it = std::lower_bound(entries.begin(), entries.end(), base,
+                                       [](const Entry& e, uint32_t b) { return e.base < b; });
     if (it == entries.end() || it->base != base)
         it = entries.insert(it, Entry{base, 0});
     return size_t(it - entries.begin());
@@ -134,14 +217,14 @@ void QoDFABits::UnionWith(const QoDFABits& other)
     // Sets built in position order mostly grow at their end: append without a merge.
     if (!other.entries.empty() && other.entries.front().base >= entries.back().base)
     {
-        auto from = other.entries.begin();
+        const Entry* from = other.entries.begin();
         if (from->base == entries.back().base)
             entries.back().bits |= (from++)->bits;
-        entries.insert(entries.end(), from, other.entries.end());
+        entries.append(from, other.entries.end());
         return;
     }
     // One merge of the two sorted lists.
-    std::vector<Entry> out;
+    Words out;
     out.reserve(entries.size() + other.entries.size());
     size_t p = 0, q = 0;
     while (p < entries.size() || q < other.entries.size())
@@ -175,7 +258,7 @@ void QoDFABits::IntersectWith(const QoDFABits& other)
 {
     if (this == &other)
         return;
-    std::vector<Entry> out;
+    Words out;
     for (const Entry& e : entries)
         if (const Entry* o = QoDFABitsFind(other.entries, e.base); o && (e.bits & o->bits))
             out.push_back({e.base, e.bits & o->bits});
@@ -189,7 +272,7 @@ void QoDFABits::Subtract(const QoDFABits& other)
         entries.clear();
         return;
     }
-    std::vector<Entry> out;
+    Words out;
     for (const Entry& e : entries)
     {
         const Entry* o = QoDFABitsFind(other.entries, e.base);

@@ -3,8 +3,8 @@
 // A sparse set of position numbers: 64-bit words keyed by their base (a multiple of 64), sorted by
 // base. A word without bits counts as absent, so readers never rely on zero words being erased.
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class QoDFABits
 {
@@ -13,6 +13,72 @@ public:
     {
         uint32_t base;
         uint64_t bits;
+    };
+
+    // The words of a set in base order. Most sets of a content model or pattern fit one word, which
+    // is kept in the set itself; longer sets move to the heap.
+    class Words
+    {
+    public:
+        Words() noexcept = default;
+        Words(const Words& other) { Assign(other.begin(), other.end()); }
+        Words(Words&& other) noexcept { Take(other); }
+        Words& operator=(const Words& other)
+        {
+            if (this != &other)
+                Assign(other.begin(), other.end());
+            return *this;
+        }
+        Words& operator=(Words&& other) noexcept
+        {
+            if (this != &other)
+            {
+                Release();
+                Take(other);
+            }
+            return *this;
+        }
+        ~Words() { Release(); }
+
+        Entry* begin() noexcept { return Data(); }
+        Entry* end() noexcept { return Data() + count; }
+        const Entry* begin() const noexcept { return Data(); }
+        const Entry* end() const noexcept { return Data() + count; }
+        const Entry* data() const noexcept { return Data(); }
+        size_t size() const noexcept { return count; }
+        bool empty() const noexcept { return count == 0; }
+        Entry& operator[](size_t i) noexcept { return Data()[i]; }
+        const Entry& operator[](size_t i) const noexcept { return Data()[i]; }
+        Entry& front() noexcept { return Data()[0]; }
+        const Entry& front() const noexcept { return Data()[0]; }
+        Entry& back() noexcept { return Data()[count - 1]; }
+        const Entry& back() const noexcept { return Data()[count - 1]; }
+
+        void clear() noexcept { count = 0; }
+        void reserve(size_t n);
+        void push_back(const Entry& e)
+        {
+            if (count == capacity)
+                reserve(count * 2);
+            Data()[count++] = e;
+        }
+        // Inserts before at and answers the new entry's place.
+        Entry* insert(const Entry* at, const Entry& e);
+        void append(const Entry* first, const Entry* last);
+        void erase(const Entry* at) noexcept;
+        void swap(Words& other) noexcept;
+
+    private:
+        Entry* Data() noexcept { return heap ? heap : &inlineWord; }
+        const Entry* Data() const noexcept { return heap ? heap : &inlineWord; }
+        void Assign(const Entry* first, const Entry* last);
+        void Take(Words& other) noexcept;
+        void Release() noexcept;
+
+        Entry* heap = nullptr;
+        uint32_t count = 0;
+        uint32_t capacity = 1;
+        Entry inlineWord{};
     };
 
     class Iterator
@@ -58,7 +124,7 @@ public:
 
     bool IsEmpty() const;
     void Clear() { entries.clear(); }
-    const std::vector<Entry>& Entries() const { return entries; }
+    const Words& Entries() const { return entries; }
 
     // Calls f(position) for every member in ascending order.
     template <typename F> void ForEach(F f) const
@@ -69,5 +135,5 @@ public:
     }
 
 private:
-    std::vector<Entry> entries;
+    Words entries;
 };
