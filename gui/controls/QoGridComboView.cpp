@@ -1011,7 +1011,13 @@ COLORREF QoGridComboView::GetItemCellTextColor(QoGridCellPos cell, int row, int 
 
 COLORREF QoGridComboView::GetItemTextColor(QoGridCellPos cell, int, int)
 {
-    return GetTextColor(cell);
+    // The edited cell's text colour, but not the selection's: the edited cell is mostly drawn
+    // selected, and on the list's window background the selection's text colour hides the items.
+    const COLORREF color = GetTextColor(cell);
+    if (color != GetSysColor(COLOR_HIGHLIGHTTEXT) || !IsDrawnSelected(cell))
+        return color;
+    QoGrid* grid = GetGrid();
+    return grid == nullptr || grid->IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
 }
 
 bool QoGridComboView::ShowsButton(QoGridCellPos)

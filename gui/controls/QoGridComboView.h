@@ -98,6 +98,7 @@ public:
     // The list's current item becomes the editor's text.
     void TakeListItem();
     QoGridComboViewListGrid* GetListGrid() const { return m_listGrid.get(); }
+    QoGridComboViewListTextView* GetListTextView() const { return m_listTextView.get(); }
     QoGridComboView* ComboView() const { return m_comboView; }
     int GetItemCount() const { return m_itemCount; }
     const std::u16string& GetChosenText() const { return m_chosenText; }

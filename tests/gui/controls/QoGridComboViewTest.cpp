@@ -415,6 +415,34 @@ TEST_F(ComboTest, AltDownTogglesTheListAndTheArrowsTakeItsItems)
     EXPECT_EQ(cells.At(1, row), view.items[size_t(start + 1)]);
 }
 
+TEST_F(ComboTest, TheListsItemsStayReadableWhileTheEditedCellIsDrawnSelected)
+{
+    const int row = 3;
+    cells.At(1, row) = u"about";
+    EditByF2(row);
+    ASSERT_TRUE(QoPumpUntil([&] { return Editor()->IsListVisible(); }));
+    QoPumpFor(60);
+    const QoGridCellPos edited{1, row};
+    ASSERT_TRUE(view.IsDrawnSelected(edited)) << "the edited row is selected";
+    ASSERT_EQ(view.GetTextColor(edited), GetSysColor(COLOR_HIGHLIGHTTEXT));
+    // The items the list does not show selected in the window's text colour, on the window's
+    // background: the selection's text colour was white on white.
+    QoGridComboViewListTextView* listView = Editor()->GetListTextView();
+    ASSERT_NE(listView, nullptr);
+    const int current = ListRow();
+    for (int item : {0, current - 1, current + 1, current + 5})
+    {
+        SCOPED_TRACE(item);
+        ASSERT_FALSE(listView->IsDrawnSelected(QoGridCellPos{0, item}));
+        EXPECT_EQ(listView->GetTextColor(QoGridCellPos{0, item}), GetSysColor(COLOR_WINDOWTEXT));
+    }
+    // A cell drawn unselected keeps its own colour for the items.
+    grid.EndEdit(false, true);
+    QoPumpFor(20);
+    grid.SelectOnly(QoGridCellPos{0, row + 1}, false);
+    EXPECT_EQ(view.GetItemTextColor(edited, 0, 0), view.GetTextColor(edited));
+}
+
 TEST_F(ComboTest, TheButtonOpensAnEditWithItsListAndClosesTheListAgain)
 {
     view.button = true;
