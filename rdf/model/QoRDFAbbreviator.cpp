@@ -1,5 +1,7 @@
 #include "rdf/model/QoRDFAbbreviator.h"
 
+#include <cstring>
+
 #include "Libs/qocore/QoFormat.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "rdf/model/QoRDFURI.h"
@@ -180,7 +182,10 @@ size_t QoRDFAbbreviator::NamespaceLength(const char16_t* text) const
     if (!chars->IsNameStartChar(first))
         return 0;
     const std::u16string_view namespaceText(text, i);
-    if (namespaceText != lastNamespace)
+    // Compared as bytes, which for equality is the same as unit by unit: this runs for every name
+    // a grid shows.
+    if (namespaceText.size() != lastNamespace.size() ||
+        std::memcmp(namespaceText.data(), lastNamespace.data(), i * sizeof(char16_t)) != 0)
     {
         QoResourceIdentifier identifier = MakeURIFromSymbol(QoSymbol());
         ParseURIFromSymbolLenient(identifier, QoSymbol(text, i));

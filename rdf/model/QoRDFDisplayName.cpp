@@ -1,6 +1,7 @@
 #include "rdf/model/QoRDFDisplayName.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "Libs/qocore/QoResourceIdentifier.h"
@@ -11,6 +12,14 @@
 
 namespace
 {
+
+// Equal texts, compared as bytes: for equality the same as unit by unit, and a grid of many rows
+// compares two URIs for each.
+bool SameText(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 bool DisplayExpandsPrefixes(QoRDFRepository* repository)
 {
@@ -48,24 +57,29 @@ QoString GetResourceDisplayText(const QoRDFResource& resource, bool* isRaw)
         const QoSymbol& uri = resource.GetURI();
         QoRDFRepository* repository = resource.GetRepository();
         const QoSymbol abbreviated = repository ? repository->Abbreviate(uri, false) : uri;
-        const std::u16string_view uriText(uri.c_str() ? uri.c_str() : u"");
-        std::u16string_view shown(abbreviated.c_str() ? abbreviated.c_str() : u"");
-        if (shown == uriText)
+        // Each text is asked for once: a grid of many rows asks for every name.
+        const char16_t* const uriChars = uri.c_str();
+        const char16_t* const abbreviatedChars = abbreviated.c_str();
+        const std::u16string_view uriText(uriChars ? uriChars : u"");
+        std::u16string_view shown(abbreviatedChars ? abbreviatedChars : u"");
+        // A URI that no prefix shortens comes back as the same symbol.
+        if (abbreviated.GetPointer() == uri.GetPointer() || SameText(shown, uriText))
         {
             raw = true;
             const QoSymbol base = repository ? repository->GetMainDocumentBaseURI() : QoSymbol();
-            const std::u16string_view baseText(base.c_str() ? base.c_str() : u"");
+            const char16_t* const baseChars = base.c_str();
+            const std::u16string_view baseText(baseChars ? baseChars : u"");
             if (!baseText.empty() && uriText.size() > baseText.size() &&
-                uriText.substr(0, baseText.size()) == baseText && uriText[baseText.size()] == u'#')
+                SameText(uriText.substr(0, baseText.size()), baseText) && uriText[baseText.size()] == u'#')
                 shown = uriText.substr(baseText.size());
         }
-        const QoString candidate(shown.data(), static_cast<long long>(shown.size()));
+        QoString candidate(shown.data(), static_cast<long long>(shown.size()));
         // ASCII without a '%' decodes to itself, so either way below gives the text as it stands:
         // most names are such, and a grid of many rows asks for each.
         if (!shown.empty() &&
             std::all_of(shown.begin(), shown.end(), [](char16_t c) { return c < 0x80 && c != u'%'; }))
         {
-            text = candidate;
+            text = std::move(candidate);
             break;
         }
         QoResourceIdentifier parsed;

@@ -138,14 +138,6 @@ void QoXMLData::CompactLink()
     QoXMLDataNodeLink::Release(own);
 }
 
-QoXMLDataDocumentContext* QoXMLData::GetDocumentContext() const
-{
-    // Most nodes have none: the field is read before the store is asked whether the link is shared.
-    if (link == nullptr || link->documentContext == nullptr || QoXMLDataNodeLink::IsPrimary(link))
-        return nullptr;
-    return link->documentContext;
-}
-
 QoXMLDataDocumentContext* QoXMLData::GetOrCreateDocumentContext()
 {
     QoXMLDataNodeLink* own = OwnLink();
@@ -175,19 +167,6 @@ void QoXMLData::SetPostValidation(const QoSymbol& record)
         return;
     }
     OwnLink()->postValidation = record;
-}
-
-bool QoXMLData::HasContextOrRecord() const
-{
-    return link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) &&
-           (link->documentContext != nullptr || !link->postValidation.IsNull());
-}
-
-QoXMLDataScopeRecord* QoXMLData::GetScopeRecord() const
-{
-    if (link == nullptr || link->scopeRecord == nullptr || QoXMLDataNodeLink::IsPrimary(link))
-        return nullptr;
-    return link->scopeRecord;
 }
 
 QoXMLDataScopeRecord* QoXMLData::GetOrCreateScopeRecord()

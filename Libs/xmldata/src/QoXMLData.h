@@ -12,6 +12,7 @@
 #include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoString.h"
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
+#include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 
 class QoSymbol;
@@ -243,10 +244,22 @@ public:
     void WriteXML(QoString& out, long long& position, uint32_t level, QoXMLDataWriteOptions* options);
     QoXMLDataStore* GetStore() const;
     QoXMLDataNodeLink* GetLink() const noexcept { return link; }
-    // Null while the node has no link of its own.
-    QoXMLDataDocumentContext* GetDocumentContext() const;
+    // Null while the node has no link of its own. These three run for nearly every node of every
+    // walk, and most nodes have no side data: the fields are read before the store is asked
+    // whether the link is its shared one.
+    QoXMLDataDocumentContext* GetDocumentContext() const
+    {
+        if (link == nullptr || link->documentContext == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+            return nullptr;
+        return link->documentContext;
+    }
     QoXMLDataDocumentContext* GetOrCreateDocumentContext();
-    QoXMLDataScopeRecord* GetScopeRecord() const;
+    QoXMLDataScopeRecord* GetScopeRecord() const
+    {
+        if (link == nullptr || link->scopeRecord == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+            return nullptr;
+        return link->scopeRecord;
+    }
     QoXMLDataScopeRecord* GetOrCreateScopeRecord();
     // The post-validation record that schema validation attached (a validator symbol), or a null
     // symbol. Copies of a node carry none.
@@ -256,7 +269,11 @@ public:
     void SetPostValidation(const QoSymbol& record);
     // True when the node has a document context or a post-validation record: a recorded node without
     // a context answers the context's defaults (property code, no owner), as one with a context does.
-    bool HasContextOrRecord() const;
+    bool HasContextOrRecord() const
+    {
+        return link != nullptr && (link->documentContext != nullptr || !link->postValidation.IsNull()) &&
+               !QoXMLDataNodeLink::IsPrimary(link);
+    }
 
     QoXMLData* GetParent() const noexcept { return parent; }
     void SetParent(QoXMLData* p) noexcept { parent = p; }

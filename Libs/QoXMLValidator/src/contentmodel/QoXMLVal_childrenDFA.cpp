@@ -5,21 +5,21 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
 
-QoXMLVal_childrenDFA::QoXMLVal_childrenDFA(QoXMLData* particle)
-    : hasParticle(particle != nullptr), counters(4)
+namespace
 {
-    const uint32_t ranges[4][2] = {{0, 1}, {0, 0xFFFFFFFFu}, {1, 1}, {1, 0xFFFFFFFFu}};
-    for (size_t i = 0; i < counters.size(); ++i)
-    {
-        counters[i].minimum = ranges[i][0];
-        counters[i].maximum = ranges[i][1];
-        counters[i].owner = this;
-    }
-    if (particle != nullptr)
-        CopyParticle(particle);
+size_t CountParticles(QoXMLData* node)
+{
+    if (node->GetKind() != QoXMLDataKind::DefElement)
+        return 0;
+    size_t count = 1;
+    const int32_t code = static_cast<const QoXMLDataDefElement*>(node)->GetEffectiveTypeCode(true);
+    if (code == QoXMLDataDefElement::TypeSequence || code == QoXMLDataDefElement::TypeChoice)
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+            count += CountParticles(pos->node);
+    return count;
 }
 
-void QoXMLVal_childrenDFA::CopyParticle(QoXMLData* node)
+void CopyParticle(QoXMLData* node, QoXMLVal_childrenDFA::Model& model)
 {
     if (node->GetKind() != QoXMLDataKind::DefElement)
         return;
@@ -31,10 +31,38 @@ void QoXMLVal_childrenDFA::CopyParticle(QoXMLData* node)
     if (model[index].code == QoXMLDataDefElement::TypeSequence ||
         model[index].code == QoXMLDataDefElement::TypeChoice)
         for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
-            CopyParticle(pos->node);
+            CopyParticle(pos->node, model);
     else if (model[index].code == QoXMLDataDefElement::TypeName && node->GetName() != nullptr)
         model[index].name = node->GetName();
     model[index].end = static_cast<uint32_t>(model.size());
+}
+} // namespace
+
+QoXMLVal_childrenDFA::Model QoXMLVal_childrenDFA::CopyModel(QoXMLData* particle)
+{
+    Model model;
+    if (particle == nullptr)
+        return model;
+    model.reserve(CountParticles(particle));
+    CopyParticle(particle, model);
+    return model;
+}
+
+QoXMLVal_childrenDFA::QoXMLVal_childrenDFA(QoXMLData* particle)
+    : QoXMLVal_childrenDFA(CopyModel(particle), particle != nullptr)
+{
+}
+
+QoXMLVal_childrenDFA::QoXMLVal_childrenDFA(Model copied, bool particle)
+    : model(std::move(copied)), hasParticle(particle), counters(4)
+{
+    const uint32_t ranges[4][2] = {{0, 1}, {0, 0xFFFFFFFFu}, {1, 1}, {1, 0xFFFFFFFFu}};
+    for (size_t i = 0; i < counters.size(); ++i)
+    {
+        counters[i].minimum = ranges[i][0];
+        counters[i].maximum = ranges[i][1];
+        counters[i].owner = this;
+    }
 }
 
 QoDFANode* QoXMLVal_childrenDFA::BuildTree()

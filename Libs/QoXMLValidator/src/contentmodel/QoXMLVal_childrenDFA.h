@@ -64,10 +64,25 @@ public:
         CounterOneOrMore = 3,
     };
 
-    // The particle is the top group of a children content specification, already free of
-    // parameter-entity references. The model is copied out of it here: the automaton may be built
-    // long after the node was edited or freed.
+    // One particle of a copied model, in document order: a group's members follow it up to end.
+    struct Particle
+    {
+        int32_t code = 0;
+        int32_t occurrence = 0;
+        uint32_t end = 0;
+        std::u16string name;
+    };
+    using Model = std::vector<Particle>;
+
+    // The model of a particle (the top group of a children content specification, already free
+    // of parameter-entity references) as it stands now, in a vector of its exact size: the
+    // automaton may be built long after the node was edited or freed.
+    static Model CopyModel(QoXMLData* particle);
+
+    // The automaton of the particle, its model copied here.
     explicit QoXMLVal_childrenDFA(QoXMLData* particle);
+    // The automaton of a model copied before; hasParticle false for none at all.
+    QoXMLVal_childrenDFA(Model model, bool hasParticle);
 
     std::vector<QoDFACounter>* GetCounters() override { return &counters; }
     void ResetCounts() override {}
@@ -78,18 +93,9 @@ public:
     void RegisterCounter(const QoDFACounter& counter) override;
 
 private:
-    // One particle of the copied model, in document order: a group's members follow it up to end.
-    struct Particle
-    {
-        int32_t code = 0;
-        int32_t occurrence = 0;
-        uint32_t end = 0;
-        std::u16string name;
-    };
-    void CopyParticle(QoXMLData* node);
     QoDFANode* CompileContentParticle(uint32_t index, int32_t& counter);
 
-    std::vector<Particle> model;
+    Model model;
     bool hasParticle = false;
     std::vector<QoDFACounter> counters;
 };

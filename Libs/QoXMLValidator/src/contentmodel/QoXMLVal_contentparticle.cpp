@@ -86,10 +86,16 @@ private:
 bool AddName(const QoXMLVal_contentparticleImpl& particle, const char16_t* text, QoXMLData* nameNode,
              std::vector<QoSymbol>* list)
 {
-    QoSymbol name;
-    particle.validator->ResolveName(name, text, -1);
-    const QoSymbol declaration =
-        particle.declarationSpaces.SetFindPath(u"/elementdecl", name.c_str(), nullptr);
+    // Without spaces to look in, a plain name finds nothing: only a name with references is read
+    // (and checked) as the DTD would.
+    QoSymbol declaration;
+    if (!particle.declarationSpaces.IsNull() || text == nullptr ||
+        !particle.validator->GetCharsAndTokens()->IsName(text, -1, nullptr))
+    {
+        QoSymbol name;
+        particle.validator->ResolveName(name, text, -1);
+        declaration = particle.declarationSpaces.SetFindPath(u"/elementdecl", name.c_str(), nullptr);
+    }
     const bool declared = GetElementDecl(declaration) != nullptr;
     if (list != nullptr)
         list->push_back(QoXMLVal_contentparticle_name(declared ? declaration : QoSymbol(), nameNode));

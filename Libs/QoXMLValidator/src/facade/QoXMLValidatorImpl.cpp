@@ -258,14 +258,18 @@ bool IsOutsideFragment(const QoXMLData* node)
         return context->GetOwnerNode() == nullptr;
     if (node->HasContextOrRecord())
         return true;
+    // Every node of every walk comes here: each kind is asked once.
+    int32_t kind = node->GetKind();
     // An element's own text has the element as its owner, as a recorded owner would.
-    if (QoInfoset_InformationItem::GetOwnTextElement(node) != nullptr)
+    if (kind == QoXMLDataKind::Text && QoInfoset_InformationItem::GetOwnTextElement(node) != nullptr)
         return false;
-    for (const QoXMLData* n = node; n != nullptr; n = n->GetParent())
+    for (const QoXMLData* n = node;;)
     {
-        const int32_t kind = n->GetKind();
         if (kind == QoXMLDataKind::DTDFragment || kind == QoXMLDataKind::XMLFragment)
             return false;
+        n = n->GetParent();
+        if (n == nullptr)
+            return true;
+        kind = n->GetKind();
     }
-    return true;
 }

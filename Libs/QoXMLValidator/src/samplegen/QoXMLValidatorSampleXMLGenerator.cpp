@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/samplegen/QoXMLValidatorSampleXMLGenerator.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -160,6 +161,19 @@ const char16_t* const SampleOtherNamespace1 = u"http://sample-namespace-1.invali
 const char16_t* const SampleOtherNamespace2 = u"http://sample-namespace-2.invalid/";
 } // namespace
 
+namespace
+{
+// The members a group frame walks: its own, a model group's particles or a kept DTD group's.
+struct MemberRun
+{
+    const QoSymbol* first;
+    size_t count;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const QoSymbol& operator[](size_t index) const { return first[index]; }
+};
+} // namespace
+
 struct QoXMLValidatorSampleXMLGeneratorImpl::Candidates
 {
     // Namespace text to (namespace, weight), ordered by text.
@@ -209,6 +223,10 @@ struct QoXMLValidatorSampleXMLGeneratorImpl::TFrame
     int8_t mode = 0;
     // Handler phase: attributes, content, after content.
     int8_t phase = 0;
+    // A DTD particle's occurrences, read at its first visit (see DTDOccurrences), and a DTD group's
+    // kind (see DTDGroupKind).
+    uint8_t occurs = 0;
+    uint8_t groupKind = 0;
     bool defaultInScopeAtStart = false;
     bool root = false;
     bool fixed = false;
@@ -329,25 +347,100 @@ void QoXMLValidatorSampleXMLGeneratorImpl::PushFrame(const QoSymbol component, Q
     frame.defaultInScopeAtStart = defaultInScope;
     frame.multiplier = multiplier;
     if (CountsOnStack(frame.kind))
-        ++onStack[component.GetPointer()];
+        onStack.Add(component.GetPointer());
 }
 
 void QoXMLValidatorSampleXMLGeneratorImpl::PopFrame()
 {
     if (CountsOnStack(frames.back().kind))
-    {
-        auto at = onStack.find(frames.back().initial.GetPointer());
-        if (at != onStack.end() && --at->second == 0)
-            onStack.erase(at);
-    }
+        onStack.Remove(frames.back().initial.GetPointer());
     frames.pop_back();
 }
 
 bool QoXMLValidatorSampleXMLGeneratorImpl::IsOnStack(const QoSymbol& component) const
 {
     // The visited frame counts itself: a second frame of the component is the recursion.
-    auto at = onStack.find(component.GetPointer());
-    return at != onStack.end() && at->second > 1;
+    return onStack.Count(component.GetPointer()) > 1;
+}
+
+size_t QoXMLValidatorSampleXMLGeneratorImpl::StackCounts::Home(const void* key) const
+{
+    // The address without its alignment bits, so that components made one after the other (the
+    // declarations of a DTD, read in order) lie in slots one after the other and a deep walk
+    // sweeps the table in order instead of jumping about it; each megabyte of addresses is moved
+    // by a hash of its number, so that addresses a table size apart do not meet in the same slots.
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    return static_cast<size_t>((bits >> 4) + (bits >> 20) * 0x9E3779B97F4A7C15ull) & (slots.size() - 1);
+}
+
+size_t QoXMLValidatorSampleXMLGeneratorImpl::StackCounts::Find(const void* key) const
+{
+    const size_t mask = slots.size() - 1;
+    size_t at = Home(key);
+    while (slots[at].key != nullptr && slots[at].key != key)
+        at = (at + 1) & mask;
+    return at;
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::StackCounts::Grow()
+{
+    std::vector<Slot> old(std::max<size_t>(64, slots.size() * 2));
+    old.swap(slots);
+    for (const Slot& slot : old)
+        if (slot.key != nullptr)
+            slots[Find(slot.key)] = slot;
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::StackCounts::Add(const void* key)
+{
+    // At most half full, so that a probe meets a free slot soon.
+    if ((used + 1) * 2 > slots.size())
+        Grow();
+    Slot& slot = slots[Find(key)];
+    if (slot.key == nullptr)
+    {
+        slot.key = key;
+        ++used;
+    }
+    ++slot.count;
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::StackCounts::Remove(const void* key)
+{
+    if (slots.empty())
+        return;
+    size_t hole = Find(key);
+    if (slots[hole].key == nullptr || --slots[hole].count != 0)
+        return;
+    // Later keys of the run move back into the hole unless that would put them before their
+    // home slot, so that no probe stops short of them.
+    const size_t mask = slots.size() - 1;
+    for (size_t next = (hole + 1) & mask; slots[next].key != nullptr; next = (next + 1) & mask)
+    {
+        const size_t home = Home(slots[next].key);
+        if (((next - home) & mask) >= ((next - hole) & mask))
+        {
+            slots[hole] = slots[next];
+            hole = next;
+        }
+    }
+    slots[hole] = Slot();
+    --used;
+}
+
+uint32_t QoXMLValidatorSampleXMLGeneratorImpl::StackCounts::Count(const void* key) const
+{
+    if (slots.empty())
+        return 0;
+    return slots[Find(key)].count;
+}
+
+void QoXMLValidatorSampleXMLGeneratorImpl::StackCounts::clear()
+{
+    if (used == 0)
+        return;
+    std::fill(slots.begin(), slots.end(), Slot());
+    used = 0;
 }
 
 uint64_t QoXMLValidatorSampleXMLGeneratorImpl::NextDecision()
@@ -411,7 +504,10 @@ bool QoXMLValidatorSampleXMLGeneratorImpl::Generate(const QoSymbol& rootComponen
                         ? QoSymbol()
                         : spaces.SetFindPath(u"/elementdecl", TextOf(declaration->GetNameSymbol()), nullptr);
                 if (found.GetPointer() == rootComponent.GetPointer())
+                {
                     dtdSpaces = spaces;
+                    dtdElementDecls = spaces.SetFindText(u"/elementdecl");
+                }
             }
         const QoSymbol spaces = !dtdSpaces.IsNull() ? dtdSpaces
                                 : declaration->GetDTDValidator()
@@ -1167,10 +1263,11 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessOccurrences(size_t index, bool fres
                 status = 2;
             return Step::Completed;
         }
-        if (!InFinalPass() && (AsElementDeclaration(term) || GetElementDecl(term)))
+        const FrameKind termKind = InFinalPass() ? FrameKind::Other : KindOf(term);
+        if (termKind == FrameKind::Element || termKind == FrameKind::DTDElement)
         {
             cost += n;
-            if (AsElementDeclaration(term))
+            if (termKind == FrameKind::Element)
                 CountNamespaceUse(*frame, term, n);
         }
     }
@@ -1195,15 +1292,20 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessOccurrences(size_t index, bool fres
     return Step::Completed;
 }
 
-bool QoXMLValidatorSampleXMLGeneratorImpl::IsSkippableMember(const QoSymbol& member) const
+bool QoXMLValidatorSampleXMLGeneratorImpl::IsSkippableMember(const QoSymbol& member)
 {
-    if (AsParticle(member))
+    // The member's class decides, as it does for its frame.
+    switch (KindOf(member))
+    {
+    case FrameKind::Particle:
         return QoXMLVal_ParticleImpl::IsEmptiable(member, emptiableGroups);
-    if (member.IsKindOf(QoXMLVal_contentparticleImpl::GetContentParticleClass()))
+    case FrameKind::DTDContentParticle:
         return QoXMLVal_contentparticle(member).IsEmptiable();
-    if (member.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass()))
+    case FrameKind::DTDElementName:
         return QoXMLVal_contentparticle_name(member).IsOptional();
-    return false;
+    default:
+        return false;
+    }
 }
 
 QoXMLValidatorSampleXMLGeneratorImpl::Step
@@ -1224,9 +1326,10 @@ QoXMLValidatorSampleXMLGeneratorImpl::Step
 QoXMLValidatorSampleXMLGeneratorImpl::ProcessGroupMembers(size_t index, bool fresh, bool choice, bool mixed)
 {
     TFrame* frame = &frames[index];
-    const std::vector<QoSymbol>& members = frame->group       ? frame->group->members
-                                           : frame->particles ? *frame->particles
-                                                              : frame->members;
+    const MemberRun members =
+        frame->group       ? MemberRun{dtdGroupSymbols.data() + frame->group->first, frame->group->count}
+        : frame->particles ? MemberRun{frame->particles->data(), frame->particles->size()}
+                           : MemberRun{frame->members.data(), frame->members.size()};
     bool taken = false;
     if (fresh)
     {
@@ -1356,14 +1459,6 @@ QoXMLValidatorSampleXMLGeneratorImpl::Step QoXMLValidatorSampleXMLGeneratorImpl:
 
 // ---- DTD components ----
 
-namespace
-{
-uint32_t DTDMaximum(int32_t maximum)
-{
-    return maximum < 0 ? UINT32_MAX : static_cast<uint32_t>(maximum);
-}
-} // namespace
-
 QoXMLValidatorSampleXMLGeneratorImpl::Step
 QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElement(size_t index, bool fresh)
 {
@@ -1442,20 +1537,68 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDAttribute(size_t index)
     return Step::Completed;
 }
 
+namespace
+{
+// A DTD particle occurs 0 or 1 times at least and 0, 1 or any number of times at most: the frame
+// keeps the two in a few bits, so that later visits need not read them again.
+uint8_t DTDOccurrences(int32_t minimum, int32_t maximum)
+{
+    return static_cast<uint8_t>(1 | (minimum > 0 ? 2 : 0) | (maximum < 0 ? 4 : maximum > 0 ? 8 : 0));
+}
+
+uint32_t DTDMinimum(uint8_t occurs)
+{
+    return (occurs & 2) != 0 ? 1 : 0;
+}
+
+uint32_t DTDMaximum(uint8_t occurs)
+{
+    return (occurs & 4) != 0 ? UINT32_MAX : (occurs & 8) != 0 ? 1 : 0;
+}
+} // namespace
+
 QoXMLValidatorSampleXMLGeneratorImpl::Step
 QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentParticle(size_t index, bool fresh)
 {
-    const QoXMLVal_contentparticle particle(frames[index].current);
-    return ProcessOccurrences(index, fresh, frames[index].current,
-                              static_cast<uint32_t>(particle.GetMinOccurs()),
-                              DTDMaximum(particle.GetMaxOccurs()));
+    TFrame& frame = frames[index];
+    if (frame.occurs == 0)
+    {
+        const QoXMLVal_contentparticle particle(frame.current);
+        frame.occurs = DTDOccurrences(particle.GetMinOccurs(), particle.GetMaxOccurs());
+    }
+    return ProcessOccurrences(index, fresh, frame.current, DTDMinimum(frame.occurs),
+                              DTDMaximum(frame.occurs));
 }
+
+namespace
+{
+// The group kinds are single bits from 0x40000 on (or none): the frame keeps the kind in a byte, its
+// high bit telling a kind read.
+uint8_t DTDGroupKindCode(int32_t kind)
+{
+    return static_cast<uint8_t>(0x80 | (static_cast<uint32_t>(kind) >> 18));
+}
+
+int32_t DTDGroupKind(uint8_t code)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(code & 0x7F) << 18);
+}
+constexpr int32_t DTDGroupKinds = QoContentModelEmpty | QoContentModelAll | QoContentModelMixed |
+                                  QoContentModelChoice | QoContentModelSequence;
+static_assert((DTDGroupKinds >> 18) <= 0x7F, "the group kinds fit the code");
+} // namespace
 
 QoXMLValidatorSampleXMLGeneratorImpl::Step
 QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentGroup(size_t index, bool fresh)
 {
+    if (!fresh && frames[index].groupKind != 0)
+    {
+        const int32_t kind = DTDGroupKind(frames[index].groupKind);
+        return ProcessGroupMembers(index, fresh, kind == QoContentModelChoice, kind == QoContentModelMixed);
+    }
     const QoXMLVal_contentparticle particle(frames[index].current);
     const int32_t kind = particle.GetGroupKind();
+    frames[index].groupKind = DTDGroupKindCode(kind);
     if (fresh)
     {
         frames[index].members.clear();
@@ -1468,12 +1611,17 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentGroup(size_t index, bool 
                 const auto [at, first] = dtdGroups.try_emplace(impl->node);
                 if (first)
                 {
-                    particle.GetChildren(&at->second.members);
-                    for (const QoSymbol& member : at->second.members)
-                        at->second.declarations.push_back(
+                    particle.GetChildren(&dtdGroupScratch);
+                    at->second.first = dtdGroupSymbols.size();
+                    at->second.count = dtdGroupScratch.size();
+                    dtdGroupSymbols.insert(dtdGroupSymbols.end(), dtdGroupScratch.begin(),
+                                           dtdGroupScratch.end());
+                    for (const QoSymbol& member : dtdGroupScratch)
+                        dtdGroupSymbols.push_back(
                             member.IsKindOf(QoXMLVal_contentparticle_nameImpl::GetNameParticleClass())
-                                ? FindDTDDeclaration(member)
+                                ? FindDTDDeclaration(member, false)
                                 : QoSymbol());
+                    dtdGroupScratch.clear();
                 }
                 frames[index].group = &at->second;
             }
@@ -1483,7 +1631,7 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentGroup(size_t index, bool 
         frames[index].memberIndex = 0;
         frames[index].count = 0;
         const bool none =
-            frames[index].group ? frames[index].group->members.empty() : frames[index].members.empty();
+            frames[index].group ? frames[index].group->count == 0 : frames[index].members.empty();
         if (none && kind != QoContentModelChoice && kind != QoContentModelSequence)
         {
             TFrame& frame = frames[index];
@@ -1505,30 +1653,46 @@ QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDContentGroup(size_t index, bool 
 QoXMLValidatorSampleXMLGeneratorImpl::Step
 QoXMLValidatorSampleXMLGeneratorImpl::ProcessDTDElementName(size_t index, bool fresh)
 {
-    const QoXMLVal_contentparticle_name name(frames[index].current);
-    const uint32_t minimum = frames[index].mode == 2 ? 0 : static_cast<uint32_t>(name.GetMinOccurs());
+    TFrame& frame = frames[index];
+    if (frame.occurs == 0)
+    {
+        const QoXMLVal_contentparticle_name name(frame.current);
+        // Names of mixed content are each optional.
+        frame.occurs = DTDOccurrences(frame.mode == 2 ? 0 : name.GetMinOccurs(), name.GetMaxOccurs());
+    }
     // A member of a group kept for the run has its declaration beside it.
     const TFrame* parent = index > 0 ? &frames[index - 1] : nullptr;
     const DTDGroup* group = parent && parent->kind == FrameKind::DTDContentParticle ? parent->group : nullptr;
-    const QoSymbol declaration =
-        group && parent->memberIndex < group->members.size() &&
-                group->members[parent->memberIndex].GetPointer() == frames[index].current.GetPointer()
-            ? group->declarations[parent->memberIndex]
-            : FindDTDDeclaration(frames[index].current);
-    return ProcessOccurrences(index, fresh, declaration, minimum, DTDMaximum(name.GetMaxOccurs()));
+    const QoSymbol declaration = group && parent->memberIndex < group->count &&
+                                         dtdGroupSymbols[group->first + parent->memberIndex].GetPointer() ==
+                                             frames[index].current.GetPointer()
+                                     ? dtdGroupSymbols[group->first + group->count + parent->memberIndex]
+                                     : FindDTDDeclaration(frames[index].current, true);
+    return ProcessOccurrences(index, fresh, declaration, DTDMinimum(frame.occurs), DTDMaximum(frame.occurs));
 }
 
-QoSymbol QoXMLValidatorSampleXMLGeneratorImpl::FindDTDDeclaration(const QoSymbol& nameParticle)
+QoSymbol QoXMLValidatorSampleXMLGeneratorImpl::FindDTDDeclaration(const QoSymbol& nameParticle, bool remember)
 {
     const QoXMLVal_contentparticle_name name(nameParticle);
     QoSymbol declaration = name.GetElementDecl();
-    if (declaration.IsNull() && !dtdSpaces.IsNull())
+    if (declaration.IsNull() && !dtdSpaces.IsNull() && !remember)
+    {
+        const std::u16string text = name.GetNameText();
+        // An empty name finds nothing, as on the path through the spaces.
+        if (!text.empty())
+            declaration = dtdElementDecls.SetFindText(text.c_str());
+        if (!GetElementDecl(declaration))
+            declaration = QoSymbol();
+    }
+    else if (declaration.IsNull() && !dtdSpaces.IsNull())
     {
         // Each name is looked up once a run: its particle is visited for every copy made.
         const auto [at, first] = dtdNameDeclarations.try_emplace(name.GetNameText());
         if (first)
         {
-            at->second = dtdSpaces.SetFindPath(u"/elementdecl", at->first.c_str(), nullptr);
+            // An empty name finds nothing, as on the path through the spaces.
+            if (!at->first.empty())
+                at->second = dtdElementDecls.SetFindText(at->first.c_str());
             if (!GetElementDecl(at->second))
                 at->second = QoSymbol();
         }

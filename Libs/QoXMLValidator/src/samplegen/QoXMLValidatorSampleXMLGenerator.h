@@ -98,6 +98,32 @@ public:
     struct TFrame;
     struct ChoiceBest;
 
+    // How many frames of each component are on the stack (public for its tests). A deep grammar
+    // pushes and pops hundreds of thousands of them: the counts live in one open table (linear
+    // probing), without a node allocated per push.
+    class StackCounts
+    {
+    public:
+        void Add(const void* key);
+        // One count less; the key goes with its last one.
+        void Remove(const void* key);
+        uint32_t Count(const void* key) const;
+        void clear();
+
+    private:
+        struct Slot
+        {
+            const void* key = nullptr;
+            uint32_t count = 0;
+        };
+        size_t Home(const void* key) const;
+        // The slot of the key, or the free one where it would go.
+        size_t Find(const void* key) const;
+        void Grow();
+        std::vector<Slot> slots;
+        size_t used = 0;
+    };
+
 private:
     enum class Step
     {
@@ -167,7 +193,7 @@ private:
     // Pushes the next attribute to make; false when none is left (or one failed).
     bool PushNextAttribute(size_t index, bool fresh);
     bool IsAttributeToGenerate(const QoSymbol& member) const;
-    bool IsSkippableMember(const QoSymbol& member) const;
+    bool IsSkippableMember(const QoSymbol& member);
     void NoteChoiceBranch(TFrame& frame);
     void BeginChoiceBranch(TFrame& frame);
 
@@ -231,7 +257,7 @@ private:
     };
     FrameStack frames;
     std::vector<std::pair<const void*, FrameKind>> kindsOfClasses;
-    std::unordered_map<const void*, uint32_t> onStack;
+    StackCounts onStack;
     std::vector<uint64_t> decisions;
     size_t cursor = 0;
     bool replayAligned = true;
@@ -260,20 +286,29 @@ private:
     QoSymbol grammarTargetNamespace;
     QoXMLData* rootElement = nullptr;
     bool dtdGrammar = false;
-    // The declarations of the DTD's DOCTYPE, for names its content models did not resolve.
+    // The declarations of the DTD's DOCTYPE, for names its content models did not resolve, and
+    // their element type declarations.
     QoSymbol dtdSpaces;
+    QoSymbol dtdElementDecls;
     // What dtdSpaces answered for each element name of the run (also no declaration).
     std::unordered_map<std::u16string, QoSymbol> dtdNameDeclarations;
     // The members of each DTD content group of the run, by the group's node, with the declaration
     // each name member stands for: a group is visited for every copy made, and its names resolve to
     // the same declarations each time.
+    // The symbols of all groups lie in one vector, a group's members from first on, each with its
+    // declaration count places later: no allocation of a group's own.
     struct DTDGroup
     {
-        std::vector<QoSymbol> members;
-        std::vector<QoSymbol> declarations;
+        size_t first = 0;
+        size_t count = 0;
     };
     std::unordered_map<const QoXMLData*, DTDGroup> dtdGroups;
-    QoSymbol FindDTDDeclaration(const QoSymbol& nameParticle);
+    std::vector<QoSymbol> dtdGroupSymbols;
+    // The members of the group being read, before they are filed.
+    std::vector<QoSymbol> dtdGroupScratch;
+    // The declaration a name particle stands for; remember keeps what the DOCTYPE answered for the
+    // name (a group kept for the run asks once and keeps its own answers).
+    QoSymbol FindDTDDeclaration(const QoSymbol& nameParticle, bool remember);
     QoXMLData* target = nullptr;
     std::shared_ptr<Candidates> candidates;
     QoSymbol defaultNamespace;

@@ -154,14 +154,34 @@ std::u16string& QoXMLVal_ReparseHandler::BuildDeclarationText(std::u16string& ou
     return out;
 }
 
-bool QoXMLVal_ReparseHandler::NeedsContentReparse(QoXMLData* node)
+bool QoXMLVal_ReparseHandler::NeedsContentReparse(QoXMLData* /*node*/)
 {
-    validator->SetCurrentNode(node);
+    // Content is validated where it stands. The walk has made the node its current one already, and
+    // the validator puts its current node back after a reparse.
     return false;
+}
+
+bool QoXMLVal_ReparseHandler::StandsForItself(std::u16string_view text) const
+{
+    // Most parts of a DTD hold no reference and no white space around them: such a part expands
+    // to itself and trims to itself, so it changes nothing.
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    return validator->GetMode() == QoXMLVal_XMLValidator_1_0::ModeDTD &&
+           (text.empty() || (!blank(text.front()) && !blank(text.back()))) &&
+           text.find_first_of(u"%&") == std::u16string_view::npos;
+}
+
+bool QoXMLVal_ReparseHandler::NameChanges(const char16_t* name)
+{
+    if (StandsForItself(name != nullptr ? std::u16string_view(name) : std::u16string_view()))
+        return false;
+    return PartChanges(qvr::TextOf(name), false);
 }
 
 bool QoXMLVal_ReparseHandler::PartChanges(const std::u16string& written, bool nameToken)
 {
+    if (StandsForItself(written))
+        return false;
     const std::u16string expanded = ExpandOnce(written, validator->GetMode());
     const QoXMLCharsAndTokens* table = validator->GetCharsAndTokens();
     const std::u16string trimmed = qvr::Trim(expanded);
@@ -192,7 +212,7 @@ bool QoXMLVal_ReparseHandler::ParticleNeedsReparse(QoXMLData* particle)
         if (!expanded.empty() && expanded != u"#PCDATA" && PartChanges(text, false))
             return true;
     }
-    else if (code == QoXMLDataDefElement::TypeName && PartChanges(qvr::TextOf(particle->GetName()), false))
+    else if (code == QoXMLDataDefElement::TypeName && NameChanges(particle->GetName()))
     {
         return true;
     }
@@ -226,7 +246,7 @@ bool QoXMLVal_ReparseHandler::NeedsDTDReparse(QoXMLData* node)
     case QoXMLDataKind::DefElement:
     {
         qvr::StateBit loading(validator, QoXMLVal_XMLValidator_1_0::StateLoadingDeclaration);
-        if (PartChanges(qvr::TextOf(node->GetName()), false))
+        if (NameChanges(node->GetName()))
             return true;
         return ParticleNeedsReparse(node);
     }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -42,6 +43,10 @@ private:
     std::u16string ExpandOnce(const std::u16string& text, int32_t context);
     // Whether a part whose expansion is no name changed the declaration.
     bool PartChanges(const std::u16string& written, bool nameToken);
+    // PartChanges of a name as written, read in place where it cannot change.
+    bool NameChanges(const char16_t* name);
+    // Whether text, in the validator's mode, expands and trims to itself.
+    bool StandsForItself(std::u16string_view text) const;
     bool ParticleNeedsReparse(QoXMLData* particle);
     bool IsSingleName(const std::u16string& text);
 

@@ -67,6 +67,7 @@ void QoXMLVal_XMLValidator_1_0::Reset()
 {
     mode = ModeDocument;
     declarationSpaces = QoSymbol();
+    spaceCache = SpaceCache();
     onlyInternalMarkup = true;
     currentNode = nullptr;
     declarationStart = -1;
@@ -337,6 +338,17 @@ QoSymbol& QoXMLVal_XMLValidator_1_0::EnsureDeclarationSpaces()
     if (declarationSpaces.IsNull())
         MakeDeclarationSpaces(declarationSpaces);
     return declarationSpaces;
+}
+
+const QoXMLVal_XMLValidator_1_0::SpaceCache& QoXMLVal_XMLValidator_1_0::CachedSpaces()
+{
+    if (spaceCache.spaces.GetPointer() != declarationSpaces.GetPointer())
+    {
+        spaceCache.spaces = declarationSpaces;
+        spaceCache.elementDecls = declarationSpaces.SetFindText(u"/elementdecl");
+        spaceCache.attlistNoElement = declarationSpaces.SetFindText(u"/AttlistDeclNoElement");
+    }
+    return spaceCache;
 }
 
 QoSymbol QoXMLVal_XMLValidator_1_0::FindEntity(const char16_t* reference, QoXMLData* node, bool report,

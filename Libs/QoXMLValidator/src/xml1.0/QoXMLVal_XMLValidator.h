@@ -149,7 +149,11 @@ public:
     void ValidateNode(QoXMLData* node, uint32_t runFlags) override;
     QoSymbol MakeDoctype(QoXMLData* node) override;
     void SetDeclarations(const QoSymbol& doctype) override;
-    void ClearDeclarations() override { declarationSpaces = QoSymbol(); }
+    void ClearDeclarations() override
+    {
+        declarationSpaces = QoSymbol();
+        spaceCache = SpaceCache();
+    }
     QoInfoset_InformationItem BuildInfoset(QoXMLData* node, bool flag) override;
 
     // --- the walks ---
@@ -161,7 +165,8 @@ public:
     // Without validity checks: attributes, then every child in turn.
     void ValidateElementWithoutDeclaration(QoXMLData* element);
     void CheckAttributesUnique(QoXMLData* element);
-    void ValidateCharData(QoXMLData* node);
+    // checked: the document's first character check went over the node already.
+    void ValidateCharData(QoXMLData* node, bool checked = false);
     // The character and entity references of character data in content.
     void ValidateReferencesInCharData(QoXMLData* node, std::u16string_view text);
     void Validate_doctypedecl(QoXMLData* node);
@@ -209,6 +214,11 @@ public:
     const QoSymbol& GetDeclarationSpaces() const { return declarationSpaces; }
     // The spaces, made on first need.
     QoSymbol& EnsureDeclarationSpaces();
+    // The set of element type declarations, and of the attribute definitions by element name, of
+    // the current spaces (empty without them), found once for each spaces: a DTD of many
+    // declarations asks for them at every one.
+    const QoSymbol& GetElementDeclSpace() { return CachedSpaces().elementDecls; }
+    const QoSymbol& GetAttlistNoElementSpace() { return CachedSpaces().attlistNoElement; }
 
     // --- state ---
     int32_t GetMode() const { return mode; }
@@ -289,7 +299,21 @@ private:
     // DTD documents being read inside one another (an external parameter entity of a DTD document).
     uint32_t dtdDocumentNesting = 0;
     QoSymbol declarationSpaces;
+    // Two sets of declarationSpaces; valid while spaces is the set declarationSpaces holds (the
+    // handle keeps its address from being taken by another set).
+    struct SpaceCache
+    {
+        QoSymbol spaces;
+        QoSymbol elementDecls;
+        QoSymbol attlistNoElement;
+    };
+    SpaceCache spaceCache;
+    const SpaceCache& CachedSpaces();
     QoXMLData* currentNode = nullptr;
+    // While the walk from a document goes over the children of a node of the document's own tree,
+    // that node (the document or an element): the document's first character check covered them.
+    // Null wherever the walk goes into text made elsewhere (replacement texts, entities, fragments).
+    QoXMLData* checkedParent = nullptr;
     int32_t declarationStart = -1;
     int32_t declarationLength = -1;
     std::unique_ptr<QoXMLVal_EntityResolver_1_0> resolver;

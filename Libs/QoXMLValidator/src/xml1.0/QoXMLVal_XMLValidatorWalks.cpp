@@ -127,6 +127,27 @@ QoXMLData* RootOf(QoXMLData* node)
         node = node->GetParent();
     return node;
 }
+
+// Sets a node slot for its life and puts the earlier node back, also by an exception.
+class NodeScope
+{
+public:
+    NodeScope(QoXMLData*& s, QoXMLData* value) : slot(s), earlier(s) { slot = value; }
+    NodeScope(const NodeScope&) = delete;
+    NodeScope& operator=(const NodeScope&) = delete;
+    ~NodeScope() { slot = earlier; }
+
+private:
+    QoXMLData*& slot;
+    QoXMLData* earlier;
+};
+
+// The kinds of a document's own content whose characters the document's check goes over.
+bool IsCheckedContent(int32_t kind)
+{
+    return kind == QoXMLDataKind::Element || kind == QoXMLDataKind::Text || kind == QoXMLDataKind::CData ||
+           kind == QoXMLDataKind::Comment || kind == QoXMLDataKind::PI;
+}
 } // namespace qovalwalks_detail
 
 namespace qvw = qovalwalks_detail;
@@ -172,6 +193,10 @@ void QoXMLVal_XMLValidator_1_0::ValidateNode(QoXMLData* node, uint32_t runFlags)
 {
     if (node == nullptr)
         return;
+    // A child reached from a parent of the document's own tree (entities and replacement texts come
+    // with run flags): the document's first check went over its characters.
+    const bool childOfChecked =
+        runFlags == 0 && checkedParent != nullptr && node->GetParent() == checkedParent;
     SetCurrentNode(node);
     DepthGuard guard(*this);
     qvw::FlagsSaver savedFlags(*this);
@@ -180,10 +205,14 @@ void QoXMLVal_XMLValidator_1_0::ValidateNode(QoXMLData* node, uint32_t runFlags)
     // Element declarations are not read without validity checks: nothing to rebuild for them.
     if (node->GetKind() == QoXMLDataKind::DefElement && (flags & FlagValidity) == 0)
         return;
+    QoXMLData* const written = node;
     node = ReparseNode(node);
     if (node == nullptr)
         return;
     const int32_t kind = node->GetKind();
+    const bool checked = childOfChecked && node == written && qvw::IsCheckedContent(kind);
+    // Only an element of the checked tree passes the mark on to its children.
+    const qvw::NodeScope scope(checkedParent, checked && kind == QoXMLDataKind::Element ? node : nullptr);
     if ((flags & FlagInstance) != 0 && mode == ModeContent)
     {
         switch (kind)
@@ -192,7 +221,7 @@ void QoXMLVal_XMLValidator_1_0::ValidateNode(QoXMLData* node, uint32_t runFlags)
             Validate_element(node);
             return;
         case QoXMLDataKind::Text:
-            ValidateCharData(node);
+            ValidateCharData(node, checked);
             return;
         case QoXMLDataKind::CData:
             return;
@@ -271,14 +300,16 @@ void QoXMLVal_XMLValidator_1_0::ValidateNode(QoXMLData* node, uint32_t runFlags)
         Validate_XMLDecl(node);
         return;
     case QoXMLDataKind::Comment:
-        CheckCharacters(node);
+        if (!checked)
+            CheckCharacters(node);
         return;
     case QoXMLDataKind::PI:
         Validate_PI(node);
         return;
     case QoXMLDataKind::Text:
         // White space around the document element.
-        CheckCharacters(node);
+        if (!checked)
+            CheckCharacters(node);
         return;
     default:
         RaiseValidationError(k_Other_InternalError, qvw::SourceUnit, __LINE__, u"Unhandled kind of XML data",
@@ -322,6 +353,8 @@ void QoXMLVal_XMLValidator_1_0::Validate_document(QoXMLData* document)
     qvw::BaseLocation base(owner, qvw::DocumentLocation(owner, document));
     const bool topLevel = owner == nullptr || owner->IsAtDocumentLevel();
     CheckCharacters(document);
+    // The walk below need not check the characters of the tree's own nodes again.
+    const qvw::NodeScope scope(checkedParent, document);
     QoXMLDataChildPos next = document->BeginChildren();
     bool hasDoctype = false;
     for (QoXMLDataChildPos pos = document->BeginChildren(); !document->IsEnd(pos); pos = pos->next)
@@ -449,8 +482,12 @@ void QoXMLVal_XMLValidator_1_0::Validate_element(QoXMLData* element)
             qvw::Raise(this, k_XMLVC_RootElementType, __LINE__, u"no_dtd", QoSymbol(element->GetName()),
                        element);
         rootElementPending = false;
+        // An empty name finds no declaration (the path would end at the set itself).
+        const char16_t* elementName = element->GetName();
         QoXMLVal_elementdeclImpl* declaration =
-            GetElementDecl(declarationSpaces.SetFindPath(u"/elementdecl", element->GetName(), nullptr));
+            elementName != nullptr && elementName[0] != 0
+                ? GetElementDecl(GetElementDeclSpace().SetFindText(elementName))
+                : nullptr;
         if (declaration == nullptr)
             qvw::Raise(this, k_XMLVC_ElementValid, __LINE__, u"undeclared", QoSymbol(element->GetName()),
                        element);
@@ -474,7 +511,7 @@ void QoXMLVal_XMLValidator_1_0::ValidateElementWithoutDeclaration(QoXMLData* ele
             ValidateNode(pos->node, 0);
     }
     if (!element->HasChildren() && element->GetText() != nullptr && element->GetText()[0] != 0)
-        ValidateCharData(element);
+        ValidateCharData(element, checkedParent == element);
 }
 
 void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
@@ -536,9 +573,10 @@ void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
     }
 }
 
-void QoXMLVal_XMLValidator_1_0::ValidateCharData(QoXMLData* node)
+void QoXMLVal_XMLValidator_1_0::ValidateCharData(QoXMLData* node, bool checked)
 {
-    CheckCharacters(node);
+    if (!checked)
+        CheckCharacters(node);
     if (mode != ModeDTD)
     {
         // Character data is read in place; most of it holds no reference.
@@ -759,7 +797,7 @@ void QoXMLVal_XMLValidator_1_0::Validate_elementdecl(QoXMLData* node)
     EnsureDeclarationSpaces();
     // One look-up files the declaration or finds the earlier one, which the record names and the
     // new one repeats. The space is shared with the validator's own handle, which sees the insert.
-    QoSymbol space = declarationSpaces.SetFindPath(u"/elementdecl", nullptr);
+    QoSymbol space = GetElementDeclSpace();
     QoSymbol earlier;
     if (!space.IsNull() && !space.SetTryInsert(declaration, earlier, false) && !earlier.IsNull())
         RaiseValidationError(k_XMLVC_UniqueElementTypeDeclaration, qvw::SourceUnit, __LINE__, u"",

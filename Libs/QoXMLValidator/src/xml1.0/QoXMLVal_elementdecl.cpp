@@ -31,6 +31,16 @@ std::u16string Text(const char16_t* text)
     return text != nullptr ? std::u16string(text) : std::u16string();
 }
 
+// The attribute definitions filed under an element type's name: SetFindPath's answer, from the
+// set the validator keeps at hand.
+QoSymbol AttributeDefinitions(QoXMLVal_XMLValidator_1_0* validator, const QoSymbol& name)
+{
+    const char16_t* text = name.c_str();
+    if (text == nullptr || text[0] == 0)
+        return validator->GetDeclarationSpaces().SetFindPath(u"/AttlistDeclNoElement", text, nullptr);
+    return validator->GetAttlistNoElementSpace().SetFindText(text);
+}
+
 bool IsBlank(const std::u16string& text)
 {
     return QoXMLCharsAndTokens_1_0::GetInstance()->AllWhitespace(
@@ -392,11 +402,11 @@ bool QoXMLVal_children::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0* v
     modelNode = node;
     // Parameter-entity references among the names of a group are read again as the model they
     // stand for.
-    std::u16string model;
+    std::u16string expanded;
     if (node->GetKind() == QoXMLDataKind::DefElement && qved::HasParameterReference(node) &&
-        qved::WriteExpandedModel(node, validator, model))
+        qved::WriteExpandedModel(node, validator, expanded))
     {
-        const std::u16string text = u"<!ELEMENT e " + model + u">";
+        const std::u16string text = u"<!ELEMENT e " + expanded + u">";
         if (QoXMLData* fragment = validator->ReparseText(QoSymbol(text), node, false))
             for (QoXMLDataChildPos pos = fragment->BeginChildren(); !fragment->IsEnd(pos); pos = pos->next)
                 if (pos->node->GetKind() == QoXMLDataKind::DefElement)
@@ -405,10 +415,11 @@ bool QoXMLVal_children::Initialize(QoXMLData* node, QoXMLVal_XMLValidator_1_0* v
                     break;
                 }
     }
-    // The automaton copies the model now, as the node may lie in a fragment that goes after the
-    // declaration, or be edited away; its positions and tables are made at the first use, as most
-    // element types of a large DTD are never asked about in a run.
-    automaton = std::make_unique<QoXMLVal_childrenDFA>(node);
+    // The model is copied now, as the node may lie in a fragment that goes after the declaration,
+    // or be edited away; the automaton, its positions and tables are made at the first use, as
+    // most element types of a large DTD are never asked about in a run.
+    model = QoXMLVal_childrenDFA::CopyModel(node);
+    hasModel = node != nullptr;
     return true;
 }
 
@@ -417,8 +428,9 @@ QoXMLVal_childrenDFA* QoXMLVal_children::GetAutomaton() const
     std::call_once(built,
                    [this]
                    {
-                       if (!automaton)
+                       if (!hasModel)
                            return;
+                       automaton = std::make_unique<QoXMLVal_childrenDFA>(std::move(model), true);
                        if (automaton->Build() != nullptr)
                            automaton->CompileTable(true);
                    });
@@ -813,8 +825,7 @@ bool QoXMLVal_elementdeclImpl::Load(QoXMLData* declaration)
     BuildContentSpec(declaration != nullptr ? declaration : node);
     // Attribute definitions filed before the element was declared.
     QoXMLVal_XMLValidator_1_0* validator = GetDTDValidator();
-    const QoSymbol waiting =
-        validator->GetDeclarationSpaces().SetFindPath(u"/AttlistDeclNoElement", name.c_str(), nullptr);
+    const QoSymbol waiting = qved::AttributeDefinitions(validator, name);
     if (!waiting.IsNull())
         for (QoSymbol::Iterator it(waiting.NewIteratorImpl()); it.IsValid(); it.Next())
             AddAttributeDecl(it.GetCurrent());
@@ -868,8 +879,7 @@ void QoXMLVal_elementdeclImpl::ValidateElement(QoXMLData* element, QoXMLVal_XMLV
 
 void QoXMLVal_elementdeclImpl::ValidateAttributes(QoXMLData* element, QoXMLVal_XMLValidator_1_0* validator)
 {
-    const QoSymbol definitions =
-        validator->GetDeclarationSpaces().SetFindPath(u"/AttlistDeclNoElement", name.c_str(), nullptr);
+    const QoSymbol definitions = qved::AttributeDefinitions(validator, name);
     QoSymbol seen;
     std::set<std::u16string> present;
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)

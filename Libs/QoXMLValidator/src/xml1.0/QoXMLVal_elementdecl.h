@@ -164,7 +164,10 @@ private:
                             QoXMLDataChildEntry* last, int32_t mode,
                             std::vector<std::pair<std::u16string, std::u16string>>& following) const;
 
-    std::unique_ptr<QoXMLVal_childrenDFA> automaton;
+    // The model copied at load, until the automaton made at the first use takes it over.
+    mutable QoXMLVal_childrenDFA::Model model;
+    bool hasModel = false;
+    mutable std::unique_ptr<QoXMLVal_childrenDFA> automaton;
     mutable std::once_flag built;
     QoXMLData* modelNode = nullptr;
 };

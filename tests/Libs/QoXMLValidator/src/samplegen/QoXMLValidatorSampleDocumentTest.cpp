@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -941,6 +944,92 @@ TEST_F(SampleDocumentTest, LongElementTypeChainIsWalkedWithoutRecursion)
         for (int i = levels; i-- > 0;)
             expected += "</c" + std::to_string(i) + ">";
         EXPECT_EQ(s.xml, expected);
+    }
+}
+
+// The walk's counts of components on its stack against a map, through pushes and pops in random
+// order: components a megabyte apart (which meet in few slots, so that a removal must move the later
+// members of a run back) and components next to each other.
+TEST(SampleStackCounts, CountsMatchAMapThroughCollisionsAndRemovals)
+{
+    std::vector<const void*> keys;
+    for (uintptr_t i = 1; i <= 300; ++i)
+        keys.push_back(reinterpret_cast<const void*>(i << 20));
+    for (uintptr_t i = 1; i <= 300; ++i)
+        keys.push_back(reinterpret_cast<const void*>((uintptr_t{1} << 34) + 16 * i));
+    QoXMLValidatorSampleXMLGeneratorImpl::StackCounts counts;
+    std::map<const void*, uint32_t> expected;
+    std::mt19937 random(63);
+    for (int step = 0; step < 20000; ++step)
+    {
+        const void* key = keys[random() % keys.size()];
+        if (random() % 3 != 0 || expected[key] == 0)
+        {
+            counts.Add(key);
+            ++expected[key];
+        }
+        else
+        {
+            counts.Remove(key);
+            --expected[key];
+        }
+        if (step % 97 == 0)
+        {
+            for (const void* k : keys)
+                ASSERT_EQ(counts.Count(k), expected[k]) << "step " << step;
+        }
+    }
+    counts.clear();
+    for (const void* k : keys)
+        EXPECT_EQ(counts.Count(k), 0u);
+}
+
+// Recursion found among thousands of element types on the stack, which is what the walk counts
+// frames by: a chain whose foot requires a type half way up is refused in each mode with nothing
+// made, and a chain each level of which may also go back to its head (on the stack all the way down)
+// is made whole along the other branch, every level asking again while the counts come and go.
+TEST_F(SampleDocumentTest, DeepElementTypeRecursionIsFound)
+{
+    const int levels = 3000;
+    std::string loop, choice, expected;
+    for (int i = 0; i < levels; ++i)
+    {
+        const std::string name = "c" + std::to_string(i);
+        const std::string next = "c" + std::to_string(i + 1 < levels ? i + 1 : levels / 2);
+        loop += "<!ELEMENT " + name + " (" + next + ")>";
+        choice += "<!ELEMENT " + name + " " + (i + 1 < levels ? "(c0 | " + next + ")" : "(#PCDATA)") + ">";
+        expected += "<" + name + ">";
+    }
+    expected += "text";
+    for (int i = levels; i-- > 0;)
+        expected += "</c" + std::to_string(i) + ">";
+    QoDTDCheckedDocument looping(SchemaU16("<!DOCTYPE c0 [" + loop + "]><c0/>"));
+    QoDTDCheckedDocument choosing(SchemaU16("<!DOCTYPE c0 [" + choice + "]><c0/>"));
+    const QoSymbol loopRoot = looping.Find(u"/elementdecl", u"c0");
+    const QoSymbol choiceRoot = choosing.Find(u"/elementdecl", u"c0");
+    ASSERT_FALSE(loopRoot.IsNull());
+    ASSERT_FALSE(choiceRoot.IsNull());
+    const struct
+    {
+        int32_t mode;
+        const char* fallBack;
+    } cases[] = {{1, nullptr}, {0, "19887"}, {2, "19885"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        const std::vector<std::string> fallBack =
+            c.fallBack ? std::vector<std::string>{c.fallBack} : std::vector<std::string>{};
+        const Sample refused = Generate(loopRoot, Defaults(c.mode));
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.xml, "");
+        std::vector<std::string> lines{"12425"};
+        lines.insert(lines.end(), fallBack.begin(), fallBack.end());
+        EXPECT_EQ(refused.lines, lines);
+        const Sample made = Generate(choiceRoot, Defaults(c.mode));
+        EXPECT_TRUE(made.ok);
+        EXPECT_TRUE(made.replayed);
+        EXPECT_EQ(made.lines, fallBack);
+        EXPECT_EQ(made.xml, expected);
     }
 }
 

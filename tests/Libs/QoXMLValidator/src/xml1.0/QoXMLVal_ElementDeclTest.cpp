@@ -161,6 +161,30 @@ TEST_F(ElementDeclFixture, WithoutValidityDeclarationsAreNotRead)
     EXPECT_EQ(outcome.kind, 0);
 }
 
+// One validator that reads documents in turn without a reset between them: each DOCTYPE makes its
+// declarations afresh, and an element type or attribute list of an earlier one is not found in a later
+// one (the sets of element types and of waiting attribute lists are kept at hand per declarations).
+TEST_F(ElementDeclFixture, EachDoctypeFindsOnlyItsOwnDeclarations)
+{
+    const auto run = [&](const std::u16string& text)
+    {
+        document = QoDTDParseDocument(text);
+        return QoDTDRun([&] { validator.ValidateNode(document.get(), kElementDeclValidity); });
+    };
+    const std::u16string first =
+        u"<!DOCTYPE r [<!ATTLIST b k CDATA #REQUIRED><!ELEMENT r ANY><!ELEMENT b EMPTY>]><r><b k='1'/></r>";
+    EXPECT_EQ(run(first).kind, 0);
+    const QoDTDOutcome undeclared = run(u"<!DOCTYPE r [<!ELEMENT r ANY>]><r><b k='1'/></r>");
+    EXPECT_EQ(undeclared.kind, k_XMLVC_ElementValid);
+    EXPECT_EQ(undeclared.clause, u"undeclared");
+    const QoDTDOutcome required = run(u"<!DOCTYPE r [<!ELEMENT r ANY><!ELEMENT b EMPTY>]><r><b/></r>");
+    EXPECT_EQ(required.kind, 0);
+    EXPECT_EQ(run(first).kind, 0);
+    const QoDTDOutcome missing = run(u"<!DOCTYPE r [<!ATTLIST b j CDATA #REQUIRED><!ELEMENT r ANY>"
+                                     u"<!ELEMENT b EMPTY>]><r><b k='1'/></r>");
+    EXPECT_EQ(missing.kind, k_XMLVC_AttributeValueType);
+}
+
 TEST_F(ElementDeclFixture, DeclarationKeepsContentTypeAndNames)
 {
     ASSERT_EQ(Validate(u"<!DOCTYPE r [<!ELEMENT r (#PCDATA|b|a)*><!ELEMENT a (b, c?)><!ELEMENT b EMPTY>"

@@ -17,6 +17,8 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
+#include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "Libs/xmldata/src/QoXMLDataText.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLValidator/src/xml1.0/QoXMLValDTDTestSupport.h"
 #include "tests/support/NodeHolder.h"
@@ -336,6 +338,63 @@ TEST_F(ValidatorFixture, IllegalCharactersAreFoundInNamesAndTexts)
                 validator.CheckCharacters(doc.get());
                 return std::u16string();
             });
+        EXPECT_EQ(outcome.kind, row.code == 0 ? 0 : k_XMLWFC_LegalCharacter);
+        EXPECT_EQ(outcome.number, row.code);
+    }
+}
+
+// The walk checks the characters of the whole tree once, before it goes over the nodes: a fault in
+// any node of the document's own tree is still found, whatever kind of node holds it.
+TEST_F(ValidatorFixture, TheDocumentWalkFindsIllegalCharactersInEveryNode)
+{
+    struct Row
+    {
+        const char16_t* where;
+        uint64_t code; // 0: the text is clean
+    };
+    const Row rows[] = {
+        {u"element text", 0x01},      {u"text node", 0x1F},
+        {u"inner comment", 0xFFFE},   {u"outer comment", 0x08},
+        {u"attribute value", 0xDC00}, {u"white space", 0x0B},
+        {u"element text", 0},         {u"text node", 0},
+        {u"white space", 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.where).ToUTF8String());
+        NodeHolder doc = QoDTDParseDocument(u"<!--c--><r a='v'><e>t</e> <f>text<!--c2--><g/></f></r>");
+        QoXMLData* root = doc->GetFirstChildElement();
+        ASSERT_NE(root, nullptr);
+        // White space after the document element, as a tree may hold it.
+        QoXMLData* space = QoXMLDataInitializer::Instance().CreateText(doc->GetStore());
+        ASSERT_NE(space, nullptr);
+        space->SetText(u"\n");
+        doc->AppendChild(space, nullptr);
+        QoXMLData* f = QoDTDFindNode(root, QoXMLDataKind::Element, u"f");
+        ASSERT_NE(f, nullptr);
+        const std::u16string view(row.where);
+        QoXMLData* target = nullptr;
+        if (view == u"element text")
+            target = QoDTDFindNode(root, QoXMLDataKind::Element, u"e");
+        else if (view == u"text node")
+            target = QoDTDFindNode(f, QoXMLDataKind::Text);
+        else if (view == u"inner comment")
+            target = QoDTDFindNode(f, QoXMLDataKind::Comment);
+        else if (view == u"outer comment")
+            target = QoDTDFindNode(doc.get(), QoXMLDataKind::Comment);
+        else if (view == u"attribute value")
+            target = root->FindAttribute(u"a");
+        else
+            target = space;
+        ASSERT_NE(target, nullptr);
+        std::u16string text = u"ok ";
+        if (row.code != 0)
+            text.push_back(static_cast<char16_t>(row.code));
+        if (view == u"white space")
+            text = row.code != 0 ? std::u16string(1, static_cast<char16_t>(row.code)) : u"\n";
+        target->SetText(text.c_str());
+        const QoDTDOutcome outcome =
+            QoDTDRun([&] { validator.ValidateNode(doc.get(), QoXMLVal_XMLValidator_1_0::FlagInstance); });
         EXPECT_EQ(outcome.kind, row.code == 0 ? 0 : k_XMLWFC_LegalCharacter);
         EXPECT_EQ(outcome.number, row.code);
     }
