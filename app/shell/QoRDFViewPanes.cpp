@@ -247,10 +247,9 @@ int QoRDFView_TabControl::GetTabStripHeight() const
     auto* book = dynamic_cast<wxNotebook*>(QoGetNative());
     if (book == nullptr || book->GetPageCount() == 0)
         return 0;
-    // The first page starts below the strip once the toolkit has placed it; before that, the
-    // notebook's own answer for an empty page.
-    if (const int top = book->GetPage(0)->GetPosition().y; top > 0)
-        return top;
+    // The notebook's own answer for an empty page, before and after the toolkit has placed the first
+    // page: the page, once placed, starts a pixel higher, and a grid placed before that and again
+    // after it (a layout of the frame later on) moved by that pixel.
     if (const int height = book->CalcSizeFromPage(wxSize(0, 0)).y; height > 0)
         return height;
     return book->GetCharHeight() + 12;

@@ -1066,6 +1066,9 @@ void CDC::QoAttach(wxDC* dc, bool owned)
     m_hAttribDC = m_hDC;
     m_appliedClipVersion = 0;
     m_toolkitClipNone = true;
+    m_toolkitClipOf = nullptr;
+    m_toolkitClipBounded = false;
+    m_toolkitClip.clear();
     m_fillBrushes.clear();
     if (m_dc != nullptr)
         m_dc->SetFont(m_font->font);
@@ -1502,6 +1505,42 @@ void CDC::ApplyClip()
     ++m_clipVersion;
 }
 
+void CDC::ResetToolkitClip(wxGraphicsContext* context)
+{
+    // A context's own reset clears the whole surface's clip: in a paint, the toolkit's too, which keeps
+    // the window's drawing to its update region and inside the window. That clip is kept and put back.
+    auto* cr = static_cast<cairo_t*>(context->GetNativeContext());
+    if (cr != nullptr && m_toolkitClipOf != cr)
+    {
+        // A memory DC makes a new context for each picture selected into it.
+        m_toolkitClipOf = cr;
+        m_toolkitClip.clear();
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+        m_toolkitClipBounded = list->status == CAIRO_STATUS_SUCCESS;
+        for (int i = 0; m_toolkitClipBounded && i < list->num_rectangles; ++i)
+        {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            double left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+            cairo_user_to_device(cr, &left, &top);
+            cairo_user_to_device(cr, &right, &bottom);
+            m_toolkitClip.emplace_back(std::min(left, right), std::min(top, bottom), std::abs(right - left),
+                                       std::abs(bottom - top));
+        }
+        cairo_rectangle_list_destroy(list);
+    }
+    context->ResetClip();
+    if (cr == nullptr || !m_toolkitClipBounded)
+        return;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    for (const wxRect2DDouble& r : m_toolkitClip)
+        cairo_rectangle(cr, r.m_x, r.m_y, r.m_width, r.m_height);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &matrix);
+}
+
 void CDC::EnsureClip()
 {
     if (m_dc == nullptr || m_appliedClipVersion == m_clipVersion)
@@ -1512,7 +1551,7 @@ void CDC::EnsureClip()
     // and brush each time.
     if (wxGraphicsContext* context = m_dc->GetGraphicsContext())
     {
-        context->ResetClip();
+        ResetToolkitClip(context);
         if (m_clip.has_value() && !m_clip->IsEmpty())
         {
             // Without anti-aliasing the surface rounds a clip to its own units, which on a print
@@ -1682,7 +1721,7 @@ std::optional<wxRect> CDC::PrepareFillClip()
         if (!m_toolkitClipNone)
         {
             if (wxGraphicsContext* context = m_dc->GetGraphicsContext())
-                context->ResetClip();
+                ResetToolkitClip(context);
             else
                 m_dc->DestroyClippingRegion();
             m_toolkitClipNone = true;

@@ -257,6 +257,8 @@ private:
     // replacing a DC's clip costs more than most drawing does.
     void ApplyClip();
     void EnsureClip();
+    // Takes the graphics context's clip away, down to the clip the toolkit gave it.
+    void ResetToolkitClip(wxGraphicsContext* context);
     // Logical units to the units the toolkit's DC is drawn in (and back): the logical point moved by
     // the window and viewport origins; the toolkit's own user scale does the extents.
     void ToSurface(LPPOINT points, int count = 1) const;
@@ -302,6 +304,11 @@ private:
     unsigned m_appliedClipVersion = 0;
     // The toolkit's DC has no clip of its own now.
     bool m_toolkitClipNone = true;
+    // The clip the toolkit gave the graphics context (a paint's: the window's update region), in
+    // device pixels, taken before the first reset of the context's clip; unbounded when it had none.
+    const void* m_toolkitClipOf = nullptr;
+    bool m_toolkitClipBounded = false;
+    std::vector<wxRect2DDouble> m_toolkitClip;
     std::vector<State> m_saved;
     int m_rop2 = R2_COPYPEN;
     POINT m_brushOrg{0, 0};

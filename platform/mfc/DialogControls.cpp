@@ -450,6 +450,52 @@ GtkWidget* EditTextWidget(wxWindow* native)
     return widget;
 }
 
+// A key pressed in a multi-line field may change its selection several times over: the typed
+// character replaces the selected text, and the program's answer to the new text may select a
+// completion. The toolkit claims the primary selection at each change, a round trip to the display
+// server each time, and gives it up whenever the selection is empty for a moment. While the field
+// handles a key its selection changes are held back; once the key is handled they are told once,
+// as the field's selection then stands.
+constexpr const char* kHeldSelection = "qo-held-selection";
+constexpr intptr_t kHeld = 1;
+constexpr intptr_t kHeldAndChanged = 2;
+
+void HoldSelectionChange(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer)
+{
+    if (g_object_get_data(G_OBJECT(buffer), kHeldSelection) == nullptr ||
+        (mark != gtk_text_buffer_get_insert(buffer) && mark != gtk_text_buffer_get_selection_bound(buffer)))
+        return;
+    g_object_set_data(G_OBJECT(buffer), kHeldSelection, reinterpret_cast<gpointer>(kHeldAndChanged));
+    g_signal_stop_emission_by_name(buffer, "mark-set");
+}
+
+gboolean ReleaseSelection(gpointer data)
+{
+    auto* buffer = GTK_TEXT_BUFFER(data);
+    const bool changed =
+        reinterpret_cast<intptr_t>(g_object_get_data(G_OBJECT(buffer), kHeldSelection)) == kHeldAndChanged;
+    g_object_set_data(G_OBJECT(buffer), kHeldSelection, nullptr);
+    if (changed)
+    {
+        GtkTextMark* insert = gtk_text_buffer_get_insert(buffer);
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_mark(buffer, &at, insert);
+        g_signal_emit_by_name(buffer, "mark-set", &at, insert);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void HoldSelectionForKey(GtkWidget* widget)
+{
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+    if (buffer != nullptr && g_object_get_data(G_OBJECT(buffer), kHeldSelection) == nullptr)
+    {
+        g_object_set_data(G_OBJECT(buffer), kHeldSelection, reinterpret_cast<gpointer>(kHeld));
+        // Before the next event: the key's handling is over then.
+        g_idle_add_full(G_PRIORITY_HIGH, ReleaseSelection, g_object_ref(buffer), g_object_unref);
+    }
+}
+
 // The same for a text view not yet on the screen: it has scrolled to its caret in a window of no size
 // and its lines have no heights yet. The press counts from the text's beginning, where the field
 // shows a new text, and each line's own layout gives its height and its characters' places.
@@ -853,8 +899,16 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
         else
             event.Skip();
     };
-    for (const auto& type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+    for (const auto& type : {wxEVT_KEY_UP, wxEVT_CHAR})
         text->Bind(type, [forward](wxKeyEvent& event) { forward(event); });
+    text->Bind(wxEVT_KEY_DOWN,
+               [forward, text](wxKeyEvent& event)
+               {
+                   if (GtkWidget* widget = EditTextWidget(text);
+                       widget != nullptr && GTK_IS_TEXT_VIEW(widget))
+                       HoldSelectionForKey(widget);
+                   forward(event);
+               });
     for (const auto& type :
          {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
         text->Bind(type, [forward](wxMouseEvent& event) { forward(event); });
@@ -877,6 +931,11 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
                               new EditFieldSlot(token), FreeEditToken, GConnectFlags(0));
         g_signal_connect_data(widget, "draw", G_CALLBACK(EditAfterDraw),
                               new EditFieldSlot(token), FreeEditToken, G_CONNECT_AFTER);
+        if (GTK_IS_TEXT_VIEW(widget))
+        {
+            g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)), "mark-set",
+                             G_CALLBACK(HoldSelectionChange), nullptr);
+        }
     }
     return text;
 }

@@ -382,7 +382,10 @@ void QoLeaveCoveredPaintsToChildren(wxAuiManager& manager)
 
 // The managed window's size events reach this first. The frame lays its panes out on its own WM_SIZE
 // (RecalcLayout), which the window's own handler sends: the toolkit's manager, whose handler would lay
-// them out and draw them once more at once (and its notebooks' with them), does not see them.
+// them out and draw them once more at once (and its notebooks' with them), does not see them. Nor does
+// the frame see an event that repeats the size of the last one: the frame's sizer sends one whenever
+// the frame is shown, sized or moved by the window manager, changed or not, and each would lay out
+// and paint the whole window again.
 namespace
 {
 class SizeFilter : public wxEvtHandler
@@ -393,12 +396,18 @@ public:
 private:
     void OnSize(wxSizeEvent& event)
     {
+        if (m_sized && event.GetSize() == m_size)
+            return;
+        m_sized = true;
+        m_size = event.GetSize();
         // The window's own handlers, past the manager's (the window hides the call: it would start at
         // the top of the pushed handlers, here).
         static_cast<wxEvtHandler*>(m_window)->ProcessEventLocally(event);
     }
 
     wxWindow* m_window;
+    bool m_sized = false;
+    wxSize m_size;
 };
 } // namespace
 

@@ -246,6 +246,133 @@ uint64_t& InvalidationCounter()
     static uint64_t counter = 0;
     return counter;
 }
+
+// What waits to be painted in the toolkit's windows, taken out of them while the toolkit queues a
+// paint of whole windows for a change that needs less, and put back afterwards with what is really
+// needed. Nothing is dropped when the program itself asked for a paint in between.
+class KeptUpdateAreas
+{
+public:
+    explicit KeptUpdateAreas(std::initializer_list<GdkWindow*> windows) : m_stamp(InvalidationCounter())
+    {
+        for (GdkWindow* window : windows)
+            if (window != nullptr && std::find(m_windows.begin(), m_windows.end(), window) == m_windows.end())
+            {
+                m_windows.push_back(window);
+                m_areas.push_back(gdk_window_get_update_area(window));
+            }
+    }
+    KeptUpdateAreas(const KeptUpdateAreas&) = delete;
+    KeptUpdateAreas& operator=(const KeptUpdateAreas&) = delete;
+    // Puts back what waited before and, in the first window, the rectangle (none: nothing more);
+    // drops what the toolkit queued meanwhile.
+    void Restore(const GdkRectangle* also)
+    {
+        const bool asked = InvalidationCounter() != m_stamp;
+        for (size_t i = 0; i < m_windows.size(); ++i)
+        {
+            if (!asked)
+                if (cairo_region_t* queued = gdk_window_get_update_area(m_windows[i]))
+                    cairo_region_destroy(queued);
+            cairo_region_t* area = m_areas[i] != nullptr ? m_areas[i] : cairo_region_create();
+            if (i == 0 && also != nullptr)
+                cairo_region_union_rectangle(area, also);
+            if (!cairo_region_is_empty(area))
+                gdk_window_invalidate_region(m_windows[i], area, FALSE);
+            cairo_region_destroy(area);
+        }
+        m_windows.clear();
+        m_areas.clear();
+    }
+    ~KeptUpdateAreas() { Restore(nullptr); }
+
+private:
+    uint64_t m_stamp;
+    std::vector<GdkWindow*> m_windows;
+    std::vector<cairo_region_t*> m_areas;
+};
+
+// The toolkit window a widget's own paints are queued in (its parent's for a widget without one).
+GdkWindow* QueuedIn(GtkWidget* widget)
+{
+    return widget != nullptr && gtk_widget_get_realized(widget) ? gtk_widget_get_window(widget) : nullptr;
+}
+
+// Shows or hides a child window as the system does: its parent paints again where the child was or
+// now is, not in full as the toolkit has it for any child that comes or goes.
+void ShowChildHost(wxWindow* host, bool show)
+{
+    GtkWidget* widget = host->GetHandle();
+    GtkWidget* parent = widget != nullptr ? gtk_widget_get_parent(widget) : nullptr;
+    if (parent == nullptr || !gtk_widget_get_has_window(parent) || !gtk_widget_get_mapped(parent) ||
+        host->IsShown() == show)
+    {
+        host->Show(show);
+        return;
+    }
+    const wxRect before = host->GetRect();
+    KeptUpdateAreas kept{QueuedIn(parent)};
+    host->Show(show);
+    const wxRect covered = before.Union(host->GetRect());
+    const GdkRectangle rect{covered.x, covered.y, covered.width, covered.height};
+    kept.Restore(&rect);
+}
+
+// Windows whose redrawing is off (their toolkit widgets held), each with whether the toolkit asked
+// it, or a window inside it, to draw meanwhile: such a draw is swallowed, and only a paint in full
+// puts its pixels back.
+struct FrozenWidget
+{
+    const CWnd* window;
+    GtkWidget* widget;
+    bool swallowed;
+};
+
+std::vector<FrozenWidget>& FrozenWidgets()
+{
+    static std::vector<FrozenWidget> frozen;
+    return frozen;
+}
+
+// Ends the watch over the window's draws; whether one was swallowed (true when none was watched).
+bool EndFrozenWatch(const CWnd* window)
+{
+    auto& frozen = FrozenWidgets();
+    bool swallowed = true;
+    for (auto at = frozen.begin(); at != frozen.end();)
+        if (at->window == window)
+        {
+            swallowed = at->swallowed;
+            g_object_unref(at->widget);
+            at = frozen.erase(at);
+        }
+        else
+            ++at;
+    return swallowed;
+}
+
+gboolean NoteFrozenDraw(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+    auto& frozen = FrozenWidgets();
+    if (frozen.empty() || count == 0)
+        return TRUE;
+    auto* drawn = GTK_WIDGET(g_value_get_object(&values[0]));
+    for (FrozenWidget& entry : frozen)
+        if (drawn == entry.widget || gtk_widget_is_ancestor(drawn, entry.widget))
+            entry.swallowed = true;
+    return TRUE;
+}
+
+void WatchFrozenDraws()
+{
+    static const bool watching = []
+    {
+        g_signal_add_emission_hook(g_signal_lookup("draw", GTK_TYPE_WIDGET), 0, NoteFrozenDraw, nullptr,
+                                   nullptr);
+        return true;
+    }();
+    (void)watching;
+}
 } // namespace qo_wnd_detail
 
 wxRect QoChildClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child)
@@ -704,6 +831,7 @@ CWnd::~CWnd()
 void CWnd::ForgetWindow()
 {
     m_redrawOff = false;
+    qo_wnd_detail::EndFrozenWatch(this);
     QoDropWindowOverlay(this);
     QoWindowIconMessage(this, WM_DESTROY, 0, 0);
     std::lock_guard<std::mutex> lock(qo_wnd_detail::liveLock);
@@ -821,7 +949,7 @@ void KeepChildHost(QoWxWindowHost* host)
     if (host->HasCapture())
         host->ReleaseMouse();
     host->UnsetToolTip();
-    host->Hide();
+    ShowChildHost(host, false);
     // One kept window of a style in a parent is enough.
     if (wxWindow* parent = host->GetParent())
         for (wxWindow* sibling : wxWindowList(parent->GetChildren()))
@@ -905,7 +1033,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         m_host->m_owner = this;
         m_host->Enable(true);
         m_host->SetSize(r);
-        m_host->Show();
+        qo_wnd_detail::ShowChildHost(m_host, true);
     }
     else if (child)
         m_host = new QoWxWindowHost(this, parent->m_host, r, wxStyle);
@@ -931,6 +1059,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         else
             frame = new wxFrame(ownerWindow, wxID_ANY, QoWxString(m_text.c_str()), r.GetPosition(),
                                 wxDefaultSize, frameStyle);
+        // The frame's background is the toolkit's (no erase handler of its own): without a device
+        // context made for an erase event at each paint, which reads the frame's font and colours
+        // from the theme anew each time.
+        frame->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
         frame->SetClientSize(r.GetSize());
         auto* popup = dynamic_cast<wxPopupWindow*>(frame);
         QoWxWindowHost* kept = popup != nullptr && qo_wnd_detail::ReusingWindows().count(this) != 0 &&
@@ -1030,8 +1162,13 @@ BOOL CWnd::DestroyWindow()
         // A child window's toolkit window stays, hidden, for the next one of its style in the parent.
         qo_wnd_detail::KeepChildHost(host);
     else
+    {
+        // Hidden first, so that the parent paints only where the child stood.
+        if ((m_style & WS_CHILD) != 0 && !host->IsBeingDeleted())
+            qo_wnd_detail::ShowChildHost(host, false);
         // Children go first, as their windows die with this one.
         top->Destroy();
+    }
     ForgetWindow();
     m_hWnd = nullptr;
     // The main window's end is the program's: the main loop ends even while other top-level windows
@@ -1184,10 +1321,28 @@ void CWnd::QoSetRedraw(wxWindow* host, bool on)
     // The window draws again in full: a picture it kept from before may be out of date.
     if (on && m_host != nullptr)
         m_host->m_invalidated = ++qo_wnd_detail::InvalidationCounter();
-    if (on)
-        host->Thaw();
-    else
+    GtkWidget* widget = host->GetHandle();
+    if (!on)
+    {
+        qo_wnd_detail::EndFrozenWatch(this);
+        if (widget != nullptr)
+        {
+            qo_wnd_detail::WatchFrozenDraws();
+            qo_wnd_detail::FrozenWidgets().push_back({this, GTK_WIDGET(g_object_ref(widget)), false});
+        }
         host->Freeze();
+        return;
+    }
+    if (qo_wnd_detail::EndFrozenWatch(this) || widget == nullptr)
+    {
+        host->Thaw();
+        return;
+    }
+    // The toolkit paints a window in full once it is on again; a window it never asked to draw
+    // meanwhile lost nothing, and paints what waited before, as the system does.
+    qo_wnd_detail::KeptUpdateAreas kept{qo_wnd_detail::QueuedIn(widget),
+                                        qo_wnd_detail::QueuedIn(host->m_wxwindow)};
+    host->Thaw();
 }
 
 LRESULT CWnd::Default()
@@ -1288,7 +1443,7 @@ BOOL CWnd::ShowWindow(int command)
     BOOL was = IsWindowVisible();
     bool show = command != SW_HIDE;
     if ((m_style & WS_CHILD) != 0)
-        m_host->Show(show);
+        qo_wnd_detail::ShowChildHost(m_host, show);
     else if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_host->GetParent()))
     {
         // Maximised (3), minimised (2, 6, 7) or restored (1, 9) as the command says.

@@ -683,6 +683,27 @@ TEST_F(RDFViewWindowTest, RowShareKeptOnResizeAndSetByADrag)
     }
 }
 
+// A grid's place below its tabs is the same at the view's first layout, made before the toolkit has
+// placed the tabs' pages, and at every later one.
+TEST_F(RDFViewWindowTest, GridsKeepTheirPlaceBelowTheTabsFromTheFirstLayoutOn)
+{
+    ASSERT_NE(OpenWindow("zoo.rdf", Zoo), nullptr);
+    auto gridTop = [&](int32_t row)
+    {
+        CRect tabs;
+        CRect grid;
+        window->GetTabControl(row)->GetWindowRect(&tabs);
+        window->GetGrid(row)->GetWindowRect(&grid);
+        return grid.top - tabs.top;
+    };
+    const int first[] = {gridTop(0), gridTop(1)};
+    QoPumpFor(100);
+    Resize(900, 700);
+    Resize(900, 800);
+    for (int32_t row : {0, 1})
+        EXPECT_EQ(gridTop(row), first[row]) << row;
+}
+
 // The upper row's first height: 3/5 of the main window's area while child frames are maximized,
 // else 3/4 of the parent's height; a view made without a size keeps it until its first resize.
 TEST_F(RDFViewWindowTest, DefaultRowHeights)

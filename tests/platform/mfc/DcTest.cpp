@@ -4,6 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include <gdk/gdk.h>
+
+#include "platform/mfc/Wnd.h"
 #include "tests/support/GuiTestSupport.h"
 
 namespace
@@ -804,4 +807,104 @@ TEST_F(DcText, TextOutAlignmentAndOpaqueBackground)
     EXPECT_EQ(QoImagePixel(image, 200, 99), kWhite);
     EXPECT_EQ(QoImagePixel(image, 199, 100), kWhite);
 }
+
+// A window's paint keeps to what the toolkit asked it to paint, whatever clips it sets and takes away
+// on its DC: a paint that draws under a clip of its own, takes it away and fills past its edges (as a
+// grid draws its cells and their lines) leaves its parent's picture as it was.
+class PlainWnd : public CWnd
+{
+    DECLARE_DYNCREATE(PlainWnd)
+public:
+    COLORREF fill = kWhite;
+    // Takes its clip away before it draws past its edges (a rectangle, a line below it).
+    bool spill = false;
+    int paints = 0;
+
+protected:
+    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        ++paints;
+        CRect client;
+        GetClientRect(&client);
+        if (!spill)
+        {
+            dc.FillSolidRect(&client, fill);
+            return;
+        }
+        // Something drawn under a clip of its own first, as a grid draws a cell.
+        dc.IntersectClipRect(0, 0, 4, 4);
+        dc.TextOut(0, 0, u"W", 1);
+        dc.SelectClipRgn(nullptr);
+        dc.FillSolidRect(-40, -40, client.Width() + 80, client.Height() + 80, fill);
+        dc.IntersectClipRect(0, 0, 4, 4);
+        dc.TextOut(0, 0, u"W", 1);
+        dc.SelectClipRgn(nullptr);
+        CPen pen(PS_SOLID, 1, fill);
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(-40, client.Height() + 1);
+        dc.LineTo(client.Width() + 40, client.Height() + 1);
+        dc.SelectObject(old);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(PlainWnd, CWnd)
+BEGIN_MESSAGE_MAP(PlainWnd, CWnd)
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// What the X server shows of the window now (read from the screen, where the parent's pixels are).
+wxImage ScreenPicture(CWnd& window)
+{
+    const wxRect rect = window.QoGetWxWindow()->GetScreenRect();
+    wxImage image(rect.width, rect.height);
+    GdkPixbuf* pixels =
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y, rect.width, rect.height);
+    if (pixels == nullptr)
+        return image;
+    const int channels = gdk_pixbuf_get_n_channels(pixels);
+    const int stride = gdk_pixbuf_get_rowstride(pixels);
+    const guchar* data = gdk_pixbuf_get_pixels(pixels);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const guchar* p = data + y * stride + x * channels;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    g_object_unref(pixels);
+    return image;
+}
+
+TEST(DcPaint, APaintWithoutItsClipStaysInsideWhatItWasAskedToPaint)
+{
+    PlainWnd parent;
+    PlainWnd child;
+    child.spill = true;
+    child.fill = kRed;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP | WS_VISIBLE, CRect(1040, 840, 1240, 990),
+                                nullptr, 0));
+    ASSERT_TRUE(child.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(50, 50, 110, 90), &parent, 5));
+    // The X server shows the pictures on its own time.
+    wxImage picture;
+    ASSERT_TRUE(QoPumpUntil(
+        [&]
+        {
+            picture = ScreenPicture(parent);
+            return parent.paints > 0 && child.paints > 0 && QoImagePixel(picture, 80, 70) == kRed;
+        },
+        3000))
+        << "the child itself";
+    QoPumpFor(100);
+    picture = ScreenPicture(parent);
+    for (const wxPoint& p :
+         {wxPoint(45, 70), wxPoint(115, 70), wxPoint(80, 45), wxPoint(80, 91), wxPoint(10, 10)})
+        EXPECT_EQ(QoImagePixel(picture, p.x, p.y), kWhite) << "the parent at " << p.x << "," << p.y;
+
+    child.DestroyWindow();
+    parent.DestroyWindow();
+    QoPumpFor(10);
+}
+
 } // namespace

@@ -583,6 +583,38 @@ TEST_F(DockingTest, DocumentTabsAreAtTheBottomAndTheMiddleOfTheLayout)
     EXPECT_FALSE(notebook->GetPageBitmap(0).IsOk());
     child->DestroyWindow();
 }
+// The frame's window hears of its size again whenever the frame is shown, sized or configured by the
+// window manager, its size changed or not: only a new size lays the panes out (and paints them) again.
+TEST_F(DockingTest, OnlyANewSizeOfTheFrameLaysItsPanesOut)
+{
+    TestFrame& frame = NewFrame();
+    CDockingManager* docking = frame.GetDockingManager();
+    wxWindow* window = frame.QoGetWxWindow();
+    auto sizeEvent = [&](wxSize size)
+    {
+        wxSizeEvent event(size, window->GetId());
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    };
+    const wxSize size = window->GetSize();
+    const int layouts = docking->QoGetLayoutCount();
+    sizeEvent(size);
+    sizeEvent(size);
+    EXPECT_EQ(layouts, docking->QoGetLayoutCount()) << "the same size again";
+
+    wxWindow* top = wxGetTopLevelParent(window);
+    top->SetSize(top->GetSize() + wxSize(-60, -40));
+    ASSERT_TRUE(QoPumpUntil([&] { return window->GetSize() != size; }));
+    QoPumpFor(30);
+    EXPECT_GT(docking->QoGetLayoutCount(), layouts) << "a new size";
+    const wxRect notebook = frame.QoGetNotebook()->GetRect();
+    EXPECT_LE(notebook.GetRight(), window->GetClientSize().x) << "the panes follow the new size";
+    EXPECT_LE(notebook.GetBottom(), window->GetClientSize().y);
+    const int resized = docking->QoGetLayoutCount();
+    sizeEvent(window->GetSize());
+    EXPECT_EQ(resized, docking->QoGetLayoutCount());
+}
+
 // The manager's paint runs for a repaint of its window that reaches beyond its children (here the
 // border it draws round its pane) and not for one wholly inside a shown child, which draws all of it.
 TEST(DockingPaintTest, PaintsWhollyInsideAChildAreLeftToIt)

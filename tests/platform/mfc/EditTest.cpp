@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
             log.push_back(code == EN_UPDATE ? "update" : code == EN_CHANGE ? "change" : "other");
             if (code == EN_UPDATE)
                 textsAtUpdate.push_back(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->QoGetWindowText());
+            if (code == EN_UPDATE && onUpdate)
+                onUpdate(static_cast<CEdit*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))));
             return 0;
         }
         if (message == WM_CTLCOLOREDIT)
@@ -54,6 +57,8 @@ public:
 
     std::vector<std::string> log;
     std::vector<std::u16string> textsAtUpdate;
+    // Called at each EN_UPDATE with the field.
+    std::function<void(CEdit*)> onUpdate;
     int colorRequests = 0;
     bool answerColors = false;
     bool eatEscape = false;
@@ -234,6 +239,66 @@ TEST_F(EditTest, TypedKeysReachPreTranslationThenTheFieldThenTheParentsNotificat
     QoPumpFor(50);
     EXPECT_EQ(Log(), "pre-key 27");
     EXPECT_EQ(edit->QoGetWindowText(), u"ab\n");
+}
+
+// The primary selection follows the field's selection as each key leaves it: also when the typed
+// character replaced the selected text and the program, told of the new text, selected a completion.
+// It holds the selected text while there is one; once nothing is selected the field gives it up.
+TEST_F(EditTest, ThePrimarySelectionHoldsWhatEachKeyLeavesSelected)
+{
+    Make(ES_MULTILINE | ES_AUTOHSCROLL);
+    FocusEdit();
+    const std::u16string item = u"alphabet";
+    parent.onUpdate = [&](CEdit* field)
+    {
+        const std::u16string text = field->QoGetWindowText();
+        int start = 0;
+        int end = 0;
+        field->GetSel(start, end);
+        if (!text.empty() && text.size() < item.size() && item.compare(0, text.size(), text) == 0 &&
+            start == end && start == int(text.size()))
+        {
+            field->SetWindowText(item.c_str());
+            field->SetSel(int(text.size()), int(item.size()));
+        }
+    };
+    GtkClipboard* primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+    auto selected = [&]
+    {
+        gchar* text = gtk_clipboard_wait_for_text(primary);
+        const std::string held = text != nullptr ? text : "(none)";
+        g_free(text);
+        return held;
+    };
+    auto selection = [&]
+    {
+        int start = 0;
+        int end = 0;
+        edit->GetSel(start, end);
+        return std::pair<int, int>(start, end);
+    };
+
+    input.Char('a');
+    ASSERT_TRUE(QoPumpUntil([&] { return edit->QoGetWindowText() == item; }));
+    QoPumpFor(30);
+    EXPECT_EQ(selected(), "lphabet");
+    input.Char('l');
+    ASSERT_TRUE(QoPumpUntil([&] { return selection() == std::pair<int, int>(2, 8); }));
+    QoPumpFor(30);
+    EXPECT_EQ(edit->QoGetWindowText(), item);
+    EXPECT_EQ(selected(), "phabet");
+
+    parent.onUpdate = nullptr;
+    input.Char('p');
+    ASSERT_TRUE(QoPumpUntil([&] { return edit->QoGetWindowText() == u"alp"; }));
+    QoPumpFor(30);
+    EXPECT_EQ(gtk_clipboard_get_owner(primary), nullptr) << "nothing selected, nothing held";
+    EXPECT_EQ(selected(), "(none)");
+    // Shift+Home selects by the toolkit's own key handling.
+    input.Char(WXK_HOME, wxMOD_SHIFT);
+    ASSERT_TRUE(QoPumpUntil([&] { return selection() == std::pair<int, int>(0, 3); }));
+    QoPumpFor(30);
+    EXPECT_EQ(selected(), "alp");
 }
 
 TEST_F(EditTest, ACharacterSentByTheProgramIsInserted)

@@ -37,6 +37,8 @@ public:
     bool enableCommand = true;
     int paints = 0;
     int erases = 0;
+    // The rectangle each paint was asked to cover.
+    std::vector<CRect> painted;
     // Called inside the paint handler.
     std::function<void()> whilePainting;
 
@@ -93,6 +95,7 @@ protected:
     {
         CPaintDC dc(this);
         ++paints;
+        painted.push_back(dc.m_ps.rcPaint);
         CRect client;
         GetClientRect(&client);
         dc.FillSolidRect(&client, RGB(10, 200, 30));
@@ -381,6 +384,48 @@ TEST_F(WndTest, AWindowPaintsOnlyWhereItShowsItself)
     child.InvalidateRect(CRect(90, 40, 170, 100));
     EXPECT_TRUE(QoPumpUntil([&] { return child.paints > settled; }));
     inner.DestroyWindow();
+}
+
+// A child that is hidden has its parent paint where it stood, and only there; one that is shown
+// paints itself; switching a window's redrawing off and on again paints what waited meanwhile. Only
+// a window that was asked to draw while its redrawing was off (which it could not) paints in full.
+TEST_F(WndTest, ChildrenComingAndGoingAndRedrawingOnAgainPaintWhatChanged)
+{
+    RecordingWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(100, 50, 160, 90), &child, 5));
+    ASSERT_TRUE(QoPumpUntil([&] { return inner.paints > 0 && child.paints > 0; }));
+    QoPumpFor(100);
+    CRect client;
+    child.GetClientRect(&client);
+    // Paints the child's waiting area now; the rectangles its paints covered since.
+    auto paintsNow = [&]
+    {
+        child.painted.clear();
+        child.UpdateWindow();
+        return child.painted;
+    };
+
+    child.InvalidateRect(CRect(0, 0, 20, 20));
+    inner.ShowWindow(SW_HIDE);
+    EXPECT_EQ(paintsNow(), std::vector<CRect>{CRect(0, 0, 160, 90)})
+        << "what waited and where the child stood";
+    int own = inner.paints;
+    inner.ShowWindow(SW_SHOW);
+    EXPECT_EQ(paintsNow(), std::vector<CRect>{}) << "a shown child covers its place";
+    EXPECT_GT(inner.paints, own);
+    inner.DestroyWindow();
+    EXPECT_EQ(paintsNow(), std::vector<CRect>{CRect(100, 50, 160, 90)});
+
+    child.SendMessage(WM_SETREDRAW, FALSE);
+    child.InvalidateRect(CRect(5, 5, 25, 25));
+    child.SendMessage(WM_SETREDRAW, TRUE);
+    EXPECT_EQ(paintsNow(), std::vector<CRect>{CRect(5, 5, 25, 25)});
+
+    child.SendMessage(WM_SETREDRAW, FALSE);
+    child.InvalidateRect(CRect(5, 5, 25, 25));
+    EXPECT_EQ(paintsNow(), std::vector<CRect>{}) << "no paint while redrawing is off";
+    child.SendMessage(WM_SETREDRAW, TRUE);
+    EXPECT_EQ(paintsNow(), std::vector<CRect>{client}) << "the paint it could not do, and all else";
 }
 
 // A native control (a button) has no window of its own and draws over its parent's picture: where it
