@@ -13,6 +13,15 @@ public:
     using OwnerCallback = bool (*)(QoSettingBase* group);
 
     QoSettingBase() = default;
+    QoSettingBase(const QoSettingBase&) = default;
+    // Takes the other group's values; the callback stays this group's own, so that its owner still
+    // hears of its end (a default group assigned over a registered one left the owner holding a
+    // pointer to a group that was gone).
+    QoSettingBase& operator=(const QoSettingBase& other)
+    {
+        doNotSave = other.doNotSave;
+        return *this;
+    }
     ~QoSettingBase() override
     {
         if (ownerCallback)

@@ -218,4 +218,28 @@ TEST_F(QoSettingsTest, OwnerCallbacksRunAndReceiversOutliveTheRegistry)
     delete receiver;
     EXPECT_FALSE(QoSettings::Exists()) << "a late receiver does not bring the registry back";
 }
+
+// A group's owner hears of its end however its values were replaced: assigning a default group over a
+// registered one keeps the registered one's callback, and destroying the settings releases it.
+TEST_F(QoSettingsTest, AGroupAssignedNewValuesStillTellsItsOwnerWhenItGoes)
+{
+    static std::vector<QoSettingBase*> released;
+    released.clear();
+    auto* group = QoSettings::Instance().AddGroup(new LoggedGroup("owned"),
+                                                  [](QoSettingBase* gone)
+                                                  {
+                                                      released.push_back(gone);
+                                                      return true;
+                                                  });
+    LoggedGroup fresh("fresh");
+    fresh.value = 7;
+    fresh.doNotSave = 1;
+    *group = fresh;
+    EXPECT_EQ(group->value, 7);
+    EXPECT_EQ(group->doNotSave, 1);
+    EXPECT_STREQ(group->tag, "fresh");
+    QoSettings::DestroyInstance();
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0], group);
+}
 } // namespace
