@@ -1147,9 +1147,11 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         auto* memory = static_cast<wxMemoryDC*>(m_dc);
         memory->SelectObject(wxNullBitmap);
         memory->SelectObject(bitmap->bitmap);
-        // A new surface starts without the clip.
+        // A new surface starts without the clip, in a context of its own whose clip is taken afresh
+        // (the old context's address may come back for the new one).
         m_appliedClipVersion = 0;
         m_toolkitClipNone = true;
+        m_toolkitClipOf = nullptr;
         memory->SetFont(m_font->font);
         QoUseScreenFontOptions(*memory);
         ApplyClip();
@@ -1512,7 +1514,7 @@ void CDC::ResetToolkitClip(wxGraphicsContext* context)
     auto* cr = static_cast<cairo_t*>(context->GetNativeContext());
     if (cr != nullptr && m_toolkitClipOf != cr)
     {
-        // A memory DC makes a new context for each picture selected into it.
+        // Taken once per context: a memory DC makes a new one for each picture selected into it.
         m_toolkitClipOf = cr;
         m_toolkitClip.clear();
         cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
