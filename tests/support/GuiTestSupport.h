@@ -14,6 +14,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "platform/mfc/Dc.h"
@@ -131,4 +132,15 @@ inline bool QoPumpUntil(const std::function<bool()>& done, int milliseconds = 20
 inline void QoPumpFor(int milliseconds)
 {
     QoPumpUntil([] { return false; }, milliseconds);
+}
+
+// Waits until no earlier click can join the next one: the toolkit makes a press a double click within its
+// double-click time of the last press, and a triple click within twice that time of the press before it
+// (a triple click then eats the pair that follows it).
+inline void QoPumpPastMultiClick()
+{
+    int doubleClick = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    if (doubleClick <= 0)
+        doubleClick = 400;
+    QoPumpFor(2 * doubleClick + 100);
 }

@@ -154,8 +154,7 @@ protected:
     {
         const RECT cell = ClientCell(item);
         MovePointerTo(input, w, POINT{cell.left + 8, (cell.top + cell.bottom) / 2});
-        // Clicks soon after the last double click would count as a triple click.
-        QoPumpFor(500);
+        QoPumpPastMultiClick();
         input.MouseDblClick();
         ASSERT_TRUE(QoPumpUntil([&] { return Editing(); }))
             << "editor " << Edit() << " focus " << CWnd::GetFocus() << " log " << TakeLogForTrace();

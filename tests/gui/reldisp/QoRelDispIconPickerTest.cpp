@@ -120,8 +120,7 @@ protected:
     void Open(QoRelDispItem item)
     {
         const RECT r = ClientCellRect(w, w.view, item, QoRelDispCell{0, 0});
-        // Clicks soon after the last one would count as a double click.
-        QoPumpFor(500);
+        QoPumpPastMultiClick();
         ClickAt(w, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
         ASSERT_TRUE(QoPumpUntil([&] { return List() != nullptr && CWnd::GetFocus() == List(); }))
             << "list " << List() << " focus " << CWnd::GetFocus() << " window " << &w << " log " << w.view.TakeLog();
