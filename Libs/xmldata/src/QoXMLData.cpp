@@ -69,6 +69,8 @@ QoXMLData::~QoXMLData()
 {
     // A node made later at this address is another node.
     NoteEdit();
+    if (link != nullptr && link->store != nullptr && link->store->IsScannerChecked(this))
+        link->store->ForgetScannerCheck();
     if (destroyHook)
         destroyHook(this);
     ReleaseLink();
@@ -446,6 +448,8 @@ void QoXMLData::SwapChildLists(QoXMLData* node, QoXMLData* other)
     QoXMLDataChildList* b = other ? other->GetChildList() : nullptr;
     if (a == nullptr || b == nullptr || a == b)
         return;
+    node->NoteTreeEdit();
+    other->NoteTreeEdit();
     a->Swap(*b);
     for (QoXMLDataChildPos pos = a->Begin(); pos != a->End(); pos = pos->next)
     {

@@ -14,6 +14,7 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 
 class QoSymbol;
 class QoXMLDataStore;
@@ -94,6 +95,16 @@ public:
     // count stays where it was.
     static uint64_t GetEditCount() noexcept { return editCount.load(std::memory_order_relaxed); }
     static void NoteEdit() noexcept { editCount.fetch_add(1, std::memory_order_relaxed); }
+    // NoteEdit for a change to this node's name, text or children: its store's scanner mark
+    // (QoXMLDataStore::IsScannerChecked) goes too.
+    void NoteTreeEdit()
+    {
+        NoteEdit();
+        if (!QoXMLDataStore::AnyScannerChecked())
+            return;
+        QoXMLDataStore* store = link != nullptr && link->store != nullptr ? link->store : GetStore();
+        store->ForgetScannerCheck();
+    }
 
     // ---- virtual operations, in slot order ----
     ~QoXMLData() override;
@@ -411,7 +422,7 @@ public:
     void SetTextN(const char16_t* value, long long length) override;
     void SetTextPointer(const char16_t* value) override
     {
-        NoteEdit();
+        NoteTreeEdit();
         text = value ? value : EmptyText();
     }
     bool HasText() const override { return true; }
@@ -440,7 +451,7 @@ public:
     void SetNameN(const char16_t* value, long long length) override;
     void SetNamePointer(const char16_t* value) override
     {
-        NoteEdit();
+        NoteTreeEdit();
         name = value ? value : EmptyText();
     }
     bool IsNameEditable() const override;

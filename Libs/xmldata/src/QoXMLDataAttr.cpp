@@ -67,7 +67,7 @@ bool QoXMLDataAttr::IsListedInParent() const
 
 void QoXMLDataAttr::SetNamePointer(const char16_t* value)
 {
-    NoteEdit();
+    NoteTreeEdit();
     if (value == nullptr)
         value = EmptyText();
     // Only an attribute that stands in an element's list takes part in its scope: an erased one kept
@@ -92,7 +92,7 @@ void QoXMLDataAttr::SetNamePointer(const char16_t* value)
 
 void QoXMLDataAttr::SetTextN(const char16_t* value, long long length)
 {
-    NoteEdit();
+    NoteTreeEdit();
     // Values repeat like names.
     text = InternAsName(value, length);
     expandedValue = nullptr;

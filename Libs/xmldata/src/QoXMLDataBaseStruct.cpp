@@ -155,7 +155,7 @@ bool QoXMLDataBaseStruct::HasContent() const
 
 void QoXMLDataBaseStruct::SetTextN(const char16_t* value, long long length)
 {
-    NoteEdit();
+    NoteTreeEdit();
     text = InternAsText(value, length);
 }
 
@@ -179,6 +179,7 @@ QoXMLDataChildPos QoXMLDataBaseStruct::InsertChild(QoXMLDataChildPos before, QoX
         QoXMLDataChildList::FreeEntry(entry);
         throw;
     }
+    NoteTreeEdit();
     children.LinkBefore(before, entry);
     if (IsElement() && node->IsAttribute())
         RegisterScopeAttribute(static_cast<QoXMLDataAttr*>(node));
@@ -206,6 +207,7 @@ QoXMLDataChildPos QoXMLDataBaseStruct::EraseChild(QoXMLDataChildPos pos, QoXMLUn
 {
     if (IsEnd(pos))
         return children.End();
+    NoteTreeEdit();
     QoXMLDataChildPos next = pos;
     StepAfterVisit(next);
     QoXMLData* child = pos->node;
@@ -249,6 +251,7 @@ QoXMLDataChildPos QoXMLDataBaseStruct::RemoveChild(QoXMLDataChildPos pos)
 
 void QoXMLDataBaseStruct::DeleteAllChildren()
 {
+    NoteTreeEdit();
     DestroyChildren();
     DropScopeRecord();
     ResetLayoutBytes();
@@ -271,6 +274,7 @@ void QoXMLDataBaseStruct::ResetStoreIfUnshared()
 
 void QoXMLDataBaseStruct::ClearChildList()
 {
+    NoteTreeEdit();
     for (QoXMLDataChildPos pos = children.Begin(); pos != children.End(); pos = pos->next)
         pos->node = nullptr;
     children.FreeEntries();
@@ -350,6 +354,8 @@ QoXMLDataChildPos QoXMLDataBaseStruct::MoveChildrenFrom(QoXMLDataChildPos before
         }
         ++n;
     }
+    NoteTreeEdit();
+    source->NoteTreeEdit();
     children.SpliceBefore(before, *sourceList, first, end, n);
 
     if (normalise)
@@ -387,6 +393,7 @@ QoXMLDataChildPos QoXMLDataBaseStruct::GatherChildrenOfKind(int32_t kind, QoXMLU
             StepAfterVisit(walk);
             if (undo != nullptr)
                 AddMoveRecord(undo, entry, this, node->GetUndoViewFlag());
+            NoteTreeEdit();
             children.SpliceBefore(insertAt, children, entry, entry->next, 1);
             continue;
         }

@@ -81,6 +81,7 @@ void QoXMLDataStore::CreateSharedLink()
 
 QoXMLDataStore::~QoXMLDataStore()
 {
+    ForgetScannerCheck();
     if (!adoptedNodes.empty())
     {
         // The count stays above zero while the nodes go, so their link releases never re-enter here.
@@ -310,6 +311,7 @@ void QoXMLDataStore::Reset()
     namespaceDeclarations.clear();
     usedNamespaces.clear();
     infosetBuilt = false;
+    ForgetScannerCheck();
 
     grammar.Release();
     includeElements.clear();

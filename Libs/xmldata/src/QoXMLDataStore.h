@@ -5,6 +5,7 @@
 // information-set view fill. Nodes own the store through their links; it lives while any link or
 // handle refers to it.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -119,6 +120,26 @@ public:
     void ReleaseObject(QoReferenceCounted* object);
     const RetainedMap& GetRetainedObjects() const { return retainedObjects; }
     static void ReleaseDefaultStoreObjects();
+    // A document that the scanner built whole from its text has passed the scanner's character
+    // checks (those of XML 1.0). The mark names that document; a change to any node of the store
+    // (a name or a text set, a child linked, unlinked or moved: QoXMLData::NoteTreeEdit) or the
+    // document's end takes it away.
+    void MarkScannerChecked(const QoXMLData* document)
+    {
+        if (document != nullptr && scannerCheckedDocument == nullptr)
+            markedStores.fetch_add(1, std::memory_order_relaxed);
+        else if (document == nullptr && scannerCheckedDocument != nullptr)
+            markedStores.fetch_sub(1, std::memory_order_relaxed);
+        scannerCheckedDocument = document;
+    }
+    bool IsScannerChecked(const QoXMLData* document) const
+    {
+        return document != nullptr && document == scannerCheckedDocument;
+    }
+    void ForgetScannerCheck() { MarkScannerChecked(nullptr); }
+    // Whether any store holds the mark: while none does (a scanner building a tree, say), a change
+    // has no mark to take away.
+    static bool AnyScannerChecked() noexcept { return markedStores.load(std::memory_order_relaxed) != 0; }
 
     // --- namespace bookkeeping ---
     void AddNamespaceDeclaration(QoXMLDataAttr* attribute);
@@ -178,6 +199,8 @@ private:
     qovector<QoXMLDataAttr*> namespaceDeclarations;
     TextSet usedNamespaces;
     bool infosetBuilt = false;
+    const QoXMLData* scannerCheckedDocument = nullptr;
+    inline static std::atomic<uint32_t> markedStores{0};
     QoRefHandle<QoReferenceCounted> grammar;
     qovector<QoXMLData*> adoptedNodes;
     qovector<QoXMLDataElement*> includeElements;

@@ -28,7 +28,7 @@ void QoXMLDataVarText::ReinternText()
 
 void QoXMLDataVarText::SetTextN(const char16_t* value, long long length)
 {
-    NoteEdit();
+    NoteTreeEdit();
     text = InternAsText(value, length);
 }
 

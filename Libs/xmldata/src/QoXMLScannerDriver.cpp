@@ -8,6 +8,7 @@
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "Libs/xmldata/src/QoXMLSAX2ContentHandler.h"
 #include "Libs/xmldata/src/QoXMLScannerSAX2XMLBuilder.h"
@@ -264,6 +265,9 @@ QoXMLDataBaseStruct* QoXMLScannerDriver::ParseEntityDocument(const QoTextFrameBu
     if (!RunNumbered(buffer, ProductionOfKind(kind), false, nameTables, document.get(), nullptr,
                      dropBlankText))
         return nullptr;
+    // Every node of the new document came from text the scanner matched.
+    if (QoXMLDataStore* documentStore = document ? document->GetStore() : nullptr)
+        documentStore->MarkScannerChecked(document.get());
     return document.release();
 }
 

@@ -3,6 +3,7 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
@@ -137,7 +138,9 @@ bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXM
             work.pop_back();
             QoXMLData* pairs = nullptr;
             QoXMLData* single = nullptr;
-            std::vector<QoXMLData*> children;
+            // The children go onto the work list after the element, last first, so that the first
+            // is taken next.
+            const size_t firstChild = work.size();
             for (QoXMLDataChildPos pos = at->BeginChildren(); !at->IsEnd(pos); pos = pos->next)
             {
                 QoXMLData* child = pos->node;
@@ -145,23 +148,28 @@ bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXM
                     continue;
                 if (child->IsElement())
                 {
-                    children.push_back(child);
+                    if (recurse)
+                        work.push_back(child);
                     continue;
                 }
-                if (!child->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(child->GetName()) ||
+                if (!child->IsAttribute())
+                    continue;
+                // The local name first: the namespace of a prefixed name is looked up through the scopes.
+                const char16_t* local = child->GetLocalName();
+                const bool isPairs = SameText(local, u"schemaLocation");
+                if ((!isPairs && !SameText(local, u"noNamespaceSchemaLocation")) ||
+                    QoXMLData::IsNamespaceDeclarationName(child->GetName()) ||
                     !SameText(child->GetNamespaceURI(), XMLSchemaInstanceNamespaceText))
                     continue;
-                if (SameText(child->GetLocalName(), u"schemaLocation"))
-                    pairs = child;
-                else if (SameText(child->GetLocalName(), u"noNamespaceSchemaLocation"))
-                    single = child;
+                (isPairs ? pairs : single) = child;
             }
-            found = ParseSchemaLocationPairs(pairs, list, map) || found;
-            found = ParseNoNamespaceSchemaLocation(single, list, map) || found;
+            std::reverse(work.begin() + static_cast<std::ptrdiff_t>(firstChild), work.end());
+            if (pairs)
+                found = ParseSchemaLocationPairs(pairs, list, map) || found;
+            if (single)
+                found = ParseNoNamespaceSchemaLocation(single, list, map) || found;
             if (!recurse)
                 break;
-            for (auto it = children.rbegin(); it != children.rend(); ++it)
-                work.push_back(*it);
         }
     }
     catch (const QoXMLValidatorException&)

@@ -454,6 +454,7 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         return;
     QoXMLData* textNode = node;
     const QoInfosetValidator* infoset = &validator->GetInfoset();
+    const bool hasReferences = text.find(u'&') != std::u16string_view::npos;
     QoInfoset_InformationItem item;
     if (isElement)
     {
@@ -462,7 +463,7 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         textNode->SetTextPointer(node->GetText());
         // Owned by the element it stands in, the node needs no record of its owner: most elements
         // of a document hold just a text, and the record would be most of the information set.
-        if (infoset->GetCurrentNode() == node && text.find(u'&') == std::u16string_view::npos)
+        if (infoset->GetCurrentNode() == node && !hasReferences)
             item = QoInfoset_InformationItem::FromCharDataNode(textNode);
     }
     if (item.IsNull())
@@ -474,7 +475,7 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         return;
     }
     textNode = item.GetNode();
-    if (text.find(u'&') == std::u16string_view::npos)
+    if (!hasReferences)
     {
         SetLineEndsNormalised(textNode, text);
         return;

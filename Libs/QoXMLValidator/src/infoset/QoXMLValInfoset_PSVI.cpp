@@ -8,10 +8,59 @@
 
 namespace qovalidator_detail
 {
+// The documents of the components that records were given while a memo is in force, in slots chosen
+// by the component's address. A slot holds its component, so that no other can take its address.
+struct DocumentMemoTable
+{
+    static constexpr size_t slotCount = 512;
+    struct Slot
+    {
+        QoSymbol component;
+        QoReferenceCounted* document = nullptr;
+    };
+    Slot slots[slotCount];
+};
+
+namespace
+{
+thread_local DocumentMemoTable* activeMemo = nullptr;
+
+QoReferenceCounted* LookUpSchemaDocument(const QoSymbol& component)
+{
+    return QoXMLVal_ValidationComponent(component).GetEntity();
+}
+} // namespace
+
 // The document a component comes from, as the store counts it: the component's entity.
 QoReferenceCounted* SchemaDocumentOf(const QoSymbol& component)
 {
-    return QoXMLVal_ValidationComponent(component).GetEntity();
+    QoSymbolImpl* key = component.GetPointer();
+    if (activeMemo == nullptr || key == nullptr)
+        return LookUpSchemaDocument(component);
+    DocumentMemoTable::Slot& slot =
+        activeMemo->slots[(reinterpret_cast<uintptr_t>(key) >> 4) % DocumentMemoTable::slotCount];
+    if (slot.component.GetPointer() != key)
+    {
+        slot.document = LookUpSchemaDocument(component);
+        slot.component = component;
+    }
+    return slot.document;
+}
+
+SchemaDocumentMemo::SchemaDocumentMemo()
+{
+    if (activeMemo != nullptr)
+        return;
+    table = new DocumentMemoTable;
+    activeMemo = table;
+}
+
+SchemaDocumentMemo::~SchemaDocumentMemo()
+{
+    if (table == nullptr)
+        return;
+    activeMemo = nullptr;
+    delete table;
 }
 
 QoXMLDataStore* StoreOfItem(const QoInfoset_InformationItem& item)

@@ -159,6 +159,26 @@ private:
     int32_t origin = OriginSpecified;
 };
 
+namespace qovalidator_detail
+{
+struct DocumentMemoTable;
+
+// While one is in force on the thread, the schema document of each component given to a record is
+// looked up once: for the span of a validation run, whose grammar stays as it is. One made while
+// another is in force changes nothing.
+class SchemaDocumentMemo
+{
+public:
+    SchemaDocumentMemo();
+    ~SchemaDocumentMemo();
+    SchemaDocumentMemo(const SchemaDocumentMemo&) = delete;
+    SchemaDocumentMemo& operator=(const SchemaDocumentMemo&) = delete;
+
+private:
+    DocumentMemoTable* table = nullptr;
+};
+} // namespace qovalidator_detail
+
 // The record attached to the item's node; the null symbol for the null item or a node without one.
 QoSymbol& GetElementPSVI(QoSymbol& out, const QoInfoset_InformationItem& item);
 QoSymbol& GetAttributePSVI(QoSymbol& out, const QoInfoset_InformationItem& item);

@@ -103,12 +103,25 @@ XSIAttributes FindXSIAttributes(QoXMLData* element)
         QoXMLData* node = pos->node;
         if (!node || !node->IsAttribute())
             continue;
-        const char16_t* local = node->GetLocalName();
-        QoXMLData** slot = SameText(local, u"type")                        ? &out.type
-                           : SameText(local, u"nil")                       ? &out.nil
-                           : SameText(local, u"schemaLocation")            ? &out.schemaLocation
-                           : SameText(local, u"noNamespaceSchemaLocation") ? &out.noNamespaceSchemaLocation
-                                                                           : nullptr;
+        // The first letter tells the four names apart: most attributes are none of them.
+        const std::u16string_view local(node->GetLocalName() ? node->GetLocalName() : u"");
+        QoXMLData** slot = nullptr;
+        switch (local.empty() ? u'\0' : local.front())
+        {
+        case u't':
+            slot = local == u"type" ? &out.type : nullptr;
+            break;
+        case u'n':
+            slot = local == u"nil"                         ? &out.nil
+                   : local == u"noNamespaceSchemaLocation" ? &out.noNamespaceSchemaLocation
+                                                           : nullptr;
+            break;
+        case u's':
+            slot = local == u"schemaLocation" ? &out.schemaLocation : nullptr;
+            break;
+        default:
+            break;
+        }
         if (slot && IsInstanceNamespace(node))
             *slot = node;
     }
@@ -280,12 +293,15 @@ private:
                             bool withRecords);
     void ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
                                 QoXMLVal_ElementDeclarationImpl* d, ElementOutcome& out, bool withRecords);
-    // local and ns are the child's name, as read for the automaton's step.
-    void ValidateChild(QoXMLData* child, std::u16string_view local, std::u16string_view ns,
-                       const QoSymbol& component, QoDFA* automaton, const QoDFAToken& token, bool withRecords);
+    // ownName: the child has the name of the token's own declaration, not a member's of its
+    // substitution group.
+    void ValidateChild(QoXMLData* child, bool ownName, const QoSymbol& component, QoDFA* automaton,
+                       const QoDFAToken& token, bool withRecords);
     void SkipChildren(QoXMLData* e, ChildSummary& summary);
     void Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords);
-    void WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration);
+    // text is the attribute's value as AttributeValueText reads it.
+    void WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration,
+                              const QoSymbol& text);
     void TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeDefinitionImpl* type,
                        const QoSymbol& value, QoXMLData* item);
     // An attribute without a type (skipped, or not found by a lax wildcard) has none for the
@@ -412,12 +428,12 @@ void InstanceWalk::EndIdentityConstraints(QoXMLData* e, const QoSymbol& declarat
     out.identityTable = stack.TakeTable(e);
 }
 
-void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration)
+void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration,
+                                        const QoSymbol& text)
 {
     const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(attribute);
     QoSymbol record;
     QoXMLVal_SimpleTypeDefinitionImpl* type = declaration ? declaration->GetType() : nullptr;
-    const QoSymbol text = AttributeValueText(attribute);
     SetAttributePSVIInt(record, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
                         QoXMLValInfoset_PSVIImpl::OriginSpecified);
     if (declaration)
@@ -502,9 +518,9 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             }
             if (withRecords)
             {
-                WriteAttributeRecord(attribute, declaration);
-                TrackIdValues(HoldSymbol(declaration), declaration->GetType(), AttributeValueText(attribute),
-                              attribute);
+                const QoSymbol text = AttributeValueText(attribute);
+                WriteAttributeRecord(attribute, declaration, text);
+                TrackIdValues(HoldSymbol(declaration), declaration->GetType(), text, attribute);
             }
             NoteAttributeValue(out, attribute, declaration->GetType(), false);
             continue;
@@ -559,8 +575,9 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         }
         if (withRecords)
         {
-            WriteAttributeRecord(attribute, found);
-            TrackIdValues(global, found->GetType(), AttributeValueText(attribute), attribute);
+            const QoSymbol text = AttributeValueText(attribute);
+            WriteAttributeRecord(attribute, found, text);
+            TrackIdValues(global, found->GetType(), text, attribute);
         }
         NoteAttributeValue(out, attribute, found->GetType(), false);
     }
@@ -604,9 +621,8 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
     }
 }
 
-void InstanceWalk::ValidateChild(QoXMLData* child, std::u16string_view local, std::u16string_view ns,
-                                 const QoSymbol& component, QoDFA* automaton, const QoDFAToken& token,
-                                 bool withRecords)
+void InstanceWalk::ValidateChild(QoXMLData* child, bool ownName, const QoSymbol& component, QoDFA* automaton,
+                                 const QoDFAToken& token, bool withRecords)
 {
     if (QoXMLVal_WildcardImpl* wildcard = AsWildcard(component))
     {
@@ -638,9 +654,7 @@ void InstanceWalk::ValidateChild(QoXMLData* child, std::u16string_view local, st
     QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(component);
     if (!d)
         return;
-    const char16_t* declaredNamespace = d->GetTargetNamespace().c_str();
-    if (local == std::u16string_view(d->name.c_str() ? d->name.c_str() : u"") &&
-        ns == std::u16string_view(declaredNamespace ? declaredNamespace : u""))
+    if (ownName)
     {
         // An element of an abstract declaration reaches the declaration, which refuses it.
         Assess(child, component, withRecords);
@@ -679,17 +693,39 @@ struct ContentScratch
     QoDFACursor cursor;
     std::vector<QoDFA*> counted;
     std::vector<uint32_t> counts;
-    std::vector<uint32_t> saved;
+    // The last token a child was matched to, and its component: children mostly follow one another
+    // on few tokens. Held for as long as the level's content is walked.
+    QoDFAToken lastToken;
+    QoSymbol lastComponent;
 };
 
 thread_local std::vector<std::unique_ptr<ContentScratch>> contentScratch;
 thread_local size_t contentDepth = 0;
 
+// Namespace texts as one walk, from its outermost content, meets them: neither the instance nor the
+// grammar changes while it goes on, and most elements share one namespace text of the instance and
+// one of the grammar.
+struct WalkNamespaces
+{
+    // A namespace text of the children and one of the tokens found equal.
+    std::u16string_view equalChild;
+    std::u16string_view equalToken;
+    // The namespace text of the last child, measured.
+    std::u16string_view child;
+};
+thread_local WalkNamespaces walkNamespaces;
+
 // One level of the content walk: its buffers, empty, for as long as the element's content is walked.
 struct ContentLevel
 {
     ContentLevel() : scratch(Take()) {}
-    ~ContentLevel() { --contentDepth; }
+    ~ContentLevel()
+    {
+        // The token and component stay with the automaton they come from, not with the buffers.
+        scratch.lastToken = QoDFAToken();
+        scratch.lastComponent = QoSymbol();
+        --contentDepth;
+    }
     ContentLevel(const ContentLevel&) = delete;
     ContentLevel& operator=(const ContentLevel&) = delete;
 
@@ -702,7 +738,8 @@ struct ContentLevel
         s.cursor.Clear();
         s.counted.clear();
         s.counts.clear();
-        s.saved.clear();
+        if (contentDepth == 1)
+            walkNamespaces = WalkNamespaces();
         return s;
     }
 
@@ -721,7 +758,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
     FillExtensionChain(ct, chain);
     QoDFACursor& cursor = scratch.cursor;
     // The automata's counts as they stood before this element: only the counts move once an
-    // automaton is built, so they are what is kept and put back.
+    // automaton is built, so they are what is kept and put back when the content has been walked.
     std::vector<QoDFA*>& counted = scratch.counted;
     std::vector<uint32_t>& counts = scratch.counts;
     for (QoXMLVal_ComplexTypeDefinitionImpl* t : chain)
@@ -737,13 +774,6 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         }
         cursor.Append(automaton);
     }
-    const auto saveCounts = [&counted](std::vector<uint32_t>& out)
-    {
-        out.clear();
-        for (QoDFA* automaton : counted)
-            for (const QoDFACounter& c : *automaton->GetCounters())
-                out.push_back(c.count);
-    };
     const auto restoreCounts = [&counted](const std::vector<uint32_t>& from)
     {
         size_t at = 0;
@@ -774,7 +804,6 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                                  e, self);
     }
     QoXMLData* failed = nullptr;
-    std::vector<uint32_t>& saved = scratch.saved;
     for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* child = pos->node;
@@ -809,7 +838,10 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         const char16_t* localName = child->GetLocalName();
         const char16_t* uri = child->GetNamespaceURI();
         const std::u16string_view local(localName ? localName : u"");
-        const std::u16string_view ns(uri ? uri : u"");
+        WalkNamespaces& names = walkNamespaces;
+        if (uri && uri != names.child.data())
+            names.child = std::u16string_view(uri);
+        const std::u16string_view ns = uri ? names.child : std::u16string_view(u"");
         if (!cursor.Step(local, ns, &token))
         {
             failed = child;
@@ -818,9 +850,23 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         QoDFA* current = cursor.GetIndex() < cursor.GetAutomata().size()
                              ? cursor.GetAutomata()[cursor.GetIndex()]
                              : nullptr;
-        // The child may be of this very type: its own stepping must leave ours as it is.
-        if (!counted.empty())
-            saveCounts(saved);
+        // A name token keeps views of its declaration's name and namespace texts: the child has the
+        // declaration's own name when it has the token's.
+        const std::u16string_view tokenNamespace = token.GetNamespace();
+        const auto sameView = [](std::u16string_view a, std::u16string_view b)
+        { return a.data() == b.data() && a.size() == b.size(); };
+        bool ownName = local == token.GetLocalName();
+        if (ownName && !(sameView(ns, names.equalChild) && sameView(tokenNamespace, names.equalToken)))
+        {
+            ownName = ns == tokenNamespace;
+            if (ownName)
+            {
+                names.equalChild = ns;
+                names.equalToken = tokenNamespace;
+            }
+        }
+        // The child may be of this very type, so share our automata: its own content walk puts their
+        // counts back as it found them when it ends.
         {
             // The note is good for this child's assessment only, however it ends.
             struct Note
@@ -829,11 +875,13 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                 ~Note() { v.NoteNamespaceOf(nullptr, nullptr); }
             } note{v};
             v.NoteNamespaceOf(child, uri);
-            ValidateChild(child, local, ns, QoXMLVal_SchemaDFA::GetTokenComponent(token), current, token,
-                          withRecords);
+            if (token.Get() != scratch.lastToken.Get())
+            {
+                scratch.lastComponent = QoXMLVal_SchemaDFA::GetTokenComponent(token);
+                scratch.lastToken = token;
+            }
+            ValidateChild(child, ownName, scratch.lastComponent, current, token, withRecords);
         }
-        if (!counted.empty())
-            restoreCounts(saved);
     }
     const auto expected = [&cursor]()
     {
@@ -970,26 +1018,27 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
 void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type, bool nil,
                         ElementOutcome& out)
 {
+    using Record = QoXMLValInfoset_ElementPSVIImpl;
     const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromElementNode(e);
-    // A fresh record each time: validating twice gives the same records.
+    // A fresh record each time: validating twice gives the same records. The first write makes it,
+    // of the element record's class, so that the others go to the record itself.
     QoSymbol record;
-    SetElementPSVIFlag(record, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, nil);
-    if (declaration.GetPointer())
-        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration, declaration,
-                               item);
-    SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition, type, item);
-    if (out.memberType.GetPointer())
-        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyMemberTypeDefinition,
-                               out.memberType, item);
-    if (out.normalized.GetPointer())
-        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyValue, out.normalized, item);
-    if (out.identityTable.GetPointer())
-        SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyIdentityConstraintTable,
-                               out.identityTable, item);
-    // A fresh record holds no defaulted attributes: only an element with some needs the record's class.
-    if (!out.defaultedAttributes.empty())
-        if (auto* impl = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer()))
+    SetElementPSVIFlag(record, Record::PropertyNil, nil);
+    if (auto* impl = static_cast<Record*>(record.GetPointer()))
+    {
+        if (declaration.GetPointer())
+            impl->SetProperty(Record::PropertyDeclaration, declaration, item);
+        impl->SetProperty(Record::PropertyTypeDefinition, type, item);
+        if (out.memberType.GetPointer())
+            impl->SetProperty(Record::PropertyMemberTypeDefinition, out.memberType, item);
+        if (out.normalized.GetPointer())
+            impl->SetProperty(Record::PropertyValue, out.normalized, item);
+        if (out.identityTable.GetPointer())
+            impl->SetProperty(Record::PropertyIdentityConstraintTable, out.identityTable, item);
+        // A fresh record holds no defaulted attributes.
+        if (!out.defaultedAttributes.empty())
             impl->SetDefaultedAttributes(std::move(out.defaultedAttributes));
+    }
     AttachPSVI(item, record);
 }
 
@@ -1356,6 +1405,8 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     }
     if (!(runFlags & 0x100000))
         return;
+    // The grammar stays as it is for the run: each component's schema document is looked up once.
+    const qovalidator_detail::SchemaDocumentMemo schemaDocuments;
     trackIDs = (runFlags & 0x200) == 0;
     validationRoot = element;
     instanceDepth = 0;

@@ -352,7 +352,11 @@ void QoXMLVal_XMLValidator_1_0::Validate_document(QoXMLData* document)
 {
     qvw::BaseLocation base(owner, qvw::DocumentLocation(owner, document));
     const bool topLevel = owner == nullptr || owner->IsAtDocumentLevel();
-    CheckCharacters(document);
+    // A document as the scanner built it, with no tree changed since, holds only characters that
+    // the scanner took as XML 1.0 Chars: the check would find nothing.
+    const QoXMLDataStore* store = document->GetStore();
+    if (store == nullptr || !store->IsScannerChecked(document))
+        CheckCharacters(document);
     // The walk below need not check the characters of the tree's own nodes again.
     const qvw::NodeScope scope(checkedParent, document);
     QoXMLDataChildPos next = document->BeginChildren();

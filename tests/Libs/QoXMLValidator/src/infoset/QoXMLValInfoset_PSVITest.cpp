@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -245,6 +246,37 @@ TEST(PostValidationRecords, SchemaDocumentsStayReferencedByTheStore)
     EXPECT_EQ(CountIn(store, second), 1u); // still counted from the declaration set with an item
     // The records themselves are intact for whoever still holds them.
     EXPECT_EQ(Record(attributeRecord)->GetIntProperty(0), QoXMLValInfoset_PSVIImpl::OriginDefaulted);
+}
+
+// While a run remembers the components' documents, each record still counts its own component's
+// document: components of two documents, more of them than the memo has slots, set twice over. A
+// memo made while another is in force changes nothing, and none holds a component after it ends.
+TEST(PostValidationRecords, ARunRemembersEachComponentsOwnDocument)
+{
+    NodeHolder document = NewDocument();
+    QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+    QoXMLDataStore* store = document->GetStore();
+    const QoInfoset_InformationItem rootItem = QoInfoset_InformationItem::MakeElementItem(root, nullptr);
+    const QoSymbol first = MakeSchemaDocument(u"file:///first.xsd");
+    const QoSymbol second = MakeSchemaDocument(u"file:///second.xsd");
+    std::vector<QoSymbol> components;
+    for (int i = 0; i < 2000; ++i)
+        components.push_back(MakeComponent(i % 3 == 0 ? second : first));
+    {
+        const qovalidator_detail::SchemaDocumentMemo run;
+        const qovalidator_detail::SchemaDocumentMemo nested;
+        for (int round = 0; round < 2; ++round)
+            for (const QoSymbol& component : components)
+            {
+                QoSymbol record;
+                SetElementPSVIProperty(record, QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition,
+                                       component, rootItem);
+            }
+    }
+    EXPECT_EQ(CountIn(store, second), 2u * 667u);
+    EXPECT_EQ(CountIn(store, first), 2u * 1333u);
+    for (const QoSymbol& component : components)
+        ASSERT_EQ(component.GetRefCount(), 1u);
 }
 
 // A copied node has not been validated: its copy carries no record.

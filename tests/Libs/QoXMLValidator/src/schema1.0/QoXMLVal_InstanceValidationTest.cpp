@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
@@ -777,5 +778,67 @@ TEST_F(InstanceValidation, ElementsOfOneTypeAreEachCheckedOnTheirOwn)
     }
     EXPECT_EQ(defaulted, (std::vector<size_t>{1, 0, 1}));
     validator->Reset();
+}
+} // namespace instancevalidation
+
+namespace instancevalidation
+{
+// A member of another namespace may share its head's local name: the name that decides whether a
+// child is the head itself or a member is the expanded one. Children of both namespaces alternate,
+// each assessed against its own declaration (the head's a decimal, the member's an int).
+TEST_F(InstanceValidation, AMemberOfAnotherNamespaceWithItsHeadsLocalNameTakesItsOwnDeclaration)
+{
+    const std::string schemaStart = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:h='urn:h' "
+                                    "elementFormDefault='qualified' targetNamespace=";
+    std::ofstream(folder / "h.xsd", std::ios::binary)
+        << schemaStart << "'urn:h'><xs:element name='x' type='xs:decimal'/></xs:schema>";
+    std::ofstream(folder / "u.xsd", std::ios::binary)
+        << schemaStart
+        << "'urn:u'><xs:import namespace='urn:h' schemaLocation='h.xsd'/>"
+           "<xs:element name='x' substitutionGroup='h:x' type='xs:int'/></xs:schema>";
+    // Unbounded, and counted (a counted particle's automaton steps through its head's token).
+    const auto heads = [](const char* maxOccurs)
+    {
+        return std::string("<xs:import namespace='urn:h' schemaLocation='h.xsd'/>"
+                           "<xs:import namespace='urn:u' schemaLocation='u.xsd'/>"
+                           "<xs:element name='r'><xs:complexType><xs:sequence>"
+                           "<xs:element ref='h:x' xmlns:h='urn:h' maxOccurs='") +
+               maxOccurs + "'/></xs:sequence></xs:complexType></xs:element>";
+    };
+    const struct
+    {
+        const char* rule;
+        const char* body;
+        int32_t kind;
+        const char* clause;
+        const char* node;
+    } cases[] = {
+        {"head and member", "<h:x>1.5</h:x><u:x>2</u:x><h:x>2.5</h:x><u:x>3</u:x>", 0, "", ""},
+        {"member after the head", "<h:x>1.5</h:x><u:x>2.5</u:x>", k_Schema_cvc_type, "3.1.3", "u:x"},
+        {"member first", "<u:x>2.5</u:x>", k_Schema_cvc_type, "3.1.3", "u:x"},
+        {"head after the member", "<u:x>2</u:x><h:x>x</h:x>", k_Schema_cvc_type, "3.1.3", "h:x"},
+    };
+    for (const char* maxOccurs : {"unbounded", "4"})
+        for (const auto& c : cases)
+    {
+        const Verdict v = Run(heads(maxOccurs),
+                              std::string("<r xmlns='urn:t' xmlns:h='urn:h' xmlns:u='urn:u'>") + c.body + "</r>");
+        if (c.kind == 0 && v.kind == 0)
+        {
+            // The records name each child's own type.
+            std::vector<std::string> types;
+            for (QoXMLDataChildPos pos = Root()->BeginChildren(); !Root()->IsEnd(pos); pos = pos->next)
+                if (pos->node->IsElement())
+                {
+                    const QoSymbol record = ElementRecord(pos->node);
+                    const QoXMLValInfoset_PSVIImpl* r = Record(record);
+                    ASSERT_TRUE(r) << c.rule;
+                    types.push_back(
+                        TypeName(r->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition)));
+                }
+            EXPECT_EQ(types, (std::vector<std::string>{"decimal", "int", "decimal", "int"})) << c.rule;
+        }
+        ExpectCase(v, c);
+    }
 }
 } // namespace instancevalidation

@@ -16,8 +16,10 @@
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
+#include "Libs/xmldata/src/QoXMLDataComment.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataInitializer.h"
+#include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataText.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLValidator/src/xml1.0/QoXMLValDTDTestSupport.h"
@@ -398,6 +400,158 @@ TEST_F(ValidatorFixture, TheDocumentWalkFindsIllegalCharactersInEveryNode)
         EXPECT_EQ(outcome.kind, row.code == 0 ? 0 : k_XMLWFC_LegalCharacter);
         EXPECT_EQ(outcome.number, row.code);
     }
+}
+
+// A document straight from the scanner is not checked for illegal characters a second time; one
+// change of any kind to its tree brings the check back, so that what the change brought in is found.
+// Each edit runs on a fresh document with the mark set just before it, so that it alone must take the
+// mark away. A name edit that the walk missed would fail later as a malformed name, a comment's text
+// not at all.
+TEST_F(ValidatorFixture, AScannedDocumentIsCheckedAgainAfterAnyChangeToItsTree)
+{
+    const std::u16string source = u"<!--c--><r a='v'><e>t</e> <f>text<!--c2--><g/></f></r>";
+    const std::u16string bad = u"ok \x01";
+    struct Row
+    {
+        const char16_t* edit;
+        bool fault; // the edit brings in U+0001
+    };
+    const Row rows[] = {
+        {u"none", false},
+        {u"element text", true},
+        {u"text node", true},
+        {u"comment", true},
+        {u"document comment", true},
+        {u"attribute value", true},
+        {u"element name", true},
+        {u"attribute name", true},
+        {u"inserted comment", true},
+        {u"moved in", true},
+        {u"swapped in", true},
+        {u"erased child", false},
+        {u"all children gone", false},
+    };
+    for (const Row& row : rows)
+    {
+        const std::u16string edit(row.edit);
+        SCOPED_TRACE(QoString(row.edit).ToUTF8String());
+        QoXMLScannerDriver driver(false);
+        NodeHolder doc(driver.ParseStringToEntityDocument(source.c_str(), QoXMLScannerDriver::ModeDocument,
+                                                          false, nullptr, false));
+        ASSERT_NE(doc, nullptr);
+        QoXMLDataStore* store = doc->GetStore();
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(store->IsScannerChecked(doc.get()));
+        QoXMLData* root = doc->GetFirstChildElement();
+        ASSERT_NE(root, nullptr);
+        QoXMLData* f = QoDTDFindNode(root, QoXMLDataKind::Element, u"f");
+        QoXMLData* g = QoDTDFindNode(root, QoXMLDataKind::Element, u"g");
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(g, nullptr);
+        // Nodes from a tree of its own, prepared before the mark is set again.
+        NodeHolder other = QoDTDParseDocument(u"<o>x<!--y--></o>");
+        QoXMLData* otherRoot = other->GetFirstChildElement();
+        ASSERT_NE(otherRoot, nullptr);
+        QoDTDFindNode(otherRoot, QoXMLDataKind::Text)->SetText(bad.c_str());
+        QoDTDFindNode(otherRoot, QoXMLDataKind::Comment)->SetText(bad.c_str());
+        QoXMLData* comment = QoXMLDataInitializer::Instance().CreateComment(other->GetStore());
+        ASSERT_NE(comment, nullptr);
+        comment->SetText(bad.c_str());
+        store->MarkScannerChecked(doc.get());
+
+        if (edit == u"element text")
+            QoDTDFindNode(root, QoXMLDataKind::Element, u"e")->SetText(bad.c_str());
+        else if (edit == u"text node")
+            QoDTDFindNode(f, QoXMLDataKind::Text)->SetText(bad.c_str());
+        else if (edit == u"comment")
+            QoDTDFindNode(f, QoXMLDataKind::Comment)->SetText(bad.c_str());
+        else if (edit == u"document comment")
+            QoDTDFindNode(doc.get(), QoXMLDataKind::Comment)->SetText(bad.c_str());
+        else if (edit == u"attribute value")
+            root->FindAttribute(u"a")->SetText(bad.c_str());
+        else if (edit == u"element name")
+            g->SetName(u"g\x01");
+        else if (edit == u"attribute name")
+            root->FindAttribute(u"a")->SetName(u"a\x01");
+        else if (edit == u"inserted comment")
+            f->AppendChild(comment, nullptr);
+        else if (edit == u"moved in")
+            f->MoveChildFrom(f->EndChildren(), otherRoot, otherRoot->BeginChildren(), nullptr, false);
+        else if (edit == u"swapped in")
+            QoXMLData::SwapChildLists(g, otherRoot);
+        else if (edit == u"erased child")
+            f->EraseChild(f->BeginChildren(), nullptr);
+        else if (edit == u"all children gone")
+            g->DeleteAllChildren();
+        if (comment->GetParent() == nullptr)
+            comment->DeleteSelf();
+
+        EXPECT_EQ(store->IsScannerChecked(doc.get()), edit == u"none");
+        const QoDTDOutcome outcome =
+            QoDTDRun([&] { validator.ValidateNode(doc.get(), QoXMLVal_XMLValidator_1_0::FlagInstance); });
+        EXPECT_EQ(outcome.kind, row.fault ? k_XMLWFC_LegalCharacter : 0);
+        EXPECT_EQ(outcome.number, row.fault ? 1u : 0u);
+    }
+}
+
+// The walk may trust a scanned tree only because the scanner takes no document with a character
+// that the check would refuse, wherever the character stands.
+TEST(ScannerCheckedMark, TheScannerRefusesEveryCharacterTheCheckRefuses)
+{
+    const char16_t* const places[] = {
+        u"<r>t@</r>",
+        u"<r a='v@'/>",
+        u"<r a=\"v@\"/>",
+        u"<r><!--c@--></r>",
+        u"<!--c@--><r/>",
+        u"<r><?p d@?></r>",
+        u"<r><![CDATA[d@]]></r>",
+        u"<r/> @",
+        u"<!DOCTYPE r [<!ENTITY e 'v@'>]><r/>",
+        u"<!DOCTYPE r [<!--c@-->]><r/>",
+        u"<!DOCTYPE r SYSTEM 'u@'><r/>",
+        u"<!DOCTYPE r [<!ATTLIST r a CDATA 'd@'>]><r/>",
+    };
+    const char16_t faults[] = {0x01, 0x08, 0x0B, 0x1F, 0xFFFE, 0xFFFF, 0xD800, 0xDC00};
+    QoXMLScannerDriver driver(false);
+    for (const char16_t* place : places)
+    {
+        const std::u16string clean = [&]
+        {
+            std::u16string text(place);
+            text[text.find(u'@')] = u' ';
+            return text;
+        }();
+        NodeHolder accepted(driver.ParseStringToEntityDocument(
+            clean.c_str(), QoXMLScannerDriver::ModeDocument, false, nullptr, false));
+        EXPECT_NE(accepted, nullptr) << QoString(clean.c_str()).ToUTF8String();
+        for (const char16_t fault : faults)
+        {
+            std::u16string text(place);
+            text[text.find(u'@')] = fault;
+            SCOPED_TRACE(QoString(place).ToUTF8String() + " with " + std::to_string(fault));
+            NodeHolder refused(driver.ParseStringToEntityDocument(
+                text.c_str(), QoXMLScannerDriver::ModeDocument, false, nullptr, false));
+            EXPECT_EQ(refused, nullptr);
+        }
+    }
+}
+
+// The mark names one document of its store: another document of the same store is not covered, and
+// the mark goes with the document it names.
+TEST(ScannerCheckedMark, NamesOneDocumentAndGoesWithIt)
+{
+    QoRefHandle<QoXMLDataStore> store(new QoXMLDataStore());
+    QoXMLScannerDriver driver(false);
+    NodeHolder first(driver.ParseStringToEntityDocument(u"<a/>", QoXMLScannerDriver::ModeDocument, false,
+                                                        store.GetPointer(), false));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(store->IsScannerChecked(first.get()));
+    NodeHolder copy(first->Clone(true));
+    EXPECT_FALSE(store->IsScannerChecked(copy.get()));
+    const QoXMLData* gone = first.get();
+    first.reset();
+    EXPECT_FALSE(store->IsScannerChecked(gone));
 }
 
 TEST_F(ValidatorFixture, ProcessingInstructionTargets)
