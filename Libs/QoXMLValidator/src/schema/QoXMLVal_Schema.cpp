@@ -177,6 +177,13 @@ void QoXMLVal_SchemaImpl::AddLocalComponent(const QoSymbol& component)
 
 const QoSymbol& QoXMLVal_SchemaImpl::GetSpace(int kind)
 {
+    if (!deferredElements.empty())
+        ReadDeferredComponents();
+    return GetReadSpace(kind);
+}
+
+const QoSymbol& QoXMLVal_SchemaImpl::GetReadSpace(int kind)
+{
     if (kind < 1 || kind > 7)
         return QoSymbol::GetEmpty();
     QoSymbol& own = spaces[kind - 1];
@@ -213,7 +220,11 @@ const QoSymbol& QoXMLVal_SchemaImpl::Find(int space, const char16_t* localName)
 {
     if (!localName || space < 1 || space > 6)
         return QoSymbol::GetEmpty();
-    return GetSpace(space).SetFindText(localName);
+    const QoSymbol& read = GetReadSpace(space).SetFindText(localName);
+    if (read.GetPointer() || deferredElements.empty() || !IsDeferredName(space, localName))
+        return read;
+    ReadDeferredComponents();
+    return GetReadSpace(space).SetFindText(localName);
 }
 
 void QoXMLVal_SchemaImpl::AddDocument(const QoSymbol& document, bool replace)
@@ -318,6 +329,7 @@ size_t QoXMLVal_SchemaImpl::CollectIdentityConstraints(QoSymbol& out,
         work.pop_back();
         if (!visited.insert(s).second)
             continue;
+        s->ReadDeferredComponents();
         if (const QoSymbolSetImpl* own = AsSet(s->identityConstraints); own && !own->empty())
         {
             if (!out.GetPointer() || out.GetCount() == 0)
@@ -464,10 +476,14 @@ size_t QoXMLVal_SchemaImpl::CollectElementDeclarations(QoSymbol& set)
                     set.SetInsert(m, true);
         }
     };
+    ReadDeferredComponents();
     add(spaces[SymbolSpaceElements - 1]);
     for (const auto& closure : {GetImportsClosure(), GetIncludesClosure()})
         for (QoXMLVal_SchemaImpl* d : closure)
+        {
+            d->ReadDeferredComponents();
             add(d->spaces[SymbolSpaceElements - 1]);
+        }
     return set.GetPointer() ? static_cast<size_t>(set.GetCount()) : 0;
 }
 
@@ -654,7 +670,9 @@ const QoSymbol& QoXMLVal_SchemaImpl::FindComponent(const QoSymbol& key, int kind
 {
     if (kind < 1 || kind > 6 || !key.GetPointer())
         return QoSymbol::GetEmpty();
-    const QoSymbol& found = GetSpace(kind).SetFind(key);
+    const QoSymbol& found = GetReadSpace(kind).SetFind(key);
+    if (!found.GetPointer() && !deferredElements.empty())
+        return FindDeferredComponent(key, kind, skipRedefined);
     if (skipRedefined && IsRedefinedComponent(found))
         return QoSymbol::GetEmpty();
     return found;

@@ -555,6 +555,11 @@ void QoXMLVal_SchemaImpl::CheckDuplicateDefinitions()
     const std::vector<QoXMLVal_SchemaImpl*> documents = GetComposedDocumentsInLoadOrder();
     if (documents.size() < 2)
         return;
+    // The built-ins composed into another load are compared whole; while they load themselves
+    // their deferred definitions wait.
+    for (QoXMLVal_SchemaImpl* d : documents)
+        if (d != this)
+            d->ReadDeferredComponents();
     for (int kind : {SymbolSpaceAttributes, SymbolSpaceAttributeGroups, SymbolSpaceElements,
                      SymbolSpaceModelGroups, SymbolSpaceTypes})
     {

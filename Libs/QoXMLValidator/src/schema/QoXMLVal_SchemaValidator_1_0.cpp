@@ -1,8 +1,10 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
+#include <unordered_map>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
@@ -18,6 +20,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -309,6 +312,8 @@ void QoXMLVal_SchemaImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* re
     if (!CanReleaseReferences(requester))
         return;
     phaseFlags |= PhaseReleased;
+    deferredElements.clear();
+    deferredNames.clear();
     for (const QoSymbol& component : globals)
         if (component.IsKindOf(GetSchemaComponentClass()))
             static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->ReleaseReferences(this);
@@ -347,6 +352,110 @@ void QoXMLVal_SchemaImpl::AppendReachedSchemas(std::vector<QoXMLVal_SchemaImpl*>
 QoXMLVal_SchemaComponentImpl* QoXMLVal_SchemaImpl::GetSchema() const
 {
     return const_cast<QoXMLVal_SchemaImpl*>(this);
+}
+
+namespace
+{
+// The symbol space of a definition of the schema for schemas that waits until it is needed (all but
+// its simple types, anyType, notations, annotations and references to other documents); 0 for the
+// others.
+int DeferredDefinitionKind(QoXMLData* element)
+{
+    const char16_t* ns = element->GetNamespaceURI();
+    const char16_t* local = element->GetLocalName();
+    if (!ns || !local || std::u16string_view(ns) != XMLSchemaNamespace)
+        return 0;
+    const std::u16string_view name(local);
+    if (name == u"complexType")
+    {
+        const char16_t* typeName = element->GetAttributeValue(u"name", nullptr);
+        return typeName && std::u16string_view(typeName) == u"anyType" ? 0 : SymbolSpaceTypes;
+    }
+    if (name == u"element")
+        return SymbolSpaceElements;
+    if (name == u"attribute")
+        return SymbolSpaceAttributes;
+    if (name == u"attributeGroup")
+        return SymbolSpaceAttributeGroups;
+    if (name == u"group")
+        return SymbolSpaceModelGroups;
+    return 0;
+}
+} // namespace
+
+void QoXMLVal_SchemaImpl::ReadChildren()
+{
+    auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    if (!reader || !node || !reader->IsReadingBuiltIns() || !targetNamespace.EqualsText(XMLSchemaNamespace))
+    {
+        QoXMLVal_SchemaComponentImpl::ReadChildren();
+        return;
+    }
+    for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+    {
+        QoXMLData* child = pos->node;
+        if (!child || !child->IsElement())
+            continue;
+        if (const int kind = DeferredDefinitionKind(child))
+        {
+            deferredElements.push_back(child);
+            // The name as the component will take it.
+            const QoSymbol name =
+                NormalizeWhiteSpace(QoSymbol(child->GetAttributeValue(u"name", nullptr)), WhiteSpaceCollapse);
+            deferredNames.emplace(kind, name.c_str() ? name.c_str() : u"");
+        }
+        else
+            AddChild(reader->CreateComponent(child, this));
+    }
+    deferredFlags = validator->GetFlags();
+}
+
+void QoXMLVal_SchemaImpl::ReadDeferredComponents()
+{
+    if (deferredElements.empty())
+        return;
+    std::vector<QoXMLData*> elements;
+    elements.swap(deferredElements);
+    deferredNames.clear();
+    auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    if (reader && !(phaseFlags & PhaseReleased))
+        reader->ReadDeferredBuiltIns(*this, elements);
+}
+
+bool QoXMLVal_SchemaImpl::IsDeferredName(int kind, const char16_t* localName) const
+{
+    return localName && deferredNames.count({kind, localName}) > 0;
+}
+
+const QoSymbol& QoXMLVal_SchemaImpl::FindDeferredComponent(const QoSymbol& key, int kind, bool skipRedefined)
+{
+    // A key that is not a plain name may stand for any deferred definition.
+    if (key.IsKindOf(QoSymbolStringImpl::GetStringClass()) && !IsDeferredName(kind, key.c_str()))
+        return QoSymbol::GetEmpty();
+    ReadDeferredComponents();
+    return FindComponent(key, kind, skipRedefined);
+}
+
+void QoXMLVal_SchemaImpl::RestoreDocumentOrder()
+{
+    // The components of top-level elements by the elements' order; the rest (local components)
+    // after them, in the order they were read.
+    std::unordered_map<const QoXMLData*, size_t> order;
+    size_t at = 0;
+    if (node)
+        for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
+            if (pos->node && pos->node->IsElement())
+                order.emplace(pos->node, at++);
+    const auto rank = [&order](const QoSymbol& s)
+    {
+        const auto* c = s.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass())
+                            ? static_cast<const QoXMLVal_SchemaComponentImpl*>(s.GetPointer())
+                            : nullptr;
+        const auto found = c ? order.find(c->node) : order.end();
+        return found == order.end() ? order.size() : found->second;
+    };
+    std::stable_sort(globals.begin(), globals.end(),
+                     [&rank](const QoSymbol& a, const QoSymbol& b) { return rank(a) < rank(b); });
 }
 
 void QoXMLVal_SchemaImpl::ReadAttributes()
@@ -640,9 +749,13 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
         }
     } restore{grammar, savedGrammar, composed};
     // The phases each visit every global; a phase that fails unwinds with the schema made so far.
+    // The document's own deferred definitions (the built-ins') stay waiting.
     std::vector<QoSymbol> globals;
     for (QoXMLVal_SchemaImpl* d : documents)
-        globals.insert(globals.end(), d->GetGlobals().begin(), d->GetGlobals().end());
+    {
+        const std::vector<QoSymbol>& read = d == impl ? d->GetReadComponents() : d->GetGlobals();
+        globals.insert(globals.end(), read.begin(), read.end());
+    }
     for (const QoSymbol& g : globals)
         static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->ResolveReferences();
     if (runFlags & 0x800)
@@ -728,7 +841,8 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::FindLoadedSchema(QoXMLData* document)
     return QoSymbol();
 }
 
-void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema)
+void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema,
+                                                         const std::vector<QoXMLData*>* elements)
 {
     // The anonymous simple types that no component has read (those inside definitions of kinds not
     // built yet) are read, resolved and checked as local components of the schema, so that their
@@ -737,11 +851,22 @@ void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& sc
     if (!root)
         return;
     std::vector<QoXMLData*> pending;
-    for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
-        // The definitions of a redefine element are read when the schema is composed.
-        if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType") &&
-            !IsSchemaElement(pos->node, u"redefine"))
-            pending.push_back(pos->node);
+    if (elements)
+    {
+        for (QoXMLData* element : *elements)
+            if (!IsSchemaElement(element, u"simpleType"))
+                pending.push_back(element);
+    }
+    else
+    {
+        // Deferred definitions are walked when they are read.
+        const bool deferring = schema.HasDeferredComponents();
+        for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+            // The definitions of a redefine element are read when the schema is composed.
+            if (pos->node && pos->node->IsElement() && !IsSchemaElement(pos->node, u"simpleType") &&
+                !IsSchemaElement(pos->node, u"redefine") && !(deferring && schema.IsDeferred(pos->node)))
+                pending.push_back(pos->node);
+    }
     while (!pending.empty())
     {
         QoXMLData* element = pending.back();
@@ -761,6 +886,54 @@ void QoXMLVal_SchemaValidator_1_0::ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& sc
                 pending.push_back(child);
         }
     }
+}
+
+void QoXMLVal_SchemaValidator_1_0::ReadDeferredBuiltIns(QoXMLVal_SchemaImpl& schema,
+                                                        const std::vector<QoXMLData*>& elements)
+{
+    // The run in progress, if any, gets its state back whatever happens.
+    struct Saved
+    {
+        QoXMLVal_SchemaValidator_1_0& v;
+        QoSymbol grammar = v.grammar;
+        QoSymbol redefined = v.redefinedComponent;
+        QoSymbol circular = v.circularReference;
+        QoXMLData* node = v.currentNode;
+        uint32_t flags = v.GetFlags();
+        bool reading = v.readingBuiltIns;
+        std::set<const QoXMLData*> made;
+        explicit Saved(QoXMLVal_SchemaValidator_1_0& validator) : v(validator) { made.swap(v.madeNodes); }
+        ~Saved()
+        {
+            v.grammar = grammar;
+            v.redefinedComponent = redefined;
+            v.circularReference = circular;
+            v.currentNode = node;
+            v.SetFlags(flags);
+            v.readingBuiltIns = reading;
+            v.madeNodes.swap(made);
+        }
+        Saved(const Saved&) = delete;
+        Saved& operator=(const Saved&) = delete;
+    } saved(*this);
+    // As the load of the built-ins had it: composed with the XML namespace's document, so resolved
+    // through the built-in schema itself.
+    grammar = HoldSymbol(&schema);
+    redefinedComponent = QoSymbol();
+    circularReference = QoSymbol();
+    SetFlags(schema.GetDeferredFlags());
+    readingBuiltIns = true;
+    const size_t first = schema.GetReadComponents().size();
+    for (QoXMLData* element : elements)
+        schema.AddChild(CreateComponent(element, &schema));
+    ReadNestedSimpleTypes(schema, &elements);
+    const std::vector<QoSymbol> read(schema.GetReadComponents().begin() + static_cast<std::ptrdiff_t>(first),
+                                     schema.GetReadComponents().end());
+    schema.RestoreDocumentOrder();
+    for (const QoSymbol& g : read)
+        static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->ResolveReferences();
+    for (const QoSymbol& g : read)
+        static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->PropagateMark(true);
 }
 
 bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchemas)

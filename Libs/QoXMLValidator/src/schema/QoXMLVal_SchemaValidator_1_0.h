@@ -5,6 +5,7 @@
 // QName look-up across a grammar's schemas and the built-ins. A schema document is one schema
 // component with its global components in tables by symbol space.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -108,6 +109,7 @@ public:
     void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
     bool CanReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) const override;
     void ReadAttributes() override;
+    void ReadChildren() override;
     void OnAddChild(const QoSymbol& child) override;
     QoXMLVal_SchemaComponentImpl* GetSchema() const override;
     const QoSymbol& GetTargetNamespace() const override { return targetNamespace; }
@@ -119,6 +121,8 @@ public:
     // The space of the kind (1 to 7): the own one when filled; else, for a grammar of one document,
     // that document's; for more, their union, kept. The empty symbol for other kinds.
     const QoSymbol& GetSpace(int kind);
+    // GetSpace without reading the deferred definitions first.
+    const QoSymbol& GetReadSpace(int kind);
     // The global component of the space by local name, redefined ones included; the empty symbol when
     // there is none.
     const QoSymbol& Find(int space, const char16_t* localName);
@@ -126,7 +130,33 @@ public:
     // the globals but found by no name.
     void AddLocalComponent(const QoSymbol& component);
     // Every component the schema read, globals and their descendants' owners alike, in order.
-    const std::vector<QoSymbol>& GetGlobals() const { return globals; }
+    const std::vector<QoSymbol>& GetGlobals() const
+    {
+        if (!deferredElements.empty())
+            const_cast<QoXMLVal_SchemaImpl*>(this)->ReadDeferredComponents();
+        return globals;
+    }
+    // The components read so far, leaving the deferred definitions (below) waiting.
+    const std::vector<QoSymbol>& GetReadComponents() const { return globals; }
+
+    // --- deferred definitions ---
+    // The schema for schemas reads its simple types, anyType, notations and annotations at once and
+    // leaves its other definitions (complex types, declarations, groups and attribute groups, which
+    // only schema documents read as instances and the editor's queries reach) waiting: they are read,
+    // resolved and marked together, as the load would have, when a look-up misses the definitions
+    // read, or when a space, the component list, the declarations or the identity constraints are
+    // walked.
+    bool HasDeferredComponents() const { return !deferredElements.empty(); }
+    bool IsDeferred(const QoXMLData* element) const
+    {
+        return std::find(deferredElements.begin(), deferredElements.end(), element) != deferredElements.end();
+    }
+    void ReadDeferredComponents();
+    // The validator's flags when the deferred definitions would have been read.
+    uint32_t GetDeferredFlags() const { return deferredFlags; }
+    // The deferred components have been read (ReadDeferredBuiltIns): the component list is put back
+    // into document order, as a load that read them with the others would have left it.
+    void RestoreDocumentOrder();
 
     // --- grammars ---
     // Adds a document; raises sch-props-correct "2" when it defines a global name that another
@@ -280,6 +310,15 @@ private:
     std::vector<QoXMLData*> importElements;
     std::vector<QoXMLData*> includeElements;
     std::vector<QoXMLData*> redefineElements;
+    std::vector<QoXMLData*> deferredElements;
+    // (symbol space, name) of each deferred definition: a look-up that misses the read ones reads
+    // them only for one of these names.
+    std::set<std::pair<int, std::u16string>> deferredNames;
+    uint32_t deferredFlags = 0;
+    // Whether a deferred definition is the kind's definition of that name.
+    bool IsDeferredName(int kind, const char16_t* localName) const;
+    // FindComponent's look-up once the read definitions have missed.
+    const QoSymbol& FindDeferredComponent(const QoSymbol& key, int kind, bool skipRedefined);
 
     bool ClosuresStillKept() const;
     void ProcessImport(QoXMLData* element, std::vector<QoSymbol>& pending);
@@ -369,6 +408,10 @@ public:
     // shipped text, known valid: its checks are not run again, a type's automaton is built when it is
     // first needed and a pattern compiled when a value first meets it.
     bool LoadBuiltInSchemas(QoXMLData* schemaForSchemas);
+    // Reads the built-in schema's deferred definitions (QoXMLVal_SchemaImpl::ReadDeferredComponents)
+    // as its load would have: created in document order, then resolved, then marked, resolving
+    // through the built-in schema with the flags of its load, the run in progress left as it was.
+    void ReadDeferredBuiltIns(QoXMLVal_SchemaImpl& schema, const std::vector<QoXMLData*>& elements);
     // Whether the built-in schema is being read (its patterns wait for their first use).
     bool IsReadingBuiltIns() const { return readingBuiltIns; }
     const QoSymbol& GetBuiltInSchema() const { return builtInSchema; }
@@ -439,7 +482,8 @@ protected:
     void ValidateElementWithDeclaration(QoXMLData* element, const QoSymbol& declaration, int mode) override;
 
 private:
-    void ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema);
+    // Over the top-level elements given (all of the schema's but its deferred ones when null).
+    void ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema, const std::vector<QoXMLData*>* elements = nullptr);
     // One element level of an instance walk; past the limit it raises kind 230.
     void EnterInstanceLevel(QoXMLData* element);
     struct InstanceLevel

@@ -789,6 +789,46 @@ std::u16string ExpandedNameKey(const QoXMLVal_ElementDeclarationImpl* d)
     return ExpandedNameKey(d->GetTargetNamespace(), d->name);
 }
 
+// The expanded name of a declaration as a key of the consistency summaries, made without a copy of
+// its texts: the namespace and local name symbols are held, and the key carries the hash of the one
+// text ExpandedNameKey makes of them, worked out once, so that the summaries keep that order.
+struct ExpandedName
+{
+    explicit ExpandedName(const QoXMLVal_ElementDeclarationImpl* d)
+        : heldNamespace(d->GetTargetNamespace()), heldName(d->name),
+          ns(heldNamespace.c_str() ? heldNamespace.c_str() : u""),
+          localName(heldName.c_str() ? heldName.c_str() : u"")
+    {
+        const size_t length = ns.size() + 1 + localName.size();
+        char16_t near[256];
+        std::u16string far;
+        char16_t* text = near;
+        if (length > std::size(near))
+        {
+            far.resize(length);
+            text = far.data();
+        }
+        std::copy(ns.begin(), ns.end(), text);
+        text[ns.size()] = u'\x01';
+        std::copy(localName.begin(), localName.end(), text + ns.size() + 1);
+        hash = std::hash<std::u16string_view>()(std::u16string_view(text, length));
+    }
+    QoSymbol heldNamespace;
+    QoSymbol heldName;
+    std::u16string_view ns;
+    std::u16string_view localName;
+    size_t hash = 0;
+    bool operator==(const ExpandedName& other) const
+    {
+        return hash == other.hash && localName == other.localName && ns == other.ns;
+    }
+};
+
+struct ExpandedNameHash
+{
+    size_t operator()(const ExpandedName& key) const { return key.hash; }
+};
+
 // Calls visit for every member of the declaration's substitution group, itself included unless
 // abstract.
 template <class Visit> void ForEachSubstitute(QoXMLVal_ElementDeclarationImpl* d, Visit&& visit)
@@ -822,11 +862,11 @@ constexpr size_t summaryLayers = 256;
 struct QoXMLVal_ModelGroupImpl::ConsistencySummary
 {
     std::shared_ptr<const ConsistencySummary> base;
-    std::unordered_map<std::u16string, QoSymbol> own;
+    std::unordered_map<ExpandedName, QoSymbol, ExpandedNameHash> own;
     size_t layers = 0;
     size_t total = 0;
 
-    const QoSymbol* Find(const std::u16string& key) const
+    const QoSymbol* Find(const ExpandedName& key) const
     {
         for (const ConsistencySummary* s = this; s; s = s->base.get())
             if (const auto at = s->own.find(key); at != s->own.end())
@@ -890,7 +930,7 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
         if (part.summary && (!largest || part.summary->total > largest->total))
             largest = part.summary;
     auto summary = std::make_shared<ConsistencySummary>();
-    auto admit = [&](const std::u16string& key, const QoSymbol& declaration)
+    auto admit = [&](const ExpandedName& key, const QoSymbol& declaration)
     {
         if (const QoSymbol* there = largest ? largest->Find(key) : nullptr)
             CheckElementPair(this, declaration, *there);
@@ -904,7 +944,7 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
         if (part.summary)
             part.summary->ForEach(admit);
         else if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(part.declaration))
-            admit(ExpandedNameKey(d), part.declaration);
+            admit(ExpandedName(d), part.declaration);
     }
     if (largest && summary->own.empty())
     {
@@ -921,7 +961,7 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
             summary->layers = largest->layers + 1;
         }
         else
-            largest->ForEach([&](const std::u16string& key, const QoSymbol& declaration)
+            largest->ForEach([&](const ExpandedName& key, const QoSymbol& declaration)
                              { summary->own.try_emplace(key, declaration); });
     }
     consistency = std::move(summary);

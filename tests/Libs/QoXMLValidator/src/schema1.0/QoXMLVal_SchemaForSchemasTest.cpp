@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
@@ -194,4 +196,130 @@ TEST(SchemaForSchemas, BuiltInsReadLazilyEqualEveryPhaseRead)
     {
         ADD_FAILURE() << "kind " << e.kind << " clause " << SchemaU8(e.clause);
     }
+}
+
+namespace
+{
+QoXMLVal_SchemaImpl* AsSchemaImpl(const QoSymbol& s)
+{
+    return static_cast<QoXMLVal_SchemaImpl*>(s.GetPointer());
+}
+
+// The component list as classes and names, in its order.
+std::vector<std::pair<const void*, std::string>> ListedComponents(const std::vector<QoSymbol>& globals)
+{
+    std::vector<std::pair<const void*, std::string>> out;
+    for (const QoSymbol& g : globals)
+    {
+        const auto* c = static_cast<const QoXMLVal_SchemaComponentImpl*>(g.GetPointer());
+        out.emplace_back(c->GetClass(), SchemaU8(c->GetComponentName().c_str()));
+    }
+    return out;
+}
+
+} // namespace
+
+// The built-ins' declarations, groups and complex types other than anyType wait until something needs
+// them: look-ups of datatypes leave them waiting, and a look-up of one of them reads them all, in the
+// document's order, with the identity constraints and types the text read with every phase has.
+TEST(SchemaForSchemas, DeferredDefinitionsReadWhenNeeded)
+{
+    SchemaForSchemasReader lazy(true), full(false);
+    QoXMLVal_SchemaImpl* builtIns = AsSchemaImpl(lazy.schema);
+    ASSERT_TRUE(builtIns);
+    EXPECT_TRUE(builtIns->HasDeferredComponents());
+    // The datatypes and anyType are read at once; a name defined nowhere reads nothing.
+    for (const char16_t* name : {u"string", u"NCName", u"anyURI", u"anyType", u"derivationControl"})
+        EXPECT_TRUE(builtIns->Find(SymbolSpaceTypes, name).GetPointer()) << SchemaU8(name);
+    EXPECT_FALSE(builtIns->Find(SymbolSpaceElements, u"nothing").GetPointer());
+    EXPECT_FALSE(builtIns->Find(SymbolSpaceTypes, u"anySimpleType").GetPointer());
+    EXPECT_TRUE(builtIns->HasDeferredComponents());
+    // A complex type of the text reads them.
+    EXPECT_TRUE(AsComplexType(builtIns->Find(SymbolSpaceTypes, u"openAttrs")));
+    EXPECT_FALSE(builtIns->HasDeferredComponents());
+    EXPECT_EQ(ListedComponents(builtIns->GetGlobals()), ListedComponents(full.Globals()));
+    QoXMLVal_SchemaImpl* fullSchema = AsSchemaImpl(full.schema);
+    // The identity constraints of the schema element (its keys and uniques) are registered.
+    QoSymbol constraints, same;
+    std::set<const QoXMLVal_SchemaImpl*> visited, seen;
+    EXPECT_GT(builtIns->CollectIdentityConstraints(constraints, visited), 0u);
+    EXPECT_EQ(builtIns->CollectIdentityConstraints(constraints, visited),
+              fullSchema->CollectIdentityConstraints(same, seen));
+    // Each global element's type is the one of the same name, in the built-ins themselves.
+    for (const QoSymbol& g : builtIns->GetGlobals())
+        if (QoXMLVal_ElementDeclarationImpl* element = AsElementDeclaration(g))
+        {
+            const auto* type = static_cast<const QoXMLVal_SchemaComponentImpl*>(element->typeDefinition.GetPointer());
+            ASSERT_TRUE(type) << TypeName(g);
+            const auto* same = static_cast<const QoXMLVal_SchemaComponentImpl*>(
+                AsElementDeclaration(fullSchema->Find(SymbolSpaceElements, element->GetComponentName().c_str()))
+                    ->typeDefinition.GetPointer());
+            EXPECT_EQ(SchemaU8(type->GetComponentName().c_str()), SchemaU8(same->GetComponentName().c_str()))
+                << TypeName(g);
+            EXPECT_EQ(type->GetSchema(), builtIns) << TypeName(g);
+        }
+}
+
+// Each way of walking the built-ins reads the deferred definitions first.
+TEST(SchemaForSchemas, DeferredDefinitionsReadByEveryWalk)
+{
+    const std::vector<std::pair<const char*, std::function<size_t(QoXMLVal_SchemaImpl*)>>> walks = {
+        {"component list", [](QoXMLVal_SchemaImpl* s) { return s->GetGlobals().size(); }},
+        {"space", [](QoXMLVal_SchemaImpl* s) { return static_cast<size_t>(s->GetSpace(SymbolSpaceTypes).GetCount()); }},
+        {"declarations",
+         [](QoXMLVal_SchemaImpl* s)
+         {
+             QoSymbol set;
+             return s->CollectElementDeclarations(set);
+         }},
+        {"identity constraints",
+         [](QoXMLVal_SchemaImpl* s)
+         {
+             QoSymbol set;
+             std::set<const QoXMLVal_SchemaImpl*> visited;
+             return s->CollectIdentityConstraints(set, visited);
+         }},
+        {"element look-up", [](QoXMLVal_SchemaImpl* s) { return size_t{s->Find(SymbolSpaceElements, u"schema").GetPointer() != nullptr}; }},
+        {"group look-up", [](QoXMLVal_SchemaImpl* s) { return size_t{s->Find(SymbolSpaceModelGroups, u"schemaTop").GetPointer() != nullptr}; }},
+    };
+    for (const auto& [name, walk] : walks)
+    {
+        SCOPED_TRACE(name);
+        SchemaForSchemasReader lazy(true);
+        QoXMLVal_SchemaImpl* builtIns = AsSchemaImpl(lazy.schema);
+        ASSERT_TRUE(builtIns->HasDeferredComponents());
+        EXPECT_GT(walk(builtIns), 0u);
+        EXPECT_FALSE(builtIns->HasDeferredComponents());
+    }
+}
+
+// Read in the middle of another run (whose grammar defines the same names in the same namespace:
+// the text itself loaded as a schema document), the deferred definitions resolve through the
+// built-ins, and the run gets its grammar back.
+TEST(SchemaForSchemas, DeferredDefinitionsKeepToTheBuiltIns)
+{
+    SchemaForSchemasReader reader(true);
+    QoXMLVal_SchemaImpl* builtIns = AsSchemaImpl(reader.schema);
+    const std::u16string path = SchemaU16(std::string(QO_SOURCE_DIR) + "/resources/ystream/XMLSchema.xsd");
+    QoSymbol error, other;
+    QoXMLData* copy = reader.facade.LoadDocument(nullptr, path.c_str(), 1, error, false, nullptr);
+    ASSERT_NE(copy, nullptr);
+    reader.validator->LoadSchemaDocument(other, copy, 0x800 | 0x2000 | 0x4000);
+    ASSERT_TRUE(other.GetPointer());
+    EXPECT_TRUE(builtIns->HasDeferredComponents());
+    reader.validator->SetGrammar(other);
+    QoXMLVal_ElementDeclarationImpl* schemaElement = AsElementDeclaration(builtIns->Find(SymbolSpaceElements, u"schema"));
+    ASSERT_TRUE(schemaElement);
+    EXPECT_EQ(reader.validator->GetGrammar().GetPointer(), other.GetPointer());
+    for (const QoSymbol& g : builtIns->GetGlobals())
+    {
+        // anyType, the ur-type, has no base.
+        const QoXMLVal_ComplexTypeDefinitionImpl* type = AsComplexType(g);
+        if (const auto* base = type ? static_cast<const QoXMLVal_SchemaComponentImpl*>(type->baseType.GetPointer())
+                                    : nullptr)
+        {
+            EXPECT_EQ(base->GetSchema(), builtIns) << TypeName(g);
+        }
+    }
+    reader.validator->SetGrammar(QoSymbol());
 }
