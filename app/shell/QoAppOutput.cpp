@@ -72,7 +72,9 @@ HICON MakeMaskedIcon(const wxImage& image, const wxImage& mask)
 // A 16 x 16 icon of the theme's picture: opaque pixels in the mask are black, the others white.
 HICON MakeOutputIconOnce(const wxArtID& art)
 {
-    wxImage image = wxArtProvider::GetBitmap(art, wxART_MENU, wxSize(16, 16)).ConvertToImage();
+    // A theme without the picture gives a blank one.
+    const wxBitmap picture = wxArtProvider::GetBitmap(art, wxART_MENU, wxSize(16, 16));
+    wxImage image = picture.IsOk() ? picture.ConvertToImage() : wxImage();
     if (!image.IsOk())
         image = wxImage(16, 16, true);
     if (image.GetWidth() != 16 || image.GetHeight() != 16)
@@ -87,7 +89,10 @@ HICON MakeOutputIconOnce(const wxArtID& art)
             if (!opaque)
                 image.SetRGB(x, y, 0, 0, 0);
         }
-    image.ClearAlpha();
+    // A picture without transparency (a theme's opaque one, or the blank one) has no alpha to take
+    // away.
+    if (image.HasAlpha())
+        image.ClearAlpha();
     return MakeMaskedIcon(image, mask);
 }
 

@@ -40,6 +40,38 @@ bool StartsWith(std::u16string_view item, std::u16string_view text, bool ignoreC
     return item.size() >= text.size() && Compare(item.substr(0, text.size()), text, ignoreCase) == 0;
 }
 
+// The same for an item as the view gives it (null: the empty text), read only as far as the text
+// goes: the search passes look at thousands of items and most differ within a few units.
+bool ItemStartsWith(const char16_t* item, std::u16string_view text, bool ignoreCase)
+{
+    if (item == nullptr)
+        return text.empty();
+    for (char16_t unit : text)
+    {
+        // The item's terminating zero differs from every unit of a text.
+        const char16_t at = *item++;
+        if (at != unit && (!ignoreCase || Folded(at) != Folded(unit)))
+            return false;
+    }
+    return true;
+}
+
+// Whether the item sorts at or after the text, without case (Compare (item, text, true) >= 0).
+bool ItemNotBefore(const char16_t* item, std::u16string_view text)
+{
+    const char16_t* at = item != nullptr ? item : u"";
+    for (char16_t unit : text)
+    {
+        if (*at == 0)
+            return false;
+        const char16_t x = Folded(*at++);
+        const char16_t y = Folded(unit);
+        if (x != y)
+            return x > y;
+    }
+    return true;
+}
+
 struct Pens
 {
     CBrush face{GetSysColor(COLOR_BTNFACE)};
@@ -65,9 +97,9 @@ uint64_t MixWord(uint64_t hash, uint64_t word)
     return hash ^ (hash >> 29);
 }
 
-// A hash of the texts, column by column, taken four code units at a time. A text's last word holds
-// its remaining zero to three units with its top unit zero, which no full word has (no text holds a
-// zero unit): the words tell where each text ends.
+// A hash of the texts, column by column, taken four code units at a time as they lie in memory. A
+// text's last word holds its remaining zero to three units with its top unit zero, which no full word
+// has (no text holds a zero unit): the words tell where each text ends.
 template <class TextAt> uint64_t Fingerprint(int columns, int count, TextAt textAt)
 {
     uint64_t hash = 0xCBF29CE484222325ull;
@@ -75,18 +107,17 @@ template <class TextAt> uint64_t Fingerprint(int columns, int count, TextAt text
         for (int row = 0; row < count; ++row)
         {
             const char16_t* text = textAt(column, row);
-            uint64_t word = 0;
-            int units = 0;
-            for (const char16_t* unit = text != nullptr ? text : u""; *unit != 0; ++unit)
+            if (text == nullptr)
+                text = u"";
+            size_t length = std::char_traits<char16_t>::length(text);
+            for (; length >= 4; length -= 4, text += 4)
             {
-                word = (word << 16) | *unit;
-                if (++units == 4)
-                {
-                    hash = MixWord(hash, word);
-                    word = 0;
-                    units = 0;
-                }
+                uint64_t word;
+                std::memcpy(&word, text, sizeof word);
+                hash = MixWord(hash, word);
             }
+            uint64_t word = 0;
+            std::memcpy(&word, text, length * sizeof(char16_t));
             hash = MixWord(hash, word);
         }
     return hash;
@@ -454,25 +485,27 @@ void QoGridComboViewEdit::SyncListToText(bool typing)
     int hit = -1;
     bool match = false;
     // Passes in order: exact (when asked for), prefix with case, prefix without case, the first item
-    // that does not sort before the text. Items are taken to be in ascending order.
+    // that does not sort before the text. Items are taken to be in ascending order. An item that
+    // begins with the text sorts at or after it, in the pass's comparison: the prefix passes take the
+    // first item that begins with the text.
     if (MatchesExactlyFirst())
         for (int row = 0; row < m_itemCount && hit < 0; ++row)
             if (qo_gridcombo_detail::Compare(text, item(row), false) == 0)
                 hit = row;
     for (bool ignoreCase : {false, true})
         for (int row = 0; row < m_itemCount && hit < 0; ++row)
-            if (qo_gridcombo_detail::Compare(text, item(row), ignoreCase) <= 0 &&
-                qo_gridcombo_detail::StartsWith(item(row), text, ignoreCase))
+            if (qo_gridcombo_detail::ItemStartsWith(view->GetItemText(cell, row), text, ignoreCase))
                 hit = row;
     match = hit >= 0;
     for (int row = 0; row < m_itemCount && hit < 0; ++row)
-        if (qo_gridcombo_detail::Compare(item(row), text, true) >= 0)
+        if (qo_gridcombo_detail::ItemNotBefore(view->GetItemText(cell, row), text))
             hit = row;
     const int row = hit >= 0 ? hit : m_itemCount - 1;
     const QoGridCellPos target{0, row};
     QoGrid& list = *m_listGrid;
     // Most keys leave the list's row, its mark and its scrolling as they are: then the list is not
-    // repainted for them.
+    // repainted for them. A list that moved is painted with the next paint, once for keys that come
+    // faster than paints.
     const bool inStep = list.GetCurrentCell() == target &&
                         (match ? list.IsCellSelected(target) : !list.HasSelection()) &&
                         list.ComputeScrollToShow(target, true, false) == list.GetFirstVisible();
@@ -487,7 +520,7 @@ void QoGridComboViewEdit::SyncListToText(bool typing)
         if (visible)
         {
             list.SetRedraw(true);
-            list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE);
         }
     }
     const std::u16string& last = m_listCell.m_lastText;

@@ -321,7 +321,27 @@ void QoGrid::PaintWindow(CDC* dc, bool focus)
         GetClientRect(&update);
     if (update.IsRectEmpty())
         return;
-    PaintMarked(dc, update, focus);
+    // A few places far apart waiting at once (a cell left, the one now edited, what a closed list
+    // uncovered) are painted each alone rather than every cell of the box around them: the cells
+    // between them would only be drawn to be clipped away.
+    constexpr int kMostPieces = 8;
+    CRect pieces[kMostPieces];
+    int count = 0;
+    long long area = 0;
+    for (wxRegionIterator piece(QoGetUpdateRegion()); piece && count <= kMostPieces; ++piece, ++count)
+        if (count < kMostPieces)
+        {
+            const wxRect r = piece.GetRect();
+            pieces[count] = CRect(r.x, r.y, r.x + r.width, r.y + r.height);
+            area += (long long)r.width * r.height;
+        }
+    if (count < 2 || count > kMostPieces || 2 * area > (long long)update.Width() * update.Height())
+    {
+        PaintMarked(dc, update, focus);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        PaintMarked(dc, pieces[i], focus);
 }
 
 void QoGrid::OnPaint()

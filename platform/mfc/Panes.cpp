@@ -363,17 +363,10 @@ void QoLeaveCoveredPaintsToChildren(wxAuiManager& manager)
     manager.Bind(wxEVT_PAINT,
                  [&manager](wxPaintEvent& event)
                  {
-                     if (const wxWindow* managed = manager.GetManagedWindow(); managed != nullptr)
-                     {
-                         const wxRect box = managed->GetUpdateRegion().GetBox();
-                         for (const wxWindow* child : managed->GetChildren())
-                             if (!box.IsEmpty() && child->IsShown() && !child->IsTopLevel() &&
-                                 child->GTKGetDrawingWindow() != nullptr &&
-                                 wxRect(managed->ScreenToClient(child->ClientToScreen(wxPoint(0, 0))),
-                                        child->GetClientSize())
-                                     .Contains(box))
-                                 return;
-                     }
+                     if (const wxWindow* managed = manager.GetManagedWindow();
+                         managed != nullptr &&
+                         QoUpdateCoveredByChildren(managed, managed->GetUpdateRegion(), false))
+                         return;
                      event.Skip();
                  });
 }
@@ -416,7 +409,10 @@ CDockingManager::CDockingManager(CFrameWnd* frame) : m_frame(frame), m_aui(std::
     wxWindow* window = frame->QoGetWxWindow();
     m_aui->SetManagedWindow(window);
     if (window != nullptr)
+    {
+        QoLeaveCoveredPaintsToChildren(*m_aui);
         window->PushEventHandler(new SizeFilter(window));
+    }
 }
 
 CDockingManager::~CDockingManager()

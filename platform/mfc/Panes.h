@@ -174,10 +174,12 @@ private:
     std::vector<CWnd*> m_windows;
 };
 
-// Layer: paints of the manager's window that lie wholly inside one of its shown children are left to
-// the child, which covers whatever the manager would draw there. The toolkit hands every repaint of
-// a window to its parents too: each key typed into a text view made the document notebook's manager
-// build a paint surface and draw its layout under the text.
+// Layer: paints of the manager's window that its shown children cover are left to them: they cover
+// whatever the manager would draw there. The toolkit hands every repaint of a window to its parents
+// too: each key typed into a text view made the document notebook's manager build a paint surface and
+// draw its layout under the text, and each pane or toolbar painted at the start made the frame's
+// manager draw all its captions and sashes again. A child waiting to be laid out again covers
+// nothing here.
 void QoLeaveCoveredPaintsToChildren(wxAuiManager& manager);
 
 // The frame's docking: a wxAuiManager on the frame's client window with the document notebook as its

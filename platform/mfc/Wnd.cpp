@@ -375,7 +375,11 @@ void WatchFrozenDraws()
 }
 } // namespace qo_wnd_detail
 
-wxRect QoChildClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child)
+namespace
+{
+// The client area of a child in the ancestor from the places the toolkit keeps; false where it keeps
+// none that can be trusted (see QoChildClientRectInAncestor).
+bool ToolkitClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child, wxRect& rect)
 {
     // A window's client area is its drawing window, and the toolkit keeps each window's place in
     // its parent: their sum up to the ancestor's drawing window is the client area's place in it.
@@ -413,9 +417,60 @@ wxRect QoChildClientRectInAncestor(const wxWindow* ancestor, const wxWindow* chi
             window = gdk_window_get_parent(window);
         }
         if (window == target)
-            return wxRect(wxPoint(x, y), child->GetClientSize());
+        {
+            rect = wxRect(wxPoint(x, y), child->GetClientSize());
+            return true;
+        }
     }
+    return false;
+}
+} // namespace
+
+wxRect QoChildClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child)
+{
+    wxRect rect;
+    if (ToolkitClientRectInAncestor(ancestor, child, rect))
+        return rect;
     return wxRect(ancestor->ScreenToClient(child->ClientToScreen(wxPoint(0, 0))), child->GetClientSize());
+}
+
+// A child hides its parent only where its own window is: the toolkit's windows paint their client
+// area, while their borders and scroll bars are drawn in the parent's window, and a native control
+// (a button, a label) draws over what its parent painted there.
+bool QoUpdateCoveredByChildren(const wxWindow* window, const wxRegion& update, bool askScreen)
+{
+    if (window == nullptr || update.IsEmpty())
+        return false;
+    // Children smaller all together than the update cannot cover it; a child's place on the
+    // screen asks the display server, a round trip each, and the paint of a window with a bar
+    // beside it would ask twice each time.
+    long long updateArea = 0;
+    for (wxRegionIterator it(update); it; ++it)
+        updateArea += (long long)it.GetW() * it.GetH();
+    long long childArea = 0;
+    for (const wxWindow* child : window->GetChildren())
+        if (child != nullptr && !child->IsTopLevel() && child->IsShown() &&
+            child->GTKGetDrawingWindow() != nullptr)
+        {
+            const wxSize size = child->GetClientSize();
+            childArea += (long long)std::max(size.x, 0) * std::max(size.y, 0);
+        }
+    if (childArea < updateArea)
+        return false;
+    wxRegion rest = update;
+    for (const wxWindow* child : window->GetChildren())
+        if (child != nullptr && !child->IsTopLevel() && child->IsShown() &&
+            child->GTKGetDrawingWindow() != nullptr)
+        {
+            wxRect place;
+            if (ToolkitClientRectInAncestor(window, child, place))
+                rest.Subtract(place);
+            else if (askScreen)
+                rest.Subtract(QoChildClientRectInAncestor(window, child));
+            else
+                return false;
+        }
+    return rest.IsEmpty();
 }
 
 // The wx window behind a CWnd: turns its events into the window's messages.
@@ -484,7 +539,7 @@ private:
             return;
         }
         m_paintDcMade = false;
-        m_owner->m_updateRegion = GetUpdateRegion();
+        m_owner->m_updateRegion = PiecesToPaint();
         m_owner->QoDispatch(WM_PAINT, 0, 0);
         if (!m_paintDcMade)
             wxPaintDC dc(this);
@@ -495,35 +550,38 @@ private:
         }
     }
 
-    // A child hides its parent only where its own window is: the toolkit's windows paint their client
-    // area, while their borders and scroll bars are drawn in the parent's window, and a native control
-    // (a button, a label) draws over what its parent painted there.
+    // The toolkit tells a paint by its box, while its drawing context is clipped to the pieces really
+    // waiting: the window's update region is made of those pieces, its box the toolkit's.
+    wxRegion PiecesToPaint()
+    {
+        const wxRegion box = GetUpdateRegion();
+        cairo_t* cr = GTKPaintContext();
+        cairo_rectangle_list_t* list = cr != nullptr ? cairo_copy_clip_rectangle_list(cr) : nullptr;
+        if (list == nullptr)
+            return box;
+        wxRegion pieces;
+        bool whole = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles > 0;
+        for (int i = 0; whole && i < list->num_rectangles; ++i)
+        {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            const int x = int(r.x);
+            const int y = int(r.y);
+            const int width = int(r.width);
+            const int height = int(r.height);
+            whole = x == r.x && y == r.y && width == r.width && height == r.height;
+            if (whole)
+                pieces.Union(x, y, width, height);
+        }
+        cairo_rectangle_list_destroy(list);
+        if (!whole)
+            return box;
+        pieces.Intersect(box);
+        return pieces.IsEmpty() ? box : pieces;
+    }
+
     bool CoveredByChildren(const wxRegion& update) const
     {
-        if (update.IsEmpty())
-            return false;
-        // Children smaller all together than the update cannot cover it; a child's place on the
-        // screen asks the display server, a round trip each, and the paint of a window with a bar
-        // beside it would ask twice each time.
-        long long updateArea = 0;
-        for (wxRegionIterator it(update); it; ++it)
-            updateArea += (long long)it.GetW() * it.GetH();
-        long long childArea = 0;
-        for (const wxWindow* child : GetChildren())
-            if (child != nullptr && !child->IsTopLevel() && child->IsShown() &&
-                child->GTKGetDrawingWindow() != nullptr)
-            {
-                const wxSize size = child->GetClientSize();
-                childArea += (long long)std::max(size.x, 0) * std::max(size.y, 0);
-            }
-        if (childArea < updateArea)
-            return false;
-        wxRegion rest = update;
-        for (const wxWindow* child : GetChildren())
-            if (child != nullptr && !child->IsTopLevel() && child->IsShown() &&
-                child->GTKGetDrawingWindow() != nullptr)
-                rest.Subtract(QoChildClientRectInAncestor(this, child));
-        return rest.IsEmpty();
+        return QoUpdateCoveredByChildren(this, update, true);
     }
 
     void OnSize(wxSizeEvent& event)

@@ -277,6 +277,11 @@ RECT QoGetMonitorWorkArea(POINT near);
 // window not made yet, one laid out right to left) or one of them waits to be laid out again after a
 // move, from both windows' places on the screen.
 wxRect QoChildClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child);
+// Layer: whether the window's shown children, by their client areas together, cover all of the
+// update region: what the window would paint there, its children paint over. Without askScreen a
+// child waiting to be laid out again counts as covering nothing (no round trip to the display
+// server to learn where it is).
+bool QoUpdateCoveredByChildren(const wxWindow* window, const wxRegion& update, bool askScreen);
 
 class CCmdUI;
 class CWnd;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/artprov.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
@@ -585,6 +586,41 @@ TEST(AppOutputTipTest, LongTipsAreCutAtThreeQuartersOfTheScreen)
     }
     // CR LF counts as one line end.
     EXPECT_EQ(QoAppOutputShortenTip(QoString(u"a\r\nb\r\nc"), 10, 27).ToUTF8String(), "a\r\nb\n...");
+}
+
+// A theme whose one picture is opaque: no alpha channel at all.
+class OpaqueArt : public wxArtProvider
+{
+protected:
+    wxBitmap CreateBitmap(const wxArtID& id, const wxArtClient&, const wxSize&) override
+    {
+        if (id != "qo-test-opaque")
+            return wxNullBitmap;
+        wxImage red(16, 16);
+        red.SetRGB(wxRect(0, 0, 16, 16), 255, 0, 0);
+        return wxBitmap(red, 24);
+    }
+};
+
+TEST(AppOutputIconTest, OpaqueAndMissingThemePicturesStillMakeIcons)
+{
+    // Either used to fail the toolkit's check that an image has the alpha it is asked to drop (in the
+    // program: a message box at start).
+    wxArtProvider::Push(new OpaqueArt);
+    HICON opaque = QoAppOutputMakeThemeIcon("qo-test-opaque");
+    HICON missing = QoAppOutputMakeThemeIcon("qo-test-no-such-picture");
+    wxArtProvider::Pop();
+    ASSERT_NE(opaque, nullptr);
+    EXPECT_NE(missing, nullptr);
+    QoMemorySurface surface(18, 18);
+    ASSERT_TRUE(DrawIconEx(surface.dc.GetSafeHdc(), 1, 1, opaque, 16, 16, 0, nullptr, DI_NORMAL));
+    const wxImage drawn = surface.Image();
+    // Every pixel of an opaque picture shows, and nothing around it.
+    EXPECT_EQ(QoImageRow(drawn, 0, 0, 18, RGB(255, 0, 0)), std::string(18, '.'));
+    for (int y = 1; y <= 16; ++y)
+        EXPECT_EQ(QoImageRow(drawn, y, 0, 18, RGB(255, 0, 0)), "." + std::string(16, '#') + ".")
+            << "row " << y;
+    EXPECT_EQ(QoImageRow(drawn, 17, 0, 18, RGB(255, 0, 0)), std::string(18, '.'));
 }
 
 TEST_F(AppOutputTest, TheLineViewDrawsCellsByTheirParts)

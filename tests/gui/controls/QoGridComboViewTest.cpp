@@ -3,6 +3,7 @@
 // opens, Alt+Down and the arrow keys, the drop-down button and a click into the list.
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "tests/gui/controls/GridTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WindowGrab.h"
 
 namespace
 {
@@ -224,6 +226,7 @@ TEST_F(ComboTest, TypingCompletesFromTheListInTheTypedCaseOnly)
         std::u16string text;
         std::pair<int, int> selection;
         int listRow;
+        bool matched = true;
     };
     const Case cases[] = {
         {{u"Abc", u"abd"}, "ab", u"abd", {2, 3}, 1},
@@ -232,7 +235,10 @@ TEST_F(ComboTest, TypingCompletesFromTheListInTheTypedCaseOnly)
         {{}, "Abo", u"AboutPage", {3, 9}, -1},
         {{}, "abou", u"about", {4, 5}, -1},
         // Nothing begins so: the list stands at the next name in order, nothing completed.
-        {{}, "abq", u"abq", {3, 3}, -1},
+        {{}, "abq", u"abq", {3, 3}, -1, false},
+        // Items shorter than the text, even where they begin it, are passed over.
+        {{u"a", u"ab", u"abcd"}, "abc", u"abcd", {3, 4}, 2},
+        {{u"a", u"B", u"b"}, "ab", u"ab", {2, 2}, 1, false},
     };
     const std::vector<std::u16string> names = view.items;
     for (const Case& c : cases)
@@ -258,7 +264,7 @@ TEST_F(ComboTest, TypingCompletesFromTheListInTheTypedCaseOnly)
                                                   }) -
                                  view.items.begin());
         EXPECT_EQ(ListRow(), expectedRow);
-        EXPECT_EQ(Editor()->GetListGrid()->HasSelection(), c.text != u"abq") << "no match shows no selection";
+        EXPECT_EQ(Editor()->GetListGrid()->HasSelection(), c.matched) << "no match shows no selection";
         input.Char(WXK_ESCAPE);
         ASSERT_TRUE(QoPumpUntil([&] { return Editor() == nullptr; }));
     }
@@ -413,6 +419,37 @@ TEST_F(ComboTest, AltDownTogglesTheListAndTheArrowsTakeItsItems)
     input.Char(WXK_RETURN);
     ASSERT_TRUE(QoPumpUntil([&] { return Editor() == nullptr; }));
     EXPECT_EQ(cells.At(1, row), view.items[size_t(start + 1)]);
+}
+
+TEST_F(ComboTest, KeysFasterThanPaintsLeaveTheListShowingWhereTheTextStands)
+{
+    // The list moved by typing is painted with the next paint: keys that come at once move it several
+    // times and it shows the last place, as a paint of it afresh does.
+    EditByF2(4);
+    ASSERT_TRUE(QoPumpUntil([&] { return Editor()->IsListVisible(); }));
+    QoPumpFor(100);
+    auto grab = [&] { return QoGrabClient(*Editor()->GetListGrid()); };
+    const wxImage before = grab();
+    ASSERT_TRUE(before.IsOk());
+    const int rowBefore = ListRow();
+    for (char c : std::string("Perso"))
+        input.Char(c >= 'A' && c <= 'Z' ? c + 32 : c, c >= 'A' && c <= 'Z' ? wxMOD_SHIFT : wxMOD_NONE);
+    ASSERT_TRUE(QoPumpUntil([&] { return Text().substr(0, 5) == u"Perso"; }));
+    QoPumpFor(150);
+    const int rowAfter = ListRow();
+    ASSERT_NE(rowAfter, rowBefore);
+    EXPECT_EQ(std::u16string_view(view.items[size_t(rowAfter)]).substr(0, 5), u"Perso");
+    const wxImage shown = grab();
+    Editor()->GetListGrid()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    QoPumpFor(150);
+    const wxImage repainted = grab();
+    ASSERT_TRUE(shown.IsOk() && repainted.IsOk());
+    ASSERT_EQ(shown.GetSize(), repainted.GetSize());
+    ASSERT_EQ(shown.GetSize(), before.GetSize());
+    const size_t bytes = size_t(shown.GetWidth()) * size_t(shown.GetHeight()) * 3;
+    EXPECT_NE(std::memcmp(shown.GetData(), before.GetData(), bytes), 0) << "the list shows other items now";
+    EXPECT_EQ(std::memcmp(shown.GetData(), repainted.GetData(), bytes), 0)
+        << "the list shows what a paint afresh shows";
 }
 
 TEST_F(ComboTest, TheListsItemsStayReadableWhileTheEditedCellIsDrawnSelected)

@@ -209,4 +209,56 @@ TEST_F(GridPaintTest, ThumbTrackAndBothAxesShowWhatAFullRepaintDraws)
             Save(screen, "grid-scrolled-both");
     }
 }
+
+// Counts the cells it draws.
+class CountingTextView : public QoGridTextView
+{
+public:
+    void Draw(CDC* dc, QoGridCellPos cell, const CRect& rect) override
+    {
+        ++draws;
+        QoGridTextView::Draw(dc, cell, rect);
+    }
+    int draws = 0;
+};
+
+TEST_F(GridPaintTest, PlacesFarApartWaitingAtOnceArePaintedAloneAndAsAFullRepaintDraws)
+{
+    CountingTextView counting;
+    cells.m_custom = &counting;
+    counting.Attach(&cells);
+    grid.Invalidate();
+    Screen();
+    struct Case
+    {
+        const char* name;
+        std::vector<QoGridCellPos> changed;
+        int mostDraws;
+    };
+    // The box around the cells of the first case holds 4 x 14 cells; the pieces of the last one are
+    // too many to paint each alone, and the box is painted.
+    const Case cases[] = {
+        {"two apart", {{1, 2}, {4, 15}}, 4},
+        {"three apart", {{0, 1}, {3, 9}, {5, 17}}, 6},
+        {"one", {{2, 6}}, 1},
+        {"many", {{0, 0}, {1, 2}, {2, 4}, {3, 6}, {4, 8}, {5, 10}, {0, 12}, {1, 14}, {2, 16}, {3, 18}}, 200},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (QoGridCellPos cell : c.changed)
+        {
+            cells.At(cell.column, cell.row) += u"!";
+            CRect rect = grid.GetCellRect(cell, false);
+            grid.InvalidateRect(&rect, FALSE);
+        }
+        counting.draws = 0;
+        grid.UpdateWindow();
+        EXPECT_GE(counting.draws, int(c.changed.size()));
+        EXPECT_LE(counting.draws, c.mostDraws);
+        wxImage screen = Screen();
+        EXPECT_EQ(Differences(screen, QoPrintClient(grid)), 0);
+    }
+    cells.m_custom = nullptr;
+}
 } // namespace

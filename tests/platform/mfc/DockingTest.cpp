@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -583,6 +584,64 @@ TEST_F(DockingTest, DocumentTabsAreAtTheBottomAndTheMiddleOfTheLayout)
     EXPECT_FALSE(notebook->GetPageBitmap(0).IsOk());
     child->DestroyWindow();
 }
+// Dock art that counts what it draws: the frame's pane borders, captions, sashes and background.
+class CountingArt : public wxAuiDefaultDockArt
+{
+public:
+    explicit CountingArt(int& drawn) : m_drawn(drawn) {}
+    void DrawSash(wxDC& dc, wxWindow* window, int orientation, const wxRect& rect) override
+    {
+        ++m_drawn;
+        wxAuiDefaultDockArt::DrawSash(dc, window, orientation, rect);
+    }
+    void DrawBackground(wxDC& dc, wxWindow* window, int orientation, const wxRect& rect) override
+    {
+        ++m_drawn;
+        wxAuiDefaultDockArt::DrawBackground(dc, window, orientation, rect);
+    }
+    void DrawCaption(wxDC& dc, wxWindow* window, const wxString& text, const wxRect& rect,
+                     wxAuiPaneInfo& pane) override
+    {
+        ++m_drawn;
+        wxAuiDefaultDockArt::DrawCaption(dc, window, text, rect, pane);
+    }
+    void DrawBorder(wxDC& dc, wxWindow* window, const wxRect& rect, wxAuiPaneInfo& pane) override
+    {
+        ++m_drawn;
+        wxAuiDefaultDockArt::DrawBorder(dc, window, rect, pane);
+    }
+
+private:
+    int& m_drawn;
+};
+
+// The toolkit hands each repaint of a pane to the frame's window as well: the frame's dock art is
+// drawn for a repaint that reaches it (a pane's caption), not for one that the pane's window covers.
+TEST_F(DockingTest, RepaintsInsideAPaneLeaveTheFramesDockArtAlone)
+{
+    TestFrame& frame = NewFrame();
+    int drawn = 0;
+    wxAuiManager& manager = frame.GetDockingManager()->QoGetManager();
+    manager.SetArtProvider(new CountingArt(drawn));
+    manager.Update();
+    QoPumpFor(50);
+    wxWindow* window = frame.QoGetWxWindow();
+    const wxRect pane = QoChildClientRectInAncestor(window, frame.m_errors.QoGetWxWindow());
+    ASSERT_GT(pane.width, 40);
+    ASSERT_GT(pane.height, 40);
+    const auto drawnFor = [&](const wxRect& area)
+    {
+        QoPumpFor(20);
+        drawn = 0;
+        window->RefreshRect(area, false);
+        window->Update();
+        QoPumpFor(20);
+        return drawn;
+    };
+    EXPECT_EQ(drawnFor(wxRect(pane.x + 10, pane.y + 10, 20, 20)), 0);
+    EXPECT_GT(drawnFor(wxRect(pane.x + 10, pane.y - 5, 20, 10)), 0) << "over the pane's caption";
+}
+
 // The frame's window hears of its size again whenever the frame is shown, sized or configured by the
 // window manager, its size changed or not: only a new size lays the panes out (and paints them) again.
 TEST_F(DockingTest, OnlyANewSizeOfTheFrameLaysItsPanesOut)
@@ -616,14 +675,19 @@ TEST_F(DockingTest, OnlyANewSizeOfTheFrameLaysItsPanesOut)
 }
 
 // The manager's paint runs for a repaint of its window that reaches beyond its children (here the
-// border it draws round its pane) and not for one wholly inside a shown child, which draws all of it.
-TEST(DockingPaintTest, PaintsWhollyInsideAChildAreLeftToIt)
+// border it draws round its pane, or the sash between two panes) and not for one that its shown
+// children cover, which draw all of it.
+TEST(DockingPaintTest, PaintsTheChildrenCoverAreLeftToThem)
 {
     auto* top = new wxFrame(nullptr, wxID_ANY, "paints", wxPoint(0, 0), wxSize(400, 300));
     auto* managed = new wxWindow(top, wxID_ANY);
     auto* child = new wxWindow(managed, wxID_ANY);
+    auto* side = new wxWindow(managed, wxID_ANY);
     wxAuiManager manager(managed);
     manager.AddPane(child, wxAuiPaneInfo().CenterPane().PaneBorder(true));
+    manager.AddPane(
+        side,
+        wxAuiPaneInfo().Left().CaptionVisible(false).PaneBorder(false).BestSize(100, 100).MinSize(100, 100));
     manager.Update();
     int managerPaints = 0;
     manager.Bind(wxEVT_PAINT,
@@ -636,19 +700,26 @@ TEST(DockingPaintTest, PaintsWhollyInsideAChildAreLeftToIt)
     top->Show();
     QoPumpFor(100);
     const wxRect inside = child->GetRect();
+    const wxRect beside = side->GetRect();
     ASSERT_GT(inside.width, 40);
     ASSERT_GT(inside.height, 40);
-    const auto paintsFor = [&](const wxRect& area)
+    ASSERT_GT(beside.width, 40);
+    ASSERT_LT(beside.GetRight() + 1, inside.x) << "a sash between the panes";
+    const auto paintsFor = [&](std::initializer_list<wxRect> areas)
     {
         QoPumpFor(20);
         managerPaints = 0;
-        managed->RefreshRect(area, false);
+        for (const wxRect& area : areas)
+            managed->RefreshRect(area, false);
         managed->Update();
         QoPumpFor(20);
         return managerPaints;
     };
-    EXPECT_EQ(paintsFor(wxRect(inside.x + 10, inside.y + 10, 20, 20)), 0);
-    EXPECT_GE(paintsFor(wxRect(inside.x - 1, inside.y + 10, 20, 20)), 1) << "over the pane's border";
+    EXPECT_EQ(paintsFor({wxRect(inside.x + 10, inside.y + 10, 20, 20)}), 0);
+    EXPECT_GE(paintsFor({wxRect(inside.x - 1, inside.y + 10, 20, 20)}), 1) << "over the pane's border";
+    EXPECT_GE(
+        paintsFor({wxRect(beside.GetRight() - 5, beside.y + 10, inside.x - beside.GetRight() + 10, 20)}), 1)
+        << "over the sash";
     manager.UnInit();
     top->Destroy();
     QoPumpFor(20);
