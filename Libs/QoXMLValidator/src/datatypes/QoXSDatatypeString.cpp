@@ -397,8 +397,7 @@ bool QoXSDatatype_Name::CheckValue(const char16_t**)
 bool QoXSDatatype_NCName::Parse(const char16_t** errorPosition)
 {
     size_t position = 0;
-    QoSymbol scanned;
-    if (!ScanNameInto(LexicalChars(), position, scanned, GetXMLVersion()))
+    if (!ScanName(LexicalChars(), position, GetXMLVersion()))
         return FailAtIndex(errorPosition, position);
     const char16_t* text = LexicalChars();
     for (size_t i = 0; text[i]; ++i)

@@ -168,7 +168,8 @@ bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXM
                 found = ParseSchemaLocationPairs(pairs, list, map) || found;
             if (single)
                 found = ParseNoNamespaceSchemaLocation(single, list, map) || found;
-            if (!recurse)
+            // Asked only whether there is a hint, the first one answers.
+            if (!recurse || (found && !list))
                 break;
         }
     }

@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFADtran.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
@@ -78,6 +79,14 @@ void QoXMLVal_SchemaDFADtran::Setup(const QoDFANode* root)
             broad.Insert(p);
     }
     AdoptColumns(std::move(columns));
+    positionTokens.assign(end, nullptr);
+    for (uint32_t p = 1; p < end; ++p)
+        positionTokens[p] = SchemaToken(owner->GetTokenAt(p));
+    columnTokens.clear();
+    columnTokens.reserve(uniqueTokens.size());
+    for (const QoDFAToken& column : uniqueTokens)
+        columnTokens.push_back(SchemaToken(column));
+    IndexColumns();
     const std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
     low.assign(counters.size(), 0);
     high.assign(counters.size(), 0);
@@ -104,6 +113,76 @@ const QoDFAToken& QoXMLVal_SchemaDFADtran::TokenAt(int32_t position) const
     return owner->GetTokenAt(static_cast<uint32_t>(position));
 }
 
+namespace
+{
+bool SameView(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
+size_t NameHash(std::u16string_view localName, std::u16string_view ns)
+{
+    uint64_t hash = 0xcbf29ce484222325ull ^ ns.size();
+    for (const char16_t c : localName)
+        hash = (hash ^ c) * 0x100000001b3ull;
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+} // namespace
+
+void QoXMLVal_SchemaDFADtran::IndexColumns()
+{
+    size_t capacity = 8;
+    while (capacity < uniqueTokens.size() * 2)
+        capacity <<= 1;
+    columnSlots.assign(capacity, ColumnSlot());
+    const size_t mask = capacity - 1;
+    for (size_t i = 0; i < uniqueTokens.size(); ++i)
+    {
+        const std::u16string_view localName = uniqueTokens[i].GetLocalName();
+        const std::u16string_view ns = uniqueTokens[i].GetNamespace();
+        for (size_t at = NameHash(localName, ns) & mask;; at = (at + 1) & mask)
+        {
+            ColumnSlot& slot = columnSlots[at];
+            if (slot.column == UINT32_MAX)
+            {
+                slot = {localName, ns, static_cast<uint32_t>(i)};
+                break;
+            }
+            // A name met again keeps its first column.
+            if (SameView(slot.localName, localName) && SameView(slot.ns, ns))
+                break;
+        }
+    }
+}
+
+const QoDFAToken* QoXMLVal_SchemaDFADtran::FindColumn(std::u16string_view localName, std::u16string_view ns) const
+{
+    if (columnSlots.empty())
+        return FindUnique(localName, ns);
+    const size_t mask = columnSlots.size() - 1;
+    for (size_t at = NameHash(localName, ns) & mask;; at = (at + 1) & mask)
+    {
+        const ColumnSlot& slot = columnSlots[at];
+        if (slot.column == UINT32_MAX)
+            return nullptr;
+        if (SameView(slot.localName, localName) && SameView(slot.ns, ns))
+            return &uniqueTokens[slot.column];
+    }
+}
+
+const QoXMLVal_SchemaDFATokenBase* QoXMLVal_SchemaDFADtran::SchemaTokenAt(int32_t position) const
+{
+    if (position > 0 && static_cast<size_t>(position) < positionTokens.size())
+        return positionTokens[static_cast<size_t>(position)];
+    return SchemaToken(TokenAt(position));
+}
+
+const QoXMLVal_SchemaDFATokenBase* QoXMLVal_SchemaDFADtran::SchemaColumn(const QoDFAToken* column) const
+{
+    const size_t i = static_cast<size_t>(column - uniqueTokens.data());
+    return i < columnTokens.size() ? columnTokens[i] : SchemaToken(*column);
+}
+
 const QoDFABits& QoXMLVal_SchemaDFADtran::GetStateSet(int32_t state) const
 {
     if (state == -1)
@@ -123,9 +202,9 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
     QoSymbol component;
     // Chosen by the name's own token: the component is that token's.
     bool ownToken = false;
-    if (const QoDFAToken* own = FindUnique(localName, ns))
+    if (const QoDFAToken* own = FindColumn(localName, ns))
     {
-        if (const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(*own))
+        if (const QoXMLVal_SchemaDFATokenBase* impl = SchemaColumn(own))
         {
             const QoDFABits& positions =
                 impl->GetPositions().IsEmpty() ? QoDFABits::GetEmpty() : impl->GetPositions();
@@ -138,7 +217,8 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
         }
         if (chosen)
         {
-            component = QoXMLVal_SchemaDFA::GetTokenComponent(TokenAt(chosen));
+            if (const QoXMLVal_SchemaDFATokenBase* impl = SchemaTokenAt(chosen))
+                component = impl->GetComponent();
             ownToken = true;
         }
     }
@@ -146,8 +226,7 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
         ForEachCommon(candidates, broad,
                       [&](uint32_t p)
                       {
-                          const QoXMLVal_SchemaDFATokenBase* impl =
-                              SchemaToken(TokenAt(static_cast<int32_t>(p)));
+                          const QoXMLVal_SchemaDFATokenBase* impl = SchemaTokenAt(static_cast<int32_t>(p));
                           if (!impl || !impl->MatchesComponent(localName, ns, &component))
                               return false;
                           chosen = static_cast<int32_t>(p);
@@ -162,7 +241,8 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
         return 0;
     if (tokenOut)
     {
-        if (ownToken || component.GetPointer() == QoXMLVal_SchemaDFA::GetTokenComponent(token).GetPointer())
+        const QoXMLVal_SchemaDFATokenBase* impl = ownToken ? nullptr : SchemaTokenAt(chosen);
+        if (ownToken || component.GetPointer() == (impl ? impl->GetComponent() : QoSymbol()).GetPointer())
             *tokenOut = token;
         else
         {
@@ -303,7 +383,7 @@ bool QoXMLVal_SchemaDFADtran::CheckLeave(int32_t from, int32_t to) const
 {
     if (mode != 2 || from <= 0)
         return true;
-    const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(TokenAt(from));
+    const QoXMLVal_SchemaDFATokenBase* impl = SchemaTokenAt(from);
     const std::vector<int32_t>* exits = impl ? impl->GetExitCounters() : nullptr;
     if (!exits)
         return true;

@@ -9,12 +9,14 @@
 // Counter modes: 0 counts nothing, 1 counts and enforces maxima only, 2 (validation) enforces both.
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
 
 class QoXMLVal_SchemaDFA;
+class QoXMLVal_SchemaDFATokenBase;
 
 class QoXMLVal_SchemaDFADtran : public QoDFADtran
 {
@@ -50,6 +52,12 @@ public:
 private:
     void Setup(const QoDFANode* root);
     const QoDFAToken& TokenAt(int32_t position) const;
+    // The schema token behind a position or a column; null for a token of another class.
+    const QoXMLVal_SchemaDFATokenBase* SchemaTokenAt(int32_t position) const;
+    const QoXMLVal_SchemaDFATokenBase* SchemaColumn(const QoDFAToken* column) const;
+    // The column of the name, as FindUnique finds it; null for a name without one.
+    const QoDFAToken* FindColumn(std::u16string_view localName, std::u16string_view ns) const;
+    void IndexColumns();
     // The inner ranges entered at the range's first positions, as (first position, inner range).
     const std::vector<std::pair<uint32_t, int32_t>>& InnerEntries(size_t counter) const;
     // Whether the range's iterations can make its minimum: an inner range that is the whole body
@@ -68,4 +76,17 @@ private:
     std::vector<uint32_t> high;
     mutable std::vector<std::vector<std::pair<uint32_t, int32_t>>> inner;
     mutable std::vector<bool> innerKnown;
+    // The tokens never change after the build: their schema class is looked up once, by position and
+    // by column, not at every step.
+    std::vector<const QoXMLVal_SchemaDFATokenBase*> positionTokens;
+    std::vector<const QoXMLVal_SchemaDFATokenBase*> columnTokens;
+    // The columns by name in open addressing: a step hashes the local name alone (most names of a
+    // model share their namespace) and compares texts as bytes.
+    struct ColumnSlot
+    {
+        std::u16string_view localName;
+        std::u16string_view ns;
+        uint32_t column = UINT32_MAX;
+    };
+    std::vector<ColumnSlot> columnSlots;
 };

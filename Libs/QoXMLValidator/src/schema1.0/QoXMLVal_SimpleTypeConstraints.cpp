@@ -506,8 +506,9 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateValue(const QoSymbol& value, boo
     if (IsAnySimpleType())
         return true;
     lastMatchedMember = nullptr;
+    const ValueFacts facts = GetValueFacts();
     const QoSymbol v = NormalizeValue(value, normalize);
-    if (HasPatterns() && !ValidatePatterns(v, false))
+    if (facts.hasPatterns && !ValidatePatterns(v, false))
     {
         KeepCause(k_Schema_cvc_datatype_valid, u"1.1", v, __LINE__);
         return false;
@@ -519,7 +520,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateValue(const QoSymbol& value, boo
         QoXSDatatype* d = GetDatatype();
         bool valid = d && d->IsValidSymbolText(v);
         // A QName needs both: a lexically valid name and a bound prefix.
-        if (valid && GetBuiltinTypeCode() == QoXSQName)
+        if (valid && facts.builtinCode == QoXSQName)
         {
             const char16_t* text = v.c_str();
             const std::u16string_view whole(text ? text : u"");
@@ -533,7 +534,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateValue(const QoSymbol& value, boo
         }
         // The value space of NOTATION itself is the notations the schemas declare; a type derived
         // from it holds enumerations of declared notations, which its facets test.
-        if (valid && IsPrimitive() && GetBuiltinTypeCode() == QoXSNOTATION)
+        if (valid && facts.primitive && facts.builtinCode == QoXSNOTATION)
         {
             const char16_t* text = v.c_str();
             const std::u16string_view whole(text ? text : u"");
@@ -606,7 +607,8 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateValue(const QoSymbol& value, boo
     default:
         break;
     }
-    if (!ValidateFacetsOfValue(v))
+    // Where only whiteSpace facets stand on the chain, every step would pass.
+    if (facts.testsFacets && !ValidateFacetsOfValue(v))
         return false;
     if (normalize && actual && GetVariety() != VarietyUnion)
         *actual = v;

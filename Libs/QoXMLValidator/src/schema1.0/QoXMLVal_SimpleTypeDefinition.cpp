@@ -987,17 +987,53 @@ QoXMLVal_FacetImpl* QoXMLVal_SimpleTypeDefinitionImpl::GetFacet(const char16_t* 
     return nullptr;
 }
 
+bool QoXMLVal_SimpleTypeDefinitionImpl::IsChainSettled() const
+{
+    constexpr uint8_t resolving = uint8_t(ResolutionInProgress) | uint8_t(BeingResolved);
+    const QoXMLVal_SimpleTypeDefinitionImpl* at = this;
+    for (size_t steps = 0; at && !at->IsAnySimpleType(); ++steps, at = at->GetBaseType())
+        if (steps >= chainLimit || !(at->stateFlags & StateResolved) || (at->stateFlags & resolving) ||
+            (at->phaseFlags & PhaseReleased))
+            return false;
+    return true;
+}
+
+QoXMLVal_SimpleTypeDefinitionImpl::ValueFacts QoXMLVal_SimpleTypeDefinitionImpl::GetValueFacts() const
+{
+    const uint64_t generation = QoXMLVal_GrammarGeneration();
+    if (valueFacts.generation == generation)
+        return valueFacts;
+    ValueFacts facts;
+    facts.builtinCode = GetBuiltinTypeCode();
+    facts.primitive = IsPrimitive();
+    facts.hasPatterns = HasPatterns();
+    if (QoXMLVal_FacetImpl* ws = GetFacet(u"whiteSpace", false); ws && !SameText(ws->value.c_str(), u"preserve"))
+        facts.whiteSpace = SameText(ws->value.c_str(), u"collapse") ? 2 : 1;
+    const QoXMLVal_SimpleTypeDefinitionImpl* at = this;
+    for (size_t steps = 0; at && !at->IsAnySimpleType() && !facts.testsFacets; ++steps, at = at->GetBaseType())
+    {
+        facts.testsFacets = steps >= chainLimit || !at->enumerations.empty();
+        for (const QoSymbol& f : at->singleFacets)
+            facts.testsFacets = facts.testsFacets || AsFacet(f)->kind != FacetWhiteSpace;
+    }
+    if (IsChainSettled())
+    {
+        facts.generation = generation;
+        valueFacts = facts;
+    }
+    return facts;
+}
+
 QoSymbol QoXMLVal_SimpleTypeDefinitionImpl::NormalizeValue(const QoSymbol& v, bool apply) const
 {
     if (!apply || !v.c_str())
         return v;
     if (GetVariety() == VarietyList)
         return Collapsed(v);
-    QoXMLVal_FacetImpl* ws = GetFacet(u"whiteSpace", false);
-    if (!ws || SameText(ws->value.c_str(), u"preserve"))
+    const uint8_t ws = GetValueFacts().whiteSpace;
+    if (ws == 0)
         return v;
-    return NormalizeWhiteSpace(v, SameText(ws->value.c_str(), u"collapse") ? WhiteSpaceCollapse
-                                                                           : WhiteSpaceReplace);
+    return NormalizeWhiteSpace(v, ws == 2 ? WhiteSpaceCollapse : WhiteSpaceReplace);
 }
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::HasPatterns() const
@@ -1273,6 +1309,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ReleaseReferences(QoXMLVal_ValidationCom
     if (!CanReleaseReferences(requester))
         return;
     phaseFlags |= PhaseReleased;
+    valueFacts = ValueFacts();
     ReleaseRedefined();
     baseType = QoSymbol();
     facetsInEffect.clear();

@@ -338,6 +338,24 @@ private:
     std::vector<std::unique_ptr<QoXSDatatype>> facetDatatypes;
     mutable IdKind idKind = IdKindNone;
     mutable uint64_t idKindGeneration = 0;
+
+    // What every value check asks of the type and its base chain. Kept while the grammar's
+    // generation stands, once every type up the chain is resolved: their bases, names and facets no
+    // longer change then.
+    struct ValueFacts
+    {
+        uint64_t generation = 0; // 0: not kept
+        int builtinCode = 0;
+        // The governing whiteSpace facet: none or preserve, replace, collapse.
+        uint8_t whiteSpace = 0;
+        bool primitive = false;
+        bool hasPatterns = false;
+        // Some type up the chain has enumerations or a facet other than whiteSpace that tests values.
+        bool testsFacets = false;
+    };
+    ValueFacts GetValueFacts() const;
+    bool IsChainSettled() const;
+    mutable ValueFacts valueFacts;
 };
 
 class QoXMLVal_anySimpleTypeImpl final : public QoXMLVal_SimpleTypeDefinitionImpl

@@ -241,6 +241,63 @@ TEST_F(SchemaHints, ElementTextIsCheckedWithReferencesReplacedAndLineEndsRead)
     }
 }
 
+TEST_F(SchemaHints, AskingStopsAtTheFirstHintAndListingReadsTheWholeTree)
+{
+    const struct
+    {
+        const char* body;
+        bool asked;             // the answer without a list
+        const char* listed;     // the namespaces listed, in document order ("-" for none)
+        bool odd;               // listing raises on a value of an odd number of tokens
+    } cases[] = {
+        // The answer is the same wherever the hint lies, the last element of the tree included.
+        {"<r><s/><s><t xsi:schemaLocation='urn:a a.xsd'/></s></r>", true, "urn:a", false},
+        {"<r xsi:schemaLocation='urn:a a.xsd'><s xsi:schemaLocation='urn:b b.xsd'/>"
+         "<s><t xsi:noNamespaceSchemaLocation='c.xsd'/></s><s xsi:schemaLocation='urn:c c.xsd'/></r>",
+         true, "urn:a urn:b - urn:c", false},
+        // A faulty value below the first hint: asking ends before it, listing meets it.
+        {"<r xsi:noNamespaceSchemaLocation='n.xsd'><s><t xsi:schemaLocation='urn:a a.xsd urn:b'/></s></r>", true,
+         "-", true},
+        // Neither an attribute of another namespace nor one without a namespace is a hint.
+        {"<r schemaLocation='urn:a a.xsd'><s xmlns:o='urn:o' o:noNamespaceSchemaLocation='n.xsd'/></r>", false, "",
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = "h" + std::to_string(++counter) + ".xml";
+        const std::string body(c.body);
+        Write(name, "<r " + std::string(xsi) + body.substr(2));
+        const std::string path = folder / name;
+        const std::u16string location(path.begin(), path.end());
+        QoXMLValidator facade(&storage, 52);
+        QoSymbol error;
+        QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+        ASSERT_NE(document, nullptr) << c.body;
+        EXPECT_EQ(FindSchemaLocationHints(document, nullptr, nullptr, true, true), c.asked) << c.body;
+        QoXMLValSchemaHintList list;
+        QoXMLValSchemaHintMap map;
+        if (c.odd)
+        {
+            EXPECT_THROW(FindSchemaLocationHints(document, &list, &map, true, true), QoXMLValidatorException)
+                << c.body;
+            QoXMLValSchemaHintList quiet;
+            EXPECT_FALSE(FindSchemaLocationHints(document, &quiet, nullptr, true, false)) << c.body;
+            continue;
+        }
+        EXPECT_EQ(FindSchemaLocationHints(document, &list, &map, true, true), c.asked) << c.body;
+        std::string listed;
+        for (const QoXMLValSchemaHint& h : list)
+        {
+            listed += listed.empty() ? "" : " ";
+            if (!h.ns.GetPointer())
+                listed += "-";
+            for (const char16_t* p = h.ns.c_str(); p && *p; ++p)
+                listed.push_back(static_cast<char>(*p));
+        }
+        EXPECT_EQ(listed, c.listed) << c.body;
+    }
+}
+
 TEST(SchemaHintLists, PairsAreReadInOrderAndRepeatsListedOnce)
 {
     QoXMLDataStore* store = new QoXMLDataStore();

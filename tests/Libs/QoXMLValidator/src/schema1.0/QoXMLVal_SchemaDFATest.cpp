@@ -573,6 +573,34 @@ TEST_F(SchemaDFA, StepsGiveTheComponentThatTookTheName)
     EXPECT_FALSE(cursor.IsIncomplete());
 }
 
+// One local name in three namespaces: a name's own column is found by both its parts, and a name
+// without one goes to the wildcard that takes its namespace.
+TEST_F(SchemaDFA, NamesFindTheirColumnsByLocalNameAndNamespace)
+{
+    auto dfa = Compiled("<xs:sequence><xs:element ref='t:a'/><xs:element name='a' form='unqualified'/>"
+                        "<xs:any namespace='urn:u'/></xs:sequence>");
+    const struct
+    {
+        std::vector<Name> names;
+        int verdict;
+    } cases[] = {
+        {{T(u"a"), {u"a", u""}, {u"a", u"urn:u"}}, -1},
+        {{{u"a", u""}}, 0},
+        {{{u"a", u"urn:u"}}, 0},
+        {{T(u"a"), T(u"a")}, 1},
+        {{T(u"a"), {u"a", u""}, {u"a", u"urn:v"}}, 2},
+        {{T(u"a"), {u"a", u""}, {u"a", u"urn:t"}}, 2},
+        {{T(u"a"), {u"a", u""}}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text;
+        for (const Name& n : c.names)
+            text += "{" + SchemaU8(n.ns.c_str()) + "}" + SchemaU8(n.local.c_str()) + " ";
+        EXPECT_EQ(Steps(*dfa, c.names), c.verdict) << text;
+    }
+}
+
 TEST_F(SchemaDFA, AllowedTokens)
 {
     struct Case

@@ -198,6 +198,52 @@ TEST_F(SimpleTypeValues, ValidateAgainstTheirTypes)
     }
 }
 
+// The facets that test a value may stand anywhere up the chain, below or above a type whose only
+// facet is whiteSpace, and the governing whiteSpace facet is the nearest; asking twice answers alike.
+TEST_F(SimpleTypeValues, FacetsAndWhiteSpaceAreFoundUpTheWholeChain)
+{
+    const QoSymbol schema = LoadSchema(R"(
+      <xs:simpleType name='len2'><xs:restriction base='xs:string'><xs:maxLength value='2'/></xs:restriction></xs:simpleType>
+      <xs:simpleType name='len2ws'><xs:restriction base='t:len2'><xs:whiteSpace value='collapse'/></xs:restriction></xs:simpleType>
+      <xs:simpleType name='len2wsPlain'><xs:restriction base='t:len2ws'/></xs:simpleType>
+      <xs:simpleType name='one'><xs:restriction base='xs:token'><xs:enumeration value='x y'/></xs:restriction></xs:simpleType>
+      <xs:simpleType name='onePlain'><xs:restriction base='t:one'/></xs:simpleType>
+      <xs:simpleType name='small'><xs:restriction base='xs:byte'/></xs:simpleType>
+      <xs:simpleType name='replaced'><xs:restriction base='xs:string'><xs:whiteSpace value='replace'/></xs:restriction></xs:simpleType>
+      <xs:simpleType name='replacedLen'><xs:restriction base='t:replaced'><xs:length value='3'/></xs:restriction></xs:simpleType>
+      <xs:simpleType name='kept'><xs:restriction base='xs:string'/></xs:simpleType>
+    )");
+    ASSERT_NE(schema.GetPointer(), nullptr);
+    const struct
+    {
+        const char16_t* type;
+        const char16_t* value;
+        const char16_t* actual; // null: refused
+    } rows[] = {
+        {u"len2ws", u"  ab\t", u"ab"},        {u"len2ws", u"a b", nullptr},
+        {u"len2wsPlain", u" a ", u"a"},        {u"len2wsPlain", u"abc", nullptr},
+        {u"onePlain", u" x\n y ", u"x y"},     {u"onePlain", u"y", nullptr},
+        {u"small", u"127", u"127"},            {u"small", u" -128", u"-128"},
+        {u"small", u"128", nullptr},           {u"replaced", u"a\tb\n", u"a b "},
+        {u"replacedLen", u"a\tb", u"a b"},     {u"replacedLen", u"a  b", nullptr},
+        {u"kept", u" a\tb ", u" a\tb "},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(SchemaU8(row.type) + " '" + SchemaU8(row.value) + "' round " + std::to_string(round));
+            QoXMLVal_SimpleTypeDefinitionImpl* t = Type(schema, row.type);
+            ASSERT_NE(t, nullptr);
+            QoSymbol actual;
+            EXPECT_EQ(t->ValidateSimpleValue(QoSymbol(row.value), true, &actual), row.actual != nullptr);
+            if (row.actual)
+            {
+                EXPECT_EQ(std::u16string(actual.c_str() ? actual.c_str() : u""), row.actual);
+            }
+            facade.GetPendingRecords().clear();
+        }
+}
+
 // A QName needs a bound prefix and a lexically valid name: "p:1abc" is not valid when p is bound.
 TEST_F(SimpleTypeValues, QNamePrefixMustBeBoundAndTheNameValid)
 {
