@@ -2,30 +2,26 @@
 
 #include "Libs/qocore/QoHugePageChunks.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-static_assert(sizeof(QoFixedBlockPool::Chunk) == 56, "the chunk header is seven 8-byte fields");
-static_assert(sizeof(void*) == QoFixedBlockPool::BlockHeaderBytes, "a block header holds one address");
+static_assert(sizeof(QoFixedBlockPool::Chunk) == QoFixedBlockPool::ChunkHeaderBytes,
+              "the chunk header is eight 8-byte fields, one cache line");
+static_assert(QoFixedBlockPool::ChunkHeaderBytes % 16 == 0 && QoFixedBlockPool::SegmentHeaderBytes % 16 == 0,
+              "blocks keep the 16-byte alignment of the heap");
+static_assert(sizeof(void*) <= QoFixedBlockPool::BlockAlignment, "a free block holds one address");
+static_assert(sizeof(void*) <= QoFixedBlockPool::SegmentHeaderBytes, "a segment starts with one address");
 
 namespace
 {
 QoFixedBlockPool* registeredPools = nullptr;
 
-// Blocks have the pool's block size, which need not be a multiple of 8, so the addresses kept inside
-// them are read and written byte-wise.
-QoFixedBlockPool::Chunk* ChunkOf(const unsigned char* block) noexcept
-{
-    QoFixedBlockPool::Chunk* chunk;
-    std::memcpy(&chunk, block, sizeof chunk);
-    return chunk;
-}
-
 unsigned char* NextFree(const unsigned char* block) noexcept
 {
     unsigned char* next;
-    std::memcpy(&next, block + QoFixedBlockPool::BlockHeaderBytes, sizeof next);
+    std::memcpy(&next, block, sizeof next);
     return next;
 }
 
@@ -52,18 +48,27 @@ void PushFront(QoFixedBlockPool::Chunk*& head, QoFixedBlockPool::Chunk* chunk) n
 } // namespace
 
 QoFixedBlockPool::QoFixedBlockPool(size_t objectSize, size_t blocksPerChunk)
-    // A chunk without blocks could never serve a request.
-    : blocksPerChunk(blocksPerChunk > 0 ? blocksPerChunk : 1)
 {
-    // The user's part holds the free-list link while the block is free, hence at least 8 bytes.
-    blockSize = objectSize > SIZE_MAX - BlockHeaderBytes ? SIZE_MAX : objectSize + BlockHeaderBytes;
-    if (blockSize < 16)
-        blockSize = 16;
-    // A size that does not fit is made one the heap refuses, so that Allocate answers null.
-    if (this->blocksPerChunk > (SIZE_MAX - sizeof(Chunk)) / blockSize)
+    // A chunk without blocks could never serve a request.
+    const size_t wanted = blocksPerChunk > 0 ? blocksPerChunk : 1;
+    blockSize = objectSize > SIZE_MAX - (BlockAlignment - 1)
+                    ? SIZE_MAX
+                    : (objectSize + BlockAlignment - 1) & ~(BlockAlignment - 1);
+    if (blockSize < BlockAlignment)
+        blockSize = BlockAlignment;
+    // A size that does not fit is left without segments, so that Allocate answers null.
+    constexpr size_t largestSegment = ~(SIZE_MAX >> 1);
+    constexpr size_t overhead = ChunkHeaderBytes + HeapHeaderBytes;
+    if (wanted > (largestSegment - overhead) / blockSize)
+    {
+        this->blocksPerChunk = wanted;
         chunkBytes = SIZE_MAX;
-    else
-        chunkBytes = this->blocksPerChunk * blockSize + sizeof(Chunk);
+        return;
+    }
+    segmentBytes = std::bit_ceil(wanted * blockSize + overhead);
+    segmentMask = ~(uintptr_t{segmentBytes} - 1);
+    chunkBytes = segmentBytes - HeapHeaderBytes;
+    this->blocksPerChunk = (chunkBytes - ChunkHeaderBytes) / blockSize;
 }
 
 QoFixedBlockPool::~QoFixedBlockPool()
@@ -95,34 +100,55 @@ void QoFixedBlockPool::DestroyAllRegistered()
 
 QoFixedBlockPool::Chunk* QoFixedBlockPool::NewChunk()
 {
+    if (segmentBytes == 0)
+        return nullptr;
     Chunk* chunk = nullptr;
     size_t capacity = blocksPerChunk;
     size_t mappedBytes = 0;
-    // A huge page is worth it only where it holds at least the blocks of an ordinary chunk.
-    if (heldBytes >= HugeChunkThreshold && chunkBytes <= QoHugePageChunks::PageBytes)
+    // A huge page is worth it only where it holds at least the blocks of an ordinary chunk. Being
+    // mapped at a 2 MB boundary, it starts at a multiple of every smaller segment size.
+    if (heldBytes >= HugeChunkThreshold && segmentBytes <= QoHugePageChunks::PageBytes)
     {
         chunk = static_cast<Chunk*>(QoHugePageChunks::Map(QoHugePageChunks::PageBytes));
         if (chunk != nullptr)
         {
             mappedBytes = QoHugePageChunks::PageBytes;
-            capacity = (mappedBytes - sizeof(Chunk)) / blockSize;
+            capacity = (segmentBytes - ChunkHeaderBytes) / blockSize; // its first segment
         }
     }
     if (chunk == nullptr)
     {
-        chunk = static_cast<Chunk*>(std::malloc(chunkBytes));
-        if (chunk == nullptr)
+        void* memory = nullptr;
+        if (posix_memalign(&memory, segmentBytes, chunkBytes) != 0)
             return nullptr;
+        chunk = static_cast<Chunk*>(memory);
     }
     heldBytes += mappedBytes != 0 ? mappedBytes : chunkBytes;
+    chunk->self = chunk;
     chunk->capacity = capacity;
     chunk->mappedBytes = mappedBytes;
     chunk->prev = nullptr;
     chunk->next = nullptr;
-    chunk->nextUnused = reinterpret_cast<unsigned char*>(chunk) + sizeof(Chunk);
+    chunk->nextUnused = reinterpret_cast<unsigned char*>(chunk) + ChunkHeaderBytes;
     chunk->used = 0;
     chunk->freeList = nullptr;
     return chunk;
+}
+
+// For a huge-page chunk whose segments begun so far are all in use: begins its next segment, its
+// first word naming the chunk, and answers false where none is left. The last block handed out ended
+// where nextUnused points, in the last segment begun or at its end.
+inline bool QoFixedBlockPool::BeginSegment(Chunk* chunk) const noexcept
+{
+    const uintptr_t next =
+        ((reinterpret_cast<uintptr_t>(chunk->nextUnused) - 1) | (uintptr_t{segmentBytes} - 1)) + 1;
+    if (next >= reinterpret_cast<uintptr_t>(chunk) + chunk->mappedBytes)
+        return false;
+    auto* segment = reinterpret_cast<unsigned char*>(next);
+    std::memcpy(segment, &chunk, sizeof chunk);
+    chunk->nextUnused = segment + SegmentHeaderBytes;
+    chunk->capacity += (segmentBytes - SegmentHeaderBytes) / blockSize;
+    return true;
 }
 
 void* QoFixedBlockPool::Allocate()
@@ -136,32 +162,28 @@ void* QoFixedBlockPool::Allocate()
     }
 
     Chunk* chunk = available;
-    unsigned char* block;
-    if (chunk->freeList != nullptr)
-    {
-        block = chunk->freeList;
+    unsigned char* block = chunk->freeList;
+    if (block != nullptr)
         chunk->freeList = NextFree(block);
-    }
     else
     {
         block = chunk->nextUnused;
-        std::memcpy(block, &chunk, sizeof chunk);
-        chunk->nextUnused += blockSize;
+        chunk->nextUnused = block + blockSize;
     }
 
-    if (++chunk->used == chunk->capacity)
+    if (++chunk->used == chunk->capacity && (chunk->mappedBytes == 0 || !BeginSegment(chunk)))
     {
         Unlink(available, chunk);
         PushFront(full, chunk);
     }
-    return block + BlockHeaderBytes;
+    return block;
 }
 
 void QoFixedBlockPool::Free(void* p)
 {
     if (p == nullptr)
         return;
-    unsigned char* block = static_cast<unsigned char*>(p) - BlockHeaderBytes;
+    auto* block = static_cast<unsigned char*>(p);
     Chunk* chunk = ChunkOf(block);
     const bool wasFull = chunk->used == chunk->capacity;
     --chunk->used;
@@ -173,7 +195,7 @@ void QoFixedBlockPool::Free(void* p)
         return;
     }
 
-    std::memcpy(block + BlockHeaderBytes, &chunk->freeList, sizeof chunk->freeList);
+    std::memcpy(block, &chunk->freeList, sizeof chunk->freeList);
     chunk->freeList = block;
     if (wasFull)
     {

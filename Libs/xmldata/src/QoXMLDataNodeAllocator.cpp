@@ -23,8 +23,10 @@ QoFixedBlockPool& PoolOf(size_t sizeClass)
     if (pool == nullptr)
     {
         size_t blockSize = (sizeClass + 1) * QoXMLDataNodeAllocator::Granularity;
-        size_t perChunk =
-            QoXMLDataNodeAllocator::ChunkBytes / (blockSize + QoFixedBlockPool::BlockHeaderBytes);
+        // As many blocks as fill a segment of ChunkBytes with the chunk's header and the heap's.
+        size_t perChunk = (QoXMLDataNodeAllocator::ChunkBytes - QoFixedBlockPool::ChunkHeaderBytes -
+                           QoFixedBlockPool::HeapHeaderBytes) /
+                          blockSize;
         pool = new QoFixedBlockPool(blockSize, perChunk);
     }
     return *pool;

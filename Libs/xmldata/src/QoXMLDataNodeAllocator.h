@@ -1,7 +1,7 @@
 #pragma once
 
 // Storage of data-tree nodes: one fixed-block pool per size class of 8 bytes, so that a node costs its
-// own size plus the pool's block word instead of a heap header and rounding. Large nodes use the heap.
+// own size instead of a heap header and rounding. Large nodes use the heap.
 
 #include <cstddef>
 

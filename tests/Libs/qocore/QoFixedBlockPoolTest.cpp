@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <random>
-#include <set>
 #include <vector>
 
 namespace
 {
 using Chunk = QoFixedBlockPool::Chunk;
+constexpr size_t HugeBytes = size_t{2} << 20;
 
 std::vector<Chunk*> ChunksOf(Chunk* head)
 {
@@ -22,88 +23,197 @@ std::vector<Chunk*> ChunksOf(Chunk* head)
     return chunks;
 }
 
-Chunk* ChunkOfBlock(const void* p)
+uintptr_t Address(const void* p)
 {
-    Chunk* chunk;
-    std::memcpy(&chunk, static_cast<const unsigned char*>(p) - QoFixedBlockPool::BlockHeaderBytes,
-                sizeof chunk);
-    return chunk;
+    return reinterpret_cast<uintptr_t>(p);
 }
 
-unsigned char PatternByte(uint32_t id, size_t i)
+// A block's contents: a word of its own for each 8 bytes (the last word cut to the size), so that
+// every byte of it is compared.
+uint64_t PatternWord(uint32_t id, size_t i)
 {
-    return static_cast<unsigned char>((id * 131u + i * 7u + 1u) & 0xFF);
+    return (uint64_t{id} + 1) * 0x9E3779B97F4A7C15u + i * 0x100000001B3u;
 }
 
 void Fill(void* p, size_t size, uint32_t id)
 {
-    for (size_t i = 0; i < size; ++i)
-        static_cast<unsigned char*>(p)[i] = PatternByte(id, i);
+    for (size_t at = 0; at < size; at += 8)
+    {
+        const uint64_t word = PatternWord(id, at);
+        std::memcpy(static_cast<unsigned char*>(p) + at, &word, std::min<size_t>(8, size - at));
+    }
 }
 
 bool Holds(const void* p, size_t size, uint32_t id)
 {
-    for (size_t i = 0; i < size; ++i)
-        if (static_cast<const unsigned char*>(p)[i] != PatternByte(id, i))
+    for (size_t at = 0; at < size; at += 8)
+    {
+        const uint64_t word = PatternWord(id, at);
+        if (std::memcmp(static_cast<const unsigned char*>(p) + at, &word, std::min<size_t>(8, size - at)) !=
+            0)
             return false;
+    }
     return true;
+}
+
+struct Live
+{
+    void* p;
+    uint32_t id;
+};
+
+// The pool's lists against the blocks the caller holds: list links, counts and held bytes agree;
+// every live block keeps its pattern, lies inside the chunk its address masks to, on the chunk's
+// block grid, within one segment and clear of the segment's header; no two blocks overlap.
+::testing::AssertionResult Consistent(const QoFixedBlockPool& pool, const std::vector<Live>& live,
+                                      size_t objectSize)
+{
+    size_t used = 0, emptyChunks = 0, chunkCount = 0, held = 0;
+    // Per chunk, the block places taken by live blocks: two blocks on one place overlap.
+    std::map<const Chunk*, std::vector<bool>> chunks;
+    for (Chunk* head : {pool.full, pool.available})
+    {
+        const Chunk* prev = nullptr;
+        for (const Chunk* c = head; c != nullptr; prev = c, c = c->next)
+        {
+            if (c->prev != prev || c->self != c)
+                return ::testing::AssertionFailure() << "broken chunk list";
+            if (head == pool.full ? c->used != c->capacity : c->used >= c->capacity)
+                return ::testing::AssertionFailure()
+                       << "chunk in the wrong list: " << c->used << " of " << c->capacity;
+            if (Address(c) % pool.segmentBytes != 0)
+                return ::testing::AssertionFailure() << "chunk off its segment boundary";
+            used += c->used;
+            emptyChunks += c->used == 0;
+            ++chunkCount;
+            const size_t extent = c->mappedBytes != 0 ? c->mappedBytes : pool.chunkBytes;
+            held += extent;
+            chunks[c].resize(extent / pool.blockSize + 1);
+        }
+    }
+    if (used != live.size())
+        return ::testing::AssertionFailure() << used << " blocks in use, " << live.size() << " held";
+    // An emptied chunk goes back to the heap unless it is the last one of its list.
+    if (emptyChunks > 1 || (live.empty() && chunkCount > 1))
+        return ::testing::AssertionFailure() << emptyChunks << " empty chunks of " << chunkCount;
+    if (held != pool.heldBytes)
+        return ::testing::AssertionFailure() << "held bytes " << pool.heldBytes << ", chunks " << held;
+
+    const uintptr_t segmentMask = pool.segmentBytes - 1;
+    for (const Live& l : live)
+    {
+        if (!Holds(l.p, objectSize, l.id))
+            return ::testing::AssertionFailure() << "block " << l.id << " was overwritten";
+        const Chunk* c = pool.ChunkOf(l.p);
+        const auto places = chunks.find(c);
+        if (places == chunks.end())
+            return ::testing::AssertionFailure() << "block " << l.id << " maps to no chunk of the pool";
+        const uintptr_t p = Address(l.p);
+        const size_t extent = c->mappedBytes != 0 ? c->mappedBytes : pool.chunkBytes;
+        if (p < Address(c) || p + pool.blockSize > Address(c) + extent)
+            return ::testing::AssertionFailure() << "block " << l.id << " outside its chunk";
+        if ((p & ~segmentMask) != ((p + pool.blockSize - 1) & ~segmentMask))
+            return ::testing::AssertionFailure() << "block " << l.id << " straddles a segment end";
+        const size_t inSegment = p & segmentMask;
+        const bool first = (p & ~segmentMask) == Address(c);
+        const size_t header =
+            first ? QoFixedBlockPool::ChunkHeaderBytes : QoFixedBlockPool::SegmentHeaderBytes;
+        if (inSegment < header || (inSegment - header) % pool.blockSize != 0)
+            return ::testing::AssertionFailure()
+                   << "block " << l.id << " off the block grid at " << inSegment;
+        // Blocks on the grid and within one segment are a block apart or more, or overlap wholly.
+        const size_t place = (p - Address(c)) / pool.blockSize;
+        if (places->second[place])
+            return ::testing::AssertionFailure() << "block " << l.id << " handed out twice";
+        places->second[place] = true;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Allocates and fills one block, remembered in live.
+void AllocateInto(QoFixedBlockPool& pool, std::vector<Live>& live, size_t objectSize, uint32_t& nextId)
+{
+    void* p = pool.Allocate();
+    ASSERT_NE(p, nullptr);
+    Fill(p, objectSize, nextId);
+    live.push_back({p, nextId++});
 }
 } // namespace
 
+// Block sizes are the object size rounded up to 8; a heap chunk is a power of two less the heap's
+// header, holding as many blocks as fit behind the chunk's header, at least those asked for.
 TEST(QoFixedBlockPool, BlockSizeAndChunkSize)
 {
     struct Case
     {
-        size_t objectSize, blockSize;
+        size_t objectSize, blocksPerChunk;
+        size_t blockSize, segmentBytes, blocks;
     };
-    const Case cases[] = {{0, 16}, {4, 16}, {8, 16}, {9, 17}, {13, 21}, {40, 48}, {100, 108}};
+    const Case cases[] = {
+        {0, 5, 8, 128, 6},    {4, 5, 8, 128, 6},      {8, 5, 8, 128, 6},
+        {8, 22, 8, 256, 22}, // exactly a power of two with both headers
+        {8, 23, 8, 512, 54},  {9, 5, 16, 256, 11},    {13, 5, 16, 256, 11},
+        {40, 5, 40, 512, 10}, {100, 5, 104, 1024, 9}, {24, 1000, 24, 32768, 1362},
+        {16, 0, 16, 128, 3}, // no blocks asked for: as many as one fills
+    };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.objectSize);
-        QoFixedBlockPool pool(c.objectSize, 5);
+        SCOPED_TRACE(testing::Message()
+                     << "object size " << c.objectSize << ", " << c.blocksPerChunk << " blocks");
+        QoFixedBlockPool pool(c.objectSize, c.blocksPerChunk);
         EXPECT_EQ(pool.blockSize, c.blockSize);
-        EXPECT_EQ(pool.chunkBytes, 5 * c.blockSize + sizeof(Chunk));
+        EXPECT_EQ(pool.segmentBytes, c.segmentBytes);
+        EXPECT_EQ(pool.chunkBytes, c.segmentBytes - QoFixedBlockPool::HeapHeaderBytes);
+        EXPECT_EQ(pool.blocksPerChunk, c.blocks);
         EXPECT_EQ(pool.full, nullptr);
         EXPECT_EQ(pool.available, nullptr); // nothing allocated before the first request
 
-        // A whole chunk of blocks, each written to its last byte (the sanitizer sees any overrun).
-        std::vector<void*> blocks;
-        for (uint32_t i = 0; i < 5; ++i)
-        {
-            blocks.push_back(pool.Allocate());
-            ASSERT_NE(blocks.back(), nullptr);
-            Fill(blocks.back(), c.objectSize, i);
-        }
+        // A whole chunk of blocks, each written to its last byte (the sanitizer sees any overrun of
+        // the chunk), one after another behind the header.
+        std::vector<Live> live;
+        uint32_t nextId = 0;
+        for (size_t i = 0; i < c.blocks; ++i)
+            AllocateInto(pool, live, c.blockSize, nextId);
         ASSERT_EQ(ChunksOf(pool.full).size(), 1u);
-        for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(pool.available, nullptr);
+        Chunk* chunk = pool.full;
+        EXPECT_EQ(Address(chunk) % c.segmentBytes, 0u);
+        for (size_t i = 0; i < live.size(); ++i)
         {
-            EXPECT_TRUE(Holds(blocks[i], c.objectSize, i)) << i;
-            EXPECT_EQ(ChunkOfBlock(blocks[i]), pool.full);
-            if (i > 0)
+            EXPECT_EQ(Address(live[i].p),
+                      Address(chunk) + QoFixedBlockPool::ChunkHeaderBytes + i * c.blockSize)
+                << i;
+            EXPECT_EQ(pool.ChunkOf(live[i].p), chunk);
+            if (c.blockSize % 16 == 0)
             {
-                EXPECT_EQ(static_cast<unsigned char*>(blocks[i]) - static_cast<unsigned char*>(blocks[i - 1]),
-                          static_cast<std::ptrdiff_t>(c.blockSize));
+                EXPECT_EQ(Address(live[i].p) % 16, 0u) << i;
             }
         }
+        EXPECT_TRUE(Consistent(pool, live, c.blockSize));
+        // The next block starts a second chunk.
+        AllocateInto(pool, live, c.blockSize, nextId);
+        EXPECT_NE(pool.ChunkOf(live.back().p), chunk);
+        EXPECT_TRUE(Consistent(pool, live, c.blockSize));
     }
 }
 
 TEST(QoFixedBlockPool, AFullChunkLeadsToASecondAndAFreedBlockComesBackFirst)
 {
     QoFixedBlockPool pool(24, 4);
+    const size_t perChunk = pool.blocksPerChunk;
     std::vector<void*> first;
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < perChunk; ++i)
         first.push_back(pool.Allocate());
     Chunk* a = pool.full;
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(pool.available, nullptr);
-    EXPECT_EQ(a->used, 4u);
+    EXPECT_EQ(a->used, perChunk);
 
     void* fifth = pool.Allocate();
     Chunk* b = pool.available;
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b, a);
-    EXPECT_EQ(ChunkOfBlock(fifth), b);
+    EXPECT_EQ(pool.ChunkOf(fifth), b);
 
     // Freeing a block of the full chunk makes it current again, and its block is handed out next.
     pool.Free(first[2]);
@@ -131,18 +241,18 @@ TEST(QoFixedBlockPool, AnEmptiedChunkIsKeptOnlyWhenAloneInItsList)
         pool.Free(y);
         EXPECT_EQ(pool.available, only);
         EXPECT_EQ(only->used, 0u);
-        EXPECT_EQ(ChunkOfBlock(pool.Allocate()), only);
+        EXPECT_EQ(pool.ChunkOf(pool.Allocate()), only);
         EXPECT_EQ(ChunksOf(pool.available).size(), 1u);
     }
     // Two chunks in one list: the one that empties while the other holds blocks goes back to the heap.
     {
         QoFixedBlockPool pool(16, 4);
         std::vector<void*> a, b;
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < pool.blocksPerChunk; ++i)
             a.push_back(pool.Allocate());
         b.push_back(pool.Allocate());
         b.push_back(pool.Allocate());
-        Chunk* chunkA = ChunkOfBlock(a[0]);
+        Chunk* chunkA = pool.ChunkOf(a[0]);
         pool.Free(a[0]); // A joins B in the available list
         ASSERT_EQ(ChunksOf(pool.available).size(), 2u);
         pool.Free(b[0]);
@@ -150,23 +260,25 @@ TEST(QoFixedBlockPool, AnEmptiedChunkIsKeptOnlyWhenAloneInItsList)
         EXPECT_EQ(ChunksOf(pool.available), std::vector<Chunk*>{chunkA});
         EXPECT_EQ(chunkA->prev, nullptr);
         EXPECT_EQ(chunkA->next, nullptr);
-        for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(pool.heldBytes, pool.chunkBytes);
+        for (size_t i = 1; i < a.size(); ++i)
             pool.Free(a[i]);
         EXPECT_EQ(ChunksOf(pool.available), std::vector<Chunk*>{chunkA}); // now alone: kept
     }
-    // One block per chunk: every chunk is full at once; the middle one of three is freed, the last one
-    // left is kept and becomes available.
+    // One block per chunk (a block nearly the size of its segment): every chunk is full at once; the
+    // middle one of three is freed, the last one left is kept and becomes available.
     {
-        QoFixedBlockPool pool(8, 1);
+        QoFixedBlockPool pool(160, 1);
+        ASSERT_EQ(pool.blocksPerChunk, 1u);
         void* x = pool.Allocate();
         void* y = pool.Allocate();
         void* z = pool.Allocate();
         EXPECT_EQ(ChunksOf(pool.full).size(), 3u);
         EXPECT_EQ(pool.available, nullptr);
         pool.Free(y);
-        EXPECT_EQ(ChunksOf(pool.full), (std::vector<Chunk*>{ChunkOfBlock(z), ChunkOfBlock(x)}));
+        EXPECT_EQ(ChunksOf(pool.full), (std::vector<Chunk*>{pool.ChunkOf(z), pool.ChunkOf(x)}));
         pool.Free(z);
-        Chunk* last = ChunkOfBlock(x);
+        Chunk* last = pool.ChunkOf(x);
         pool.Free(x);
         EXPECT_EQ(pool.full, nullptr);
         EXPECT_EQ(ChunksOf(pool.available), std::vector<Chunk*>{last});
@@ -179,18 +291,24 @@ TEST(QoFixedBlockPool, ARefusedChunkGivesNull)
     struct Case
     {
         size_t objectSize, blocksPerChunk;
+        bool fits; // whether a chunk size could be formed at all
     };
     const Case cases[] = {
-        {SIZE_MAX / 2, 4},          // the chunk size does not fit in a size_t
-        {SIZE_MAX, 1},              // nor does the block size
-        {size_t(1) << 40, 1 << 20}, // fits, but no heap has it
+        {SIZE_MAX / 2, 4, false},         // the chunk size does not fit in a size_t
+        {SIZE_MAX, 1, false},             // nor does the block size
+        {size_t(1) << 63, 1, false},      // nor the power of two that would hold it
+        {size_t(1) << 40, 1 << 20, true}, // fits, but no heap has it
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.objectSize);
         QoFixedBlockPool pool(c.objectSize, c.blocksPerChunk);
+        EXPECT_EQ(pool.segmentBytes != 0, c.fits);
         EXPECT_EQ(pool.Allocate(), nullptr);
         EXPECT_EQ(pool.available, nullptr);
         EXPECT_EQ(pool.full, nullptr);
+        EXPECT_EQ(pool.heldBytes, 0u);
+        pool.Free(nullptr);
     }
     // A pool asked for chunks without blocks still hands out blocks.
     QoFixedBlockPool none(16, 0);
@@ -208,21 +326,22 @@ TEST(QoFixedBlockPool, ARefusedChunkGivesNull)
 TEST(QoFixedBlockPool, ReleaseAllFreesEveryChunk)
 {
     QoFixedBlockPool pool(32, 3);
-    for (int i = 0; i < 10; ++i)
+    for (size_t i = 0; i < 3 * pool.blocksPerChunk + 1; ++i)
         pool.Allocate();
     ASSERT_NE(pool.full, nullptr);
     ASSERT_NE(pool.available, nullptr);
     pool.ReleaseAll();
     EXPECT_EQ(pool.full, nullptr);
     EXPECT_EQ(pool.available, nullptr);
+    EXPECT_EQ(pool.heldBytes, 0u);
     void* p = pool.Allocate(); // starts again with a new chunk
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(ChunkOfBlock(p), pool.available);
+    EXPECT_EQ(pool.ChunkOf(p), pool.available);
     pool.ReleaseAll();
     pool.ReleaseAll();
     // The destructor frees what is left; the leak checker at exit sees it otherwise.
     auto* owned = new QoFixedBlockPool(24, 2);
-    for (int i = 0; i < 5; ++i)
+    for (size_t i = 0; i < 2 * owned->blocksPerChunk + 1; ++i)
         owned->Allocate();
     delete owned;
 }
@@ -235,10 +354,10 @@ __attribute__((noinline)) static int UseRegisteredPools()
     QoFixedBlockPool* b = nullptr;
     QoFixedBlockPool::CreateRegistered(a, 24, 4);
     QoFixedBlockPool::CreateRegistered(b, 8, 2);
-    if (a == nullptr || b == nullptr || a->next != b || b->next != nullptr || a->blockSize != 32 ||
-        b->blockSize != 16)
+    if (a == nullptr || b == nullptr || a->next != b || b->next != nullptr || a->blockSize != 24 ||
+        b->blockSize != 8)
         return 1;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 100; ++i)
     {
         if (a->Allocate() == nullptr || b->Allocate() == nullptr)
             return 2;
@@ -281,61 +400,9 @@ TEST(QoFixedBlockPool, RandomOperationsMatchTheModel)
                                         << ", blocks per chunk " << config.blocksPerChunk);
         std::mt19937 rng(config.seed);
         QoFixedBlockPool pool(config.objectSize, config.blocksPerChunk);
-        struct Live
-        {
-            void* p;
-            uint32_t id;
-        };
         std::vector<Live> live;
         uint32_t nextId = 0;
 
-        auto verify = [&]()
-        {
-            size_t used = 0, emptyChunks = 0, chunkCount = 0;
-            std::set<Chunk*, std::less<Chunk*>> chunks;
-            for (Chunk* head : {pool.full, pool.available})
-            {
-                Chunk* prev = nullptr;
-                for (Chunk* c = head; c != nullptr; prev = c, c = c->next)
-                {
-                    ASSERT_EQ(c->prev, prev);
-                    if (head == pool.full)
-                    {
-                        ASSERT_EQ(c->used, c->capacity);
-                    }
-                    else
-                    {
-                        ASSERT_LT(c->used, c->capacity);
-                    }
-                    used += c->used;
-                    emptyChunks += c->used == 0;
-                    ++chunkCount;
-                    chunks.insert(c);
-                }
-            }
-            ASSERT_EQ(used, live.size());
-            // An emptied chunk goes back to the heap unless it is the last one of its list.
-            ASSERT_LE(emptyChunks, 1u);
-            if (live.empty())
-            {
-                ASSERT_LE(chunkCount, 1u);
-            }
-            std::vector<uintptr_t> addresses;
-            for (const Live& l : live)
-            {
-                ASSERT_TRUE(Holds(l.p, config.objectSize, l.id)) << "block " << l.id << " was overwritten";
-                Chunk* c = ChunkOfBlock(l.p);
-                ASSERT_EQ(chunks.count(c), 1u);
-                const auto offset = static_cast<size_t>(static_cast<unsigned char*>(l.p) -
-                                                        reinterpret_cast<unsigned char*>(c + 1));
-                ASSERT_EQ((offset - QoFixedBlockPool::BlockHeaderBytes) % pool.blockSize, 0u);
-                ASSERT_LT(offset, pool.blocksPerChunk * pool.blockSize);
-                addresses.push_back(reinterpret_cast<uintptr_t>(l.p));
-            }
-            std::sort(addresses.begin(), addresses.end());
-            for (size_t i = 1; i < addresses.size(); ++i)
-                ASSERT_GE(addresses[i] - addresses[i - 1], config.objectSize) << "overlapping blocks";
-        };
         auto freeAt = [&](size_t i)
         {
             ASSERT_TRUE(Holds(live[i].p, config.objectSize, live[i].id));
@@ -355,7 +422,7 @@ TEST(QoFixedBlockPool, RandomOperationsMatchTheModel)
                 // Drain: all blocks go back in random order.
                 while (!live.empty())
                     freeAt(rng() % live.size());
-                verify();
+                ASSERT_TRUE(Consistent(pool, live, config.objectSize));
             }
             else if (kind < 4)
             {
@@ -365,36 +432,32 @@ TEST(QoFixedBlockPool, RandomOperationsMatchTheModel)
                 ASSERT_EQ(pool.available, nullptr);
             }
             else if (static_cast<int>(rng() % 100) < allocatePercent || live.empty())
-            {
-                void* p = pool.Allocate();
-                ASSERT_NE(p, nullptr);
-                Fill(p, config.objectSize, nextId);
-                live.push_back({p, nextId++});
-            }
+                AllocateInto(pool, live, config.objectSize, nextId);
             else
                 freeAt(rng() % live.size());
+            ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "operation " << op;
             if (op % 250 == 0)
             {
-                verify();
-                ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "operation " << op;
+                ASSERT_TRUE(Consistent(pool, live, config.objectSize)) << "operation " << op;
             }
         }
-        verify();
+        ASSERT_TRUE(Consistent(pool, live, config.objectSize));
     }
 }
 
-// A pool that grows past the threshold takes 2 MB-aligned huge-page chunks; small pools and pools whose
-// ordinary chunk is larger than a huge page keep heap chunks, and the held bytes follow every release.
+// A pool that grows past the threshold takes 2 MB-aligned huge-page chunks, cut into segments of the
+// pool's size that each name the chunk; small pools and pools whose segment is larger than a huge page
+// keep heap chunks, and the held bytes follow every release.
 TEST(QoFixedBlockPool, PastTheThresholdChunksAreHugePages)
 {
-    constexpr size_t HugeBytes = size_t{2} << 20;
     QoFixedBlockPool pool(40, 1000);
+    ASSERT_EQ(pool.segmentBytes, size_t{65536});
     std::vector<void*> blocks;
     while (pool.heldBytes < QoFixedBlockPool::HugeChunkThreshold)
     {
         blocks.push_back(pool.Allocate());
         ASSERT_NE(blocks.back(), nullptr);
-        ASSERT_EQ(ChunkOfBlock(blocks.back())->mappedBytes, 0u) << "a huge chunk below the threshold";
+        ASSERT_EQ(pool.ChunkOf(blocks.back())->mappedBytes, 0u) << "a huge chunk below the threshold";
     }
     // Fill the last heap chunk so that the next request needs a new chunk.
     while (pool.available != nullptr)
@@ -403,48 +466,225 @@ TEST(QoFixedBlockPool, PastTheThresholdChunksAreHugePages)
 
     void* first = pool.Allocate();
     ASSERT_NE(first, nullptr);
-    Chunk* huge = ChunkOfBlock(first);
+    Chunk* huge = pool.ChunkOf(first);
     if (huge->mappedBytes == 0)
         GTEST_SKIP() << "the kernel refused the anonymous mapping";
     EXPECT_EQ(huge->mappedBytes, HugeBytes);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(huge) % HugeBytes, 0u);
-    EXPECT_EQ(huge->capacity, (HugeBytes - sizeof(Chunk)) / pool.blockSize);
+    EXPECT_EQ(Address(huge) % HugeBytes, 0u);
+    // The first of its 32 segments is begun: its blocks follow the chunk's header.
+    const size_t firstSegment = (65536 - QoFixedBlockPool::ChunkHeaderBytes) / 40;
+    const size_t laterSegment = (65536 - QoFixedBlockPool::SegmentHeaderBytes) / 40;
+    EXPECT_EQ(huge->capacity, firstSegment);
     EXPECT_EQ(pool.heldBytes, heapBytes + HugeBytes);
 
-    // Every block of the huge chunk, written to its last byte, then a second huge chunk.
-    std::vector<void*> hugeBlocks{first};
+    // Every block of the huge chunk, written to its last byte, segment after segment; then a second
+    // huge chunk.
+    std::vector<Live> hugeBlocks{{first, 0}};
     Fill(first, 40, 0);
-    for (uint32_t i = 1; i < huge->capacity; ++i)
+    void* next = nullptr;
+    for (uint32_t i = 1;; ++i)
     {
-        hugeBlocks.push_back(pool.Allocate());
-        ASSERT_EQ(ChunkOfBlock(hugeBlocks.back()), huge);
-        Fill(hugeBlocks.back(), 40, i);
+        next = pool.Allocate();
+        ASSERT_NE(next, nullptr);
+        if (pool.ChunkOf(next) != huge)
+            break;
+        Fill(next, 40, i);
+        hugeBlocks.push_back({next, i});
+        if (i == firstSegment)
+        {
+            // The first block of the second segment, behind the word that names the chunk.
+            EXPECT_EQ(Address(next), Address(huge) + 65536 + QoFixedBlockPool::SegmentHeaderBytes);
+            EXPECT_EQ(huge->capacity, firstSegment + laterSegment);
+        }
     }
+    EXPECT_EQ(hugeBlocks.size(), firstSegment + 31 * laterSegment);
+    EXPECT_EQ(huge->capacity, hugeBlocks.size());
     EXPECT_EQ(huge->used, huge->capacity);
     EXPECT_EQ(pool.full, huge);
-    void* next = pool.Allocate();
-    EXPECT_NE(ChunkOfBlock(next), huge);
-    EXPECT_EQ(ChunkOfBlock(next)->mappedBytes, HugeBytes);
-    for (uint32_t i = 0; i < hugeBlocks.size(); ++i)
-        ASSERT_TRUE(Holds(hugeBlocks[i], 40, i)) << i;
+    EXPECT_LE(Address(hugeBlocks.back().p) + 40, Address(huge) + HugeBytes);
+    EXPECT_EQ(pool.ChunkOf(next)->mappedBytes, HugeBytes);
+    for (const Live& l : hugeBlocks)
+        ASSERT_TRUE(Holds(l.p, 40, l.id)) << l.id;
 
     // An emptied huge chunk is unmapped like a heap chunk is freed.
-    for (void* p : hugeBlocks)
-        pool.Free(p);
+    for (const Live& l : hugeBlocks)
+        pool.Free(l.p);
     EXPECT_EQ(pool.heldBytes, heapBytes + HugeBytes);
     pool.ReleaseAll();
     EXPECT_EQ(pool.heldBytes, 0u);
 
     // A few blocks: heap chunks only.
     QoFixedBlockPool small(40, 1000);
-    for (int i = 0; i < 3000; ++i)
-        ASSERT_EQ(ChunkOfBlock(small.Allocate())->mappedBytes, 0u);
+    for (size_t i = 0; i < 3 * small.blocksPerChunk; ++i)
+        ASSERT_EQ(small.ChunkOf(small.Allocate())->mappedBytes, 0u);
     EXPECT_EQ(small.heldBytes, 3 * small.chunkBytes);
 
-    // Chunks larger than a huge page stay on the heap however much the pool holds.
+    // Segments larger than a huge page stay on the heap however much the pool holds.
     QoFixedBlockPool wide(size_t{1} << 20, 9);
     ASSERT_GE(wide.chunkBytes, QoFixedBlockPool::HugeChunkThreshold);
-    for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(ChunkOfBlock(wide.Allocate())->mappedBytes, 0u);
+    for (size_t i = 0; i < wide.blocksPerChunk + 1; ++i)
+        ASSERT_EQ(wide.ChunkOf(wide.Allocate())->mappedBytes, 0u);
     EXPECT_EQ(wide.heldBytes, 2 * wide.chunkBytes);
+}
+
+// Heap chunks and huge-page chunks in one pool, for segment sizes from a small one (hundreds of
+// segments per huge chunk) to a whole huge page, and block sizes that fill a segment exactly (the
+// next block then starts right at the next segment's boundary) or leave a gap at its end. Every block
+// is then freed in one of several orders; each step keeps the pool consistent and finds each block's
+// chunk by its address.
+TEST(QoFixedBlockPool, MixedHeapAndHugeChunksFreedInEveryOrder)
+{
+    enum Order
+    {
+        Forward,
+        Backward,
+        Shuffled,
+        HugeFirst,
+        Alternating
+    };
+    struct Config
+    {
+        size_t objectSize, blocksPerChunk, segmentBytes;
+        std::vector<Order> orders;
+    };
+    const Config configs[] = {
+        {16, 100, 2048, {Shuffled}}, // 16-byte blocks fill every segment to its end
+        {48, 30, 2048, {Forward, Backward, Shuffled, HugeFirst, Alternating}}, // a gap at each end
+        {40, 1000, 65536, {Backward, HugeFirst}},
+        {24, 87377, size_t{2} << 20, {Forward, Shuffled}}, // one segment per huge chunk
+    };
+    for (const Config& config : configs)
+    {
+        for (Order order : config.orders)
+        {
+            SCOPED_TRACE(testing::Message() << "object size " << config.objectSize << ", order " << order);
+            QoFixedBlockPool pool(config.objectSize, config.blocksPerChunk);
+            ASSERT_EQ(pool.segmentBytes, config.segmentBytes);
+            std::vector<Live> live;
+            uint32_t nextId = 0;
+            // Heap chunks up to the threshold, the last of them filled.
+            while (pool.heldBytes < QoFixedBlockPool::HugeChunkThreshold || pool.available != nullptr)
+                AllocateInto(pool, live, config.objectSize, nextId);
+            const size_t heapBlocks = live.size();
+            AllocateInto(pool, live, config.objectSize, nextId);
+            ASSERT_FALSE(HasFatalFailure());
+            const Chunk* firstHuge = pool.ChunkOf(live.back().p);
+            if (firstHuge->mappedBytes == 0)
+                GTEST_SKIP() << "the kernel refused the anonymous mapping";
+            // Through the first huge chunk into a second one.
+            while (pool.ChunkOf(live.back().p) == firstHuge)
+                AllocateInto(pool, live, config.objectSize, nextId);
+            for (int i = 0; i < 10; ++i)
+                AllocateInto(pool, live, config.objectSize, nextId);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(live.size() - heapBlocks, firstHuge->capacity + 11);
+            ASSERT_EQ(pool.heldBytes, heapBlocks / pool.blocksPerChunk * pool.chunkBytes + 2 * HugeBytes);
+            ASSERT_TRUE(Consistent(pool, live, config.objectSize));
+
+            std::vector<Live> order_;
+            switch (order)
+            {
+            case Forward:
+                order_ = live;
+                break;
+            case Backward:
+                order_.assign(live.rbegin(), live.rend());
+                break;
+            case Shuffled:
+                order_ = live;
+                std::shuffle(order_.begin(), order_.end(), std::mt19937(7));
+                break;
+            case HugeFirst:
+                order_.assign(live.begin() + static_cast<std::ptrdiff_t>(heapBlocks), live.end());
+                order_.insert(order_.end(), live.begin(),
+                              live.begin() + static_cast<std::ptrdiff_t>(heapBlocks));
+                break;
+            case Alternating:
+                for (size_t lo = 0, hi = live.size(); lo < hi;)
+                {
+                    order_.push_back(live[lo++]);
+                    if (lo < hi)
+                        order_.push_back(live[--hi]);
+                }
+                break;
+            }
+            // Freed from the end of the list so that live stays what the pool holds.
+            std::reverse(order_.begin(), order_.end());
+            live = order_;
+            const size_t checkEvery = live.size() / 2 + 1;
+            size_t step = 0;
+            while (!live.empty())
+            {
+                pool.Free(live.back().p);
+                live.pop_back();
+                if (++step % checkEvery == 0 || live.size() < 3)
+                {
+                    ASSERT_TRUE(Consistent(pool, live, config.objectSize)) << "step " << step;
+                }
+            }
+            ASSERT_EQ(ChunksOf(pool.full).size() + ChunksOf(pool.available).size(), 1u);
+            // The pool goes on serving from what it kept, then grows again.
+            for (int i = 0; i < 1000; ++i)
+                AllocateInto(pool, live, config.objectSize, nextId);
+            ASSERT_TRUE(Consistent(pool, live, config.objectSize));
+        }
+    }
+}
+
+// Many small pools side by side, as the program has them (each with a handful of blocks): every
+// block is found in a chunk of its own pool, each pool holds one chunk, and frees interleaved across
+// the pools leave each pool its one chunk.
+TEST(QoFixedBlockPool, ManyPoolsKeepTheirBlocksApart)
+{
+    std::mt19937 rng(11);
+    std::vector<std::unique_ptr<QoFixedBlockPool>> pools;
+    std::vector<std::vector<Live>> lives;
+    std::vector<size_t> sizes;
+    for (size_t i = 0; i < 120; ++i)
+    {
+        sizes.push_back(1 + (i * 37) % 300);
+        pools.push_back(std::make_unique<QoFixedBlockPool>(sizes.back(), 1 + i % 70));
+        lives.emplace_back();
+    }
+    uint32_t nextId = 0;
+    struct Held
+    {
+        size_t pool;
+        Live block;
+    };
+    std::vector<Held> all;
+    for (int round = 0; round < 5; ++round)
+        for (size_t i = 0; i < pools.size(); ++i)
+        {
+            AllocateInto(*pools[i], lives[i], sizes[i], nextId);
+            all.push_back({i, lives[i].back()});
+        }
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<const Chunk*, size_t> owner;
+    for (size_t i = 0; i < pools.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(Consistent(*pools[i], lives[i], sizes[i]));
+        const size_t chunks = ChunksOf(pools[i]->full).size() + ChunksOf(pools[i]->available).size();
+        EXPECT_EQ(chunks, pools[i]->blocksPerChunk >= 5
+                              ? 1u
+                              : (5 + pools[i]->blocksPerChunk - 1) / pools[i]->blocksPerChunk);
+        for (const Live& l : lives[i])
+        {
+            const auto [at, inserted] = owner.emplace(pools[i]->ChunkOf(l.p), i);
+            EXPECT_EQ(at->second, i) << "a chunk shared by two pools";
+        }
+    }
+    std::shuffle(all.begin(), all.end(), rng);
+    for (const Held& h : all)
+    {
+        ASSERT_TRUE(Holds(h.block.p, sizes[h.pool], h.block.id));
+        pools[h.pool]->Free(h.block.p);
+    }
+    for (size_t i = 0; i < pools.size(); ++i)
+    {
+        lives[i].clear();
+        ASSERT_TRUE(Consistent(*pools[i], lives[i], sizes[i])) << i;
+        EXPECT_EQ(pools[i]->heldBytes, pools[i]->chunkBytes) << i;
+    }
 }
