@@ -1,4 +1,5 @@
 #include "Libs/qocore/QoFixedBlockPool.h"
+#include "tests/support/MissingPrerequisite.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -468,7 +469,7 @@ TEST(QoFixedBlockPool, PastTheThresholdChunksAreHugePages)
     ASSERT_NE(first, nullptr);
     Chunk* huge = pool.ChunkOf(first);
     if (huge->mappedBytes == 0)
-        GTEST_SKIP() << "the kernel refused the anonymous mapping";
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the kernel refused the anonymous mapping";
     EXPECT_EQ(huge->mappedBytes, HugeBytes);
     EXPECT_EQ(Address(huge) % HugeBytes, 0u);
     // The first of its 32 segments is begun: its blocks follow the chunk's header.
@@ -570,7 +571,7 @@ TEST(QoFixedBlockPool, MixedHeapAndHugeChunksFreedInEveryOrder)
             ASSERT_FALSE(HasFatalFailure());
             const Chunk* firstHuge = pool.ChunkOf(live.back().p);
             if (firstHuge->mappedBytes == 0)
-                GTEST_SKIP() << "the kernel refused the anonymous mapping";
+                QO_SKIP_OR_FAIL_UNDER_CI() << "the kernel refused the anonymous mapping";
             // Through the first huge chunk into a second one.
             while (pool.ChunkOf(live.back().p) == firstHuge)
                 AllocateInto(pool, live, config.objectSize, nextId);
