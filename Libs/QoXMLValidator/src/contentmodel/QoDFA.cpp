@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <unordered_set>
@@ -332,21 +333,35 @@ QoDFACursor QoDFA::NewCursor()
 
 // ---- the table ----
 
-size_t QoDFADtran::KeyHash::operator()(const std::pair<std::u16string, std::u16string>& key) const
+namespace
 {
-    return (*this)(KeyView(key.first, key.second));
+bool SameView(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
-size_t QoDFADtran::KeyHash::operator()(const KeyView& key) const
+size_t ColumnHash(std::u16string_view localName, std::u16string_view ns)
 {
-    const std::hash<std::u16string_view> hash;
-    return hash(key.first) * 31 + hash(key.second);
+    uint64_t hash = 0xcbf29ce484222325ull ^ ns.size();
+    for (const char16_t c : localName)
+        hash = (hash ^ c) * 0x100000001b3ull;
+    return static_cast<size_t>(hash ^ (hash >> 29));
 }
+} // namespace
 
 const QoDFAToken* QoDFADtran::FindUnique(std::u16string_view localName, std::u16string_view ns) const
 {
-    const auto found = uniqueIndex.find(KeyView(localName, ns));
-    return found != uniqueIndex.end() ? &uniqueTokens[found->second] : nullptr;
+    if (columnSlots.empty())
+        return nullptr;
+    const size_t mask = columnSlots.size() - 1;
+    for (size_t at = ColumnHash(localName, ns) & mask;; at = (at + 1) & mask)
+    {
+        const ColumnSlot& slot = columnSlots[at];
+        if (slot.column == UINT32_MAX)
+            return nullptr;
+        if (SameView(slot.localName, localName) && SameView(slot.ns, ns))
+            return &uniqueTokens[slot.column];
+    }
 }
 
 size_t QoDFABitsHash::operator()(const QoDFABits& set) const
@@ -588,13 +603,29 @@ void QoDFASubsets::Successor(const QoDFABits& state, uint32_t column, const std:
 void QoDFADtran::AdoptColumns(std::vector<QoDFAToken>&& columns)
 {
     uniqueTokens = std::move(columns);
-    uniqueIndex.clear();
     wildcards.clear();
+    size_t capacity = 8;
+    while (capacity < uniqueTokens.size() * 2)
+        capacity <<= 1;
+    columnSlots.assign(capacity, ColumnSlot());
+    const size_t mask = capacity - 1;
     for (size_t i = 0; i < uniqueTokens.size(); ++i)
     {
         const QoDFAToken& token = uniqueTokens[i];
-        uniqueIndex.emplace(
-            std::pair<std::u16string, std::u16string>(token.GetLocalName(), token.GetNamespace()), i);
+        const std::u16string_view localName = token.GetLocalName();
+        const std::u16string_view ns = token.GetNamespace();
+        for (size_t at = ColumnHash(localName, ns) & mask;; at = (at + 1) & mask)
+        {
+            ColumnSlot& slot = columnSlots[at];
+            if (slot.column == UINT32_MAX)
+            {
+                slot = {localName, ns, static_cast<uint32_t>(i)};
+                break;
+            }
+            // A name met again keeps its first column.
+            if (SameView(slot.localName, localName) && SameView(slot.ns, ns))
+                break;
+        }
         if (token.GetKind() == 4)
             wildcards.push_back(token);
     }

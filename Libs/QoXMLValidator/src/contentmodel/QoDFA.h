@@ -400,29 +400,21 @@ public:
 
 protected:
     // Names are looked up as views: a step makes no strings.
-    using KeyView = std::pair<std::u16string_view, std::u16string_view>;
-    struct KeyHash
-    {
-        using is_transparent = void;
-        size_t operator()(const std::pair<std::u16string, std::u16string>& key) const;
-        size_t operator()(const KeyView& key) const;
-    };
-    struct KeyEqual
-    {
-        using is_transparent = void;
-        template <class A, class B> bool operator()(const A& a, const B& b) const
-        {
-            return std::u16string_view(a.first) == std::u16string_view(b.first) &&
-                   std::u16string_view(a.second) == std::u16string_view(b.second);
-        }
-    };
     const QoDFAToken* FindUnique(std::u16string_view localName, std::u16string_view ns) const;
     void AdoptColumns(std::vector<QoDFAToken>&& columns);
 
     std::vector<QoDFABits> Dstates;
     // One token per distinct (local name, namespace), in column order.
     std::vector<QoDFAToken> uniqueTokens;
-    std::unordered_map<std::pair<std::u16string, std::u16string>, size_t, KeyHash, KeyEqual> uniqueIndex;
+    // The columns by name in open addressing: a look-up hashes the local name alone (most names of a
+    // model share their namespace) and compares texts as bytes; the views are the columns' own texts.
+    struct ColumnSlot
+    {
+        std::u16string_view localName;
+        std::u16string_view ns;
+        uint32_t column = UINT32_MAX;
+    };
+    std::vector<ColumnSlot> columnSlots;
     std::vector<QoDFAToken> wildcards;
     QoDFA* owner;
 };

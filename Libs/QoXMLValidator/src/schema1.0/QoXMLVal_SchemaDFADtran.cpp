@@ -1,7 +1,6 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFADtran.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
@@ -86,7 +85,6 @@ void QoXMLVal_SchemaDFADtran::Setup(const QoDFANode* root)
     columnTokens.reserve(uniqueTokens.size());
     for (const QoDFAToken& column : uniqueTokens)
         columnTokens.push_back(SchemaToken(column));
-    IndexColumns();
     const std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
     low.assign(counters.size(), 0);
     high.assign(counters.size(), 0);
@@ -111,63 +109,6 @@ size_t QoXMLVal_SchemaDFADtran::GetStateCount() const
 const QoDFAToken& QoXMLVal_SchemaDFADtran::TokenAt(int32_t position) const
 {
     return owner->GetTokenAt(static_cast<uint32_t>(position));
-}
-
-namespace
-{
-bool SameView(std::u16string_view a, std::u16string_view b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
-
-size_t NameHash(std::u16string_view localName, std::u16string_view ns)
-{
-    uint64_t hash = 0xcbf29ce484222325ull ^ ns.size();
-    for (const char16_t c : localName)
-        hash = (hash ^ c) * 0x100000001b3ull;
-    return static_cast<size_t>(hash ^ (hash >> 29));
-}
-} // namespace
-
-void QoXMLVal_SchemaDFADtran::IndexColumns()
-{
-    size_t capacity = 8;
-    while (capacity < uniqueTokens.size() * 2)
-        capacity <<= 1;
-    columnSlots.assign(capacity, ColumnSlot());
-    const size_t mask = capacity - 1;
-    for (size_t i = 0; i < uniqueTokens.size(); ++i)
-    {
-        const std::u16string_view localName = uniqueTokens[i].GetLocalName();
-        const std::u16string_view ns = uniqueTokens[i].GetNamespace();
-        for (size_t at = NameHash(localName, ns) & mask;; at = (at + 1) & mask)
-        {
-            ColumnSlot& slot = columnSlots[at];
-            if (slot.column == UINT32_MAX)
-            {
-                slot = {localName, ns, static_cast<uint32_t>(i)};
-                break;
-            }
-            // A name met again keeps its first column.
-            if (SameView(slot.localName, localName) && SameView(slot.ns, ns))
-                break;
-        }
-    }
-}
-
-const QoDFAToken* QoXMLVal_SchemaDFADtran::FindColumn(std::u16string_view localName, std::u16string_view ns) const
-{
-    if (columnSlots.empty())
-        return FindUnique(localName, ns);
-    const size_t mask = columnSlots.size() - 1;
-    for (size_t at = NameHash(localName, ns) & mask;; at = (at + 1) & mask)
-    {
-        const ColumnSlot& slot = columnSlots[at];
-        if (slot.column == UINT32_MAX)
-            return nullptr;
-        if (SameView(slot.localName, localName) && SameView(slot.ns, ns))
-            return &uniqueTokens[slot.column];
-    }
 }
 
 const QoXMLVal_SchemaDFATokenBase* QoXMLVal_SchemaDFADtran::SchemaTokenAt(int32_t position) const
@@ -202,7 +143,7 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
     QoSymbol component;
     // Chosen by the name's own token: the component is that token's.
     bool ownToken = false;
-    if (const QoDFAToken* own = FindColumn(localName, ns))
+    if (const QoDFAToken* own = FindUnique(localName, ns))
     {
         if (const QoXMLVal_SchemaDFATokenBase* impl = SchemaColumn(own))
         {

@@ -55,9 +55,6 @@ private:
     // The schema token behind a position or a column; null for a token of another class.
     const QoXMLVal_SchemaDFATokenBase* SchemaTokenAt(int32_t position) const;
     const QoXMLVal_SchemaDFATokenBase* SchemaColumn(const QoDFAToken* column) const;
-    // The column of the name, as FindUnique finds it; null for a name without one.
-    const QoDFAToken* FindColumn(std::u16string_view localName, std::u16string_view ns) const;
-    void IndexColumns();
     // The inner ranges entered at the range's first positions, as (first position, inner range).
     const std::vector<std::pair<uint32_t, int32_t>>& InnerEntries(size_t counter) const;
     // Whether the range's iterations can make its minimum: an inner range that is the whole body
@@ -80,13 +77,4 @@ private:
     // by column, not at every step.
     std::vector<const QoXMLVal_SchemaDFATokenBase*> positionTokens;
     std::vector<const QoXMLVal_SchemaDFATokenBase*> columnTokens;
-    // The columns by name in open addressing: a step hashes the local name alone (most names of a
-    // model share their namespace) and compares texts as bytes.
-    struct ColumnSlot
-    {
-        std::u16string_view localName;
-        std::u16string_view ns;
-        uint32_t column = UINT32_MAX;
-    };
-    std::vector<ColumnSlot> columnSlots;
 };
