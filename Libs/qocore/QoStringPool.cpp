@@ -219,6 +219,7 @@ void QoStringPoolImpl::Reserve(size_t texts)
 
 void QoStringPoolImpl::ClearTable()
 {
+    std::memset(recent, 0, sizeof recent);
     if (table.count == 0)
         return;
     std::memset(table.buckets, 0, table.BucketCount() * sizeof(char16_t*));
@@ -239,15 +240,29 @@ const char16_t* QoStringPoolImpl::FindEntry(const char16_t* text, size_t length)
 
 const char16_t* QoStringPoolImpl::Intern(const char16_t* text, size_t length)
 {
+    // A full table grows whether or not the text is in it.
     if (table.count >= table.threshold)
         Resize(table.BucketCount() * 2);
+    const size_t key = length * 31 + text[0] * 7u + text[length / 2] * 3u + text[length - 1];
+    const char16_t*& remembered = recent[key % RecentSlots];
+    if (remembered != nullptr && EntryMatches(remembered, text, length))
+        return EntryChars(remembered);
+    return InternInTable(text, length, remembered);
+}
 
+// Kept out of Intern, so that a text its slot answers costs no more than the comparison.
+[[gnu::noinline]] const char16_t* QoStringPoolImpl::InternInTable(const char16_t* text, size_t length,
+                                                                  const char16_t*& remembered)
+{
     const size_t slot = HashText(text, length) & table.mask;
     char16_t* last = nullptr;
     for (char16_t* entry = table.buckets[slot]; entry != nullptr; entry = EntryNext(entry))
     {
         if (EntryMatches(entry, text, length))
+        {
+            remembered = entry;
             return EntryChars(entry);
+        }
         last = entry;
     }
 
@@ -257,6 +272,7 @@ const char16_t* QoStringPoolImpl::Intern(const char16_t* text, size_t length)
     else
         SetEntryNext(last, entry);
     ++table.count;
+    remembered = entry;
     return EntryChars(entry);
 }
 

@@ -91,13 +91,21 @@ public:
     uint32_t HashText(const char16_t* text, size_t length) const;
     void MakeHashCoefficients();
 
+    // The entries that Intern answered last, one slot per hash of a text's length and three of its
+    // units: a document's names come again and again, and their slot answers them without the
+    // table. Emptied with the table; entries never move while it holds them.
+    static constexpr size_t RecentSlots = 256;
+
     TextTable table;
+    const char16_t* recent[RecentSlots] = {};
     size_t blockUnits;            // units of a standard block that hold texts
     qovector<BlockRecord> blocks; // the last record is the current block
     QoString scratch;             // receives the ranges of frame buffers
 
 private:
     char16_t* NewEntry(const char16_t* text, size_t length);
+    // Intern's look-up in the table, which then names the entry in the text's slot of recent.
+    const char16_t* InternInTable(const char16_t* text, size_t length, const char16_t*& remembered);
 };
 
 // The value record through which a pool is used; copies share the pool.

@@ -1077,9 +1077,9 @@ QoTextFrameBuffer CopyTextBufferToMemory(const QoTextFrameBuffer& source)
     auto text = std::make_shared<std::u16string>();
     if (source)
     {
-        // Room for the whole text at once: the size is an upper bound, and pages never written
-        // cost no memory.
-        const int64_t bound = source->GetByteSize();
+        // Room for the whole text at once: the size is an upper bound in bytes, two to a unit,
+        // and pages never written cost no memory.
+        const int64_t bound = source->GetByteSize() / int64_t(sizeof(char16_t));
         if (bound > 0 && uint64_t(bound) < text->max_size())
             text->reserve(size_t(bound));
         for (const char16_t* window = source->Restart(); window != nullptr; window = source->Next())

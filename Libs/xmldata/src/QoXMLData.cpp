@@ -29,11 +29,6 @@ long long QoXMLData::TextLength(const char16_t* text) noexcept
     return text ? static_cast<long long>(std::char_traits<char16_t>::length(text)) : 0;
 }
 
-const char16_t* QoXMLData::EmptyText() noexcept
-{
-    return QoStringPool::EmptyText;
-}
-
 QoXMLData::QoXMLData(QoXMLDataStore* store)
 {
     if (store != nullptr)
@@ -87,6 +82,12 @@ void QoXMLData::ReleaseLink() noexcept
 {
     QoXMLDataNodeLink* old = link;
     link = nullptr;
+    // Most nodes hold their store's shared link: one store reference to drop.
+    if (old != nullptr && old->store != nullptr && old->store->GetSharedLink() == old)
+    {
+        old->store->ReleaseRef();
+        return;
+    }
     QoXMLDataNodeLink::Release(old);
 }
 

@@ -368,7 +368,7 @@ public:
     void ResetLayoutBytes();
 
     // Empty texts of nodes point here.
-    static const char16_t* EmptyText() noexcept;
+    static const char16_t* EmptyText() noexcept { return QoStringPool::EmptyText; }
     // Units before the terminating zero; 0 for null.
     static long long TextLength(const char16_t* text) noexcept;
 
@@ -503,6 +503,10 @@ public:
                                        QoXMLDataChildPos end, QoXMLUndoStep* undo, bool normalise) override;
 
     virtual void DeleteAllChildrenUndoable(QoXMLUndoStep* undo);
+    // Links a node just made on this node's store (on its shared link, without parent or children)
+    // at the end of the list, as InsertChild does without an undo step: such a node has no store to
+    // leave and no grid table to follow it. Any other node takes InsertChild's way.
+    QoXMLDataChildPos AppendNewChild(QoXMLData* node);
     virtual bool MergesTextChildren() const { return false; }
     virtual bool GroupsAttributesFirst() const { return true; }
     // Brings the children of the kind together from start on; returns the final insertion point.

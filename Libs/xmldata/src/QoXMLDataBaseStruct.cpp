@@ -203,6 +203,26 @@ QoXMLDataChildPos QoXMLDataBaseStruct::InsertChild(QoXMLDataChildPos before, QoX
     return entry;
 }
 
+QoXMLDataChildPos QoXMLDataBaseStruct::AppendNewChild(QoXMLData* node)
+{
+    const QoXMLDataNodeLink* own = node != nullptr ? node->GetLink() : nullptr;
+    if (own == nullptr || link == nullptr || own->store == nullptr || own->store != link->store ||
+        own->store->GetSharedLink() != own || node->GetParent() != nullptr)
+        return InsertChild(children.End(), node, nullptr);
+    // The entry first: when it cannot be had, the node is left as it was.
+    QoXMLDataChildPos entry = QoXMLDataChildList::NewEntry(node);
+    node->SetParent(this);
+    const bool element = IsElement();
+    const bool attribute = node->IsAttribute();
+    if (element && !attribute)
+        static_cast<QoXMLDataVarText*>(this)->SetValuePointer(nullptr);
+    NoteTreeEdit();
+    children.LinkBefore(children.End(), entry);
+    if (element && attribute)
+        RegisterScopeAttribute(static_cast<QoXMLDataAttr*>(node));
+    return entry;
+}
+
 QoXMLDataChildPos QoXMLDataBaseStruct::EraseChild(QoXMLDataChildPos pos, QoXMLUndoStep* undo)
 {
     if (IsEnd(pos))

@@ -102,10 +102,9 @@ void QoXMLDataChildList::Swap(QoXMLDataChildList& other) noexcept
     }
 }
 
-void QoXMLDataChildList::FreeEntries() noexcept
+void QoXMLDataChildList::FreeLinkedEntries() noexcept
 {
-    if (count != 0)
-        QoXMLData::NoteEdit();
+    QoXMLData::NoteEdit();
     QoXMLDataChildPos pos = sentinel.next;
     while (pos != &sentinel)
     {

@@ -48,10 +48,16 @@ public:
                       QoXMLDataChildPos end, uint64_t n) noexcept;
     // Exchanges the entries of two lists.
     void Swap(QoXMLDataChildList& other) noexcept;
-    // Frees every entry without touching their nodes; the list is empty afterwards.
-    void FreeEntries() noexcept;
+    // Frees every entry without touching their nodes; the list is empty afterwards. Most lists that
+    // a tree's teardown meets are empty already (their entries went into the parent's list).
+    void FreeEntries() noexcept
+    {
+        if (sentinel.next != &sentinel)
+            FreeLinkedEntries();
+    }
 
 private:
+    void FreeLinkedEntries() noexcept;
     void Reset() noexcept
     {
         sentinel.prev = &sentinel;

@@ -210,10 +210,31 @@ private:
     qovector<QoXMLDataSchemaLocationHint> schemaLocationHints;
 };
 
+namespace QoXMLDataStoreDetail
+{
+// The units of a range that lies inside the buffer's current window, read in place; null for any
+// other range (and for buffers without a window).
+template <class Buffer> const char16_t* RangeInWindow(const Buffer& buffer, long long start, long long length)
+{
+    if constexpr (requires { buffer->window + (buffer->windowEnd - buffer->windowStart); })
+    {
+        const auto first = static_cast<unsigned long long>(start);
+        const auto end = first + static_cast<unsigned long long>(length);
+        if (buffer->window != nullptr && first >= buffer->windowStart && end <= buffer->windowEnd)
+            return buffer->window + (first - buffer->windowStart);
+    }
+    return nullptr;
+}
+} // namespace QoXMLDataStoreDetail
+
 template <class Buffer>
 const char16_t* QoXMLDataStore::InternNameFromBuffer(const Buffer& buffer, long long start, long long length)
 {
-    if (length <= 0 || !buffer || buffer->CharAt(start) == 0)
+    if (length <= 0 || !buffer)
+        return QoStringPool::EmptyText;
+    if (const char16_t* units = QoXMLDataStoreDetail::RangeInWindow(buffer, start, length))
+        return units[0] == 0 ? QoStringPool::EmptyText : namePool.InternText(units, length);
+    if (buffer->CharAt(start) == 0)
         return QoStringPool::EmptyText;
     return namePool.InternRange(buffer, start, start + length);
 }
@@ -221,7 +242,11 @@ const char16_t* QoXMLDataStore::InternNameFromBuffer(const Buffer& buffer, long 
 template <class Buffer>
 const char16_t* QoXMLDataStore::InternTextFromBuffer(const Buffer& buffer, long long start, long long length)
 {
-    if (length <= 0 || !buffer || buffer->CharAt(start) == 0)
+    if (length <= 0 || !buffer)
+        return QoStringPool::EmptyText;
+    if (const char16_t* units = QoXMLDataStoreDetail::RangeInWindow(buffer, start, length))
+        return units[0] == 0 ? QoStringPool::EmptyText : namePool.StoreText(units, length);
+    if (buffer->CharAt(start) == 0)
         return QoStringPool::EmptyText;
     return namePool.StoreRange(buffer, start, start + length);
 }

@@ -127,7 +127,8 @@ bool QoXMLScannerXMLDataBuilder::Append(QoXMLData* node)
     UnlinkedNode guard{node};
     if (current == nullptr || !current->CanHaveChildren())
         return false;
-    current->AppendChild(node);
+    // Only the nodes with a child list answer CanHaveChildren.
+    static_cast<QoXMLDataBaseStruct*>(current)->AppendNewChild(node);
     guard.Release();
     return true;
 }
@@ -506,11 +507,17 @@ void QoXMLScannerXMLDataBuilder::OnName(QoXMLScannerState* state, uint64_t* /*po
     }
 
     const QoXMLScannerMatch& match = state->lastMatch;
-    switch (current->GetKind())
+    const int32_t kind = current->GetKind();
+    switch (kind)
     {
     case QoXMLDataKind::Element:
+        // The start tag's name names the element; the end tag's is compared at its end.
         state->literalStart = match.end;
-        break;
+        [[fallthrough]];
+    case QoXMLDataKind::Attribute:
+        if (current->GetParent() != nullptr && HasNoName(current))
+            SetNameFromRange(current, state, match.start, match.end);
+        return;
     case QoXMLDataKind::DefElement:
         if (state->declarationState == DeclElementName)
         {
@@ -561,7 +568,7 @@ void QoXMLScannerXMLDataBuilder::OnName(QoXMLScannerState* state, uint64_t* /*po
     {
         SetNameFromRange(current, state, match.start, match.end);
     }
-    else if (current->GetKind() == QoXMLDataKind::DefElement)
+    else if (kind == QoXMLDataKind::DefElement)
     {
         // A name in a content model: a particle that is not entered.
         QoXMLDataDefElement* particle = initializer->CreateElementDecl(current->GetStore());

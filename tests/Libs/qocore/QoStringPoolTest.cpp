@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -241,6 +242,34 @@ TEST(QoStringPool, AFullTableGrowsAlsoWhenTheTextIsPresent)
     EXPECT_EQ(pool.InternText(u"one", 3), first);
     EXPECT_EQ(pool.pool->table.BucketCount(), 8u);
     EXPECT_EQ(pool.pool->table.count, 4u);
+}
+
+TEST(QoStringPool, TextsThatShareARecentSlotInternApart)
+{
+    // The same length and the same first, middle and last units: one slot of the recent entries
+    // for all.
+    const std::u16string texts[] = {u"abcd", u"axcd", u"aycd", u"abcd", u"aycd", u"axcd", u"abcd"};
+    QoStringPool pool(1, 4096, false);
+    std::map<std::u16string, const char16_t*> first;
+    for (const std::u16string& t : texts)
+    {
+        const char16_t* pooled = pool.InternText(t.c_str(), 4);
+        ExpectPooled(pooled, t);
+        auto [at, added] = first.emplace(t, pooled);
+        EXPECT_EQ(at->second, pooled) << "again: the first address";
+        EXPECT_EQ(pool.FindText(t.c_str(), 4), pooled);
+    }
+    EXPECT_EQ(pool.pool->table.count, 3u);
+
+    // Trimming and clearing forget the remembered entries with the table (the address sanitizer
+    // would find a read of a freed block).
+    pool.Trim(1);
+    ExpectPooled(pool.InternText(u"abcd", 4), u"abcd");
+    EXPECT_EQ(pool.pool->table.count, 1u);
+    pool.Clear();
+    ExpectPooled(pool.InternText(u"axcd", 4), u"axcd");
+    ExpectPooled(pool.InternText(u"abcd", 4), u"abcd");
+    EXPECT_EQ(pool.pool->table.count, 2u);
 }
 
 TEST(QoStringPool, ReserveSizesTheTableOnceAndNeverShrinksIt)

@@ -4,8 +4,10 @@
 #include <map>
 #include <string>
 
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataDTDDocStruct.h"
 #include "Libs/xmldata/src/QoXMLDataDefDoctype.h"
+#include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataViewState.h"
@@ -56,6 +58,43 @@ TEST(QoXMLDataInsert, InsertBeforeAPositionAndAppend)
     EXPECT_EQ(text->InsertChild(nullptr, loose), nullptr);
     EXPECT_EQ(loose->GetParent(), nullptr);
     loose->DeleteSelf();
+}
+
+TEST(QoXMLDataInsert, AppendNewChildLinksANodeOfItsStoreAndMovesAnyOther)
+{
+    QoXMLDataXMLDocStruct doc;
+    QoXMLData* root = Add(&doc, QoXMLDataKind::Element, u"root", u"own");
+    auto* parent = static_cast<QoXMLDataBaseStruct*>(root);
+    QoXMLDataStore* store = root->GetStore();
+
+    // Made on the store, as a builder makes its nodes: a declaration that comes into the scope, an
+    // element that ends the parent's simple content.
+    auto* element = static_cast<QoXMLDataElement*>(root);
+    parent->AppendNewChild(new QoXMLDataAttr(u"xmlns:p", u"urn:p", store));
+    EXPECT_EQ(std::u16string(element->GetValue()), u"own");
+    QoXMLDataElement* near = new QoXMLDataElement(u"near", nullptr, store);
+    QoXMLDataChildPos entry = parent->AppendNewChild(near);
+    EXPECT_EQ(entry->node, near);
+    EXPECT_EQ(element->GetCachedValue(), nullptr);
+    EXPECT_EQ(near->GetLink(), store->GetSharedLink());
+
+    // Made on another store: moved into this one, its name interned here.
+    QoXMLDataXMLDocStruct other;
+    QoXMLDataElement* far = new QoXMLDataElement(u"far", u"text", other.GetStore());
+    parent->AppendNewChild(far);
+    EXPECT_EQ(far->GetStore(), store);
+    EXPECT_EQ(far->GetName(), store->FindName(u"far", 3));
+
+    // Unattached: takes the parent's store too.
+    QoXMLDataText* loose = new QoXMLDataText(u"loose", nullptr);
+    parent->AppendNewChild(loose);
+    EXPECT_EQ(loose->GetStore(), store);
+
+    EXPECT_EQ(DescribeChildren(root), "@xmlns:p=urn:p,near,far=text,\"loose\"");
+    ExpectListConsistent(root);
+    EXPECT_EQ(std::u16string(root->LookupNamespaceURI(u"p")), u"urn:p");
+    EXPECT_EQ(std::u16string(near->LookupNamespaceURI(u"p")), u"urn:p");
+    EXPECT_EQ(parent->AppendNewChild(nullptr), root->EndChildren());
 }
 
 TEST(QoXMLDataInsert, UndoRecordsOnlyTheRootOfANewSubtree)
