@@ -118,7 +118,8 @@ public:
     void SetLexicalSymbol(const QoSymbol& text) { lexicalText = text; }
     void SetValid(bool v) { valid = v; }
     bool IsValid() const { return valid; }
-    bool IsValidSymbolText(const QoSymbol& text) const { return IsValidText(text.c_str()); }
+    // IsValidText of the symbol's text; a class may answer without copying the text.
+    virtual bool IsValidSymbolText(const QoSymbol& text) const { return IsValidText(text.c_str()); }
     // Only a valid value moves.
     void StepUp(const QoXSDatatype* limit, unsigned acceptMask);
     void StepDown(const QoXSDatatype* limit, unsigned acceptMask);

@@ -103,6 +103,20 @@ bool QoXSDatatype_string::IsValidText(const char16_t* text) const
     return TakesText(NewOfSameType(), text);
 }
 
+bool QoXSDatatype_string::IsValidSymbolText(const QoSymbol& text) const
+{
+    QoXSDatatype_string probe;
+    return probe.TakesSymbol(text);
+}
+
+bool QoXSDatatype_string::TakesSymbol(const QoSymbol& text)
+{
+    // IsValidText copies the text up to its end into a symbol of its own, null when empty; the
+    // checks read the text up to its end, so the symbol itself reads alike.
+    const char16_t* chars = text.c_str();
+    return AssignLexical(chars[0] == 0 ? QoSymbol() : text);
+}
+
 const QoSymbol& QoXSDatatype_string::GetTypeName() const
 {
     return QoXSDatatypeText::TypeNameSymbol(QoXSString);

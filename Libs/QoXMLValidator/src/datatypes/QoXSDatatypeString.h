@@ -18,6 +18,8 @@ public:
     QoXSDatatype_string(const QoXSDatatype_string& other);
 
     bool IsValidText(const char16_t* text) const override;
+    // A value on the stack takes the symbol itself: nothing is allocated or copied.
+    bool IsValidSymbolText(const QoSymbol& text) const override;
     const QoSymbol& GetTypeName() const override;
     QoXSDatatype* Clone() const override;
     int Compare(const QoXSDatatype* other) const override;
@@ -41,6 +43,8 @@ protected:
     // A new value of the same class, version 0.
     virtual QoXSDatatype_string* NewOfSameType() const { return new QoXSDatatype_string(); }
     const QoXMLCharsAndTokens& Chars() const;
+    // Whether this fresh value takes the symbol's text as a fresh value of IsValidText takes it.
+    bool TakesSymbol(const QoSymbol& text);
 
 private:
     QoSymbol value;
@@ -60,6 +64,11 @@ public:                                                                         
     QoXSDatatype* Clone() const override                                                                     \
     {                                                                                                        \
         return new Class(*this);                                                                             \
+    }                                                                                                        \
+    bool IsValidSymbolText(const QoSymbol& text) const override                                              \
+    {                                                                                                        \
+        Class probe;                                                                                         \
+        return probe.TakesSymbol(text);                                                                      \
     }                                                                                                        \
     int GetTypeCode() const override;                                                                        \
     QoSymbol GetSampleValue() const override;                                                                \

@@ -155,8 +155,12 @@ bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXM
                 if (!child->IsAttribute())
                     continue;
                 // The local name first: the namespace of a prefixed name is looked up through the scopes.
+                // Its first letter tells most attributes apart without measuring either text.
                 const char16_t* local = child->GetLocalName();
-                const bool isPairs = SameText(local, u"schemaLocation");
+                const char16_t first = local != nullptr ? local[0] : u'\0';
+                if (first != u's' && first != u'n')
+                    continue;
+                const bool isPairs = first == u's' && SameText(local, u"schemaLocation");
                 if ((!isPairs && !SameText(local, u"noNamespaceSchemaLocation")) ||
                     QoXMLData::IsNamespaceDeclarationName(child->GetName()) ||
                     !SameText(child->GetNamespaceURI(), XMLSchemaInstanceNamespaceText))

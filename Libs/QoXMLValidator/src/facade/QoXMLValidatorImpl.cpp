@@ -250,26 +250,63 @@ void WithdrawUnmarkedEntities(const QoSymbol& symbolSpace, QoSymbol& withdrawn)
     }
 }
 
-bool IsOutsideFragment(const QoXMLData* node)
+namespace
 {
-    if (node == nullptr)
-        return true;
-    if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
-        return context->GetOwnerNode() == nullptr;
-    if (node->HasContextOrRecord())
-        return true;
-    // Every node of every walk comes here: each kind is asked once.
-    int32_t kind = node->GetKind();
-    // An element's own text has the element as its owner, as a recorded owner would.
-    if (kind == QoXMLDataKind::Text && QoInfoset_InformationItem::GetOwnTextElement(node) != nullptr)
-        return false;
+bool IsFragmentKind(int32_t kind)
+{
+    return kind == QoXMLDataKind::DTDFragment || kind == QoXMLDataKind::XMLFragment;
+}
+
+// The climb from a node of the kind given up to the root.
+bool ClimbsClear(const QoXMLData* node, int32_t kind)
+{
     for (const QoXMLData* n = node;;)
     {
-        if (kind == QoXMLDataKind::DTDFragment || kind == QoXMLDataKind::XMLFragment)
+        if (IsFragmentKind(kind))
             return false;
         n = n->GetParent();
         if (n == nullptr)
             return true;
         kind = n->GetKind();
     }
+}
+
+// What the node tells before any climb: 1 outside, 0 inside, -1 as the climb finds. The kind goes to
+// kind when the climb is left.
+int OwnFragmentAnswer(const QoXMLData* node, int32_t& kind)
+{
+    if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
+        return context->GetOwnerNode() == nullptr ? 1 : 0;
+    if (node->HasContextOrRecord())
+        return 1;
+    // Every node of every walk comes here: each kind is asked once.
+    kind = node->GetKind();
+    // An element's own text has the element as its owner, as a recorded owner would.
+    if (kind == QoXMLDataKind::Text && QoInfoset_InformationItem::GetOwnTextElement(node) != nullptr)
+        return 0;
+    return -1;
+}
+} // namespace
+
+bool IsOutsideFragment(const QoXMLData* node)
+{
+    if (node == nullptr)
+        return true;
+    int32_t kind = 0;
+    const int own = OwnFragmentAnswer(node, kind);
+    return own >= 0 ? own == 1 : ClimbsClear(node, kind);
+}
+
+bool IsClearOfFragments(const QoXMLData* node)
+{
+    return node == nullptr || ClimbsClear(node, node->GetKind());
+}
+
+bool IsOutsideFragmentBelow(const QoXMLData* node, bool parentClear)
+{
+    if (node == nullptr)
+        return true;
+    int32_t kind = 0;
+    const int own = OwnFragmentAnswer(node, kind);
+    return own >= 0 ? own == 1 : !IsFragmentKind(kind) && parentClear;
 }

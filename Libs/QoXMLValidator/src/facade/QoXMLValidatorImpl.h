@@ -198,3 +198,8 @@ void WithdrawUnmarkedEntities(const QoSymbol& symbolSpace, QoSymbol& withdrawn);
 
 // Whether the node lies outside the temporary fragments that re-parsing builds. A null node is.
 bool IsOutsideFragment(const QoXMLData* node);
+// Whether neither the node nor any node above it is a fragment.
+bool IsClearOfFragments(const QoXMLData* node);
+// IsOutsideFragment of a node whose parent's IsClearOfFragments answer is known: a walk over a
+// node's children climbs no further than the parent.
+bool IsOutsideFragmentBelow(const QoXMLData* node, bool parentClear);

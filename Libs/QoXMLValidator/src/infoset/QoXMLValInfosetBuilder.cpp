@@ -167,6 +167,7 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
     if (!attlistsWithoutElement.IsNull())
         currentElementName = QoSymbol(element->GetName());
 
+    const QoXMLVal_XMLValidator_1_0::ChildrenScope children(*validator, element);
     QoXMLDataChildPos pos = element->BeginChildren();
     for (; !element->IsEnd(pos) && pos->node->IsAttribute(); pos = pos->next)
         BuildNode(pos->node, item, insideInclude);

@@ -155,6 +155,16 @@ void QoXMLValInfoset_PSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
         store->ReleaseObject(oldDocument);
 }
 
+void QoXMLValInfoset_PSVIImpl::SetFirstComponent(int slot, const QoSymbol& component, QoXMLDataStore* store)
+{
+    QoSymbol& field = slot == 0 ? declaration : slot == 1 ? typeDefinition : memberTypeDefinition;
+    // Nothing to move from: the reference goes to the new document alone.
+    field = component;
+    documents[slot] = qovalidator_detail::SchemaDocumentOf(component);
+    if (store != nullptr)
+        store->RetainObject(documents[slot]);
+}
+
 // ---- element records ----
 
 const QoSymbolImplClass* QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass()
@@ -367,6 +377,19 @@ void AttachPSVI(const QoInfoset_InformationItem& item, const QoSymbol& record)
         added->AddSchemaReferences(store);
     if (const QoXMLValInfoset_PSVIImpl* removed = qovalidator_detail::AsPSVI(old))
         removed->ReleaseSchemaReferences(store);
+}
+
+void AttachRecord(QoXMLData* node, const QoSymbol& record, const QoXMLValInfoset_PSVIImpl* impl)
+{
+    if (node == nullptr || node->GetPostValidation().GetPointer() == record.GetPointer())
+        return;
+    const QoSymbol old = node->GetPostValidation();
+    node->SetPostValidation(record);
+    QoXMLDataStore* store = node->GetStore();
+    impl->AddSchemaReferences(store);
+    if (!old.IsNull())
+        if (const QoXMLValInfoset_PSVIImpl* removed = qovalidator_detail::AsPSVI(old))
+            removed->ReleaseSchemaReferences(store);
 }
 
 void ResetPSVI(const QoInfoset_InformationItem& item, bool deep)

@@ -58,6 +58,10 @@ public:
     virtual void SetProperty(int32_t id, const QoSymbol& value, const QoInfoset_InformationItem& item);
     virtual QoXMLValIDTable& GetIdTable() = 0;
 
+    // A component property of a record that has none set yet, as SetProperty sets it with a node item
+    // of the store (null: none): declaration 0, type definition 1, member type definition 2.
+    void SetFirstComponent(int slot, const QoSymbol& component, QoXMLDataStore* store);
+
     // One reference in the store for the schema document of each component property that is set.
     void AddSchemaReferences(QoXMLDataStore* store) const;
     void ReleaseSchemaReferences(QoXMLDataStore* store) const;
@@ -185,6 +189,8 @@ QoSymbol& GetAttributePSVI(QoSymbol& out, const QoInfoset_InformationItem& item)
 // Attaches the record to the item's node, replacing the one there: the new record's schema documents
 // gain a reference in the node's store, the old one's lose one. Nothing for the null item.
 void AttachPSVI(const QoInfoset_InformationItem& item, const QoSymbol& record);
+// AttachPSVI of a record known to be one (impl is its pointer) to the node.
+void AttachRecord(QoXMLData* node, const QoSymbol& record, const QoXMLValInfoset_PSVIImpl* impl);
 // Detaches the record of the item's node; deep also those of all its descendants.
 void ResetPSVI(const QoInfoset_InformationItem& item, bool deep);
 

@@ -393,9 +393,12 @@ void ProcessDocument(QoXMLValInfosetBuilder& builder, const QoInfoset_Informatio
     QoXMLDataStore* store = document.GetNode() != nullptr ? document.GetNode()->GetStore() : nullptr;
     if (store == nullptr)
         return;
-    CountDocument(document.GetNode());
     // Copied: a same-document selection may reach includes of this list again.
     const qovector<QoXMLDataElement*> registered = store->GetIncludeElements();
+    // The count sets the budget of copies: the outermost document without includes makes none, and
+    // nothing after it asks for the budget.
+    if (!registered.empty() || Run().activePasses > 1 || !Run().includeStack.empty())
+        CountDocument(document.GetNode());
     for (QoXMLDataElement* element : registered)
         ProcessXIncludeElements(builder, QoInfoset_InformationItem::FromElementNode(element), conflicts);
     FixUpIdTable(document, conflicts);

@@ -33,6 +33,7 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
+#include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 
 namespace
@@ -93,16 +94,26 @@ struct XSIAttributes
     QoXMLData* nil = nullptr;
     QoXMLData* schemaLocation = nullptr;
     QoXMLData* noNamespaceSchemaLocation = nullptr;
+    // When asked for: the element's attributes but the namespace declarations, in order (as
+    // AttributesOf lists them), found in the same pass.
+    const std::vector<QoXMLData*>* attributes = nullptr;
 };
 
-XSIAttributes FindXSIAttributes(QoXMLData* element)
+XSIAttributes FindXSIAttributes(QoXMLData* element, std::vector<QoXMLData*>* attributes = nullptr)
 {
     XSIAttributes out;
+    if (attributes)
+    {
+        attributes->clear();
+        out.attributes = attributes;
+    }
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* node = pos->node;
         if (!node || !node->IsAttribute())
             continue;
+        if (attributes && !QoXMLData::IsNamespaceDeclarationName(node->GetName()))
+            attributes->push_back(node);
         // The first letter tells the four names apart: most attributes are none of them.
         const std::u16string_view local(node->GetLocalName() ? node->GetLocalName() : u"");
         QoXMLData** slot = nullptr;
@@ -128,6 +139,28 @@ XSIAttributes FindXSIAttributes(QoXMLData* element)
     return out;
 }
 
+// The lists of FindXSIAttributes, one for each element level of the walk, kept from one element to
+// the next so that an element's attributes cost no allocation.
+thread_local std::vector<std::unique_ptr<std::vector<QoXMLData*>>> attributeLists;
+thread_local size_t attributeDepth = 0;
+
+struct AttributeListLevel
+{
+    AttributeListLevel() : list(Take()) {}
+    ~AttributeListLevel() { --attributeDepth; }
+    AttributeListLevel(const AttributeListLevel&) = delete;
+    AttributeListLevel& operator=(const AttributeListLevel&) = delete;
+
+    static std::vector<QoXMLData*>& Take()
+    {
+        if (attributeLists.size() <= attributeDepth)
+            attributeLists.push_back(std::make_unique<std::vector<QoXMLData*>>());
+        return *attributeLists[attributeDepth++];
+    }
+
+    std::vector<QoXMLData*>& list;
+};
+
 std::vector<QoXMLData*> AttributesOf(QoXMLData* element)
 {
     std::vector<QoXMLData*> out;
@@ -136,6 +169,13 @@ std::vector<QoXMLData*> AttributesOf(QoXMLData* element)
             !QoXMLData::IsNamespaceDeclarationName(pos->node->GetName()))
             out.push_back(pos->node);
     return out;
+}
+
+// Whether the element's own attributes declare the default namespace.
+bool DeclaresDefaultNamespace(const QoXMLData* element)
+{
+    const QoXMLDataScopeRecord* scope = element->GetScopeRecord();
+    return scope != nullptr && scope->FindDeclaration(u"") != nullptr;
 }
 
 bool IsCharacterData(const QoXMLData* node)
@@ -256,6 +296,11 @@ QoSymbol NormalizedValue(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol
 struct ElementOutcome
 {
     ChildSummary summary;
+    // The element's attributes as AttributesOf lists them, when they were found already.
+    const std::vector<QoXMLData*>* attributes = nullptr;
+    // The simple type of the element's value: the type's simple content, or the simple type itself.
+    // Set once the content is reached; a nilled element's complex type leaves it unset.
+    QoXMLVal_SimpleTypeDefinitionImpl* valueType = nullptr;
     QoSymbol normalized;
     QoSymbol memberType;
     std::vector<QoSymbol> defaultedAttributes;
@@ -272,6 +317,14 @@ struct ElementOutcome
     std::vector<AttributeValue> attributeValues;
     // The element's identity-constraint tables once its constraints ended.
     QoSymbol identityTable;
+};
+
+// The component behind a token of the content automata, with its kind found.
+struct MatchedComponent
+{
+    QoSymbol component;
+    QoXMLVal_WildcardImpl* wildcard = nullptr;
+    QoXMLVal_ElementDeclarationImpl* declaration = nullptr;
 };
 
 class InstanceWalk
@@ -295,7 +348,7 @@ private:
                                 QoXMLVal_ElementDeclarationImpl* d, ElementOutcome& out, bool withRecords);
     // ownName: the child has the name of the token's own declaration, not a member's of its
     // substitution group.
-    void ValidateChild(QoXMLData* child, bool ownName, const QoSymbol& component, QoDFA* automaton,
+    void ValidateChild(QoXMLData* child, bool ownName, const MatchedComponent& matched, QoDFA* automaton,
                        const QoDFAToken& token, bool withRecords);
     void SkipChildren(QoXMLData* e, ChildSummary& summary);
     void Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords);
@@ -431,26 +484,30 @@ void InstanceWalk::EndIdentityConstraints(QoXMLData* e, const QoSymbol& declarat
 void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration,
                                         const QoSymbol& text)
 {
+    using Record = QoXMLValInfoset_AttributePSVIImpl;
     const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(attribute);
     QoSymbol record;
     QoXMLVal_SimpleTypeDefinitionImpl* type = declaration ? declaration->GetType() : nullptr;
-    SetAttributePSVIInt(record, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
-                        QoXMLValInfoset_PSVIImpl::OriginSpecified);
-    if (declaration)
-        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
-                                 HoldSymbol(declaration), item);
+    SetAttributePSVIInt(record, Record::PropertyOrigin, QoXMLValInfoset_PSVIImpl::OriginSpecified);
+    // The first write made the record: the others go to it directly.
+    auto* impl = static_cast<Record*>(record.GetPointer());
+    QoXMLData* node = item.GetNode();
+    QoXMLDataStore* store = impl && node ? node->GetStore() : nullptr;
+    if (declaration && impl)
+        impl->SetFirstComponent(0, HoldSymbol(declaration), store);
     if (type)
     {
-        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition,
-                                 declaration->typeDefinition, item);
+        if (impl)
+            impl->SetFirstComponent(1, declaration->typeDefinition, store);
         QoSymbol member;
-        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
-                                 NormalizedValue(type, text, &member), item);
-        if (member.GetPointer())
-            SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyMemberTypeDefinition,
-                                     member, item);
+        SetAttributePSVIProperty(record, Record::PropertyValue, NormalizedValue(type, text, &member), item);
+        if (member.GetPointer() && impl)
+            impl->SetFirstComponent(2, member, store);
     }
-    AttachPSVI(item, record);
+    if (impl)
+        AttachRecord(node, record, impl);
+    else
+        AttachPSVI(item, record);
 }
 
 void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
@@ -459,7 +516,10 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
     const QoSymbol self = HoldSymbol(ct);
     // The element's item for the records is made only when one is raised.
     const auto elementItem = [e]() { return ItemSymbol(e); };
-    const std::vector<QoXMLData*> attributes = AttributesOf(e);
+    std::vector<QoXMLData*> listed;
+    if (!out.attributes)
+        listed = AttributesOf(e);
+    const std::vector<QoXMLData*>& attributes = out.attributes ? *out.attributes : listed;
     // The type's attribute uses, with their declarations and names, as the type keeps them.
     const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable& table = ct->GetAttributeUseTable();
     const std::vector<QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseEntry>& uses = table.entries;
@@ -621,10 +681,11 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
     }
 }
 
-void InstanceWalk::ValidateChild(QoXMLData* child, bool ownName, const QoSymbol& component, QoDFA* automaton,
-                                 const QoDFAToken& token, bool withRecords)
+void InstanceWalk::ValidateChild(QoXMLData* child, bool ownName, const MatchedComponent& matched,
+                                 QoDFA* automaton, const QoDFAToken& token, bool withRecords)
 {
-    if (QoXMLVal_WildcardImpl* wildcard = AsWildcard(component))
+    const QoSymbol& component = matched.component;
+    if (QoXMLVal_WildcardImpl* wildcard = matched.wildcard)
     {
         wildcard->ValidateItemNamespace(child);
         if (wildcard->processContents == PROCESS_SKIP)
@@ -651,7 +712,7 @@ void InstanceWalk::ValidateChild(QoXMLData* child, bool ownName, const QoSymbol&
             v.AssessNode(child, QoSymbol(), 3);
         return;
     }
-    QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(component);
+    QoXMLVal_ElementDeclarationImpl* d = matched.declaration;
     if (!d)
         return;
     if (ownName)
@@ -696,7 +757,7 @@ struct ContentScratch
     // The last token a child was matched to, and its component: children mostly follow one another
     // on few tokens. Held for as long as the level's content is walked.
     QoDFAToken lastToken;
-    QoSymbol lastComponent;
+    MatchedComponent lastMatched;
 };
 
 thread_local std::vector<std::unique_ptr<ContentScratch>> contentScratch;
@@ -715,6 +776,77 @@ struct WalkNamespaces
 };
 thread_local WalkNamespaces walkNamespaces;
 
+// The component behind each token that a run's children are matched to: finding it casts the token,
+// and a run meets the same few tokens again and again. Slots chosen by the token's address; a slot
+// holds its token, so that no other can take the address while the run goes on.
+struct TokenComponentMemo
+{
+    static constexpr size_t slotCount = 256;
+    struct Slot
+    {
+        QoDFAToken token;
+        MatchedComponent matched;
+    };
+    Slot slots[slotCount];
+};
+thread_local TokenComponentMemo* tokenComponents = nullptr;
+
+// In force for one run: its grammar stays as it is. One made while another is in force changes nothing.
+class TokenComponentScope
+{
+public:
+    TokenComponentScope()
+    {
+        if (tokenComponents != nullptr)
+            return;
+        table = std::make_unique<TokenComponentMemo>();
+        tokenComponents = table.get();
+    }
+    ~TokenComponentScope()
+    {
+        if (table)
+            tokenComponents = nullptr;
+    }
+    TokenComponentScope(const TokenComponentScope&) = delete;
+    TokenComponentScope& operator=(const TokenComponentScope&) = delete;
+
+private:
+    std::unique_ptr<TokenComponentMemo> table;
+};
+
+void FindMatchedComponent(const QoDFAToken& token, MatchedComponent& out)
+{
+    out.component = QoXMLVal_SchemaDFA::GetTokenComponent(token);
+    out.wildcard = AsWildcard(out.component);
+    out.declaration = out.wildcard ? nullptr : AsElementDeclaration(out.component);
+}
+
+void MatchedComponentOf(const QoDFAToken& token, MatchedComponent& out)
+{
+    if (tokenComponents == nullptr || token.IsNull())
+    {
+        FindMatchedComponent(token, out);
+        return;
+    }
+    const size_t at = (reinterpret_cast<uintptr_t>(token.Get()) >> 4) % TokenComponentMemo::slotCount;
+    TokenComponentMemo::Slot& slot = tokenComponents->slots[at];
+    if (slot.token.Get() != token.Get())
+    {
+        FindMatchedComponent(token, slot.matched);
+        slot.token = token;
+    }
+    out = slot.matched;
+}
+
+// The namespace of the element whose declaration is being applied, as its assessment read it: the
+// content walk of that element starts from it.
+struct ElementNamespace
+{
+    const QoXMLData* element = nullptr;
+    const char16_t* uri = nullptr;
+};
+thread_local ElementNamespace elementNamespace;
+
 // One level of the content walk: its buffers, empty, for as long as the element's content is walked.
 struct ContentLevel
 {
@@ -723,7 +855,7 @@ struct ContentLevel
     {
         // The token and component stay with the automaton they come from, not with the buffers.
         scratch.lastToken = QoDFAToken();
-        scratch.lastComponent = QoSymbol();
+        scratch.lastMatched = MatchedComponent();
         --contentDepth;
     }
     ContentLevel(const ContentLevel&) = delete;
@@ -784,13 +916,17 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
     };
     cursor.Reset();
 
-    const QoXMLVal_ParticleImpl* particle = AsParticle(ct->contentType);
-    QoXMLVal_ModelGroupImpl* group = particle ? AsModelGroup(particle->term) : nullptr;
-    if (cursor.GetAutomata().empty() && group && group->GetCompositor() == CompositorAll)
+    // "all" content has no automaton.
+    if (cursor.GetAutomata().empty())
     {
-        QoXMLVal_ModelGroupImpl::ValidateAllContent(HoldSymbol(group), e, &v, ct->IsMixed(),
-                                                    particle->minOccurs == 0, out.summary);
-        return;
+        const QoXMLVal_ParticleImpl* particle = AsParticle(ct->contentType);
+        QoXMLVal_ModelGroupImpl* group = particle ? AsModelGroup(particle->term) : nullptr;
+        if (group && group->GetCompositor() == CompositorAll)
+        {
+            QoXMLVal_ModelGroupImpl::ValidateAllContent(HoldSymbol(group), e, &v, ct->IsMixed(),
+                                                        particle->minOccurs == 0, out.summary);
+            return;
+        }
     }
 
     const auto elementItem = [e]() { return ItemSymbol(e); };
@@ -804,6 +940,15 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                                  e, self);
     }
     QoXMLData* failed = nullptr;
+    // An unprefixed child that declares no default namespace has the default namespace of its
+    // element; when the element is unprefixed too, that is the element's own, read once.
+    enum class Inherited
+    {
+        Unread,
+        Known,
+        None
+    } inherited = Inherited::Unread;
+    const char16_t* inheritedUri = nullptr;
     for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* child = pos->node;
@@ -836,7 +981,20 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         QoDFAToken token;
         // The namespace goes through the scopes: it is read once, here, for the step and the child.
         const char16_t* localName = child->GetLocalName();
-        const char16_t* uri = child->GetNamespaceURI();
+        const char16_t* uri = nullptr;
+        if (localName == child->GetName() && child->GetParent() == e && !DeclaresDefaultNamespace(child))
+        {
+            if (inherited == Inherited::Unread)
+            {
+                inherited = e->GetLocalName() == e->GetName() ? Inherited::Known : Inherited::None;
+                if (inherited == Inherited::Known)
+                    inheritedUri =
+                        elementNamespace.element == e ? elementNamespace.uri : e->GetNamespaceURI();
+            }
+            uri = inherited == Inherited::Known ? inheritedUri : child->GetNamespaceURI();
+        }
+        else
+            uri = child->GetNamespaceURI();
         const std::u16string_view local(localName ? localName : u"");
         WalkNamespaces& names = walkNamespaces;
         if (uri && uri != names.child.data())
@@ -877,10 +1035,10 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
             v.NoteNamespaceOf(child, uri);
             if (token.Get() != scratch.lastToken.Get())
             {
-                scratch.lastComponent = QoXMLVal_SchemaDFA::GetTokenComponent(token);
+                MatchedComponentOf(token, scratch.lastMatched);
                 scratch.lastToken = token;
             }
-            ValidateChild(child, ownName, scratch.lastComponent, current, token, withRecords);
+            ValidateChild(child, ownName, scratch.lastMatched, current, token, withRecords);
         }
     }
     const auto expected = [&cursor]()
@@ -944,6 +1102,7 @@ void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXML
         return;
     }
     QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(ct->contentType);
+    out.valueType = simple;
     if (ct->HasComplexContent() && ct->contentType.GetPointer() && !simple)
     {
         ValidateElementContent(ct, e, d, out, withRecords);
@@ -988,7 +1147,11 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
     if (!simple)
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"1", QoXMLValidatorExceptionValue(),
                              &v, e, declaration);
-    for (QoXMLData* attribute : AttributesOf(e))
+    out.valueType = simple;
+    std::vector<QoXMLData*> listed;
+    if (!out.attributes)
+        listed = AttributesOf(e);
+    for (QoXMLData* attribute : out.attributes ? *out.attributes : listed)
     {
         if (!IsInstanceNamespace(attribute) ||
             !QoXMLVal_ComplexTypeDefinitionImpl::IsXSIAttributeName(attribute->GetLocalName()))
@@ -1024,13 +1187,16 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
     // of the element record's class, so that the others go to the record itself.
     QoSymbol record;
     SetElementPSVIFlag(record, Record::PropertyNil, nil);
-    if (auto* impl = static_cast<Record*>(record.GetPointer()))
+    auto* impl = static_cast<Record*>(record.GetPointer());
+    if (impl)
     {
+        QoXMLData* node = item.GetNode();
+        QoXMLDataStore* store = node != nullptr ? node->GetStore() : nullptr;
         if (declaration.GetPointer())
-            impl->SetProperty(Record::PropertyDeclaration, declaration, item);
-        impl->SetProperty(Record::PropertyTypeDefinition, type, item);
+            impl->SetFirstComponent(0, declaration, store);
+        impl->SetFirstComponent(1, type, store);
         if (out.memberType.GetPointer())
-            impl->SetProperty(Record::PropertyMemberTypeDefinition, out.memberType, item);
+            impl->SetFirstComponent(2, out.memberType, store);
         if (out.normalized.GetPointer())
             impl->SetProperty(Record::PropertyValue, out.normalized, item);
         if (out.identityTable.GetPointer())
@@ -1038,8 +1204,10 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
         // A fresh record holds no defaulted attributes.
         if (!out.defaultedAttributes.empty())
             impl->SetDefaultedAttributes(std::move(out.defaultedAttributes));
+        AttachRecord(node, record, impl);
     }
-    AttachPSVI(item, record);
+    else
+        AttachPSVI(item, record);
 }
 
 void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e,
@@ -1101,6 +1269,7 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
     identity.StartElement(e);
 
     ElementOutcome out;
+    out.attributes = xsi.attributes;
     try
     {
         ValidateType(e, d, actual, nilled, out, withRecords);
@@ -1154,12 +1323,8 @@ void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, Q
     if (!withRecords)
         return;
     if (v.IsTrackingIDs() && !nilled)
-    {
-        QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(actual);
-        QoXMLVal_SimpleTypeDefinitionImpl* simple = ct ? AsSimpleType(ct->contentType) : AsSimpleType(actual);
-        if (simple)
+        if (QoXMLVal_SimpleTypeDefinitionImpl* simple = out.valueType)
             TrackIdValues(declaration, simple, out.normalized, e);
-    }
     WriteElementRecord(e, declaration, actual, nilled, out);
 }
 
@@ -1320,8 +1485,10 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
     InstanceLevel level(*this, element);
     currentNode = element;
     SetInstanceNamespaceContext(element);
-    const XSIAttributes xsi = FindXSIAttributes(element);
+    const AttributeListLevel attributeList;
+    const XSIAttributes xsi = FindXSIAttributes(element, &attributeList.list);
     const char16_t* added = nullptr;
+    elementNamespace = ElementNamespace();
     // A hint may not name a namespace whose elements were already assessed.
     if (QoXMLDataStore* store = element->GetStore())
     {
@@ -1349,6 +1516,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declarati
                                      QoXMLValidatorExceptionValue::Make(QoSymbol(ns.c_str()), QoSymbol()),
                                      this, element);
         const char16_t* own = knownNamespaceNode == element ? knownNamespace : element->GetNamespaceURI();
+        elementNamespace = {element, own};
         const char16_t* used = own && *own ? own : localNamespace;
         // The set compares texts: the same text as the enclosing element's is in it already.
         if (used != enclosingNamespace)
@@ -1370,6 +1538,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItemAgainstType(QoXMLData* ele
     InstanceLevel level(*this, element);
     currentNode = element;
     knownNamespaceNode = nullptr;
+    elementNamespace = ElementNamespace();
     const EnclosingNamespace enclosing(enclosingNamespace, nullptr);
     InstanceWalk(*this).ValidateAgainstType(element, type, withRecords);
 }
@@ -1407,6 +1576,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
         return;
     // The grammar stays as it is for the run: each component's schema document is looked up once.
     const qovalidator_detail::SchemaDocumentMemo schemaDocuments;
+    const TokenComponentScope tokenComponentScope;
     trackIDs = (runFlags & 0x200) == 0;
     validationRoot = element;
     instanceDepth = 0;

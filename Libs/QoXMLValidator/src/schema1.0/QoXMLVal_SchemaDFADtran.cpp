@@ -156,12 +156,8 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
                               return true;
                           });
         }
-        if (chosen)
-        {
-            if (const QoXMLVal_SchemaDFATokenBase* impl = SchemaTokenAt(chosen))
-                component = impl->GetComponent();
-            ownToken = true;
-        }
+        // The name's own token is handed out as it is: its component is not asked for.
+        ownToken = chosen != 0;
     }
     if (!chosen)
         ForEachCommon(candidates, broad,

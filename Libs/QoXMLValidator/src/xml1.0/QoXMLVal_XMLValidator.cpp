@@ -124,8 +124,38 @@ const QoXMLCharsAndTokens* QoXMLVal_XMLValidator_1_0::GetCharsAndTokens() const
 
 void QoXMLVal_XMLValidator_1_0::SetCurrentNode(QoXMLData* node)
 {
-    if (IsOutsideFragment(node))
+    const bool outside = node != nullptr && walkedParent != nullptr && node->GetParent() == walkedParent
+                             ? IsOutsideFragmentBelow(node, walkedParentClear)
+                             : IsOutsideFragment(node);
+    if (outside)
         currentNode = node;
+}
+
+QoXMLVal_XMLValidator_1_0::ChildrenScope::ChildrenScope(QoXMLVal_XMLValidator_1_0& validator,
+                                                        const QoXMLData* parent)
+    : validator(validator), earlierParent(validator.walkedParent), earlierClear(validator.walkedParentClear)
+{
+    // The parent's own answer follows from its parent's when that is the node walked over.
+    bool clear = false;
+    if (parent != nullptr)
+    {
+        const QoXMLData* above = parent->GetParent();
+        if (above == nullptr || above != earlierParent)
+            clear = IsClearOfFragments(parent);
+        else if (earlierClear)
+        {
+            const int32_t kind = parent->GetKind();
+            clear = kind != QoXMLDataKind::DTDFragment && kind != QoXMLDataKind::XMLFragment;
+        }
+    }
+    validator.walkedParent = parent;
+    validator.walkedParentClear = clear;
+}
+
+QoXMLVal_XMLValidator_1_0::ChildrenScope::~ChildrenScope()
+{
+    validator.walkedParent = earlierParent;
+    validator.walkedParentClear = earlierClear;
 }
 
 void QoXMLVal_XMLValidator_1_0::NoteProducedUnits(uint64_t units, std::u16string_view reference)

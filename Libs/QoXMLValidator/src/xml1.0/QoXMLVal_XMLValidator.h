@@ -229,6 +229,21 @@ public:
     void SetOnlyInternalMarkup(bool on) { onlyInternalMarkup = on; }
     // A node inside a temporary fragment does not become the current node.
     void SetCurrentNode(QoXMLData* node);
+    // While a walk goes over the children of a node, the node and whether it and every node above
+    // it are clear of fragments: SetCurrentNode of a child then climbs no further.
+    class ChildrenScope
+    {
+    public:
+        ChildrenScope(QoXMLVal_XMLValidator_1_0& validator, const QoXMLData* parent);
+        ChildrenScope(const ChildrenScope&) = delete;
+        ChildrenScope& operator=(const ChildrenScope&) = delete;
+        ~ChildrenScope();
+
+    private:
+        QoXMLVal_XMLValidator_1_0& validator;
+        const QoXMLData* earlierParent;
+        bool earlierClear;
+    };
     // The IDs and IDREFs of the document under validation.
     QoXMLValIDTable& GetIDTable() { return idTable; }
     // The source range of the last declaration loaded outside a fragment.
@@ -310,6 +325,9 @@ private:
     SpaceCache spaceCache;
     const SpaceCache& CachedSpaces();
     QoXMLData* currentNode = nullptr;
+    // See ChildrenScope.
+    const QoXMLData* walkedParent = nullptr;
+    bool walkedParentClear = false;
     // While the walk from a document goes over the children of a node of the document's own tree,
     // that node (the document or an element): the document's first character check covered them.
     // Null wherever the walk goes into text made elsewhere (replacement texts, entities, fragments).

@@ -507,6 +507,7 @@ void QoXMLVal_XMLValidator_1_0::ValidateElementWithoutDeclaration(QoXMLData* ele
 {
     rootElementPending = false;
     QoSymbol seen;
+    const ChildrenScope children(*this, element);
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
         if (pos->node->IsAttribute())

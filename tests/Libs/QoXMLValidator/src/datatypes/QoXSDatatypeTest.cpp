@@ -120,4 +120,29 @@ TEST(QoXSDatatypeTest, InvalidValuesDoNotStep)
     dec->StepUp(nullptr, 0);
     EXPECT_FALSE(dec->IsValid());
 }
+
+// The string family answers a symbol without a value of its own on the heap: the answer must be the
+// text's, for texts each member refuses and takes, and the type's own value must stay as it was.
+TEST(QoXSDatatypeTest, SymbolTextsAreJudgedAsTheirTexts)
+{
+    const char16_t* const texts[] = {
+        u"",       u" ",       u"a",         u"a b",          u"a  b",       u" a",      u"a ",
+        u"a\tb",   u"a\nb",    u"a\rb",      u"x:y",          u":y",         u"x:",      u"-a",
+        u"1a",     u"en-us",   u"en-",       u"toolongtag-x", u"\U0001F600", u"\xD800",  u"a\xDC00",
+        u"\xFFFE", u"ID1 ID2", u"ID1  ID2 ", u"http://e/#a",  u"a##b",       u"\xF901x", u"a\x0001"};
+    for (int code = 3; code <= 46; ++code)
+    {
+        std::unique_ptr<QoXSDatatype> type(CreateDatatypeByCode(code));
+        ASSERT_NE(type, nullptr) << code;
+        ASSERT_TRUE(type->AssignLexical(type->GetSampleText())) << code;
+        const QoSymbol before = type->CachedValueText();
+        for (const char16_t* text : texts)
+            EXPECT_EQ(type->IsValidSymbolText(QoSymbol(text)), type->IsValidText(text))
+                << Narrow(type->GetTypeName()) << " " << Narrow(text);
+        // The null symbol reads as the empty text.
+        EXPECT_EQ(type->IsValidSymbolText(QoSymbol()), type->IsValidText(u"")) << code;
+        EXPECT_TRUE(type->IsValid()) << code;
+        EXPECT_TRUE(type->CachedValueText() == before) << code;
+    }
+}
 } // namespace

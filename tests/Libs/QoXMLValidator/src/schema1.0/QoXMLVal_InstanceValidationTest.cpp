@@ -841,4 +841,52 @@ TEST_F(InstanceValidation, AMemberOfAnotherNamespaceWithItsHeadsLocalNameTakesIt
         ExpectCase(v, c);
     }
 }
+
+// An unprefixed child takes its element's default namespace unless it declares one itself, whether
+// its element is prefixed or not: each child is stepped and assessed in its own namespace.
+TEST_F(InstanceValidation, EachChildIsReadInTheNamespaceItsNameHas)
+{
+    const std::string local = "<xs:element name='r'><xs:complexType><xs:sequence>"
+                              "<xs:element name='a' type='xs:int'/><xs:any namespace='##local' "
+                              "processContents='skip' minOccurs='0'/></xs:sequence></xs:complexType>"
+                              "</xs:element>";
+    const std::string nested =
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='a' type='xs:int'/><xs:element name='b'><xs:complexType>"
+        "<xs:sequence><xs:element name='a' type='xs:int'/></xs:sequence></xs:complexType>"
+        "</xs:element></xs:sequence></xs:complexType></xs:element>";
+    const struct
+    {
+        const char* rule;
+        std::string schema;
+        const char* instance;
+        int32_t kind;
+        const char* clause;
+        const char* node;
+    } cases[] = {
+        {"the element's default", sequenceAB, "<r xmlns='urn:t'><a>1</a><b/></r>", 0, "", ""},
+        {"a child in no namespace", sequenceAB, "<r xmlns='urn:t'><a xmlns=''>1</a></r>",
+         k_Schema_cvc_model_group, "unexpected", "a"},
+        {"a child declaring the same default", sequenceAB, "<r xmlns='urn:t'><a xmlns='urn:t'>1</a></r>", 0,
+         "", ""},
+        {"a later child in no namespace", local, "<r xmlns='urn:t'><a>1</a><a xmlns=''/></r>", 0, "", ""},
+        {"a prefixed child", sequenceAB, "<r xmlns='urn:t' xmlns:t='urn:t'><t:a>1</t:a><b/></r>", 0, "", ""},
+        {"a prefixed element, its children in another default", sequenceAB,
+         "<t:r xmlns:t='urn:t' xmlns='urn:o'><a>1</a></t:r>", k_Schema_cvc_model_group, "unexpected", "a"},
+        {"a prefixed element, its children in its namespace", sequenceAB,
+         "<t:r xmlns:t='urn:t' xmlns='urn:t'><a>1</a><b/></t:r>", 0, "", ""},
+        {"a prefixed element, a child in no namespace", local, "<t:r xmlns:t='urn:t'><t:a>1</t:a><a/></t:r>",
+         0, "", ""},
+        {"a grandchild in the default", nested, "<r xmlns='urn:t'><a>1</a><b><a>x</a></b></r>",
+         k_Schema_cvc_type, "3.1.3", "a"},
+        {"a grandchild in no namespace", nested, "<r xmlns='urn:t'><a>1</a><b><a xmlns=''>1</a></b></r>",
+         k_Schema_cvc_model_group, "unexpected", "a"},
+        {"a grandchild under a child redeclaring the default", nested,
+         "<r xmlns='urn:t'><a>1</a><b xmlns='urn:t'><a>1</a></b></r>", 0, "", ""},
+        {"the declared type applies in its namespace", sequenceAB, "<r xmlns='urn:t'><a>x</a></r>",
+         k_Schema_cvc_type, "3.1.3", "a"},
+    };
+    for (const auto& c : cases)
+        ExpectCase(Run(c.schema, c.instance), c);
+}
 } // namespace instancevalidation
