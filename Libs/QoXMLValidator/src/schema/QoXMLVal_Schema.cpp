@@ -15,6 +15,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 
@@ -51,9 +52,8 @@ std::u16string Text(const QoSymbol& s)
 
 bool SameText(const QoSymbol& s, const char16_t* text)
 {
-    // Compared in place: no copy of either text.
-    const char16_t* own = s.c_str();
-    return std::u16string_view(own ? own : u"") == std::u16string_view(text ? text : u"");
+    // Compared in place up to the first difference: no copy of either text, no length counted.
+    return qoschema::SameText(s, text);
 }
 
 // The class of the components of each kind; kind 7 has none.

@@ -17,7 +17,7 @@ const char16_t* const XMLNamespace = u"http://www.w3.org/XML/1998/namespace";
 
 bool SameText(const QoSymbol& s, const char16_t* text)
 {
-    return std::u16string_view(s.c_str() ? s.c_str() : u"") == std::u16string_view(text ? text : u"");
+    return qoschema::SameText(s, text);
 }
 
 bool IsSchemaElement(QoXMLData* element, const char16_t* localName)

@@ -150,11 +150,13 @@ QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component,
     const std::u16string_view prefix =
         colon == std::u16string_view::npos ? std::u16string_view() : whole.substr(0, colon);
     const std::u16string_view local = colon == std::u16string_view::npos ? whole : whole.substr(colon + 1);
-    QoXSDatatype_NCName check;
-    const auto isNCName = [&check](std::u16string_view part)
+    // A plain ASCII part, as nearly every one is, is known to be a name without the datatype.
+    const auto isNCName = [](std::u16string_view part)
     {
-        return QoXSDatatype_NCName::IsPlainASCII(part.data(), part.size()) ||
-               check.AssignLexical(QoSymbol(std::u16string(part)));
+        if (QoXSDatatype_NCName::IsPlainASCII(part.data(), part.size()))
+            return true;
+        QoXSDatatype_NCName check;
+        return check.AssignLexical(QoSymbol(std::u16string(part)));
     };
     const bool wellFormed = (colon == std::u16string_view::npos || isNCName(prefix)) && isNCName(local);
     if (!wellFormed)

@@ -169,6 +169,16 @@ QoSymbol QoXMLVal_ParticleImpl::CreateForItem(QoXMLData* item, QoXMLVal_SchemaCo
 
 uint32_t QoXMLVal_ParticleImpl::ParseOccurrence(const char16_t* text)
 {
+    // Plain digits, as nearly every bound is written, have no white space to collapse: read in place.
+    if (text && *text >= u'0' && *text <= u'9')
+    {
+        uint64_t value = 0;
+        const char16_t* p = text;
+        for (; *p >= u'0' && *p <= u'9'; ++p)
+            value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*p - u'0'), OCCURS_UNBOUNDED);
+        if (*p == 0)
+            return static_cast<uint32_t>(value);
+    }
     const QoSymbol collapsed = NormalizeWhiteSpace(QoSymbol(text), WhiteSpaceCollapse);
     if (collapsed.EqualsText(u"unbounded"))
         return OCCURS_UNBOUNDED;

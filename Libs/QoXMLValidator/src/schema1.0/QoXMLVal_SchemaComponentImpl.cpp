@@ -6,6 +6,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 #include "Libs/qocore/QoSymbolSetPairImpl.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -98,7 +99,7 @@ bool QoXMLVal_SchemaComponentImpl::Equals(const QoSymbol& other) const
         GetName(own);
         const char16_t* a = own.c_str();
         const char16_t* b = other.c_str();
-        return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
+        return qoschema::SameZeroEndedText(a ? a : u"", b ? b : u"");
     }
     if (other.IsKindOf(QoSymbolSetPairImpl::GetClassRecord()))
         return other.GetPairFirst() == GetComponentName() && other.GetPairSecond() == GetTargetNamespace();

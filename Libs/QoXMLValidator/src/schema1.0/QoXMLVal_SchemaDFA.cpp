@@ -612,6 +612,7 @@ void QoXMLVal_SchemaDFA::FinishTree(QoDFANode* root)
     };
     std::vector<Visit> stack;
     stack.push_back({root, root->GetFirstChild()});
+    size_t occurrences = 0;
     while (!stack.empty())
     {
         if (stack.size() > limits.treeDepth)
@@ -649,12 +650,16 @@ void QoXMLVal_SchemaDFA::FinishTree(QoDFANode* root)
             auto* counted = static_cast<QoXMLVal_SchemaDFACountedNode*>(node);
             const QoDFANode* child = counted->GetFirstChild();
             counted->nullable = counted->GetMin() == 0 || (child && child->IsNullable());
+            ++occurrences;
             break;
         }
         default:
             break;
         }
     }
+    // Each counted node registers one counter while the positions are found: room for all of them
+    // (within the limit, which refuses the model past it) is made once.
+    counters.reserve(counters.size() + std::min<size_t>(occurrences, limits.counters));
 }
 
 void QoXMLVal_SchemaDFA::RegisterCounter(const QoDFACounter& record)
@@ -769,8 +774,9 @@ void QoXMLVal_SchemaDFA::CheckLoop(const QoDFABits& first, const QoDFABits& last
 const QoXMLVal_SchemaDFA::TokenFacts& QoXMLVal_SchemaDFA::FactsAt(uint32_t position)
 {
     const QoDFAToken& token = GetTokenAt(position);
+    // Made for every position at once: the positions are asked in no order.
     if (position >= tokenFacts.size())
-        tokenFacts.resize(static_cast<size_t>(position) + 1);
+        tokenFacts.resize(std::max<size_t>(static_cast<size_t>(position), GetEndPosition()) + 1);
     TokenFacts& facts = tokenFacts[position];
     // A position whose token is none keeps the first facts, which pass it by; one whose token
     // changed is asked again.
@@ -785,8 +791,7 @@ const QoXMLVal_SchemaDFA::TokenFacts& QoXMLVal_SchemaDFA::FactsAt(uint32_t posit
     facts.wildcard = token.GetKind() == 4;
     facts.ns = token.GetNamespace();
     facts.localName = token.GetLocalName();
-    const auto* name = dynamic_cast<const QoXMLVal_SchemaDFAQNameToken*>(token.Get());
-    facts.members = name ? name->GetMembers() : nullptr;
+    facts.members = facts.schema ? facts.schema->GetSubstitutionMembers() : nullptr;
     return facts;
 }
 

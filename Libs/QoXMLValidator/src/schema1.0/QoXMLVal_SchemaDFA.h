@@ -109,6 +109,8 @@ public:
     virtual const QoDFABits& GetPositions() const { return QoDFABits::GetEmpty(); }
     virtual void AddPosition(uint32_t) {}
     virtual bool IsImpossible() const { return false; }
+    // The substitution group that a name token stands for besides its own name; none otherwise.
+    virtual const QoXMLVal_SchemaDFAMembers* GetSubstitutionMembers() const { return nullptr; }
 
 protected:
     std::vector<int32_t> entered;
@@ -129,6 +131,7 @@ public:
     const QoDFABits& GetPositions() const override { return positions; }
     void AddPosition(uint32_t position) override { positions.Insert(position); }
     const QoXMLVal_SchemaDFAMembers* GetMembers() const { return members.get(); }
+    const QoXMLVal_SchemaDFAMembers* GetSubstitutionMembers() const override { return members.get(); }
     bool IsAbstract() const;
 
     // Inserts the token, then a token for every member of its substitution group (with the token's

@@ -11,6 +11,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 #include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoSymbolStringImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
@@ -45,7 +46,8 @@ constexpr FacetName facetNames[] = {
 
 bool SameText(const char16_t* a, const char16_t* b)
 {
-    return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
+    // Up to the first difference: neither length is counted first.
+    return qoschema::SameZeroEndedText(a ? a : u"", b ? b : u"");
 }
 
 bool IsSchemaNamespace(const QoSymbol& ns)
@@ -280,11 +282,13 @@ void QoXMLVal_AnnotationImpl::CopyTo(QoXMLVal_SchemaComponentImpl& target,
     }
 }
 
-std::vector<QoSymbol> QoXMLVal_AnnotationImpl::GetHasFacetNames() const
+uint32_t QoXMLVal_AnnotationImpl::GetHasFacetKinds() const
 {
-    std::vector<QoSymbol> names;
+    // No symbol is made: a facet name holds no white space, so a name collapses to a facet name
+    // only when it is one once its ends are trimmed.
+    uint32_t kinds = 0;
     if (!node)
-        return names;
+        return kinds;
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* appinfo = pos->node;
@@ -293,12 +297,21 @@ std::vector<QoSymbol> QoXMLVal_AnnotationImpl::GetHasFacetNames() const
         for (QoXMLDataChildPos at = appinfo->BeginChildren(); !appinfo->IsEnd(at); at = at->next)
         {
             QoXMLData* e = at->node;
-            if (e && e->IsElement() && SameText(e->GetLocalName(), u"hasFacet") &&
-                SameText(e->GetNamespaceURI(), XMLSchemaHasFacetNamespace))
-                names.push_back(Collapsed(QoSymbol(e->GetAttributeValue(u"name", nullptr))));
+            if (!e || !e->IsElement() || !SameText(e->GetLocalName(), u"hasFacet") ||
+                !SameText(e->GetNamespaceURI(), XMLSchemaHasFacetNamespace))
+                continue;
+            const char16_t* text = e->GetAttributeValue(u"name", nullptr);
+            std::u16string_view name(text ? text : u"");
+            while (!name.empty() && IsXMLSpace(name.front()))
+                name.remove_prefix(1);
+            while (!name.empty() && IsXMLSpace(name.back()))
+                name.remove_suffix(1);
+            for (const FacetName& f : facetNames)
+                if (name == f.name)
+                    kinds |= f.kind;
         }
     }
-    return names;
+    return kinds;
 }
 
 const QoSymbolImplClass* QoXMLVal_NotationImpl::GetNotationClass()
@@ -899,6 +912,15 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::IsPrimitiveTypeName(const char16_t* text
 bool QoXMLVal_SimpleTypeDefinitionImpl::IsBuiltinTypeName(const char16_t* text)
 {
     return FindBuiltInTypeCode(text) >= QoXSString;
+}
+
+std::set<std::u16string> QoXMLVal_SimpleTypeDefinitionImpl::GetApplicableFacets() const
+{
+    std::set<std::u16string> names;
+    for (uint32_t kind = FacetLength; kind <= FacetFractionDigits; kind <<= 1)
+        if (applicableFacets.GetKinds() & kind)
+            names.insert(GetFacetName(kind));
+    return names;
 }
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::IsAnySimpleType() const
@@ -1677,9 +1699,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::PropagateMark(bool mark)
             applicableFacets = base->applicableFacets;
         if (IsPrimitive())
             if (auto* a = static_cast<QoXMLVal_AnnotationImpl*>(annotation.GetPointer()))
-                for (const QoSymbol& n : a->GetHasFacetNames())
-                    if (GetFacetKind(n.c_str()) != FacetNone)
-                        applicableFacets.insert(n.c_str());
+                applicableFacets.InsertKinds(a->GetHasFacetKinds());
         break;
     }
     if (mark)

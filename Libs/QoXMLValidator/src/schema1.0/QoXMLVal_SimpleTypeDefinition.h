@@ -7,9 +7,12 @@
 // once; it then validates values any number of times, leaving the causes of a failure among the
 // validator's pending records.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
@@ -64,6 +67,36 @@ extern const char16_t* const XMLSchemaHasFacetNamespace;
 uint32_t GetFacetKind(const char16_t* localName);
 const char16_t* GetFacetName(uint32_t kind);
 
+// A set of facet names, held as their kinds: only the twelve facet names can be members.
+class QoXMLVal_FacetNameSet
+{
+public:
+    QoXMLVal_FacetNameSet() = default;
+    QoXMLVal_FacetNameSet(std::initializer_list<const char16_t*> names)
+    {
+        for (const char16_t* name : names)
+            insert(name);
+    }
+    size_t count(const char16_t* name) const
+    {
+        const uint32_t kind = GetFacetKind(name);
+        return kind != FacetNone && (kinds & kind) ? 1 : 0;
+    }
+    size_t count(const std::u16string& name) const { return count(name.c_str()); }
+    void insert(const char16_t* name)
+    {
+        if (const uint32_t kind = GetFacetKind(name); kind != FacetNone)
+            kinds |= kind;
+    }
+    void InsertKinds(uint32_t mask) { kinds |= mask & AllFacetsMask; }
+    void clear() { kinds = 0; }
+    bool empty() const { return kinds == 0; }
+    uint32_t GetKinds() const { return kinds; }
+
+private:
+    uint32_t kinds = 0;
+};
+
 // An annotation: kept for its appinfo, where the built-in types list the facets they admit.
 class QoXMLVal_AnnotationImpl final : public QoXMLVal_SchemaComponentImpl
 {
@@ -75,8 +108,9 @@ public:
     // The appinfo and documentation children, their attributes and the example values; the
     // namespace of appinfo and documentation is not asked.
     void ReadChildren() override;
-    // The names of the hasFacet elements of every appinfo, white space collapsed.
-    std::vector<QoSymbol> GetHasFacetNames() const;
+    // The facets that the hasFacet elements of every appinfo name (white space collapsed), as
+    // kinds; a name that is no facet's is passed over.
+    uint32_t GetHasFacetKinds() const;
 
     static const QoSymbolImplClass* GetAnnotationClass();
 
@@ -264,7 +298,8 @@ public:
     IdKind GetIdKind() const;
     bool IsValidlyDerivedFrom(QoXMLVal_SimpleTypeDefinitionImpl* base, uint32_t blocked, bool raise);
     bool CheckRestricts(QoXMLVal_SimpleTypeDefinitionImpl* base);
-    const std::set<std::u16string>& GetApplicableFacets() const { return applicableFacets; }
+    // The names of the facets that apply to the type.
+    std::set<std::u16string> GetApplicableFacets() const;
     QoXMLVal_SimpleTypeDefinitionImpl* GetLastMatchedMember() const { return lastMatchedMember; }
 
     // --- validation; never throws ---
@@ -303,7 +338,7 @@ public:
     std::vector<QoSymbol> singleFacets; // own, one per name
     std::vector<QoSymbol> enumerations;
     std::vector<QoSymbol> patterns;
-    std::set<std::u16string> applicableFacets;
+    QoXMLVal_FacetNameSet applicableFacets;
     QoSymbol annotation;
     bool derivedByRestriction = false;
     bool fromRestrictionElement = false;

@@ -19,6 +19,8 @@ TEST(ParticleOccurrences, TextsReadAsUnsignedWords)
         {u"unbounded", OCCURS_UNBOUNDED},
         {u" \tunbounded\n", OCCURS_UNBOUNDED},
         {u"0", 0},
+        {u"007", 7},
+        {u" 12 ", 12},
         {u"+7", 7},
         {u"3000000000", 3000000000u},
         {u"4294967295", OCCURS_UNBOUNDED},

@@ -174,6 +174,12 @@ TEST(SchemaForSchemas, BuiltInsReadLazilyEqualEveryPhaseRead)
         {
             ASSERT_NE(other, fullTypes.end());
             QoXMLVal_SimpleTypeDefinitionImpl* same = AsSimpleType(other->second);
+            // The facets that apply, which the primitives take from their hasFacet annotations.
+            EXPECT_EQ(type->GetApplicableFacets(), same->GetApplicableFacets());
+            if (type->IsPrimitive())
+            {
+                EXPECT_FALSE(type->GetApplicableFacets().empty());
+            }
             bool patterned = false;
             for (const QoXMLVal_SimpleTypeDefinitionImpl* at = type; at && !at->IsAnySimpleType();
                  at = at->GetBaseType())

@@ -138,9 +138,7 @@ TEST_F(BuiltInTypes, ApplicableFacetsFollowTheHasFacetAnnotations)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(SchemaU8(row.type));
-        std::set<std::u16string> got(BuiltIn(row.type)->GetApplicableFacets().begin(),
-                                     BuiltIn(row.type)->GetApplicableFacets().end());
-        EXPECT_EQ(got, *row.facets);
+        EXPECT_EQ(BuiltIn(row.type)->GetApplicableFacets(), *row.facets);
     }
 }
 
