@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <map>
+#include <string_view>
 
 #include "rdf/model/QoRDFDisplayName.h"
 #include "rdf/model/QoRDFRepository.h"
@@ -125,24 +126,33 @@ std::pair<int32_t, int32_t> QoRDFGUINodeImpl::Classify(const QoRDFResource& reso
     const uint32_t f = resource.GetTypeFlags();
     const bool b = (f & 1) != 0;
     const int32_t level = GetLanguageLevel();
-    const QoSymbol& uri = resource.GetURI();
+    // The URI's units once, compared by length first: a grid's refill classifies every row.
+    const char16_t* uriText = nullptr;
+    size_t uriLength = 0;
+    QoRDFURITextOf(resource.GetURI(), uriText, uriLength);
+    const std::u16string_view uri(uriText, uriLength);
     auto has = [f](uint32_t mask) { return (f & mask) != 0; };
-    auto is = [&uri](const char16_t* text) { return uri.EqualsText(text); };
+    auto is = [uri](std::u16string_view text) { return uri == text; };
+
+    using OWL = QoRDFVocabularyOWL;
+    static const std::u16string_view imports(OWL::psz_imports), versionInfo(OWL::psz_versionInfo),
+        priorVersion(OWL::psz_priorVersion), backwardCompatibleWith(OWL::psz_backwardCompatibleWith),
+        incompatibleWith(OWL::psz_incompatibleWith), label(QoRDFVocabularyRDFS::psz_label),
+        comment(QoRDFVocabularyRDFS::psz_comment);
 
     if (b && has(0x2))
         return {1, 10};
     if (level >= 2)
     {
-        using OWL = QoRDFVocabularyOWL;
-        if (is(OWL::psz_imports))
+        if (is(imports))
             return {18, 10};
-        if (is(OWL::psz_versionInfo))
+        if (is(versionInfo))
             return {20, 10};
-        if (is(OWL::psz_priorVersion))
+        if (is(priorVersion))
             return {19, 10};
-        if (is(OWL::psz_backwardCompatibleWith))
+        if (is(backwardCompatibleWith))
             return {21, 10};
-        if (is(OWL::psz_incompatibleWith))
+        if (is(incompatibleWith))
             return {22, 10};
         struct Test
         {
@@ -179,9 +189,9 @@ std::pair<int32_t, int32_t> QoRDFGUINodeImpl::Classify(const QoRDFResource& reso
             return {32, 7};
         if (b && has(0x80))
             return {33, 7};
-        if (is(QoRDFVocabularyRDFS::psz_label))
+        if (is(label))
             return {46, 10};
-        if (is(QoRDFVocabularyRDFS::psz_comment))
+        if (is(comment))
             return {47, 10};
         if (level <= 2 && !b && has(0x400))
             return {2, 1};

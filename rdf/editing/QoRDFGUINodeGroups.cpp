@@ -652,7 +652,7 @@ int64_t QoRDFGUIResourceNodeImpl::CollectPropertyRows(std::vector<QoRDFGUINodeRo
     std::unordered_set<const QoRDFResourceImpl*> handled;
     for (const QoRDFResource& cls : classes)
     {
-        if (repository->GetPredicateIndex().empty())
+        if (!repository->HasIndexedStatements())
             break;
         ClassPropertyMap map;
         CollectClassProperties(cls, map, true);

@@ -274,13 +274,21 @@ int64_t ListInstancesOfClass(const QoRDFDocumentContext& context, QoRDFGUINodeLi
     const QoRDFResource cls = selected.GetPredicate();
     if (cls.IsNull())
         return static_cast<int64_t>(nodes->size());
-    for (const QoRDFStatement& statement : repository->GetPredicateIndex())
+    // The typing statements naming the class, in index order; an open's first selection reads them
+    // without having the index built.
+    std::vector<QoRDFStatement> typing;
+    repository->CollectIndexedStatements(
+        [&cls](const QoRDFStatement& statement)
+        {
+            if (statement.GetObjectKind() != QoRDFStatement::OBJECT_RESOURCE ||
+                !statement.GetObjectResource().IsSame(cls))
+                return false;
+            const uint32_t word = statement.GetPredicate().GetTypeFlags();
+            return (word & 1) != 0 && (word & 2) != 0;
+        },
+        typing);
+    for (const QoRDFStatement& statement : typing)
     {
-        const uint32_t word = statement.GetPredicate().GetTypeFlags();
-        if ((word & 1) == 0 || (word & 2) == 0 ||
-            statement.GetObjectKind() != QoRDFStatement::OBJECT_RESOURCE ||
-            !statement.GetObjectResource().IsSame(cls))
-            continue;
         const QoRDFResource subject = statement.GetSubject();
         if (IsAnonymous(subject) && !showBlankNodes)
             continue;
@@ -317,7 +325,7 @@ int64_t ListPropertiesOfClass(const QoRDFDocumentContext& context, QoRDFGUINodeL
     if (!nodes || !repository || context.GetLanguageLevel() == LEVEL_RDF)
         return 0;
     const QoRDFResource cls = QoRDFResource::Of(selected.GetResource());
-    if (cls.IsNull() || repository->GetPredicateIndex().empty())
+    if (cls.IsNull() || !repository->HasIndexedStatements())
         return static_cast<int64_t>(nodes->size());
     ClassPropertyMap map;
     CollectClassProperties(cls, map, showBlankNodes);

@@ -1,6 +1,7 @@
 #include "rdf/model/QoRDFRepository.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "rdf/model/QoRDFUndo.h"
@@ -468,11 +469,41 @@ void QoRDFRepository::AddToPredicateIndex(const QoRDFStatement& statement)
         impl->indexed = true;
         impl->indexPosition = {};
     }
+    // Merged when the index is next read: the waiting list takes a handle a statement, a fifth of
+    // the index node it stands for.
     pendingIndex.push_back(statement);
-    // Merged batch by batch: the waiting list and the merge's work arrays stay small beside the
-    // index, and each run is still found once per batch.
-    if (pendingIndex.size() >= kPendingIndexBatch)
-        MergePendingIndex();
+}
+
+void QoRDFRepository::CollectStatementsWithPredicate(const QoRDFResource& predicate,
+                                                     std::vector<QoRDFStatement>& statements) const
+{
+    const QoRDFStatement key(predicate);
+    if (!predicateIndex.empty() || pendingIndex.empty())
+    {
+        const auto [first, last] = GetPredicateIndex().equal_range(key);
+        statements.insert(statements.end(), first, last);
+        return;
+    }
+    // Nothing merged yet: the merge would put the run of one predicate URI in the order of the
+    // waiting list. The answers for the predicate objects met last wait in a small table, so that a
+    // document of a few predicates compares each with the key about once.
+    const std::less<QoRDFStatement> less;
+    struct Known
+    {
+        const QoRDFResourceImpl* predicate = nullptr;
+        bool matches = false;
+        bool set = false;
+    };
+    std::array<Known, 64> known{};
+    for (const QoRDFStatement& waiting : pendingIndex)
+    {
+        const QoRDFResourceImpl* of = qordf_detail::PredicateOf(waiting);
+        Known& slot = known[(reinterpret_cast<uintptr_t>(of) >> 4) % known.size()];
+        if (!slot.set || slot.predicate != of)
+            slot = {of, !less(waiting, key) && !less(key, waiting), true};
+        if (slot.matches)
+            statements.push_back(waiting);
+    }
 }
 
 void QoRDFRepository::MergePendingIndex() const

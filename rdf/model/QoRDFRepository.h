@@ -4,6 +4,8 @@
 // URI, the index of their statements by predicate, the documents read into it, the main document
 // with its base URI and encoding, and the prefix declarations (as an abbreviator).
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -84,12 +86,43 @@ public:
     void RemoveFromPredicateIndex(const QoRDFStatement& statement);
     // Every statement of the registered resources, ordered by predicate URI and, within one
     // predicate, in the order they were added. Statements added since the last read wait in a list
-    // and are merged in here in batches, so a load builds the index run by run.
+    // and are merged in here when the index is next read, so a load builds the index run by run, and
+    // an open that never reads it before its first paint builds it only when asked.
     const QoRDFStatementSet& GetPredicateIndex() const
     {
         if (!pendingIndex.empty())
             MergePendingIndex();
         return predicateIndex;
+    }
+    // Whether the index holds a statement (merged or waiting), without merging what waits.
+    bool HasIndexedStatements() const { return !predicateIndex.empty() || !pendingIndex.empty(); }
+    // Appends the statements of the index whose predicate has this one's URI, in index order (the
+    // order they were added). While nothing is merged yet the waiting list is read as it stands,
+    // so that an open's few look-ups by predicate leave the index unbuilt.
+    void CollectStatementsWithPredicate(const QoRDFResource& predicate,
+                                        std::vector<QoRDFStatement>& statements) const;
+    // Appends the statements of the index that keep accepts, in index order. While nothing is
+    // merged yet the waiting list is read in its order and what keep accepted is then sorted by
+    // predicate URI, keeping that order within one: the merge would put them so.
+    template <class Keep>
+    void CollectIndexedStatements(Keep&& keep, std::vector<QoRDFStatement>& statements) const
+    {
+        if (!predicateIndex.empty() || pendingIndex.empty())
+        {
+            for (const QoRDFStatement& statement : GetPredicateIndex())
+            {
+                if (keep(statement))
+                    statements.push_back(statement);
+            }
+            return;
+        }
+        const auto from = static_cast<std::ptrdiff_t>(statements.size());
+        for (const QoRDFStatement& statement : pendingIndex)
+        {
+            if (keep(statement))
+                statements.push_back(statement);
+        }
+        std::stable_sort(statements.begin() + from, statements.end(), std::less<QoRDFStatement>());
     }
     // The first statement of the predicate index whose object is this very object (the same
     // symbol); null when none is. For a resource only the statements naming it are looked at.
@@ -206,7 +239,6 @@ private:
     // Added to the index but not yet merged into it, in the order they came. A statement listed
     // here is marked indexed but has no index position yet.
     mutable std::vector<QoRDFStatement> pendingIndex;
-    static constexpr size_t kPendingIndexBatch = 1 << 16;
     RemovedStatements removedStatements;
     UnregisteredResources unregisteredResources;
     bool clearing = false;

@@ -229,14 +229,35 @@ bool TypeFlagsIsBlankNode(const QoRDFResource& resource)
 
 } // namespace
 
-void AccumulateTypeFlags(QoRDFTypeFlagAccumulator& accumulator, const QoRDFStatement& statement)
+namespace
 {
-    const QoRDFResource predicate = statement.GetPredicate();
-    const QoRDFResource object = statement.GetObjectIfResource();
+
+// The terms the flags look for, of one repository's hook.
+struct TypeFlagTerms
+{
+    const QoRDFRepository* repository = nullptr;
+    QoRDFResource type;
+    QoRDFResource first;
+    QoRDFResource rest;
+};
+
+TypeFlagTerms TypeFlagTermsOf(const QoRDFResource& predicate)
+{
+    TypeFlagTerms terms;
+    terms.repository = predicate.GetRepository();
     // The hook once for the statement's three terms: finding it is a cast.
     const QoRDFSemanticRepositoryHook* hook = TypeFlagsHook(predicate);
-    const QoRDFResource type = TypeFlagsTerm(hook, TERM_RDF_TYPE);
-    if (!object.IsNull() && !type.IsNull() && predicate.IsSame(type))
+    terms.type = TypeFlagsTerm(hook, TERM_RDF_TYPE);
+    terms.first = TypeFlagsTerm(hook, TERM_RDF_FIRST);
+    terms.rest = TypeFlagsTerm(hook, TERM_RDF_REST);
+    return terms;
+}
+
+void AccumulateWithTerms(QoRDFTypeFlagAccumulator& accumulator, const QoRDFStatement& statement,
+                         const QoRDFResource& predicate, const TypeFlagTerms& terms)
+{
+    const QoRDFResource object = statement.GetObjectIfResource();
+    if (!object.IsNull() && !terms.type.IsNull() && predicate.IsSame(terms.type))
     {
         const uint32_t code = GetBuiltInCode(object);
         accumulator.flags |= code;
@@ -248,15 +269,13 @@ void AccumulateTypeFlags(QoRDFTypeFlagAccumulator& accumulator, const QoRDFState
         }
         return;
     }
-    const QoRDFResource first = TypeFlagsTerm(hook, TERM_RDF_FIRST);
-    const QoRDFResource rest = TypeFlagsTerm(hook, TERM_RDF_REST);
-    if (!first.IsNull() && predicate.IsSame(first))
+    if (!terms.first.IsNull() && predicate.IsSame(terms.first))
     {
         accumulator.listBits |= 0x9;
         if (TypeFlagsIsBlankNode(statement.GetSubject()) && (accumulator.listBits & 0x10))
             accumulator.flags |= TF_RDF_LIST;
     }
-    else if (!rest.IsNull() && predicate.IsSame(rest))
+    else if (!terms.rest.IsNull() && predicate.IsSame(terms.rest))
     {
         accumulator.listBits |= 0x11;
         if (TypeFlagsIsBlankNode(statement.GetSubject()) && (accumulator.listBits & 0x8))
@@ -266,7 +285,9 @@ void AccumulateTypeFlags(QoRDFTypeFlagAccumulator& accumulator, const QoRDFState
         accumulator.untypedUse = true;
 }
 
-void ComputeTypeFlags(const QoRDFResource& resource)
+// ComputeTypeFlags with the terms of the repository met last kept: a walk over a repository's
+// resources looks its hook's terms up once, not three times a statement.
+void ComputeTypeFlagsWith(const QoRDFResource& resource, TypeFlagTerms& known)
 {
     if (resource.IsNull() || resource.GetTypeFlags() != 0)
         return;
@@ -275,7 +296,19 @@ void ComputeTypeFlags(const QoRDFResource& resource)
     {
         QoRDFTypeFlagAccumulator accumulator;
         for (const QoRDFStatement& statement : r.GetStatements())
-            AccumulateTypeFlags(accumulator, statement);
+        {
+            const QoRDFResource predicate = statement.GetPredicate();
+            const QoRDFRepository* repository = predicate.GetRepository();
+            if (!repository || repository != known.repository)
+            {
+                const TypeFlagTerms terms = TypeFlagTermsOf(predicate);
+                AccumulateWithTerms(accumulator, statement, predicate, terms);
+                if (repository)
+                    known = terms;
+                continue;
+            }
+            AccumulateWithTerms(accumulator, statement, predicate, known);
+        }
         r.SetTypeFlags(accumulator.Result());
         return;
     }
@@ -283,14 +316,29 @@ void ComputeTypeFlags(const QoRDFResource& resource)
     r.SetTypeFlags(code == TF_RDF_NIL ? (TF_RDF_NIL | TF_RDF_LIST) : code);
 }
 
+} // namespace
+
+void AccumulateTypeFlags(QoRDFTypeFlagAccumulator& accumulator, const QoRDFStatement& statement)
+{
+    const QoRDFResource predicate = statement.GetPredicate();
+    AccumulateWithTerms(accumulator, statement, predicate, TypeFlagTermsOf(predicate));
+}
+
+void ComputeTypeFlags(const QoRDFResource& resource)
+{
+    TypeFlagTerms known;
+    ComputeTypeFlagsWith(resource, known);
+}
+
 void ComputeAllTypeFlags(QoRDFRepository* repository)
 {
     if (!repository)
         return;
+    TypeFlagTerms known;
     for (const QoRDFResource& resource : repository->GetResources())
     {
         ResetTypeFlags(resource);
-        ComputeTypeFlags(resource);
+        ComputeTypeFlagsWith(resource, known);
     }
 }
 

@@ -55,9 +55,7 @@ void ResolveOwlImports(QoDependencies* dependencies, QoRDFRepository* repository
         again = false;
         // The statements of this pass: a load adds statements to the index while the pass runs.
         std::vector<QoRDFStatement> statements;
-        const auto [first, last] = repository->GetPredicateIndex().equal_range(QoRDFStatement(imports));
-        for (auto it = first; it != last; ++it)
-            statements.push_back(*it);
+        repository->CollectStatementsWithPredicate(imports, statements);
         bool restart = false;
         for (const QoRDFStatement& statement : statements)
         {

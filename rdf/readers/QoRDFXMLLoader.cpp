@@ -390,18 +390,24 @@ private:
     void WriteLiteralItem(std::u16string& out, const ContentItem& content,
                           std::vector<std::pair<std::u16string, std::u16string>>& inScope);
     bool IsOfDocument(const QoInfoset_InformationItem& item) const;
-    // The RDF namespace test, the last text that passed it remembered by where it lies: the names
-    // of one declaration share its text.
+    // The RDF namespace test, the last text that passed it and the last that failed it remembered
+    // by where they lie: the names of one declaration share its text.
     bool IsRDF(const char16_t* ns)
     {
         if (ns && ns == knownRDFNamespace)
             return true;
-        if (!IsRDFNamespace(ns))
+        if (ns && ns == knownOtherNamespace)
             return false;
+        if (!IsRDFNamespace(ns))
+        {
+            knownOtherNamespace = ns;
+            return false;
+        }
         knownRDFNamespace = ns;
         return true;
     }
     const char16_t* knownRDFNamespace = nullptr;
+    const char16_t* knownOtherNamespace = nullptr;
     // The namespace name of an element or attribute, as the item gives it.
     const char16_t* NamespaceOf(const QoInfoset_InformationItem& item);
     QoSymbol LanguageOf(const QoInfoset_InformationItem& element);

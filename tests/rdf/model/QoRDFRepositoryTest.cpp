@@ -476,6 +476,81 @@ TEST(RDFRepositoryTest, PredicateIndexTakesABatchBehindTheRunsItHolds)
     expectRuns();
 }
 
+TEST(RDFRepositoryTest, StatementsWithPredicateAreTheIndexRunWhetherMergedOrWaiting)
+{
+    // The look-up by predicate reads the waiting list while nothing is merged, and the index once
+    // something is: both give the run that equal_range over the merged index gives, in its order,
+    // with a second, unregistered object of a predicate URI counted as that predicate.
+    QoRDFRepository repository;
+    const std::vector<const char16_t*> predicates = {REPO_NS u"q", REPO_NS u"p", REPO_NS u"z", REPO_NS u"pp"};
+    auto add = [&](int i)
+    {
+        const std::u16string subject = std::u16string(REPO_NS u"s") + char16_t(u'a' + i % 5);
+        EXPECT_TRUE(repository.AddStatement(
+            NewStatement(subject.c_str(), predicates[(i * 3) % predicates.size()], REPO_NS u"o")));
+    };
+    auto collect = [&](const char16_t* uri)
+    {
+        std::vector<QoRDFStatement> statements;
+        repository.CollectStatementsWithPredicate(QoRDFResource(uri), statements);
+        std::vector<const void*> pointers;
+        for (const QoRDFStatement& statement : statements)
+            pointers.push_back(statement.GetPointer());
+        return pointers;
+    };
+    auto fromIndex = [&](const char16_t* uri)
+    {
+        std::vector<const void*> pointers;
+        auto [first, last] = repository.GetPredicateIndex().equal_range(QoRDFStatement(QoRDFResource(uri)));
+        for (auto it = first; it != last; ++it)
+            pointers.push_back(it->GetPointer());
+        return pointers;
+    };
+    std::vector<const char16_t*> asked = predicates;
+    asked.push_back(REPO_NS u"absent");
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 30; ++i)
+            add(round * 30 + i);
+        QoRDFResource subject = repository.FindResourceByText(REPO_NS u"sb");
+        QoRDFStatement second;
+        second.SetPredicate(QoRDFResource(REPO_NS u"p"));
+        second.SetObjectResource(QoRDFResource(REPO_NS u"o2"));
+        ASSERT_TRUE(subject.InsertStatement(second));
+        for (int i = 30; i < 40; ++i)
+            add(round * 30 + i);
+        // Round 0: everything waits; round 1: the first round is merged and the second waits.
+        std::vector<std::vector<const void*>> collected;
+        for (const char16_t* uri : asked)
+            collected.push_back(collect(uri));
+        // A filtered walk: the statements of every subject but "sa", which cuts each run.
+        const QoRDFResource skipped = repository.FindResourceByText(REPO_NS u"sa");
+        const auto keep = [&skipped](const QoRDFStatement& statement)
+        { return !statement.GetSubject().IsSame(skipped); };
+        std::vector<QoRDFStatement> kept;
+        repository.CollectIndexedStatements(keep, kept);
+        EXPECT_TRUE(repository.HasIndexedStatements());
+        for (size_t k = 0; k < asked.size(); ++k)
+            EXPECT_EQ(collected[k], fromIndex(asked[k])) << round << " " << RDFNarrow(QoSymbol(asked[k]));
+        std::vector<const void*> keptPointers;
+        std::vector<const void*> walked;
+        for (const QoRDFStatement& statement : kept)
+            keptPointers.push_back(statement.GetPointer());
+        for (const QoRDFStatement& statement : repository.GetPredicateIndex())
+        {
+            if (keep(statement))
+                walked.push_back(statement.GetPointer());
+        }
+        EXPECT_EQ(keptPointers, walked) << round;
+        EXPECT_EQ(walked.size(), round == 0 ? 33u : 66u);
+        EXPECT_EQ(collected[1].size(), round == 0 ? 11u : 22u);
+        EXPECT_TRUE(collected.back().empty());
+    }
+    repository.Clear();
+    EXPECT_FALSE(repository.HasIndexedStatements());
+    EXPECT_TRUE(collect(REPO_NS u"p").empty());
+}
+
 TEST(RDFRepositoryTest, StatementMovedToASubjectOfAnotherRepositoryMovesBetweenTheIndexes)
 {
     QoRDFRepository first;
