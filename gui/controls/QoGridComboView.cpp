@@ -488,18 +488,42 @@ void QoGridComboViewEdit::SyncListToText(bool typing)
     // that does not sort before the text. Items are taken to be in ascending order. An item that
     // begins with the text sorts at or after it, in the pass's comparison: the prefix passes take the
     // first item that begins with the text.
+    //
+    // An item that begins with a longer text begins with the shorter one too, and one that does not
+    // sort before it does not sort before the shorter one: while the text only grows, the items each
+    // pass ruled out for the shorter text stay ruled out, and the pass goes on from there. Typing into
+    // a long list then looks at each item about once instead of once a key.
+    SearchStarts& starts = m_searchStarts;
+    if (!starts.valid || !qo_gridcombo_detail::StartsWith(text, starts.text, false))
+        starts = SearchStarts{};
     if (MatchesExactlyFirst())
         for (int row = 0; row < m_itemCount && hit < 0; ++row)
             if (qo_gridcombo_detail::Compare(text, item(row), false) == 0)
                 hit = row;
-    for (bool ignoreCase : {false, true})
-        for (int row = 0; row < m_itemCount && hit < 0; ++row)
-            if (qo_gridcombo_detail::ItemStartsWith(view->GetItemText(cell, row), text, ignoreCase))
-                hit = row;
+    // Pass 0 prefix with case, 1 prefix without case, 2 not before the text.
+    auto search = [&](int pass, int& from)
+    {
+        int row = std::clamp(from, 0, m_itemCount);
+        for (; row < m_itemCount; ++row)
+        {
+            const char16_t* at = view->GetItemText(cell, row);
+            if (pass < 2 ? qo_gridcombo_detail::ItemStartsWith(at, text, pass == 1)
+                         : qo_gridcombo_detail::ItemNotBefore(at, text))
+                break;
+        }
+        // Every item before row fails the pass for this text (all of them when none passed).
+        from = row;
+        return row < m_itemCount ? row : -1;
+    };
+    if (hit < 0)
+        hit = search(0, starts.withCase);
+    if (hit < 0)
+        hit = search(1, starts.withoutCase);
     match = hit >= 0;
-    for (int row = 0; row < m_itemCount && hit < 0; ++row)
-        if (qo_gridcombo_detail::ItemNotBefore(view->GetItemText(cell, row), text))
-            hit = row;
+    if (hit < 0)
+        hit = search(2, starts.notBefore);
+    starts.text = text;
+    starts.valid = true;
     const int row = hit >= 0 ? hit : m_itemCount - 1;
     const QoGridCellPos target{0, row};
     QoGrid& list = *m_listGrid;

@@ -122,6 +122,17 @@ protected:
     bool m_swallowAltUp = false;
     std::vector<int> m_columnWidths;
     uint64_t m_editSerial;
+    // Where the search passes for the text last searched may begin: every item before a pass's start
+    // fails that pass for the text.
+    struct SearchStarts
+    {
+        bool valid = false;
+        std::u16string text;
+        int withCase = 0;
+        int withoutCase = 0;
+        int notBefore = 0;
+    };
+    SearchStarts m_searchStarts;
 
     friend class QoGridComboViewListTextView;
     friend class QoGridComboViewListCell;

@@ -454,8 +454,10 @@ GtkWidget* EditTextWidget(wxWindow* native)
 // character replaces the selected text, and the program's answer to the new text may select a
 // completion. The toolkit claims the primary selection at each change, a round trip to the display
 // server each time, and gives it up whenever the selection is empty for a moment. While the field
-// handles a key its selection changes are held back; once the key is handled they are told once,
-// as the field's selection then stands.
+// handles keys its selection changes are held back; once the keys that came together are handled
+// (nothing but idle work is left) they are told once, as the field's selection then stands. Keys
+// typed faster than they are handled then cost no claim each: a selection held back was never
+// claimed, so the next key's replacing it has nothing to give up.
 constexpr const char* kHeldSelection = "qo-held-selection";
 constexpr intptr_t kHeld = 1;
 constexpr intptr_t kHeldAndChanged = 2;
@@ -491,8 +493,8 @@ void HoldSelectionForKey(GtkWidget* widget)
     if (buffer != nullptr && g_object_get_data(G_OBJECT(buffer), kHeldSelection) == nullptr)
     {
         g_object_set_data(G_OBJECT(buffer), kHeldSelection, reinterpret_cast<gpointer>(kHeld));
-        // Before the next event: the key's handling is over then.
-        g_idle_add_full(G_PRIORITY_HIGH, ReleaseSelection, g_object_ref(buffer), g_object_unref);
+        // Once no event is waiting: the handling of this key and of those queued behind it is over then.
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, ReleaseSelection, g_object_ref(buffer), g_object_unref);
     }
 }
 

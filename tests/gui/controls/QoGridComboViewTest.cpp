@@ -289,6 +289,72 @@ TEST_F(ComboTest, BackspaceAfterACompletionDoesNotCompleteAgain)
     ASSERT_TRUE(QoPumpUntil([&] { return Text() == u"AboutPage"; }));
 }
 
+// The list's row after each key, as the search passes over all the items find it for the text typed
+// so far, while the text grows, shrinks and grows again: a search for a longer text may go on where
+// the one for its beginning stopped, but not once the text lost characters.
+TEST_F(ComboTest, TheListFollowsTheTextAsItShrinksAndGrowsAgain)
+{
+    auto folded = [](std::u16string s)
+    {
+        for (char16_t& c : s)
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + 32);
+        return s;
+    };
+    // The passes over every item: prefix with case, prefix without, first not before; matched tells
+    // whether one of the first two found the row.
+    auto expected = [&](const std::u16string& text, bool& matched)
+    {
+        const std::vector<std::u16string>& items = view.items;
+        matched = true;
+        for (bool ignoreCase : {false, true})
+            for (size_t row = 0; row < items.size(); ++row)
+            {
+                const std::u16string head = items[row].substr(0, text.size());
+                if (items[row].size() >= text.size() &&
+                    (ignoreCase ? folded(head) == folded(text) : head == text))
+                    return int(row);
+            }
+        matched = false;
+        for (size_t row = 0; row < items.size(); ++row)
+            if (folded(items[row]) >= folded(text))
+                return int(row);
+        return int(items.size()) - 1;
+    };
+    struct Step
+    {
+        const char* keys;     // typed; null: Backspace
+        std::u16string typed; // the text as typed, without what a completion added
+    };
+    const Step steps[] = {
+        {"ab", u"ab"},    {"q", u"abq"},   {nullptr, u"ab"}, {nullptr, u"a"}, {"c", u"ac"},    {"T", u"acT"},
+        {nullptr, u"ac"}, {nullptr, u"a"}, {nullptr, u""},   {"Zz", u"Zz"},   {nullptr, u"Z"}, {"o", u"Zo"},
+    };
+    EditByF2(4);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(ComboAscii(step.typed));
+        if (step.keys == nullptr)
+        {
+            const std::u16string before = Text();
+            const std::pair<int, int> selected = Selection();
+            input.Char(WXK_BACK);
+            ASSERT_TRUE(QoPumpUntil([&] { return Text() != before || Selection() != selected; }));
+            QoPumpFor(30);
+            ASSERT_EQ(Text(), step.typed) << "Backspace completes nothing";
+        }
+        else
+            Type(step.keys);
+        ASSERT_EQ(Text().substr(0, step.typed.size()), step.typed);
+        bool matched = false;
+        const int row = expected(step.typed, matched);
+        EXPECT_EQ(ListRow(), row) << ComboAscii(view.items[size_t(row)]);
+        EXPECT_EQ(Editor()->GetListGrid()->HasSelection(), matched);
+    }
+    input.Char(WXK_ESCAPE);
+    ASSERT_TRUE(QoPumpUntil([&] { return Editor() == nullptr; }));
+}
+
 TEST_F(ComboTest, TheValidationModesRefuseTextsThatAreNoItem)
 {
     struct Case

@@ -4,6 +4,7 @@
 #include "platform/mfc/GdiObjects.h"
 #include "platform/mfc/Wnd.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
@@ -299,6 +300,57 @@ TEST_F(EditTest, ThePrimarySelectionHoldsWhatEachKeyLeavesSelected)
     ASSERT_TRUE(QoPumpUntil([&] { return selection() == std::pair<int, int>(0, 3); }));
     QoPumpFor(30);
     EXPECT_EQ(selected(), "alp");
+}
+
+// Keys that come together (queued before the field handles the first) each replace the completion the
+// key before selected: the primary selection changes hands once, after the last of them, and then
+// holds what that key left selected. Other programs see one change of owner, not a give-up and a
+// claim for every key.
+TEST_F(EditTest, KeysTypedTogetherChangeThePrimarySelectionOnceForWhatTheLastLeftSelected)
+{
+    Make(ES_MULTILINE | ES_AUTOHSCROLL);
+    FocusEdit();
+    const std::u16string item = u"alphabet";
+    parent.onUpdate = [&](CEdit* field)
+    {
+        const std::u16string text = field->QoGetWindowText();
+        int start = 0;
+        int end = 0;
+        field->GetSel(start, end);
+        if (!text.empty() && text.size() < item.size() && item.compare(0, text.size(), text) == 0 &&
+            start == end && start == int(text.size()))
+        {
+            field->SetWindowText(item.c_str());
+            field->SetSel(int(text.size()), int(item.size()));
+        }
+    };
+    GtkClipboard* primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+    int ownerChanges = 0;
+    const gulong watch = g_signal_connect(
+        primary, "owner-change",
+        G_CALLBACK(+[](GtkClipboard*, GdkEvent*, gpointer count) { ++*static_cast<int*>(count); }),
+        &ownerChanges);
+    QoPumpFor(30);
+    ownerChanges = 0;
+    // Through the server, with no event handled in between.
+    ASSERT_TRUE(test_display::PressKey("a"));
+    ASSERT_TRUE(test_display::PressKey("l"));
+    ASSERT_TRUE(test_display::PressKey("p"));
+    ASSERT_TRUE(QoPumpUntil(
+        [&]
+        {
+            int start = 0;
+            int end = 0;
+            edit->GetSel(start, end);
+            return edit->QoGetWindowText() == item && start == 3 && end == 8;
+        }));
+    QoPumpFor(60);
+    gchar* held = gtk_clipboard_wait_for_text(primary);
+    EXPECT_STREQ(held, "habet");
+    g_free(held);
+    EXPECT_NE(gtk_clipboard_get_owner(primary), nullptr);
+    EXPECT_EQ(ownerChanges, 1);
+    g_signal_handler_disconnect(primary, watch);
 }
 
 TEST_F(EditTest, ACharacterSentByTheProgramIsInserted)
