@@ -332,6 +332,10 @@ BOOL OntoforgeApp::InitInstance()
     OntoforgeCommandLineInfo info;
     info.startFolder = startFolder;
     ParseCommandLine(info);
+    // Documents opened now are laid out into the frame as it stands: it is laid out first.
+    if (info.m_nShellCommand != CCommandLineInfo::FileNew)
+        if (CDockingManager* docking = frame->GetDockingManager())
+            docking->QoFlushLayout();
     if (info.m_nShellCommand == CCommandLineInfo::FileOpen)
         OpenLocations(info.files);
     else if (info.m_nShellCommand != CCommandLineInfo::FileNew)
@@ -374,6 +378,10 @@ CMainFrame* OntoforgeApp::CreateMainFrame(QoPlugInHost* host)
         // The stored layout may have brought user toolbars, which the menu bar's toolbar list names.
         frame->RefreshMenus(false);
     }
+    // The window is placed, shown and mapped from here on: it is laid out once, at the size it
+    // first paints with.
+    if (CDockingManager* docking = frame->GetDockingManager())
+        docking->QoDeferLayoutUntilPainted();
     frame->EndStartLayout();
     return frame;
 }
@@ -404,7 +412,10 @@ BOOL OntoforgeApp::OnIdle(LONG count)
     // A closed splash leaves its picture behind: it goes with the window.
     if (startSplash != nullptr && startSplash->GetSafeHwnd() == nullptr)
         startSplash.reset();
-    if (!shownOnce && m_pMainWnd != nullptr && m_pMainWnd->IsWindowVisible())
+    auto* mainFrame = dynamic_cast<CMDIFrameWndEx*>(m_pMainWnd);
+    const bool laidOut = mainFrame == nullptr || mainFrame->GetDockingManager() == nullptr ||
+                         !mainFrame->GetDockingManager()->QoWaitsForFirstPaint();
+    if (!shownOnce && m_pMainWnd != nullptr && m_pMainWnd->IsWindowVisible() && laidOut)
     {
         shownOnce = true;
         if (ExitWhenShown())

@@ -618,6 +618,21 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
                           });
                   });
     }
+    GtkWidget* widget = top->GetHandle();
+    if (valid && show != SW_HIDE && !gtk_widget_get_realized(widget))
+    {
+        // Showing realises the window at the size its allocation has. Never allocated, it would be
+        // the natural size of its contents, a pixel or two: the window would be mapped that small,
+        // laid out so, and sized again by the window manager's answer. Allocated now, it is made
+        // at the size asked for.
+        gint width = 0;
+        gint height = 0;
+        gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+        GtkRequisition minimum;
+        gtk_widget_get_preferred_size(widget, &minimum, nullptr);
+        GtkAllocation allocation{0, 0, std::max(width, minimum.width), std::max(height, minimum.height)};
+        gtk_widget_size_allocate(widget, &allocation);
+    }
     ShowWindow(show);
     return TRUE;
 }

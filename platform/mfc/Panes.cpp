@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include <gtk/gtk.h>
 #include <wx/aui/aui.h>
 #include <wx/aui/auibook.h>
 
@@ -424,6 +425,8 @@ CDockingManager::~CDockingManager()
 
 void CDockingManager::QoRelease()
 {
+    // The frame goes before its first paint: nothing is laid out any more.
+    DropPaintDeferral();
     if (m_aui->GetManagedWindow() == nullptr)
         return;
     // Floating panes' windows come back into the frame, so that they die with it.
@@ -624,7 +627,7 @@ void CDockingManager::RecalcLayout()
 
 void CDockingManager::Layout()
 {
-    if (m_deferred > 0)
+    if (m_deferred > 0 || m_paintWidget != nullptr)
     {
         m_layoutPending = true;
         return;
@@ -705,6 +708,82 @@ QoDeferredLayout::~QoDeferredLayout()
         m_frozen->Thaw();
 }
 
+void CDockingManager::QoDeferLayoutUntilPainted()
+{
+    wxFrame* top = m_frame != nullptr ? m_frame->QoGetTopFrame() : nullptr;
+    if (m_paintWidget != nullptr || top == nullptr || top->GetHandle() == nullptr)
+        return;
+    GtkWidget* widget = top->GetHandle();
+    m_paintWidget = widget;
+    // The frame clock belongs to the realised window; the frames before the map paint nothing.
+    m_realizeHandler = g_signal_connect_after(widget, "realize", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                                                  static_cast<CDockingManager*>(self)->WatchFrameClock();
+                                              }),
+                                              this);
+    m_mapHandler = g_signal_connect_after(widget, "map", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                                              static_cast<CDockingManager*>(self)->WatchFrameClock();
+                                          }),
+                                          this);
+    if (gtk_widget_get_realized(widget))
+        WatchFrameClock();
+}
+
+void CDockingManager::WatchFrameClock()
+{
+    auto* widget = static_cast<GtkWidget*>(m_paintWidget);
+    if (widget == nullptr)
+        return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    if (clock == nullptr)
+        return;
+    if (m_paintClock != clock)
+    {
+        if (m_paintClock != nullptr)
+            g_signal_handler_disconnect(m_paintClock, m_layoutHandler);
+        m_paintClock = clock;
+        // After the toolkit's own allocations of the frame, before its paint.
+        m_layoutHandler = g_signal_connect_after(
+            clock, "layout",
+            G_CALLBACK(+[](GdkFrameClock*, gpointer self)
+                       {
+                           auto* manager = static_cast<CDockingManager*>(self);
+                           if (gtk_widget_get_mapped(static_cast<GtkWidget*>(manager->m_paintWidget)))
+                               manager->EndPaintDeferral();
+                       }),
+            this);
+    }
+    if (gtk_widget_get_mapped(widget))
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+}
+
+void CDockingManager::DropPaintDeferral()
+{
+    if (m_paintWidget == nullptr)
+        return;
+    if (m_paintClock != nullptr)
+        g_signal_handler_disconnect(m_paintClock, m_layoutHandler);
+    g_signal_handler_disconnect(m_paintWidget, m_realizeHandler);
+    g_signal_handler_disconnect(m_paintWidget, m_mapHandler);
+    m_paintWidget = nullptr;
+    m_paintClock = nullptr;
+}
+
+void CDockingManager::EndPaintDeferral()
+{
+    if (m_paintWidget == nullptr)
+        return;
+    DropPaintDeferral();
+    if (m_deferred == 0 && m_layoutPending && m_aui->GetManagedWindow() != nullptr)
+    {
+        // Frozen, the toolkit's layout only invalidates (it would paint each pane at once): the
+        // paint that follows draws them all.
+        wxWindow* window = m_aui->GetManagedWindow();
+        window->Freeze();
+        Layout();
+        window->Thaw();
+    }
+}
+
 CBasePane* CDockingManager::FindPaneByID(UINT id) const
 {
     for (CBasePane* pane : m_panes)
@@ -739,6 +818,9 @@ DWORD CDockingManager::QoGetDockSide(const CBasePane* pane) const
 
 std::u16string CDockingManager::QoSaveLayout() const
 {
+    // The sizes of the docks are the last layout's: one that waits for the first paint comes first.
+    if (m_paintWidget != nullptr && m_layoutPending)
+        const_cast<CDockingManager*>(this)->QoFlushLayout();
     return QoFromWxString(m_aui->SavePerspective());
 }
 

@@ -218,6 +218,14 @@ public:
     // Layer: a waiting layout now, for those who read the panes' places while deferred.
     void QoFlushLayout();
     int QoGetLayoutCount() const { return m_layouts; }
+    // Layer: deferred until the frame's window first paints: the layout waits for the toolkit's
+    // layout phase before that paint. A window placed, shown and mapped passes through several
+    // sizes (its first size, the stored one, the size the window manager's frame leaves, the
+    // toolkit's passing allocations while it maps): each one laid out would be laid out in vain.
+    // A flush lays out what waits at once, and so does storing the layout (the docks' sizes are
+    // the layout's).
+    void QoDeferLayoutUntilPainted();
+    bool QoWaitsForFirstPaint() const { return m_paintWidget != nullptr; }
     // Layer: while deferred, a pane whose contents changed (any pane of the frame, the menu bar too)
     // waits and makes them once, before the layout of the last resume or a flush: a toolbar loaded,
     // given its customise button and its stored buttons is built once, not once each. FALSE when
@@ -260,6 +268,16 @@ private:
 
     int m_deferred = 0;
     bool m_layoutPending = false;
+    // While deferred until the first paint: the top-level window's widget, and the handlers on it
+    // and on its frame clock.
+    void WatchFrameClock();
+    void EndPaintDeferral();
+    void DropPaintDeferral();
+    void* m_paintWidget = nullptr;
+    void* m_paintClock = nullptr;
+    unsigned long m_realizeHandler = 0;
+    unsigned long m_mapHandler = 0;
+    unsigned long m_layoutHandler = 0;
     std::vector<CBasePane*> m_rebuilds;
     int m_layouts = 0;
 };

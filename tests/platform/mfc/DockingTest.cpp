@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
@@ -5,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/wait.h>
 #include <wx/aui/aui.h>
 #include <wx/aui/auibook.h>
 #include <wx/frame.h>
@@ -672,6 +675,108 @@ TEST_F(DockingTest, OnlyANewSizeOfTheFrameLaysItsPanesOut)
     const int resized = docking->QoGetLayoutCount();
     sizeEvent(window->GetSize());
     EXPECT_EQ(resized, docking->QoGetLayoutCount());
+}
+
+// A frame placed and shown at the start passes through several sizes before it paints (its first
+// size, the placement's, the toolkit's while it maps): with its layout deferred until the first
+// paint, none of them is laid out but the one it paints with, and the window is made at the
+// placement's size, not at the natural size of its contents.
+TEST_F(DockingTest, AFrameDeferredUntilItsFirstPaintIsLaidOutOnceAtItsPlacedSize)
+{
+    // A window manager that tells the frame's decorations: the toolkit then realises the window
+    // before it shows it, the case where the window was made at its contents' size.
+    GPid windowManager = 0;
+    if (g_file_test("/usr/bin/openbox", G_FILE_TEST_IS_EXECUTABLE))
+    {
+        char* argv[] = {const_cast<char*>("/usr/bin/openbox"), nullptr};
+        if (g_spawn_async(nullptr, argv, nullptr,
+                          GSpawnFlags(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                          nullptr, &windowManager, nullptr))
+            QoPumpFor(500);
+    }
+    struct StopWindowManager
+    {
+        GPid pid;
+        ~StopWindowManager()
+        {
+            if (pid != 0)
+            {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+                g_spawn_close_pid(pid);
+            }
+        }
+    } stop{windowManager};
+    records.emplace_back(std::make_unique<FrameRecord>());
+    RegisterResources();
+    auto* frame = new TestFrame(*records.back());
+    ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+    frames.push_back(frame);
+    CDockingManager* docking = frame->GetDockingManager();
+    wxFrame* top = frame->QoGetTopFrame();
+    ASSERT_NE(docking, nullptr);
+    ASSERT_NE(top, nullptr);
+    ASSERT_FALSE(top->IsShown());
+
+    docking->QoDeferLayoutUntilPainted();
+    EXPECT_TRUE(docking->QoWaitsForFirstPaint());
+    const int layouts = docking->QoGetLayoutCount();
+    top->SetSize(top->GetSize() + wxSize(40, 30));
+    frame->RecalcLayout();
+    docking->ShowPane(frame->GetPane(idDetails), TRUE, FALSE);
+    EXPECT_EQ(layouts, docking->QoGetLayoutCount()) << "nothing is laid out before the window paints";
+
+    WINDOWPLACEMENT placement;
+    ASSERT_TRUE(frame->GetWindowPlacement(&placement));
+    placement.rcNormalPosition = RECT{40, 30, 40 + 820, 30 + 610};
+    placement.showCmd = SW_SHOWNORMAL;
+    ASSERT_TRUE(frame->SetWindowPlacement(&placement));
+    GdkWindow* made = gtk_widget_get_window(top->GetHandle());
+    ASSERT_NE(made, nullptr) << "showing realises the window";
+    EXPECT_GE(gdk_window_get_width(made), 800) << "made at the placement's size";
+    EXPECT_GE(gdk_window_get_height(made), 580);
+
+    ASSERT_TRUE(QoPumpUntil([&] { return !docking->QoWaitsForFirstPaint(); }));
+    const wxSize painted = frame->QoGetWxWindow()->GetClientSize();
+    EXPECT_EQ(layouts + 1, docking->QoGetLayoutCount()) << "one layout, at the size the window paints with";
+    QoPumpFor(100);
+    const wxWindow* window = frame->QoGetWxWindow();
+    const wxRect notebook = frame->QoGetNotebook()->GetRect();
+    EXPECT_GT(notebook.width, 100);
+    EXPECT_LE(notebook.GetRight(), window->GetClientSize().x);
+    EXPECT_LE(notebook.GetBottom(), window->GetClientSize().y);
+    const wxRect details = Rect(*frame->GetPane(idDetails));
+    EXPECT_GE(details.GetRight() + 3, window->GetClientSize().x) << "the right pane at the right edge";
+    if (window->GetClientSize() == painted)
+    {
+        EXPECT_EQ(layouts + 1, docking->QoGetLayoutCount()) << "nothing new to lay out after the paint";
+    }
+
+    // Afterwards a new size is laid out at once.
+    const int before = docking->QoGetLayoutCount();
+    top->SetSize(top->GetSize() + wxSize(-50, -20));
+    ASSERT_TRUE(QoPumpUntil([&] { return docking->QoGetLayoutCount() > before; }));
+}
+
+// A frame that goes, or stores its layout, before its first paint: the stored layout is a laid-out
+// one (the docks' sizes are the layout's), and nothing waits on a frame that is gone.
+TEST_F(DockingTest, ALayoutStoredBeforeTheFirstPaintIsLaidOutFirst)
+{
+    records.emplace_back(std::make_unique<FrameRecord>());
+    RegisterResources();
+    auto* frame = new TestFrame(*records.back());
+    ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW));
+    CDockingManager* docking = frame->GetDockingManager();
+    docking->QoDeferLayoutUntilPainted();
+    docking->ShowPane(frame->GetPane(idErrors), TRUE, FALSE);
+    const int layouts = docking->QoGetLayoutCount();
+    const std::u16string layout = docking->QoSaveLayout();
+    EXPECT_EQ(layouts + 1, docking->QoGetLayoutCount());
+    EXPECT_NE(layout.find(u"dock_size("), std::u16string::npos) << Utf8(layout);
+    EXPECT_TRUE(docking->QoWaitsForFirstPaint()) << "later changes still wait for the paint";
+    frame->ShowWindow(SW_SHOW);
+    frame->DestroyWindow();
+    QoPumpFor(50);
 }
 
 // The manager's paint runs for a repaint of its window that reaches beyond its children (here the
