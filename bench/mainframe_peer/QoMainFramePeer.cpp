@@ -179,9 +179,10 @@ public:
         m_layouts[1] = m_aui->SavePerspective();
         m_aui->LoadPerspective(layout, true);
 
-        // As the editor does it: on the first idle time with the window on the screen, the window is
-        // drawn at once and then closed; the switches wait for the window's first paint (the "Main"
-        // toolbar drew itself: before that the toolkit's immediate updates draw nothing).
+        // As the editor does it: on the first idle time with the window on the screen and laid out,
+        // the window is drawn at once and then closed. Both the first paint and the switches wait
+        // until the "Main" toolbar drew itself: before that the toolkit's immediate updates draw
+        // nothing, and the window may not yet have the size it is laid out at.
         if (m_exitWhenShown)
             Bind(wxEVT_IDLE, [this](wxIdleEvent& event) { OnIdleTime(event); });
         m_aui->GetPane("59392").window->Bind(wxEVT_PAINT,
@@ -198,7 +199,7 @@ private:
     void OnIdleTime(wxIdleEvent& event)
     {
         event.Skip();
-        if (m_closing || !m_frame->IsShownOnScreen() || (m_switches > 0 && !m_painted))
+        if (m_closing || !m_frame->IsShownOnScreen() || !m_painted)
             return;
         m_closing = true;
         m_frame->Update();
