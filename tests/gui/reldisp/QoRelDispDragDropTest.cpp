@@ -430,22 +430,30 @@ TEST_F(QoRelDispAutoScroll, NearAnEdgeTheWindowScrollsFifteenPixelsAtMostEveryTe
     EXPECT_TRUE(w.AutoScrollNearEdge(nearBottom));
     EXPECT_EQ(w.GetScrollPos(SB_VERT), 15);
     // Called without pause for a while: a step of 15 pixels each time, and the steps more than
-    // 10 ms apart. A few steps are enough; a loaded machine may take a while to give them.
-    std::vector<DWORD> steps;
+    // 10 ms apart. A few steps are enough; a loaded machine may take a while to give them. The
+    // window reads the clock itself, some time between the reads before and after its call (a
+    // loaded machine may stop the test between them), so a step's call ends more than 10 ms after
+    // the call before it began.
+    struct Step
+    {
+        DWORD began, ended;
+    };
+    std::vector<Step> steps;
     const DWORD begin = GetTickCount();
     while (steps.size() < 4 && GetTickCount() - begin < 10000)
     {
-        const DWORD now = GetTickCount();
+        const DWORD began = GetTickCount();
         const int before = w.GetScrollPos(SB_VERT);
         if (w.AutoScrollNearEdge(nearBottom))
         {
+            const DWORD ended = GetTickCount();
             EXPECT_EQ(w.GetScrollPos(SB_VERT), before + 15);
-            steps.push_back(now);
+            steps.push_back({began, ended});
         }
     }
     ASSERT_GE(steps.size(), 2u);
     for (size_t i = 1; i < steps.size(); ++i)
-        EXPECT_GE(steps[i] - steps[i - 1], 10u);
+        EXPECT_GT(steps[i].ended - steps[i - 1].began, 10u);
     while (w.GetScrollPos(SB_VERT) > 30)
     {
         QoPumpFor(12);
