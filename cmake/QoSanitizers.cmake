@@ -19,4 +19,8 @@ if(QO_SANITIZE)
   # time under the sanitizers, for about a fifth more compile time of the libraries. Test sources keep
   # -O0, as they are most of the build and little of the run.
   set(QO_LIBRARY_OPTIONS -O1)
+  # What qo_cold_sources gives the library sources that hold only tables and the small functions made
+  # from them (the classes of the message kinds): called once per message shown, they lose nothing
+  # that shows at run time unoptimised, where -O1 takes two to three times as long to compile them.
+  set(QO_COLD_SOURCE_OPTIONS -O0)
 endif()

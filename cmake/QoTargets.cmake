@@ -26,6 +26,16 @@ function(qo_add_library target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qo_unity [[${target}]])")
 endfunction()
 
+# qo_cold_sources(<source>...): sources of a library in the current folder that are compiled with
+# QO_COLD_SOURCE_OPTIONS (QoSanitizers.cmake), each alone, as a batch has one set of options. Every
+# sanitizer check stays.
+function(qo_cold_sources)
+  if(QO_COLD_SOURCE_OPTIONS)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+                                COMPILE_OPTIONS "${QO_COLD_SOURCE_OPTIONS}")
+  endif()
+endfunction()
+
 # The folders of every library target and what it may use, written to the build folder for the
 # layer test.
 define_property(GLOBAL PROPERTY QO_LAYERS BRIEF_DOCS "Library targets: folders and dependencies"
