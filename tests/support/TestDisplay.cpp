@@ -143,6 +143,19 @@ bool GrabArea(int x, int y, int width, int height, unsigned char* rgb)
     return true;
 }
 
+bool PointerAt(int& x, int& y)
+{
+    Display* display = Connection();
+    if (display == nullptr)
+        return false;
+    Caught errors;
+    Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    return XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY,
+                         &buttons) != False;
+}
+
 bool HasInputFocus(const std::string& id)
 {
     Display* display = Connection();

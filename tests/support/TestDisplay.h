@@ -17,6 +17,9 @@ bool ScreenSize(int& width, int& height);
 // answer or the rectangle does not lie wholly on the screen.
 bool GrabArea(int x, int y, int width, int height, unsigned char* rgb);
 
+// Where the pointer stands on the screen; false when there is no server or it did not answer.
+bool PointerAt(int& x, int& y);
+
 // Whether the keyboard focus is on the window or on a window inside it.
 bool HasInputFocus(const std::string& window);
 

@@ -147,19 +147,28 @@ std::optional<Geometry> ErrorsPane(const Scratch& scratch)
     return std::nullopt;
 }
 
-// Follows the pane's first message line with F4: a click into the empty part of the list gives it
-// the keyboard (a click on a line would follow that line's link itself). The caret that the status
-// bar shows afterwards.
-std::pair<int, int> FollowFirstErrorLine(const Scratch& scratch)
+// Presses F4 in the pane, which follows its first message line: a click into the empty part of the
+// list gives it the keyboard (a click on a line would follow that line's link itself). False when
+// the pane does not show.
+bool PressF4InErrorsPane(const Scratch& scratch)
 {
     const std::optional<Geometry> pane = ErrorsPane(scratch);
     if (!pane)
-        return {0, 0};
-    const size_t before = scratch.StatusLines().size();
+        return false;
     Xdotool({"mousemove", "--sync", std::to_string(pane->x + pane->width / 2),
              std::to_string(pane->y + pane->height - 30), "click", "1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Keys({"F4"});
+    return true;
+}
+
+// Follows the pane's first message line with F4 into a text: the caret that the status bar shows
+// afterwards.
+std::pair<int, int> FollowFirstErrorLine(const Scratch& scratch)
+{
+    const size_t before = scratch.StatusLines().size();
+    if (!PressF4InErrorsPane(scratch))
+        return {0, 0};
     // A caret that stays where it was shows no new entry.
     WaitUntil([&] { return Caret(scratch, before).first != 0; }, 10000);
     // The selection may still move the caret once more as the view scrolls.
@@ -642,8 +651,9 @@ TEST_F(ErrorsPaneDrivenTest, OwlFullDocumentsShowTheirProblemsAtDLAndLiteGrouped
             atLevel = atLevel || line.find("OWL " + level) != std::string::npos;
         EXPECT_TRUE(atLevel) << "the problems name the level";
     }
-    // F4 in the pane follows the first line to its item.
-    FollowFirstErrorLine(scratch);
+    // F4 in the pane follows the first line to its item (in the model: no caret shows).
+    PressF4InErrorsPane(scratch);
+    WaitForQuiet();
     SaveScreen("errors-owl-f4");
 
     // The inconsistency switch: its check mark follows the View menu's item.

@@ -56,10 +56,19 @@ inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 9000
 }
 
 // Runs xdotool with the arguments; its output lines.
+//
+// "mousemove --sync" waits until the pointer has left the place where it stood: when it stands at the
+// goal already it never leaves, and xdotool gives up only after some fifteen seconds. There is
+// nothing to wait for then, and the move goes without --sync.
 inline std::vector<std::string> Xdotool(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command{"/usr/bin/xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    int x = 0, y = 0;
+    if (arguments.size() >= 4 && arguments[0] == "mousemove" && arguments[1] == "--sync" &&
+        test_display::PointerAt(x, y) && arguments[2] == std::to_string(x) &&
+        arguments[3] == std::to_string(y))
+        command.erase(command.begin() + 2);
     ChildProcess tool(command);
     std::vector<std::string> lines;
     std::string line;
