@@ -117,6 +117,16 @@ QoXMLDataNodeLink* QoXMLData::OwnLink()
     StoreForInterning();
     if (QoXMLDataNodeLink::IsPrimary(link))
     {
+        if (!link->HasSideData())
+        {
+            // The shared link holds nothing to copy: the new link takes over the store reference
+            // that the node held through the shared one.
+            QoXMLDataNodeLink* own = QoXMLDataNodeLink::AllocateFor(link->store);
+            if (own == nullptr)
+                throw std::bad_alloc();
+            link = own;
+            return link;
+        }
         QoXMLDataNodeLink* own = QoXMLDataNodeLink::Clone(link);
         if (own == nullptr)
             throw std::bad_alloc();

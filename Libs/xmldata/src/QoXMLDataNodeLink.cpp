@@ -78,6 +78,17 @@ QoXMLDataNodeLink* QoXMLDataNodeLink::Clone(const QoXMLDataNodeLink* link)
     return copy;
 }
 
+QoXMLDataNodeLink* QoXMLDataNodeLink::AllocateFor(QoXMLDataStore* store)
+{
+    QoXMLDataNodeLink* link = Allocate();
+    if (link == nullptr)
+        return nullptr;
+    link->store = store;
+    if (QoXMLDataStore::TEntityProtector* protector = QoXMLDataStore::GetEntityProtector())
+        protector->Protect(&link->entityReference, store);
+    return link;
+}
+
 void QoXMLDataNodeLink::CopyFrom(const QoXMLDataNodeLink& source)
 {
     if (&source == this)

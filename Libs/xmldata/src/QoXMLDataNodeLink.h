@@ -42,6 +42,8 @@ public:
     // A new link filled by CopyFrom, or null when the pool yields no block. Like CopyFrom it adds no
     // store reference: the node that installs the copy does.
     static QoXMLDataNodeLink* Clone(const QoXMLDataNodeLink* link);
+    // What Clone makes of a link without side data of the store: a cleared link of that store.
+    static QoXMLDataNodeLink* AllocateFor(QoXMLDataStore* store);
     // Takes the source's store and copies of its side records; the entity reference is shared. The
     // post-validation record is not copied (a copied node has not been validated): this link drops its own.
     void CopyFrom(const QoXMLDataNodeLink& source);

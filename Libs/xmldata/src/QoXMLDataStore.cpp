@@ -102,6 +102,7 @@ QoXMLDataStore::~QoXMLDataStore()
 
     schemaLocationHints.clear();
     RetainedMap retained;
+    ForgetRecentRetained();
     retained.swap(retainedObjects);
     for (auto& entry : retained)
         entry.first->ReleaseRef();
@@ -213,23 +214,59 @@ void QoXMLDataStore::SetGrammar(QoReferenceCounted* object)
     grammar = object;
 }
 
+QoXMLDataStore::RetainedMap::iterator* QoXMLDataStore::FindRecentRetained(QoReferenceCounted* object)
+{
+    for (int i = 0; i < 2; ++i)
+        if (recentValid[i] && recentRetained[i]->first == object)
+            return &recentRetained[i];
+    return nullptr;
+}
+
+void QoXMLDataStore::NoteRecentRetained(RetainedMap::iterator entry)
+{
+    recentRetained[1] = recentRetained[0];
+    recentValid[1] = recentValid[0];
+    recentRetained[0] = entry;
+    recentValid[0] = true;
+}
+
+void QoXMLDataStore::ForgetRecentRetained()
+{
+    recentValid[0] = false;
+    recentValid[1] = false;
+}
+
 void QoXMLDataStore::RetainObject(QoReferenceCounted* object)
 {
     if (object == nullptr)
         return;
+    if (RetainedMap::iterator* recent = FindRecentRetained(object))
+    {
+        ++(*recent)->second;
+        return;
+    }
     auto [entry, added] = retainedObjects.try_emplace(object, 0);
     if (added)
         object->AddRef();
     ++entry->second;
+    NoteRecentRetained(entry);
 }
 
 void QoXMLDataStore::ReleaseObject(QoReferenceCounted* object)
 {
-    auto entry = retainedObjects.find(object);
-    if (entry == retainedObjects.end())
-        return;
+    RetainedMap::iterator entry;
+    if (RetainedMap::iterator* recent = FindRecentRetained(object))
+        entry = *recent;
+    else
+    {
+        entry = retainedObjects.find(object);
+        if (entry == retainedObjects.end())
+            return;
+    }
     if (--entry->second != 0)
         return;
+    // The entry goes: neither recent slot may point to it any longer.
+    ForgetRecentRetained();
     retainedObjects.erase(entry);
     object->ReleaseRef();
 }
@@ -239,6 +276,7 @@ void QoXMLDataStore::ReleaseDefaultStoreObjects()
     if (defaultStore == nullptr)
         return;
     RetainedMap retained;
+    defaultStore->ForgetRecentRetained();
     retained.swap(defaultStore->retainedObjects);
     for (auto& entry : retained)
         entry.first->ReleaseRef();

@@ -206,6 +206,13 @@ private:
     qovector<QoXMLDataElement*> includeElements;
     DocumentSet includedDocuments;
     RetainedMap retainedObjects;
+    // The entries of the last two objects retained or released: a validation retains the few
+    // schema documents of its records over and over. Cleared with the entries they point to.
+    RetainedMap::iterator recentRetained[2] = {};
+    bool recentValid[2] = {false, false};
+    RetainedMap::iterator* FindRecentRetained(QoReferenceCounted* object);
+    void NoteRecentRetained(RetainedMap::iterator entry);
+    void ForgetRecentRetained();
     QoXMLDataDoctypeInfo doctypeInfo;
     qovector<QoXMLDataSchemaLocationHint> schemaLocationHints;
 };

@@ -31,6 +31,46 @@ std::u16string_view TextOf(const char16_t* text)
     return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
 
+// A text read once: its length and whether it holds a reference or a carriage return.
+struct ScannedText
+{
+    std::u16string_view text;
+    bool reference = false;
+    bool carriageReturn = false;
+};
+
+ScannedText ScanText(const char16_t* text)
+{
+    ScannedText out;
+    if (text == nullptr)
+        return out;
+    const char16_t* p = text;
+    for (; *p != 0; ++p)
+    {
+        if (*p == u'&')
+            out.reference = true;
+        else if (*p == u'\r')
+            out.carriageReturn = true;
+    }
+    out.text = std::u16string_view(text, static_cast<size_t>(p - text));
+    return out;
+}
+
+// Whether a local name is one of the two names of XInclude's elements, compared up to the first
+// difference rather than measured first.
+bool IsIncludeOrFallback(const char16_t* local)
+{
+    if (local == nullptr)
+        return false;
+    const char16_t* name = local[0] == u'i' ? u"include" : local[0] == u'f' ? u"fallback" : nullptr;
+    if (name == nullptr)
+        return false;
+    for (; *name != 0; ++name, ++local)
+        if (*local != *name)
+            return false;
+    return *local == 0;
+}
+
 // A replacement text that is one character reference and nothing else (as the predefined entities').
 bool IsSingleCharRef(std::u16string_view text)
 {
@@ -177,8 +217,7 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
     if (!insideInclude)
     {
         // The local name first: finding the namespace climbs the scopes.
-        const std::u16string_view local = qib::TextOf(item.GetLocalName());
-        if (local == u"include" || local == u"fallback")
+        if (qib::IsIncludeOrFallback(item.GetLocalName()))
         {
             const char16_t* ns = item.GetNamespaceName();
             include = ns != nullptr && std::u16string_view(ns) == XIncludeNamespace;
@@ -440,7 +479,8 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
                                        bool insideInclude)
 {
     // A view of the node's own text: the nodes made below take copies.
-    const std::u16string_view text = qib::TextOf(node->GetText());
+    const qib::ScannedText scanned = qib::ScanText(node->GetText());
+    const std::u16string_view text = scanned.text;
     const bool isElement = node->GetKind() == QoXMLDataKind::Element;
     if (text.empty())
     {
@@ -455,7 +495,7 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
         return;
     QoXMLData* textNode = node;
     const QoInfosetValidator* infoset = &validator->GetInfoset();
-    const bool hasReferences = text.find(u'&') != std::u16string_view::npos;
+    const bool hasReferences = scanned.reference;
     QoInfoset_InformationItem item;
     if (isElement)
     {
@@ -478,7 +518,8 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
     textNode = item.GetNode();
     if (!hasReferences)
     {
-        SetLineEndsNormalised(textNode, text);
+        if (scanned.carriageReturn)
+            SetLineEndsNormalised(textNode, text);
         return;
     }
 

@@ -563,9 +563,11 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         }
         if (declaration)
         {
+            // The value text is read once, for the check and the record.
+            const QoSymbol text = AttributeValueText(attribute);
             try
             {
-                declaration->CheckAttributeValue(attribute);
+                declaration->CheckAttributeValue(attribute, text);
             }
             catch (QoXMLValidatorException& x)
             {
@@ -578,7 +580,6 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             }
             if (withRecords)
             {
-                const QoSymbol text = AttributeValueText(attribute);
                 WriteAttributeRecord(attribute, declaration, text);
                 TrackIdValues(HoldSymbol(declaration), declaration->GetType(), text, attribute);
             }
@@ -621,9 +622,10 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             NoteAttributeValue(out, attribute, nullptr, false);
             continue;
         }
+        const QoSymbol text = AttributeValueText(attribute);
         try
         {
-            found->CheckAttributeValue(attribute);
+            found->CheckAttributeValue(attribute, text);
         }
         catch (QoXMLValidatorException& x)
         {
@@ -635,7 +637,6 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         }
         if (withRecords)
         {
-            const QoSymbol text = AttributeValueText(attribute);
             WriteAttributeRecord(attribute, found, text);
             TrackIdValues(global, found->GetType(), text, attribute);
         }

@@ -374,17 +374,21 @@ void QoXMLVal_AttributeDeclarationImpl::CheckComponentConstraints()
 
 bool QoXMLVal_AttributeDeclarationImpl::CheckAttributeValue(QoXMLData* attribute)
 {
+    return CheckAttributeValue(attribute, AttributeValueText(attribute));
+}
+
+bool QoXMLVal_AttributeDeclarationImpl::CheckAttributeValue(QoXMLData* attribute, const QoSymbol& text)
+{
     const QoSymbol self = HoldSymbol(this);
     auto fail = [&](const char16_t* clause, int line, const QoSymbol& detail)
     {
         RaiseValidationError(k_Schema_cvc_attribute, sourceUnit, line, clause,
-                             QoXMLValidatorExceptionValue::Make(AttributeValueText(attribute), QoSymbol()),
-                             validator, attribute, self, detail);
+                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), validator, attribute, self,
+                             detail);
     };
     QoXMLVal_SimpleTypeDefinitionImpl* type = GetType();
     if (!type)
         fail(u"2", __LINE__, QoSymbol());
-    const QoSymbol text = AttributeValueText(attribute);
     if (!type->ValidateSimpleValue(text, true, nullptr))
         fail(u"3", __LINE__, typeDefinition);
     // The fixed value is compared as a value of the type, so that white space the type collapses, or

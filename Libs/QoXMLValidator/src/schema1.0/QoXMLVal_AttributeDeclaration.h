@@ -48,6 +48,8 @@ public:
     QoXMLVal_SimpleTypeDefinitionImpl* GetType() const { return AsSimpleType(typeDefinition); }
     // cvc-attribute: the attribute's text against the type and the fixed value; raises.
     bool CheckAttributeValue(QoXMLData* attribute);
+    // The same with the attribute's value text as AttributeValueText reads it, read once by the caller.
+    bool CheckAttributeValue(QoXMLData* attribute, const QoSymbol& text);
 
     static const QoSymbolImplClass* GetAttributeClass();
 
