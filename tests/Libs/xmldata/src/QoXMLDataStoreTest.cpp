@@ -453,6 +453,55 @@ TEST(QoXMLDataStoreTest, RetainAndReleaseCountUses)
     EXPECT_TRUE(destroyed2);
 }
 
+
+// Uses of three objects interleaved, so that the recently used entries change over, and an object
+// whose entry went while it was recent, freed, and another made in its place: every count stays
+// the map's own.
+TEST(QoXMLDataStoreTest, InterleavedRetainsKeepEachCount)
+{
+    QoXMLDataStore store;
+    bool gone[3] = {false, false, false};
+    Probe* objects[3] = {new Probe(&gone[0]), new Probe(&gone[1]), new Probe(&gone[2])};
+    const int steps[] = {0, 1, 0, 2, 1, 2, 0, 0, 1, 2, 2, 1};
+    uint64_t expected[3] = {0, 0, 0};
+    for (int i : steps)
+    {
+        store.RetainObject(objects[i]);
+        ++expected[i];
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(store.GetRetainedObjects().count(objects[k]) ? store.GetRetainedObjects().at(objects[k]) : 0u,
+                      expected[k])
+                << "after retaining " << i;
+    }
+    for (int i : {2, 0, 1, 2, 0, 1})
+    {
+        store.ReleaseObject(objects[i]);
+        --expected[i];
+        for (int k = 0; k < 3; ++k)
+        {
+            if (expected[k] != 0)
+            {
+                ASSERT_EQ(store.GetRetainedObjects().at(objects[k]), expected[k]) << "after releasing " << i;
+            }
+        }
+    }
+    // Object 2 is recent when it loses its last uses.
+    while (expected[2] > 0)
+    {
+        store.ReleaseObject(objects[2]);
+        --expected[2];
+    }
+    EXPECT_TRUE(gone[2]);
+    EXPECT_EQ(store.GetRetainedObjects().count(objects[2]), 0u);
+    bool newGone = false;
+    auto* fresh = new Probe(&newGone); // may take the freed object's address
+    store.RetainObject(fresh);
+    EXPECT_EQ(store.GetRetainedObjects().at(fresh), 1u);
+    EXPECT_EQ(fresh->refCount, 1u);
+    store.ReleaseObject(fresh);
+    EXPECT_TRUE(newGone);
+    EXPECT_EQ(store.GetRetainedObjects().size(), 2u);
+}
 TEST(QoXMLDataStoreTest, GrammarIsCounted)
 {
     QoXMLDataStore store;
