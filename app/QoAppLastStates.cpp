@@ -26,7 +26,13 @@ void QoAppLastStates::Serialize(morvane::serialize::Serializer& s)
     if (!s.IsReading())
         return;
     // A placement off the screens of this run (a monitor removed since) is dropped, so that the
-    // frame comes up where the window layer puts it.
+    // frame comes up where the window layer puts it. An empty placement meets no screen: it needs
+    // no question to the display server (the reset to the defaults reads one).
+    if (mainFrameLeft >= mainFrameRight || mainFrameTop >= mainFrameBottom)
+    {
+        mainFrameLeft = mainFrameTop = mainFrameRight = mainFrameBottom = 0;
+        return;
+    }
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     if (workAreaQuery == nullptr || !workAreaQuery(left, top, right, bottom))
         return;

@@ -185,10 +185,14 @@ void QoRelDispDragOverDataTipWnd::Show()
 
 void QoRelDispDragOverDataTipWnd::HideTip(bool always)
 {
-    POINT cursor{0, 0};
-    GetCursorPos(&cursor);
-    if (!always && SamePoint(cursor, cursorPosition))
-        return;
+    // The pointer's place is a question to the display server: only a conditional hide needs it.
+    if (!always)
+    {
+        POINT cursor{0, 0};
+        GetCursorPos(&cursor);
+        if (SamePoint(cursor, cursorPosition))
+            return;
+    }
     text.Clear();
     StopTimer(kShowTimer);
     if (shown)

@@ -508,6 +508,15 @@ public:
             Bind(type, &QoWxWindowHost::OnScroll, this);
     }
 
+    // A frozen window paints nothing until its thaw, which paints what waits: an update now would
+    // only wait on the display server (the toolkit's update syncs with it first). A layout of the
+    // frozen frame updates every pane it moves.
+    void Update() override
+    {
+        if (!IsFrozen())
+            wxWindow::Update();
+    }
+
     CWnd* m_owner;
     // The toolkit style the window was made with.
     const long m_madeStyle;

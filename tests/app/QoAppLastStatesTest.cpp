@@ -22,6 +22,14 @@ bool FullHDWorkArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom
     return true;
 }
 
+int workAreaQueries = 0;
+
+bool CountedFullHDWorkArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)
+{
+    ++workAreaQueries;
+    return FullHDWorkArea(left, top, right, bottom);
+}
+
 class QoAppLastStatesTest : public ::testing::Test
 {
 protected:
@@ -96,6 +104,40 @@ TEST_F(QoAppLastStatesTest, ARectangleOffTheScreenIsEmptiedWhenRead)
         EXPECT_EQ(c.kept ? c.right : 0, read->mainFrameRight);
         EXPECT_EQ(c.kept ? c.bottom : 0, read->mainFrameBottom);
         EXPECT_TRUE(read->mainFrameMax);
+        SettingsSandbox::Restart();
+    }
+}
+// The work area is a question to the display server: a start without a stored rectangle, or with
+// an empty one, which can meet no screen, reads without asking it; an empty one still reads as none.
+TEST_F(QoAppLastStatesTest, AnEmptyRectangleIsReadWithoutAskingForTheWorkArea)
+{
+    QoAppLastStates::SetWorkAreaQuery(&CountedFullHDWorkArea);
+    const struct
+    {
+        int32_t left, top, right, bottom;
+        int queries;
+    } cases[] = {
+        {0, 0, 0, 0, 0}, {300, 100, 300, 700, 0}, {300, 700, 900, 100, 0}, {100, 100, 900, 700, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom);
+        QoAppLastStates* states = Load();
+        states->mainFrameLeft = c.left;
+        states->mainFrameTop = c.top;
+        states->mainFrameRight = c.right;
+        states->mainFrameBottom = c.bottom;
+        QoSettings::Instance().SaveSetting(states);
+        SettingsSandbox::Restart();
+
+        workAreaQueries = 0;
+        QoAppLastStates* read = Load();
+        EXPECT_EQ(c.queries, workAreaQueries);
+        const bool kept = c.queries > 0;
+        EXPECT_EQ(kept ? c.left : 0, read->mainFrameLeft);
+        EXPECT_EQ(kept ? c.top : 0, read->mainFrameTop);
+        EXPECT_EQ(kept ? c.right : 0, read->mainFrameRight);
+        EXPECT_EQ(kept ? c.bottom : 0, read->mainFrameBottom);
         SettingsSandbox::Restart();
     }
 }
