@@ -425,6 +425,25 @@ void CMFCToolBarComboBoxButton::OnChangeParentWnd(CWnd* parent)
     FillCombo();
 }
 
+bool CMFCToolBarComboBoxButton::QoTakeControlOf(CMFCToolBarComboBoxButton& shown, CWnd* parent)
+{
+    if (m_combo != nullptr || shown.m_combo == nullptr || &shown == this || parent == nullptr ||
+        parent->GetSafeHwnd() == nullptr || shown.m_parent != parent || shown.GetRuntimeClass() != GetRuntimeClass() ||
+        shown.m_nID != m_nID || shown.m_dwStyle != m_dwStyle)
+        return false;
+    CMFCToolBarButton::OnChangeParentWnd(parent);
+    m_combo = std::exchange(shown.m_combo, nullptr);
+    // As a control made now: enabled, of this button's width, with its items and choice. Its height
+    // is the one measured when it was made.
+    m_combo->EnableWindow(TRUE);
+    CRect area;
+    m_combo->GetClientRect(&area);
+    if (area.Width() != m_iWidth)
+        m_combo->MoveWindow(0, 0, m_iWidth, area.Height());
+    FillCombo();
+    return true;
+}
+
 CWnd* CMFCToolBarComboBoxButton::QoGetControl() const
 {
     return m_combo;
@@ -1369,11 +1388,24 @@ BOOL CMFCToolBar::QoReadButtons(const std::u16string& path,
 
 void CMFCToolBar::QoReplaceButtons(std::vector<std::unique_ptr<CMFCToolBarButton>> buttons)
 {
+    // A combo box that comes back (the same kind, command and style) keeps its control: making a
+    // native control costs more than all the rest of a toolbar's buttons.
+    std::vector<bool> placed(buttons.size(), false);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (auto* combo = dynamic_cast<CMFCToolBarComboBoxButton*>(buttons[i].get()))
+            for (auto& button : m_buttons)
+                if (auto* shown = dynamic_cast<CMFCToolBarComboBoxButton*>(button.get());
+                    shown != nullptr && combo->QoTakeControlOf(*shown, this))
+                {
+                    placed[i] = true;
+                    break;
+                }
     for (auto& button : m_buttons)
         button->OnChangeParentWnd(nullptr);
     m_buttons = std::move(buttons);
-    for (auto& button : m_buttons)
-        button->OnChangeParentWnd(this);
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        if (!placed[i])
+            m_buttons[i]->OnChangeParentWnd(this);
     QoRebuild();
 }
 

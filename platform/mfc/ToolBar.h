@@ -150,6 +150,10 @@ public:
     DWORD GetComboStyle() const { return m_dwStyle; }
     // Layer: the combo box told that its selection changed.
     void QoSelectionChanged();
+    // Layer: takes over, in place of making its own, the control of a button of the same kind,
+    // command and style that the same toolbar shows (its stored buttons read back over the ones it
+    // was made with); false where that does not fit, and the shown button keeps its control.
+    bool QoTakeControlOf(CMFCToolBarComboBoxButton& shown, CWnd* parent);
 
     int m_iWidth = 150;
     DWORD m_dwStyle = 0x3;

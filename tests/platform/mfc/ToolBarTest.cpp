@@ -215,6 +215,57 @@ TEST_F(ToolBarTest, AComboButtonHoldsItsItemsWithDataAndSendsItsCommand)
     CSettingsStore(FALSE, FALSE).DeleteKey(u"Software\\Morvane Tests\\BarsCombo", TRUE);
 }
 
+// Stored buttons read back over the ones a toolbar was made with: a combo box of the same kind,
+// command and style keeps its control (a native control is the dearest part of a toolbar), one of
+// another style gets a new one; either way the control shows the stored items and choice, is
+// enabled and sits in the toolbar.
+TEST_F(ToolBarTest, AComboReadBackKeepsItsControlWhereKindCommandAndStyleAgree)
+{
+    const struct
+    {
+        DWORD storedStyle;
+        bool kept;
+    } cases[] = {{CBS_DROPDOWNLIST, true}, {CBS_DROPDOWN, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stored style " << c.storedStyle);
+        CMFCToolBar& bar = frame->m_viewOptions;
+        CMFCToolBarComboBoxButton stored = LevelCombo();
+        stored.m_dwStyle = c.storedStyle;
+        stored.m_iWidth = 120;
+        stored.SelectItem(DWORD_PTR(3));
+        ASSERT_EQ(1, bar.ReplaceButton(cmdLevel, stored));
+        ASSERT_TRUE(bar.SaveState(u"Software\\Morvane Tests\\BarsComboKept"));
+        bar.RestoreOriginalState();
+        ASSERT_EQ(1, bar.ReplaceButton(cmdLevel, LevelCombo()));
+        auto* made = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(bar.CommandToIndex(cmdLevel)));
+        ASSERT_NE(nullptr, made);
+        CComboBox* before = made->GetComboBox();
+        ASSERT_NE(nullptr, before);
+        before->EnableWindow(FALSE);
+
+        ASSERT_TRUE(bar.LoadState(u"Software\\Morvane Tests\\BarsComboKept"));
+        auto* loaded = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(bar.CommandToIndex(cmdLevel)));
+        ASSERT_NE(nullptr, loaded);
+        CComboBox* after = loaded->GetComboBox();
+        ASSERT_NE(nullptr, after);
+        EXPECT_EQ(c.kept, after == before);
+        EXPECT_EQ(c.storedStyle, loaded->GetComboStyle());
+        EXPECT_EQ(120, loaded->GetWidth());
+        CRect area;
+        after->GetClientRect(&area);
+        EXPECT_EQ(120, area.Width()) << "the control takes the stored width";
+        EXPECT_EQ(5u, ComboTexts(after).size());
+        EXPECT_EQ(3, after->GetCurSel()) << "the item of level 3";
+        EXPECT_TRUE(after->IsWindowEnabled());
+        wxAuiToolBarItem* item = bar.QoGetToolBar()->FindToolByIndex(bar.CommandToIndex(cmdLevel));
+        ASSERT_NE(nullptr, item);
+        EXPECT_EQ(after->QoGetNative(), item->GetWindow());
+        CSettingsStore(FALSE, FALSE).DeleteKey(u"Software\\Morvane Tests\\BarsComboKept", TRUE);
+        bar.RestoreOriginalState();
+    }
+}
+
 TEST_F(ToolBarTest, TooltipsAndStatusTextsComeFromTheCommandsStrings)
 {
     CMFCToolBar& bar = frame->m_main;
