@@ -11,12 +11,7 @@ namespace
 {
 bool ImplIsKindOf(const QoSymbolImpl* impl, const QoMetaClass* cls)
 {
-    for (const QoMetaClass* c = impl->GetClass(); c != nullptr; c = c->parent)
-    {
-        if (c == cls)
-            return true;
-    }
-    return false;
+    return impl->GetClass()->IsKindOf(cls);
 }
 
 // Constant-initialised and never destroyed, so that static destructors that run late at exit may

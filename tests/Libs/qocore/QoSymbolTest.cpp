@@ -1,6 +1,7 @@
 #include "Libs/qocore/QoSymbol.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,42 @@ TEST(QoSymbolClass, IsClassAndIsKindOfOverTheTree)
                 << "value " << i << " record " << r;
         }
     }
+}
+
+// Two branches of one chain from the root, twelve deep, the branch point below the depths a record
+// keeps by position: every kind test over both branches answers what a walk up the parents answers.
+TEST(QoSymbolClass, IsKindOfAlongChainsDeeperThanTheKeptAncestors)
+{
+    constexpr int kDepth = 12;
+    constexpr int kFork = 9;
+    static_assert(kFork > static_cast<int>(QoMetaClass::kKeptDepths));
+    std::vector<std::unique_ptr<QoMetaClass>> left, right;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        left.push_back(std::make_unique<QoMetaClass>(i ? left.back().get() : nullptr, u"left"));
+        const QoMetaClass* up = i == 0 ? nullptr : i <= kFork ? left[i - 1].get() : right.back().get();
+        right.push_back(i < kFork ? nullptr : std::make_unique<QoMetaClass>(up, u"right"));
+    }
+    std::vector<const QoMetaClass*> all;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        all.push_back(left[i].get());
+        if (right[i])
+            all.push_back(right[i].get());
+    }
+    for (const QoMetaClass* c : all)
+    {
+        for (const QoMetaClass* of : all)
+        {
+            bool walked = false;
+            for (const QoMetaClass* up = c; up != nullptr; up = up->parent)
+                walked = walked || up == of;
+            EXPECT_EQ(c->IsKindOf(of), walked)
+                << "depth " << c->depth << " " << Narrow(c) << " of depth " << of->depth << " " << Narrow(of);
+        }
+    }
+    EXPECT_EQ(left.back()->depth, static_cast<uint32_t>(kDepth - 1));
+    EXPECT_EQ(right.back()->depth, static_cast<uint32_t>(kDepth - 1));
 }
 
 TEST(QoSymbolClass, CreateImplMakesTheEmptyFormOrNothing)
