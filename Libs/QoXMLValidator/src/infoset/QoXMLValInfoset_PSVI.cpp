@@ -12,7 +12,8 @@ namespace qovalidator_detail
 // by the component's address. A slot holds its component, so that no other can take its address.
 struct DocumentMemoTable
 {
-    static constexpr size_t slotCount = 512;
+    static constexpr unsigned slotBits = 12;
+    static constexpr size_t slotCount = size_t(1) << slotBits;
     struct Slot
     {
         QoSymbol component;
@@ -37,8 +38,10 @@ QoReferenceCounted* SchemaDocumentOf(const QoSymbol& component)
     QoSymbolImpl* key = component.GetPointer();
     if (activeMemo == nullptr || key == nullptr)
         return LookUpSchemaDocument(component);
-    DocumentMemoTable::Slot& slot =
-        activeMemo->slots[(reinterpret_cast<uintptr_t>(key) >> 4) % DocumentMemoTable::slotCount];
+    // Components of one size lie at multiples of their size apart: the address is mixed so that
+    // they spread over all the slots.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    DocumentMemoTable::Slot& slot = activeMemo->slots[mixed >> (64 - DocumentMemoTable::slotBits)];
     if (slot.component.GetPointer() != key)
     {
         slot.document = LookUpSchemaDocument(component);
