@@ -4,6 +4,7 @@
 // post-validation records of the nodes, never into the tree itself.
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,21 @@ const char16_t* const localNamespace = u"##local";
 // Element levels one instance walk may nest: each level costs several frames, and the walk must end
 // with a record well before the stack does, sanitizer builds included.
 constexpr int instanceDepthLimit = 512;
+
+// The hash of an attribute's local name in a type's table of attribute uses (FNV-1a over the units).
+size_t AttributeNameHash(std::u16string_view name)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char16_t c : name)
+        h = (h ^ c) * 0x100000001b3ull;
+    return size_t(h ^ (h >> 29));
+}
+
+// Two texts of equal units, compared a block at a time.
+bool SameUnits(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 // Sets the enclosing namespace for the walk of one element's content and puts the previous one back.
 struct EnclosingNamespace
@@ -534,20 +550,13 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         const std::u16string_view uriView(uri ? uri : u"");
         QoXMLVal_AttributeDeclarationImpl* declaration = nullptr;
         QoXMLVal_AttributeUseImpl* use = nullptr;
-        for (size_t i = 0; i < uses.size(); ++i)
+        if (const ptrdiff_t first = table.Find(localView, uriView); first >= 0)
         {
-            const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseEntry& entry = uses[i];
-            if (!entry.declaration || entry.localName != localView || entry.ns != uriView)
-                continue;
+            use = uses[size_t(first)].use;
+            declaration = uses[size_t(first)].declaration;
             if (!presentUses.empty())
-                presentUses[i] = 1;
-            if (!use)
-            {
-                use = entry.use;
-                declaration = entry.declaration;
-            }
-            if (presentUses.empty())
-                break;
+                for (ptrdiff_t i = first; i >= 0; i = table.FindNext(size_t(i)))
+                    presentUses[size_t(i)] = 1;
         }
         if (use)
             use->CheckFixedValue(attribute);
@@ -1356,6 +1365,23 @@ QoDFA* QoXMLVal_ComplexTypeDefinitionImpl::CompileContentAutomaton()
     return contentAutomaton.get();
 }
 
+ptrdiff_t QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable::Find(std::u16string_view localName,
+                                                                      std::u16string_view ns) const
+{
+    if (slots.empty())
+        return -1;
+    const size_t mask = slots.size() - 1;
+    for (size_t at = AttributeNameHash(localName) & mask;; at = (at + 1) & mask)
+    {
+        const uint32_t held = slots[at];
+        if (held == 0)
+            return -1;
+        const AttributeUseEntry& entry = entries[held - 1];
+        if (SameUnits(entry.localName, localName) && SameUnits(entry.ns, ns))
+            return ptrdiff_t(held) - 1;
+    }
+}
+
 const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable&
 QoXMLVal_ComplexTypeDefinitionImpl::GetAttributeUseTable() const
 {
@@ -1385,6 +1411,37 @@ QoXMLVal_ComplexTypeDefinitionImpl::GetAttributeUseTable() const
             kept.anySupplied = kept.anySupplied || entry.supplied;
         }
         kept.entries.push_back(entry);
+    }
+    size_t slotCount = 8;
+    while (slotCount < kept.entries.size() * 2)
+        slotCount *= 2;
+    kept.slots.assign(slotCount, 0);
+    kept.nextOfName.assign(kept.entries.size(), 0);
+    // The last entry of each name seen so far, to chain the next one of that name to it.
+    std::vector<uint32_t> lastOfName(kept.entries.size(), 0);
+    for (size_t i = 0; i < kept.entries.size(); ++i)
+    {
+        const AttributeUseEntry& entry = kept.entries[i];
+        if (!entry.declaration)
+            continue;
+        for (size_t at = AttributeNameHash(entry.localName) & (slotCount - 1);;
+             at = (at + 1) & (slotCount - 1))
+        {
+            const uint32_t held = kept.slots[at];
+            if (held == 0)
+            {
+                kept.slots[at] = uint32_t(i + 1);
+                lastOfName[i] = uint32_t(i + 1);
+                break;
+            }
+            const AttributeUseEntry& first = kept.entries[held - 1];
+            if (first.localName == entry.localName && first.ns == entry.ns)
+            {
+                kept.nextOfName[lastOfName[held - 1] - 1] = uint32_t(i + 1);
+                lastOfName[held - 1] = uint32_t(i + 1);
+                break;
+            }
+        }
     }
     // The answer stands for the grammar it was read from; reading it may have completed parts of it.
     kept.generation = QoXMLVal_GrammarGeneration() == generation ? generation : 0;

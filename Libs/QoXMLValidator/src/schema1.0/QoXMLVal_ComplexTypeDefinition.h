@@ -118,6 +118,14 @@ public:
     struct AttributeUseTable
     {
         std::vector<AttributeUseEntry> entries;
+        // The entries with a declaration by expanded name: an open table of entry positions + 1
+        // (0 for a free slot, a power of two long) that holds the first entry of each name, and for
+        // every entry the position + 1 of the next one of its name (0 for none).
+        std::vector<uint32_t> slots;
+        std::vector<uint32_t> nextOfName;
+        // The first entry of the name, or -1 (then FindNext's chain is empty).
+        ptrdiff_t Find(std::u16string_view localName, std::u16string_view ns) const;
+        ptrdiff_t FindNext(size_t entry) const { return ptrdiff_t(nextOfName[entry]) - 1; }
         // Whether some entry is required, or supplied when absent.
         bool anyRequired = false;
         bool anySupplied = false;

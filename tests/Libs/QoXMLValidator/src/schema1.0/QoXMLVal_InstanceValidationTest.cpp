@@ -336,6 +336,51 @@ TEST_F(InstanceValidation, AttributeRulesGiveTheirClauseAtTheirNode)
     }
 }
 
+// A type of forty uses, some local names twice (once unqualified, once in urn:t through a global
+// declaration), the required ones among the last: each attribute finds its own use whatever the
+// order, and one of the other namespace or of a near name finds none.
+TEST_F(InstanceValidation, ManyAttributeUsesEachFindTheirOwn)
+{
+    std::string uses =
+        "<xs:attribute name='a3' type='xs:boolean'/><xs:attribute name='a7' type='xs:boolean'/>"
+        "<xs:complexType name='T'>";
+    std::string all;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::string name = "a" + std::to_string(i);
+        uses += "<xs:attribute name='" + name + "' type='xs:int'" + (i >= 36 ? " use='required'" : "") + "/>";
+        all = " " + name + "='" + std::to_string(i) + "'" + all;
+    }
+    uses += "<xs:attribute ref='t:a3'/><xs:attribute ref='t:a7' use='required'/></xs:complexType>"
+            "<xs:element name='r' type='t:T'/>";
+    const std::string ns = "xmlns='urn:t' xmlns:t='urn:t'";
+    const std::string required = " a36='1' a37='1' a38='1' a39='1' t:a7='true'";
+    const struct
+    {
+        const char* rule;
+        std::string attributes;
+        int32_t kind;
+        const char* clause;
+        const char* node;
+    } cases[] = {
+        {"every use, last first", all + " t:a3='false' t:a7='true'", 0, "", ""},
+        {"the required ones only", required, 0, "", ""},
+        {"a required one missing", " a36='1' a37='1' a39='1' t:a7='true'", k_Schema_cvc_complex_type, "4",
+         "r"},
+        {"the qualified one missing", " a36='1' a37='1' a38='1' a39='1' a7='1'", k_Schema_cvc_complex_type,
+         "4", "r"},
+        {"the unqualified one's type", required + " a3='true'", k_Schema_cvc_attribute, "3", "a3"},
+        {"the qualified one's type", required + " t:a3='2'", k_Schema_cvc_attribute, "3", "t:a3"},
+        {"a name of no use", required + " a40='1'", k_Schema_cvc_complex_type, "3.2.1", "a40"},
+        {"a local name in the other namespace", required + " t:a5='1'", k_Schema_cvc_complex_type, "3.2.1",
+         "t:a5"},
+    };
+    for (const auto& c : cases)
+    {
+        ExpectCase(Run(uses, "<r " + ns + c.attributes + "/>"), c);
+    }
+}
+
 TEST_F(InstanceValidation, IDsAreDefinedOnceAndReferencesResolve)
 {
     const std::string ids = "<xs:element name='r'><xs:complexType><xs:choice maxOccurs='unbounded'>"
