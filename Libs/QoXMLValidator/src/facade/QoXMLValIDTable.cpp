@@ -20,13 +20,22 @@ QoXMLValIDTable::Entry* QoXMLValIDTable::FindOrCreate(const char16_t* id,
     QoXMLData* node = item.GetNode();
     if (node == nullptr || id == nullptr || id[0] == 0)
         return nullptr;
-    auto found = entries.find(id);
-    if (found != entries.end())
-        return &found->second;
+    const std::u16string_view text(id);
+    auto found = byText.find(text);
+    if (found != byText.end())
+        return found->second;
     const char16_t* key = node->GetStore()->InternName(id, -1);
     Entry& entry = entries[key];
     entry.id = key;
+    byText.emplace(std::u16string_view(key, text.size()), &entry);
     return &entry;
+}
+
+void QoXMLValIDTable::IndexEntries()
+{
+    byText.clear();
+    for (auto& item : entries)
+        byText.emplace(std::u16string_view(item.first), &item.second);
 }
 
 bool QoXMLValIDTable::DefineID(const char16_t* id, const QoInfoset_InformationItem& item, bool byPosition)
@@ -66,6 +75,6 @@ const QoXMLValIDTable::Entry* QoXMLValIDTable::Find(const char16_t* id) const
 {
     if (id == nullptr)
         return nullptr;
-    auto found = entries.find(id);
-    return found == entries.end() ? nullptr : &found->second;
+    auto found = byText.find(std::u16string_view(id));
+    return found == byText.end() ? nullptr : found->second;
 }

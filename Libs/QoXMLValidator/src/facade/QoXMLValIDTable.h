@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,21 @@ public:
         bool IsDefined() const { return definition.GetNode() != nullptr || definingPosition != -1; }
     };
 
+    QoXMLValIDTable() = default;
+    QoXMLValIDTable(const QoXMLValIDTable& other) : entries(other.entries) { IndexEntries(); }
+    QoXMLValIDTable& operator=(const QoXMLValIDTable& other)
+    {
+        if (this != &other)
+        {
+            entries = other.entries;
+            IndexEntries();
+        }
+        return *this;
+    }
+    // A moved map keeps its nodes, so the index's entries stay where they were.
+    QoXMLValIDTable(QoXMLValIDTable&&) noexcept = default;
+    QoXMLValIDTable& operator=(QoXMLValIDTable&&) noexcept = default;
+
     // Records the definition; false when the ID is already defined elsewhere.
     bool DefineID(const char16_t* id, const QoInfoset_InformationItem& item, bool byPosition);
     // Records a reference; always true.
@@ -44,5 +61,9 @@ private:
     // The entry of the id, made undefined when new; null for an item without node or an empty id.
     Entry* FindOrCreate(const char16_t* id, const QoInfoset_InformationItem& item);
 
+    void IndexEntries();
+
     std::map<const char16_t*, Entry, QoXMLDataStore::TextLess> entries;
+    // The same entries by their text, for the look-ups (the map keeps the order).
+    std::unordered_map<std::u16string_view, Entry*> byText;
 };
