@@ -46,6 +46,50 @@ TEST_F(RDFEditingOntologyTest, TheModelIsRappersGraphAtEveryLevel)
         ADD_FAILURE() << failure;
 }
 
+// The judge of the batches matches the blank-node groups of two graphs one to one: groups of the
+// same size and names that are linked differently, a group split in two, a ground triple that
+// differs, and one group matched twice all count as different graphs.
+TEST(RDFPeerIsomorphismBatch, JudgesTheGroupsOfBlankNodesOneToOne)
+{
+    if (!PythonPeer::Available())
+        QO_SKIP_OR_FAIL_UNDER_CI() << "python3 is not installed";
+    const std::string cycle = "_:a <http://e/p> _:b .\n_:b <http://e/p> _:a .\n";
+    const std::string fork = "_:c <http://e/p> _:d .\n_:c <http://e/p> _:e .\n";
+    const struct
+    {
+        const char* name;
+        std::string left, right;
+        bool isomorphic;
+    } cases[] = {
+        {"relabelled", cycle + fork + "<http://e/s> <http://e/q> \"x\" .\n",
+         "<http://e/s> <http://e/q> \"x\" .\n_:z <http://e/p> _:y .\n_:z <http://e/p> _:x .\n"
+         "_:w <http://e/p> _:v .\n_:v <http://e/p> _:w .\n",
+         true},
+        {"linked otherwise", "_:a <http://e/p> _:b .\n_:b <http://e/q> _:a .\n",
+         "_:a <http://e/p> _:b .\n_:a <http://e/q> _:b .\n", false},
+        {"one group matched twice", cycle + fork, cycle + "_:w <http://e/p> _:v .\n_:v <http://e/p> _:w .\n",
+         false},
+        {"a group split", "_:x <http://e/p> <http://e/o> .\n_:x <http://e/q> <http://e/o> .\n",
+         "_:x <http://e/p> <http://e/o> .\n_:y <http://e/q> <http://e/o> .\n", false},
+        {"another name", cycle, "_:a <http://e/p> _:b .\n_:b <http://e/r> _:a .\n", false},
+        {"another ground triple", cycle + "<http://e/s> <http://e/q> \"x\" .\n",
+         cycle + "<http://e/s> <http://e/q> \"x\"@en .\n", false},
+        {"a literal's type", "_:a <http://e/p> \"1\"^^<http://www.w3.org/2001/XMLSchema#int> .\n",
+         "_:a <http://e/p> \"1\" .\n", false},
+    };
+    RDFPeer::IsomorphismBatch batch;
+    for (const auto& c : cases)
+        batch.Add(c.name, c.left, c.right);
+    const std::vector<std::string> failures = batch.Failures();
+    for (const auto& c : cases)
+    {
+        const bool failed = std::any_of(failures.begin(), failures.end(), [&](const std::string& line)
+                                        { return line.rfind(std::string(c.name) + " ", 0) == 0; });
+        EXPECT_EQ(failed, !c.isomorphic) << c.name;
+    }
+    EXPECT_EQ(failures.size(), 6u);
+}
+
 namespace
 {
 using RDFPeer::Graph;

@@ -164,18 +164,65 @@ public:
     size_t Size() const { return pairs.size(); }
 
     // The names of the pairs that rdflib finds not isomorphic, each with the triple counts.
+    //
+    // An isomorphism leaves every triple without blank nodes as it is and maps each group of
+    // triples that blank nodes link onto a group of the other graph. So the ground triples are
+    // compared as sets, and rdflib judges the groups pair by pair: its canonical labelling of a
+    // whole graph grows much faster than linearly with its blank nodes (a document of 1,300 linked
+    // blank-node triples took it 8 s a pair, its groups 0.2 s).
     std::vector<std::string> Failures() const
     {
         if (pairs.empty())
             return {};
         static const char program[] = R"PY(
 import rdflib
+from rdflib import BNode
 from rdflib.compare import isomorphic, to_isomorphic, graph_diff
+def groups(g):
+    # The ground triples, and the triples that blank nodes link, a graph each group.
+    parent = {}
+    def find(x):
+        while parent.setdefault(x, x) != x:
+            parent[x] = parent[parent[x]]
+            x = parent[x]
+        return x
+    ground, linked = set(), {}
+    for t in g:
+        blanks = [x for x in t if isinstance(x, BNode)]
+        for x in blanks[1:]:
+            parent[find(x)] = find(blanks[0])
+    for t in g:
+        blanks = [x for x in t if isinstance(x, BNode)]
+        if blanks:
+            linked.setdefault(find(blanks[0]), rdflib.Graph()).add(t)
+        else:
+            ground.add(t)
+    return ground, list(linked.values())
+def shape(g):
+    # What an isomorphism keeps of a group: its size and its terms that are no blank nodes.
+    return (len(g), tuple(sorted(x.n3() for t in g for x in t if not isinstance(x, BNode))))
+def same(a, b):
+    if len(a) != len(b):
+        return False
+    ground_a, linked_a = groups(a)
+    ground_b, linked_b = groups(b)
+    if ground_a != ground_b or len(linked_a) != len(linked_b):
+        return False
+    unmatched = {}
+    for g in linked_a:
+        unmatched.setdefault(shape(g), []).append(g)
+    for g in linked_b:
+        candidates = unmatched.get(shape(g), [])
+        match = next((i for i, h in enumerate(candidates) if isomorphic(g, h)), None)
+        if match is None:
+            return False
+        candidates.pop(match)
+    return True
 for line in lines:
     name, left, right = line.split('\t')
     a = rdflib.Graph().parse(data=bytes.fromhex(left).decode('utf-8'), format='nt')
     b = rdflib.Graph().parse(data=bytes.fromhex(right).decode('utf-8'), format='nt')
-    if not isomorphic(a, b):
+    if not same(a, b):
         both, only_a, only_b = graph_diff(to_isomorphic(a), to_isomorphic(b))
         print(units(name), len(a), len(b), sorted(map(str, only_a))[:3], sorted(map(str, only_b))[:3])
 )PY";
