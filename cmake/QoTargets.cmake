@@ -95,8 +95,8 @@ function(qo_add_test_program target)
   # gtest is precompiled once for all of them (tests/CMakeLists.txt).
   qo_reuse_pch(${target} qo_pch_gtest)
   # Test sources cost most of the build (the test macros expand to much code under the sanitizers),
-  # so they compile in batches. At the end of the folder's CMakeLists, so that a source can still
-  # opt out.
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL qo_unity [[${target}]])")
+  # so they compile in batches, larger ones than the libraries' (QoUnity.cmake). At the end of the
+  # folder's CMakeLists, so that a source can still opt out.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qo_unity [[${target}]] ${QO_TEST_UNITY_BATCH_SIZE})")
   qo_discover_test_suites(${target})
 endfunction()

@@ -7,12 +7,26 @@
 # property: set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
 option(QO_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(QO_UNITY_BATCH_SIZE 16 CACHE STRING "Sources a unity batch holds at most")
+# Test sources compile unoptimised, where a batch's cost is mostly the code of the inline functions
+# and templates that each of its sources uses, emitted once per batch: two batches of 16 app_shell
+# tests took 67 s of processor time and the same 32 sources in one batch 54 s. The optimised library
+# batches gain nothing so (113 s either way for 32 sources of platform_mfc), so they keep the smaller
+# size, which spreads a build over more cores.
+set(QO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Sources a unity batch of a test program holds at most")
 
-# qo_unity(<target>): batches the target's .cpp sources, folder by folder, so that a new source
-# changes only the batches of its own folder.
+# qo_unity(<target> [<size>]): batches the target's .cpp sources, folder by folder, so that a new source
+# changes only the batches of its own folder. A folder's sources fill batches of QO_UNITY_BATCH_SIZE in
+# turn; with a size given, they are shared out evenly among as few batches of at most that size as
+# hold them (40 sources make two batches of 20, not one of 32 and one of 8).
 function(qo_unity target)
   if(NOT QO_UNITY_BUILD)
     return()
+  endif()
+  set(even FALSE)
+  set(batch_size ${QO_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(even TRUE)
+    set(batch_size ${ARGV1})
   endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(target_dir ${target} SOURCE_DIR)
@@ -52,6 +66,11 @@ function(qo_unity target)
     endif()
     file(RELATIVE_PATH folder_name "${CMAKE_SOURCE_DIR}" "${folder_${key}}")
     string(MAKE_C_IDENTIFIER "${folder_name}" folder_id)
+    set(size ${batch_size})
+    if(even)
+      math(EXPR batches "(${count} + ${batch_size} - 1) / ${batch_size}")
+      math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+    endif()
     set(index 0)
     set(content "")
     set(in_batch 0)
@@ -61,7 +80,7 @@ function(qo_unity target)
       string(APPEND content "#include \"${relative}\"\n")
       list(APPEND batch_sources "${source}")
       math(EXPR in_batch "${in_batch} + 1")
-      if(in_batch EQUAL QO_UNITY_BATCH_SIZE)
+      if(in_batch EQUAL size)
         _qo_unity_write("${out_dir}/${folder_id}_${index}.cpp" "${content}" "${batch_sources}")
         list(APPEND batch_files "${out_dir}/${folder_id}_${index}.cpp")
         math(EXPR index "${index} + 1")

@@ -25,14 +25,14 @@ std::u16string Num(int n)
     return std::u16string(digits.begin(), digits.end());
 }
 
-QoSymbol Str(const char16_t* text)
+QoSymbol Sym(const char16_t* text)
 {
     return QoSymbol(text);
 }
 
 QoSymbol Pair(const char16_t* first, const char16_t* second)
 {
-    return QoSymbol::MakePair(Str(first), Str(second));
+    return QoSymbol::MakePair(Sym(first), Sym(second));
 }
 
 // The elements of a container in iteration order.
@@ -109,7 +109,7 @@ TEST(QoSymbolVector, AppendAndAccess)
     QoSymbol v;
     v.VectorAppend(QoSymbol(), true, true); // null item skipped
     EXPECT_TRUE(v.IsNull());
-    v.VectorAppend(Str(u"a"), true, true);
+    v.VectorAppend(Sym(u"a"), true, true);
     EXPECT_TRUE(v.IsClass(QoSymbolVectorImpl::GetClassRecord()));
     EXPECT_EQ(v.GetCount(), 1u);
     v.VectorAppend(QoSymbol(), true, false); // a null element when skipNull is clear
@@ -134,8 +134,8 @@ TEST(QoSymbolVector, PopBack)
     EXPECT_TRUE(null.IsNull());
 
     QoSymbol v;
-    v.VectorAppend(Str(u"a"), true, true);
-    v.VectorAppend(Str(u"b"), true, true);
+    v.VectorAppend(Sym(u"a"), true, true);
+    v.VectorAppend(Sym(u"b"), true, true);
     QoSymbol shared(v);
     v.VectorPopBack(out, true);
     EXPECT_TRUE(out.EqualsText(u"b"));
@@ -148,7 +148,7 @@ TEST(QoSymbolVector, PopBack)
     // An empty vector, even a shared one, is left as it is.
     QoSymbol emptyShared(v);
     QoSymbolImpl* before = v.GetPointer();
-    out = Str(u"stale");
+    out = Sym(u"stale");
     v.VectorPopBack(out, true);
     EXPECT_TRUE(out.IsNull());
     EXPECT_EQ(v.GetPointer(), before);
@@ -177,7 +177,7 @@ TEST(QoSymbolVector, RandomOperationsMatchAModel)
         {
             const bool null = pick(6) == 0;
             const bool skipNull = pick(2) == 0;
-            QoSymbol item = null ? QoSymbol() : Str(kWords[pick(14)]);
+            QoSymbol item = null ? QoSymbol() : Sym(kWords[pick(14)]);
             if (!(null && skipNull))
                 h.ForChange(i, copyOnWrite).push_back(Text(item));
             h.handles[i].VectorAppend(item, copyOnWrite, skipNull);
@@ -237,7 +237,7 @@ TEST(QoSymbolList, RandomOperationsMatchAModel)
         case 0:
         case 1:
         {
-            QoSymbol item = pick(5) == 0 ? QoSymbol() : Str(kWords[pick(14)]);
+            QoSymbol item = pick(5) == 0 ? QoSymbol() : Sym(kWords[pick(14)]);
             if (!item.IsNull())
                 h.ForChange(i, copyOnWrite).push_back(Text(item));
             h.handles[i].ListAppend(item, copyOnWrite);
@@ -327,7 +327,7 @@ TEST(QoSymbolSet, RandomDictionaryOperationsMatchAModel)
                 }
             }
             QoSymbol out(u"stale");
-            s.SetRemove(out, Str(k), copyOnWrite);
+            s.SetRemove(out, Sym(k), copyOnWrite);
             EXPECT_EQ(Text(out.GetPairSecond()), expected) << "step " << step;
             break;
         }
@@ -385,15 +385,15 @@ TEST(QoSymbolSet, MakeSetAndNames)
     EXPECT_TRUE(unnamed.GetName(out).EqualsText(u"Set"));
     EXPECT_EQ(unnamed.GetCount(), 0u);
     EXPECT_EQ(unnamed.GetRefCount(), 1u);
-    QoSymbol named = QoSymbol::MakeSet(Str(u"ns"));
+    QoSymbol named = QoSymbol::MakeSet(Sym(u"ns"));
     EXPECT_TRUE(named.GetName(out).EqualsText(u"ns"));
-    EXPECT_EQ(named.GetHash(), Str(u"ns").GetHash());
+    EXPECT_EQ(named.GetHash(), Sym(u"ns").GetHash());
 
     // A set made by a change of a null handle is named "Set"; clearing keeps the name.
     QoSymbol s;
-    s.SetInsert(Str(u"a"), false);
+    s.SetInsert(Sym(u"a"), false);
     EXPECT_TRUE(s.GetName(out).EqualsText(u"Set"));
-    named.SetInsert(Str(u"a"), false);
+    named.SetInsert(Sym(u"a"), false);
     named.SetClear(false);
     EXPECT_EQ(named.GetCount(), 0u);
     EXPECT_TRUE(named.GetName(out).EqualsText(u"ns"));
@@ -405,21 +405,21 @@ TEST(QoSymbolSet, MakeSetAndNames)
 TEST(QoSymbolSet, InsertOfAnEqualElement)
 {
     QoSymbol s;
-    const QoSymbol& stored = s.SetInsert(Str(u"a"), false);
+    const QoSymbol& stored = s.SetInsert(Sym(u"a"), false);
     ASSERT_FALSE(stored.IsNull());
     const QoSymbolImpl* storedImpl = stored.GetPointer();
-    EXPECT_TRUE(s.SetInsert(Str(u"a"), false).IsNull());
+    EXPECT_TRUE(s.SetInsert(Sym(u"a"), false).IsNull());
     EXPECT_EQ(s.GetCount(), 1u);
     EXPECT_TRUE(s.SetInsert(QoSymbol(), false).IsNull());
     EXPECT_EQ(s.GetCount(), 1u);
 
     QoSymbol existing(u"untouched");
-    EXPECT_FALSE(s.SetTryInsert(Str(u"a"), existing, false));
+    EXPECT_FALSE(s.SetTryInsert(Sym(u"a"), existing, false));
     EXPECT_EQ(existing.GetPointer(), storedImpl);
-    existing = Str(u"untouched");
+    existing = Sym(u"untouched");
     EXPECT_FALSE(s.SetTryInsert(QoSymbol(), existing, false));
     EXPECT_TRUE(existing.EqualsText(u"untouched"));
-    EXPECT_TRUE(s.SetTryInsert(Str(u"b"), existing, false));
+    EXPECT_TRUE(s.SetTryInsert(Sym(u"b"), existing, false));
     EXPECT_EQ(s.GetCount(), 2u);
 }
 
@@ -429,17 +429,17 @@ TEST(QoSymbolSet, DictionaryOfPairsAndNestedSets)
     dict.SetInsert(Pair(u"rdf", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#"), false);
     dict.SetInsert(Pair(u"owl", u"http://www.w3.org/2002/07/owl#"), false);
     EXPECT_TRUE(dict.SetFindText(u"owl").GetPairSecond().EqualsText(u"http://www.w3.org/2002/07/owl#"));
-    EXPECT_TRUE(dict.SetFind(Str(u"rdf")).GetPairFirst().EqualsText(u"rdf"));
+    EXPECT_TRUE(dict.SetFind(Sym(u"rdf")).GetPairFirst().EqualsText(u"rdf"));
     EXPECT_TRUE(dict.SetFindText(u"rdfs").IsNull());
     EXPECT_TRUE(dict.SetFindText(u"").IsNull());
     EXPECT_TRUE(dict.SetFindText(nullptr).IsNull());
     EXPECT_TRUE(QoSymbol().SetFindText(u"owl").IsNull());
     EXPECT_TRUE(QoSymbol::MakeSet(QoSymbol()).SetFindText(u"owl").IsNull());
 
-    QoSymbol tree = QoSymbol::MakeSet(Str(u"root"));
-    QoSymbol ns = QoSymbol::MakeSet(Str(u"ns"));
+    QoSymbol tree = QoSymbol::MakeSet(Sym(u"root"));
+    QoSymbol ns = QoSymbol::MakeSet(Sym(u"ns"));
     ns.SetInsert(Pair(u"a", u"1"), false);
-    ns.SetInsert(Str(u"plain"), false);
+    ns.SetInsert(Sym(u"plain"), false);
     tree.SetInsert(ns, false);
     tree.SetInsert(Pair(u"leaf", u"2"), false);
 
@@ -460,9 +460,9 @@ TEST(QoSymbolSet, DictionaryOfPairsAndNestedSets)
 
 TEST(QoSymbolSet, InsertAndRemoveAlongAPath)
 {
-    QoSymbol tree = QoSymbol::MakeSet(Str(u"root"));
-    QoSymbol ns = QoSymbol::MakeSet(Str(u"ns"));
-    QoSymbol inner = QoSymbol::MakeSet(Str(u"inner"));
+    QoSymbol tree = QoSymbol::MakeSet(Sym(u"root"));
+    QoSymbol ns = QoSymbol::MakeSet(Sym(u"ns"));
+    QoSymbol inner = QoSymbol::MakeSet(Sym(u"inner"));
     ns.SetInsert(inner, false);
     tree.SetInsert(ns, false);
     tree.SetInsert(Pair(u"leaf", u"2"), false);
@@ -475,10 +475,10 @@ TEST(QoSymbolSet, InsertAndRemoveAlongAPath)
     EXPECT_EQ(inner.GetCount(), 1u);
     EXPECT_TRUE(tree.SetInsertAtPath(Pair(u"k", u"w"), u"ns", u"inner", nullptr).IsNull()); // already there
     EXPECT_TRUE(tree.SetInsertAtPath(QoSymbol(), u"ns", nullptr).IsNull());
-    EXPECT_TRUE(tree.SetInsertAtPath(Str(u"x"), u"missing", nullptr).IsNull());
-    EXPECT_TRUE(tree.SetInsertAtPath(Str(u"x"), nullptr).IsNull());
+    EXPECT_TRUE(tree.SetInsertAtPath(Sym(u"x"), u"missing", nullptr).IsNull());
+    EXPECT_TRUE(tree.SetInsertAtPath(Sym(u"x"), nullptr).IsNull());
     // The element reached is a pair, not a set: nothing is inserted.
-    EXPECT_TRUE(tree.SetInsertAtPath(Str(u"x"), u"leaf", nullptr).IsNull());
+    EXPECT_TRUE(tree.SetInsertAtPath(Sym(u"x"), u"leaf", nullptr).IsNull());
     EXPECT_EQ(tree.GetCount(), 2u);
 
     QoSymbol out(u"stale");
@@ -487,7 +487,7 @@ TEST(QoSymbolSet, InsertAndRemoveAlongAPath)
     EXPECT_EQ(inner.GetCount(), 0u);
     tree.SetRemovePath(out, u"ns", u"inner", u"k", nullptr);
     EXPECT_TRUE(out.IsNull());
-    out = Str(u"stale");
+    out = Sym(u"stale");
     tree.SetRemovePath(out, nullptr);
     EXPECT_TRUE(out.IsNull());
     tree.SetRemovePath(out, u"ns", u"");
@@ -517,9 +517,9 @@ public:
 TEST(QoSymbolSet, RemovePathRemovesTheElementFound)
 {
     QoSymbol tree;
-    QoSymbol ns = QoSymbol::MakeSet(Str(u"ns"));
+    QoSymbol ns = QoSymbol::MakeSet(Sym(u"ns"));
     tree.SetInsert(ns, false);
-    QoSymbol setK = QoSymbol::MakeSet(Str(u"k"));
+    QoSymbol setK = QoSymbol::MakeSet(Sym(u"k"));
     QoSymbol picky;
     picky._SetImpl(new Picky);
     ns.SetInsert(setK, false);
@@ -541,7 +541,7 @@ TEST(QoSymbolSet, RemovePathRemovesTheElementFound)
 TEST(QoSymbolSet, FindImplAddsAndDropsNoReference)
 {
     QoSymbol set;
-    set.SetInsert(Str(u"abc"), false);
+    set.SetInsert(Sym(u"abc"), false);
     QoSymbol probe(u"abc");
     EXPECT_FALSE(set.SetFindImpl(probe.GetPointer()).IsNull());
     EXPECT_EQ(probe.GetRefCount(), 1u);
@@ -558,26 +558,26 @@ TEST(QoSymbolSet, FindImplAddsAndDropsNoReference)
 TEST(QoSymbolSet, RemoveAndCopyOnWrite)
 {
     QoSymbol a;
-    a.SetInsert(Str(u"x"), false);
-    a.SetInsert(Str(u"y"), false);
+    a.SetInsert(Sym(u"x"), false);
+    a.SetInsert(Sym(u"y"), false);
     QoSymbol b(a);
     QoSymbol out;
-    b.SetRemove(out, Str(u"x"), true);
+    b.SetRemove(out, Sym(u"x"), true);
     EXPECT_TRUE(out.EqualsText(u"x"));
     EXPECT_EQ(a.GetCount(), 2u);
     EXPECT_EQ(b.GetCount(), 1u);
-    b.SetInsert(Str(u"z"), true); // b is no longer shared: changed in place
+    b.SetInsert(Sym(u"z"), true); // b is no longer shared: changed in place
     EXPECT_EQ(a.GetCount(), 2u);
     EXPECT_TRUE(a.SetFindText(u"z").IsNull());
 
     QoSymbol c(a);
-    c.SetInsert(Str(u"w"), false); // shared and changed in place: every holder sees it
+    c.SetInsert(Sym(u"w"), false); // shared and changed in place: every holder sees it
     EXPECT_FALSE(a.SetFindText(u"w").IsNull());
-    a.SetRemove(out, Str(u"missing"), false);
+    a.SetRemove(out, Sym(u"missing"), false);
     EXPECT_TRUE(out.IsNull());
     QoSymbol null;
-    out = Str(u"stale");
-    null.SetRemove(out, Str(u"x"), true);
+    out = Sym(u"stale");
+    null.SetRemove(out, Sym(u"x"), true);
     EXPECT_TRUE(out.IsNull());
     EXPECT_TRUE(null.IsNull());
 }
@@ -589,51 +589,51 @@ TEST(QoSymbolContainers, EqualityRules)
     QoSymbol v1, v2, list;
     for (const char16_t* w : {u"a", u"b"})
     {
-        v1.VectorAppend(Str(w), false, true);
-        v2.VectorAppend(Str(w), false, true);
-        list.ListAppend(Str(w), false);
+        v1.VectorAppend(Sym(w), false, true);
+        v2.VectorAppend(Sym(w), false, true);
+        list.ListAppend(Sym(w), false);
     }
     EXPECT_TRUE(v1 == v2);
     EXPECT_FALSE(v1 == list); // the other "List"
     EXPECT_FALSE(list == v1);
     QoSymbol list2(list);
-    list2.ListAppend(Str(u"c"), true);
+    list2.ListAppend(Sym(u"c"), true);
     EXPECT_FALSE(list == list2);
     QoSymbol reversed;
-    reversed.VectorAppend(Str(u"b"), false, true);
-    reversed.VectorAppend(Str(u"a"), false, true);
+    reversed.VectorAppend(Sym(u"b"), false, true);
+    reversed.VectorAppend(Sym(u"a"), false, true);
     EXPECT_FALSE(v1 == reversed);
-    EXPECT_EQ(v1.GetHash(), Str(u"List").GetHash());
-    EXPECT_EQ(list.GetHash(), Str(u"List").GetHash());
+    EXPECT_EQ(v1.GetHash(), Sym(u"List").GetHash());
+    EXPECT_EQ(list.GetHash(), Sym(u"List").GetHash());
 
-    QoSymbol s1 = QoSymbol::MakeSet(Str(u"n"));
-    QoSymbol s2 = QoSymbol::MakeSet(Str(u"n"));
+    QoSymbol s1 = QoSymbol::MakeSet(Sym(u"n"));
+    QoSymbol s2 = QoSymbol::MakeSet(Sym(u"n"));
     for (const char16_t* w : kWords)
-        s1.SetInsert(Str(w), false);
+        s1.SetInsert(Sym(w), false);
     for (auto it = std::rbegin(kWords); it != std::rend(kWords); ++it)
-        s2.SetInsert(Str(*it), false);
+        s2.SetInsert(Sym(*it), false);
     EXPECT_TRUE(s1 == s2);
-    EXPECT_TRUE(s1 == Str(u"n"));
-    EXPECT_FALSE(Str(u"n") == s1); // a string equals strings only
-    EXPECT_FALSE(s1 == QoSymbol::MakeSet(Str(u"m")));
+    EXPECT_TRUE(s1 == Sym(u"n"));
+    EXPECT_FALSE(Sym(u"n") == s1); // a string equals strings only
+    EXPECT_FALSE(s1 == QoSymbol::MakeSet(Sym(u"m")));
     QoSymbol s3(s2);
     QoSymbol out;
-    s3.SetRemove(out, Str(u"mu"), true);
-    s3.SetInsert(Str(u"other"), true);
+    s3.SetRemove(out, Sym(u"mu"), true);
+    s3.SetInsert(Sym(u"other"), true);
     EXPECT_FALSE(s1 == s3); // same size, different elements
-    s3.SetRemove(out, Str(u"other"), false);
+    s3.SetRemove(out, Sym(u"other"), false);
     EXPECT_FALSE(s1 == s3); // different sizes
 
     // A set equals any value whose name text is its name.
     EXPECT_TRUE(s1 == Pair(u"n", u"x"));
     EXPECT_TRUE(Pair(u"n", u"x") == s1);
-    EXPECT_TRUE(QoSymbol::MakeSet(Str(u"List")) == v1);
+    EXPECT_TRUE(QoSymbol::MakeSet(Sym(u"List")) == v1);
 
     // A pair is keyed by its first member.
     EXPECT_TRUE(Pair(u"k", u"1") == Pair(u"k", u"2"));
-    EXPECT_TRUE(Pair(u"k", u"1") == Str(u"k"));
+    EXPECT_TRUE(Pair(u"k", u"1") == Sym(u"k"));
     EXPECT_FALSE(Pair(u"k", u"1") == Pair(u"j", u"1"));
-    EXPECT_EQ(Pair(u"k", u"1").GetHash(), Str(u"k").GetHash());
+    EXPECT_EQ(Pair(u"k", u"1").GetHash(), Sym(u"k").GetHash());
     EXPECT_TRUE(Pair(nullptr, u"1").GetPairFirst().IsNull());
     EXPECT_TRUE(Pair(nullptr, u"1").GetPairSecond().EqualsText(u"1"));
 }
@@ -641,13 +641,13 @@ TEST(QoSymbolContainers, EqualityRules)
 TEST(QoSymbolContainers, OperationsOnAValueOfAnotherClassChangeNothing)
 {
     QoSymbol text(u"abc");
-    text.VectorAppend(Str(u"x"), false, true);
-    text.ListAppend(Str(u"x"), true);
-    EXPECT_TRUE(text.SetInsert(Str(u"x"), false).IsNull());
+    text.VectorAppend(Sym(u"x"), false, true);
+    text.ListAppend(Sym(u"x"), true);
+    EXPECT_TRUE(text.SetInsert(Sym(u"x"), false).IsNull());
     QoSymbol existing;
-    EXPECT_FALSE(text.SetTryInsert(Str(u"x"), existing, false));
+    EXPECT_FALSE(text.SetTryInsert(Sym(u"x"), existing, false));
     QoSymbol out(u"stale");
-    text.SetRemove(out, Str(u"abc"), false);
+    text.SetRemove(out, Sym(u"abc"), false);
     EXPECT_TRUE(out.IsNull());
     text.SetClear(false);
     text.VectorPopBack(out, false);
@@ -656,9 +656,9 @@ TEST(QoSymbolContainers, OperationsOnAValueOfAnotherClassChangeNothing)
     EXPECT_TRUE(text.EqualsText(u"abc"));
 
     QoSymbol list;
-    list.ListAppend(Str(u"a"), false);
+    list.ListAppend(Sym(u"a"), false);
     EXPECT_TRUE(list.VectorGetAt(0).IsNull());
-    list.VectorAppend(Str(u"b"), false, true);
+    list.VectorAppend(Sym(u"b"), false, true);
     EXPECT_EQ(list.GetCount(), 1u);
     EXPECT_TRUE(list.SetFindText(u"a").IsNull());
     EXPECT_TRUE(list.GetPairFirst().IsNull());
@@ -725,9 +725,9 @@ TEST(QoSymbolContainers, IteratorsHoldTheirContainer)
     QoSymbol v, l, s;
     for (const char16_t* w : {u"a", u"b", u"c"})
     {
-        v.VectorAppend(Str(w), false, true);
-        l.ListAppend(Str(w), false);
-        s.SetInsert(Str(w), false);
+        v.VectorAppend(Sym(w), false, true);
+        l.ListAppend(Sym(w), false);
+        s.SetInsert(Sym(w), false);
     }
     for (QoSymbol* c : {&v, &l, &s})
     {
@@ -739,7 +739,7 @@ TEST(QoSymbolContainers, IteratorsHoldTheirContainer)
 
         // A copy-on-write change through the handle leaves the iterated container as it was.
         c->Release();
-        c->VectorAppend(Str(u"new"), true, true); // c is null now: a new vector
+        c->VectorAppend(Sym(u"new"), true, true); // c is null now: a new vector
         std::vector<std::u16string> seen;
         for (it.First(); it.IsValid(); it.Next())
             seen.push_back(Text(it.GetCurrent()));
@@ -751,9 +751,9 @@ TEST(QoSymbolContainers, IteratorsHoldTheirContainer)
     }
 
     QoSymbol shared;
-    shared.ListAppend(Str(u"a"), false);
+    shared.ListAppend(Sym(u"a"), false);
     QoSymbol::Iterator it(shared.NewIteratorImpl());
-    shared.ListAppend(Str(u"b"), true); // the iterator's reference makes the list shared
+    shared.ListAppend(Sym(u"b"), true); // the iterator's reference makes the list shared
     it.First();
     EXPECT_EQ(Texts(it.GetContainer(v)), (std::vector<std::u16string>{u"a"}));
     EXPECT_EQ(Texts(shared), (std::vector<std::u16string>{u"a", u"b"}));
@@ -774,18 +774,18 @@ namespace
 // A set built from a fixed list: strings, pairs, named sets and a vector.
 QoSymbol FixedSet()
 {
-    QoSymbol s = QoSymbol::MakeSet(Str(u"fixed"));
+    QoSymbol s = QoSymbol::MakeSet(Sym(u"fixed"));
     const char16_t* const texts[] = {
         u"rdf:type",      u"rdfs:label", u"owl:Class", u"owl:Thing", u"xsd:string", u"http://example.org/a",
         u"\u00e9t\u00e9", u"a",          u"b",         u"c",         u"List",       u"Set",
     };
     for (const char16_t* t : texts)
-        s.SetInsert(Str(t), false);
+        s.SetInsert(Sym(t), false);
     s.SetInsert(Pair(u"prefix", u"ex"), false);
     s.SetInsert(Pair(u"owl:sameAs", u"x"), false);
-    s.SetInsert(QoSymbol::MakeSet(Str(u"nested")), false);
+    s.SetInsert(QoSymbol::MakeSet(Sym(u"nested")), false);
     QoSymbol v;
-    v.VectorAppend(Str(u"element"), false, true);
+    v.VectorAppend(Sym(u"element"), false, true);
     s.SetInsert(v, false); // hashes as "List" but does not equal the string "List"
     return s;
 }

@@ -40,7 +40,7 @@ struct Watcher : QoUtilObserver
     std::function<void()> onUpdate;
 };
 
-std::string Joined(const std::vector<std::string>& log)
+std::string JoinedLog(const std::vector<std::string>& log)
 {
     std::string text;
     for (const std::string& entry : log)
@@ -70,7 +70,7 @@ TEST(QoUtilObserverSubject, NotifiesInOrderOfAdding)
         for (int i : row.adds)
             watchers[i].SetSubject(&subject);
         subject.NotifyObservers();
-        EXPECT_EQ(Joined(log), row.expected) << row.name;
+        EXPECT_EQ(JoinedLog(log), row.expected) << row.name;
         EXPECT_FALSE(subject.Notifying()) << row.name;
         for (int i : row.adds)
             EXPECT_EQ(watchers[i].lastChanged, &subject) << row.name;
@@ -109,12 +109,12 @@ TEST(QoUtilObserverSubject, ObserversLeavingDuringNotification)
     a->onUpdate = [&] { delete a; };
     c.onUpdate = [&] { delete b; };
     subject.NotifyObservers();
-    EXPECT_EQ(Joined(log), "a.prepare a.update c.prepare c.update d.prepare d.update");
+    EXPECT_EQ(JoinedLog(log), "a.prepare a.update c.prepare c.update d.prepare d.update");
     EXPECT_EQ(subject.Entries(), 2u);
     log.clear();
     c.onUpdate = nullptr;
     subject.NotifyObservers();
-    EXPECT_EQ(Joined(log), "c.prepare c.update d.prepare d.update");
+    EXPECT_EQ(JoinedLog(log), "c.prepare c.update d.prepare d.update");
 }
 
 TEST(QoUtilObserverSubject, DestroyedSubjectDetachesItsObservers)
@@ -155,7 +155,7 @@ TEST(QoUtilObserverSubject, DestroyedObserverLeavesTheList)
         b.SetSubject(nullptr); // only clears the pointer: b is still told
         other.AddObserver(&b);
         subject.NotifyObservers();
-        EXPECT_EQ(Joined(log), "b.prepare b.update");
+        EXPECT_EQ(JoinedLog(log), "b.prepare b.update");
         EXPECT_EQ(b.Subject(), nullptr);
     }
     EXPECT_EQ(subject.Entries(), 0u);
@@ -175,5 +175,5 @@ TEST(QoUtilObserverSubject, ObserverOfTwoSubjects)
     }
     EXPECT_EQ(a.Subject(), &kept);
     kept.NotifyObservers();
-    EXPECT_EQ(Joined(log), "a.prepare a.update");
+    EXPECT_EQ(JoinedLog(log), "a.prepare a.update");
 }

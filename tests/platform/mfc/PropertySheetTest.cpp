@@ -12,7 +12,7 @@
 
 namespace
 {
-const HINSTANCE testModule = QoRegisterResourceModule(QoMfcTestDialogTable);
+const HINSTANCE sheetTestModule = QoRegisterResourceModule(QoMfcTestDialogTable);
 
 // A page that counts its OK and cancel processing and hears its slider and colour button.
 class CountingPage : public CMFCPropertyPage
@@ -48,7 +48,7 @@ protected:
 class SheetTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { (void)testModule; }
+    void SetUp() override { (void)sheetTestModule; }
 };
 
 TEST_F(SheetTest, PagesAreMadeWhenShownAndOnlyThoseRunTheirOkProcessing)

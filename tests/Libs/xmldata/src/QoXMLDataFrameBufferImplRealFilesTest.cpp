@@ -131,13 +131,13 @@ std::vector<std::string> FlattenDocument(xmlDocPtr doc)
 }
 
 // libxml2 reports validity warnings (redeclared attributes) through its generic handler.
-void Silent(void*, const char*, ...) {}
+void IgnoredPeerMessage(void*, const char*, ...) {}
 
 constexpr int PeerOptions = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 void CompareWithOriginal(const fs::path& file, const std::u16string& output)
 {
-    xmlSetGenericErrorFunc(nullptr, Silent);
+    xmlSetGenericErrorFunc(nullptr, IgnoredPeerMessage);
     xmlDocPtr original = xmlReadFile(file.string().c_str(), nullptr, PeerOptions);
     if (original == nullptr)
         return; // a file libxml2 cannot read says nothing here
