@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr COLORREF kRed = RGB(220, 0, 0);
+constexpr COLORREF kIconRed = RGB(220, 0, 0);
 constexpr DWORD kPickerStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY;
 
@@ -40,7 +40,7 @@ protected:
 
     void SetUp() override
     {
-        icon = QoSolidIcon(16, kRed);
+        icon = QoSolidIcon(16, kIconRed);
         ASSERT_NE(icon, nullptr);
         ASSERT_TRUE(frame.CreateEx(0, nullptr, u"icon list", WS_POPUP | WS_VISIBLE,
                                    CRect(40, 40, 40 + kWidth, 40 + kHeight), nullptr, 0));
@@ -94,7 +94,7 @@ int FirstInkColumn(const wxImage& image, COLORREF background)
 {
     for (int x = 0; x < image.GetWidth(); ++x)
         for (int y = 0; y < image.GetHeight(); ++y)
-            if (const COLORREF c = QoImagePixel(image, x, y); c != background && c != kRed)
+            if (const COLORREF c = QoImagePixel(image, x, y); c != background && c != kIconRed)
                 return x;
     return -1;
 }
@@ -109,10 +109,10 @@ TEST_F(IconListboxTest, ZoomTwoDrawsSixteenPixelIconsThirtyTwoWideWithTheTextAft
     {
         SCOPED_TRACE(state);
         const wxImage image = DrawRow(1, state, size.cx, row);
-        EXPECT_EQ(QoCountPixels(image, kRed), 32 * 32);
+        EXPECT_EQ(QoCountPixels(image, kIconRed), 32 * 32);
         // The icon stands at the row's top-left corner.
-        EXPECT_EQ(QoImageRow(image, 0, 0, 40, kRed), std::string(32, '#') + std::string(8, '.'));
-        EXPECT_EQ(QoImageColumn(image, 0, 0, row, kRed),
+        EXPECT_EQ(QoImageRow(image, 0, 0, 40, kIconRed), std::string(32, '#') + std::string(8, '.'));
+        EXPECT_EQ(QoImageColumn(image, 0, 0, row, kIconRed),
                   std::string(32, '#') + std::string(size_t(row - 32), '.'));
         const COLORREF background = state == 0 ? RGB(255, 255, 255) : GetSysColor(COLOR_HIGHLIGHT);
         const int ink = FirstInkColumn(image, background);
@@ -122,7 +122,7 @@ TEST_F(IconListboxTest, ZoomTwoDrawsSixteenPixelIconsThirtyTwoWideWithTheTextAft
     // Without icons shown, the text takes the place of the icon.
     list.SetShowIcons(false);
     const wxImage plain = DrawRow(1, 0, size.cx, row);
-    EXPECT_EQ(QoCountPixels(plain, kRed), 0);
+    EXPECT_EQ(QoCountPixels(plain, kIconRed), 0);
     EXPECT_LT(FirstInkColumn(plain, RGB(255, 255, 255)), 8);
 }
 
@@ -181,12 +181,12 @@ TEST_F(IconListboxTest, TheLiveListShowsEachIconThirtyTwoPixelsSquare)
     list.GetWindowRect(&screen);
     const wxImage image = QoGrabScreen(wxRect(screen.left, screen.top, screen.Width(), screen.Height()));
     ASSERT_TRUE(image.IsOk());
-    EXPECT_EQ(QoCountPixels(image, kRed), 5 * 32 * 32);
+    EXPECT_EQ(QoCountPixels(image, kIconRed), 5 * 32 * 32);
     // Each icon is a 32 x 32 square at the left of its row.
     int found = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
     {
-        const std::string line = QoImageRow(image, y, 0, image.GetWidth(), kRed);
+        const std::string line = QoImageRow(image, y, 0, image.GetWidth(), kIconRed);
         const size_t first = line.find('#');
         if (first == std::string::npos)
             continue;

@@ -19,9 +19,9 @@
 
 namespace
 {
-constexpr COLORREF kRed = RGB(220, 0, 0);
+constexpr COLORREF kPickerRed = RGB(220, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 180, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 220);
+constexpr COLORREF kPickerBlue = RGB(0, 0, 220);
 constexpr COLORREF kYellow = RGB(230, 230, 0);
 
 // Items of one icon cell each; the picker offers three coloured icons.
@@ -79,9 +79,9 @@ class IconPicker : public testing::Test
 protected:
     void SetUp() override
     {
-        red = QoSolidIcon(16, kRed);
+        red = QoSolidIcon(16, kPickerRed);
         green = QoSolidIcon(16, kGreen);
-        blue = QoSolidIcon(16, kBlue);
+        blue = QoSolidIcon(16, kPickerBlue);
         yellow = QoSolidIcon(16, kYellow);
         w.view.choices = {{red, u"red"}, {green, u"green"}, {blue, u"blue"}};
         for (QoRelDispItem item = 1; item <= 30; ++item)
@@ -149,8 +149,8 @@ TEST_F(IconPicker, TheIconAndItsOverlaysAreDrawnCentredAndAZeroSizeDrawsNothing)
     EXPECT_EQ(QoImagePixel(picture, 22, 12), kGreen);
     EXPECT_EQ(QoImagePixel(picture, 37, 27), kGreen);
     EXPECT_EQ(QoImagePixel(picture, 21, 20), RGB(255, 255, 255));
-    EXPECT_EQ(QoImagePixel(picture, 33, 23), kRed);
-    EXPECT_EQ(QoImagePixel(picture, 35, 25), kRed);
+    EXPECT_EQ(QoImagePixel(picture, 33, 23), kPickerRed);
+    EXPECT_EQ(QoImagePixel(picture, 35, 25), kPickerRed);
     EXPECT_EQ(QoImagePixel(picture, 36, 26), kGreen);
 
     w.view.zeroSize = true;

@@ -455,7 +455,7 @@ bool Enabled(CDialog& dialog, int id)
     return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE;
 }
 
-bool Xdotool(const std::string& arguments)
+bool RunXdotool(const std::string& arguments)
 {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -465,7 +465,7 @@ bool ClickOn(CDialog& dialog, int id)
     CRect r;
     dialog.GetDlgItem(id)->GetWindowRect(&r);
     const int x = id == QoRelDispViewPrintDlg::kPercentId ? r.left + 5 : r.CenterPoint().x;
-    return Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(r.CenterPoint().y) + " click 1");
+    return RunXdotool("mousemove " + std::to_string(x) + " " + std::to_string(r.CenterPoint().y) + " click 1");
 }
 
 TEST(QoRelDispViewPrintDlg, FirstOpenShowsOptimalThenSeventyFivePercentIsKeptByMouseAndKeys)
@@ -498,7 +498,7 @@ TEST(QoRelDispViewPrintDlg, FirstOpenShowsOptimalThenSeventyFivePercentIsKeptByM
             {
                 CRect r;
                 dialog.GetDlgItem(D::kZoomEditId)->GetWindowRect(&r);
-                return Xdotool("mousemove " + std::to_string(r.CenterPoint().x) + " " +
+                return RunXdotool("mousemove " + std::to_string(r.CenterPoint().x) + " " +
                                std::to_string(r.CenterPoint().y) +
                                " click 1 key --delay 20 ctrl+a BackSpace type --delay 20 75");
             },

@@ -28,6 +28,7 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
+#include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorSuiteInstances.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/support/MissingPrerequisite.h"
 
@@ -220,12 +221,6 @@ TEST_F(EntryObjectSuite, GlobalComponentsAgainstXmlschema)
 }
 
 // ---- declarations beside the post-validation records ----
-
-struct InstanceCase
-{
-    std::string schema;
-    std::string instance;
-};
 
 std::vector<InstanceCase> ReadValidInstances(const fs::path& metadata)
 {

@@ -18,18 +18,8 @@
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
+#include "tests/Libs/QoXMLValidator/src/metadata/QoXMLValidatorSuiteInstances.h"
 #include "tests/support/MissingPrerequisite.h"
-
-// The suite's reader of valid instances, shared with the entry object's suite test.
-namespace entryobjectsuite
-{
-struct InstanceCase
-{
-    std::string schema;
-    std::string instance;
-};
-std::vector<InstanceCase> ReadValidInstances(const std::filesystem::path& metadata);
-} // namespace entryobjectsuite
 
 namespace typemetadatasuite
 {
