@@ -283,7 +283,7 @@ TEST(InstanceAnalysis, JoinFieldXPaths)
     EXPECT_EQ(QoString(JoinFieldXPaths(fields).c_str()).ToUTF8String(), "@a, b/c, .");
 }
 
-namespace
+namespace instance_messages_test
 {
 // Validates an instance against a schema text and keeps the lines of the raised record.
 class InstanceMessages : public SchemaFixture
@@ -325,7 +325,6 @@ protected:
         return out;
     }
 };
-} // namespace
 
 // A value failing enumerations lists each enumeration facet once; failing patterns lists the patterns;
 // failing a length facet names that facet; failing a type without facets shows an example value.
@@ -464,3 +463,4 @@ TEST_F(InstanceMessages, AttributeOutsideTheWildcardNamespaces)
     EXPECT_TRUE(IsGotoDefSymbol(GetProcessContentsSymbol(hint->GetStoredArgument(1))));
     EXPECT_EQ(QoString(GetProcessContentsSymbol(QoSymbol(u"x")).c_str()).ToUTF8String(), "???");
 }
+} // namespace instance_messages_test

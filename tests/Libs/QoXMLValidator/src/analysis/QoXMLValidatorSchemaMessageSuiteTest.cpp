@@ -71,7 +71,7 @@
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/TestPaths.h"
 
-namespace
+namespace schema_message_suite_test
 {
 namespace fs = std::filesystem;
 
@@ -880,7 +880,6 @@ struct SuiteRun
     bool own = false;  // the first line is its kind's own message: its subject is set beside the peers
     bool live = false; // in the sample put to the live peers
 };
-} // namespace
 
 TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
 {
@@ -1080,3 +1079,4 @@ TEST_F(SchemaMessageSuite, FirstLinesOfInvalidCases)
     EXPECT_EQ(firstLines, QoReviewedGolden(golden, firstLines))
         << "the first lines of each kind and clause differ from " << golden << " (QO_UPDATE_GOLDENS=1 writes them)";
 }
+} // namespace schema_message_suite_test
