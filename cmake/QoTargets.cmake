@@ -94,6 +94,8 @@ function(qo_add_test_program target)
   endif()
   # gtest is precompiled once for all of them (tests/CMakeLists.txt).
   qo_reuse_pch(${target} qo_pch_gtest)
+  # In the pool that the compiler's memory sets (QoUnity.cmake).
+  set_property(TARGET ${target} PROPERTY JOB_POOL_COMPILE qo_test_compile)
   # Test sources cost most of the build (the test macros expand to much code under the sanitizers),
   # so they compile in batches, larger ones than the libraries' (QoUnity.cmake). At the end of the
   # folder's CMakeLists, so that a source can still opt out.

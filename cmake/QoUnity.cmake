@@ -13,6 +13,15 @@ set(QO_UNITY_BATCH_SIZE 16 CACHE STRING "Sources a unity batch holds at most")
 # batches gain nothing so (113 s either way for 32 sources of platform_mfc), so they keep the smaller
 # size, which spreads a build over more cores.
 set(QO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Sources a unity batch of a test program holds at most")
+# A batch of 32 GUI test sources takes the compiler up to about 2 GB under the sanitizers: test
+# sources compile in a pool of as many jobs as the memory holds at 2.5 GB each (Ninja only), so that
+# -j of every core on a machine with many cores and little memory does not run it out.
+cmake_host_system_information(RESULT qo_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR qo_test_compile_jobs "${qo_memory_mb} / 2500")
+if(qo_test_compile_jobs LESS 1)
+  set(qo_test_compile_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS qo_test_compile=${qo_test_compile_jobs})
 
 # qo_unity(<target> [<size>]): batches the target's .cpp sources, folder by folder, so that a new source
 # changes only the batches of its own folder. A folder's sources fill batches of QO_UNITY_BATCH_SIZE in

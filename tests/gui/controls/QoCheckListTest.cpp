@@ -86,10 +86,12 @@ protected:
         ASSERT_GE(list.GetCount(), 4);
         for (const auto& [name, icon] : list.table)
             ASSERT_NE(icon, nullptr) << name;
-        // As the changed-files dialog has it: boxes, icons, texts; two rows past the list's end.
+        // As the changed-files dialog has it: boxes, icons, texts; two rows past the list's end. The
+        // text column, some 130 pixels, is narrower than the data folder's path wherever the checkout
+        // lies ("/../shared/testdata/ontologies" alone takes more).
         model.m_iconColumn = 1;
         model.m_textColumn = 2;
-        CreateGrid(model, grid, CSize(3, list.GetCount() + 2), 200, 260);
+        CreateGrid(model, grid, CSize(3, list.GetCount() + 2), 160, 260);
     }
     CRect Box(int row)
     {
