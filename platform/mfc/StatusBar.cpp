@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <gdk/gdk.h>
 #include <wx/aui/aui.h>
 #include <wx/dcclient.h>
 #include <wx/statusbr.h>
@@ -289,14 +290,20 @@ CFont* CMFCStatusBar::GetFont() const
 
 bool CMFCStatusBar::QoIsKeyToggled(UINT virtualKey) const
 {
+    // The toolkit's keymap keeps the locks as the display server last reported them, so an idle
+    // update asks the server nothing (the key state queries cost five round trips each time).
+    GdkDisplay* display = gdk_display_get_default();
+    GdkKeymap* keymap = display != nullptr ? gdk_keymap_get_for_display(display) : nullptr;
+    if (keymap == nullptr)
+        return false;
     switch (virtualKey)
     {
     case VK_CAPITAL:
-        return wxGetKeyState(WXK_CAPITAL);
+        return gdk_keymap_get_caps_lock_state(keymap);
     case VK_NUMLOCK:
-        return wxGetKeyState(WXK_NUMLOCK);
+        return gdk_keymap_get_num_lock_state(keymap);
     case VK_SCROLL:
-        return wxGetKeyState(WXK_SCROLL);
+        return gdk_keymap_get_scroll_lock_state(keymap);
     default:
         return false;
     }

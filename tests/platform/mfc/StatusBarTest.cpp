@@ -95,18 +95,37 @@ void PressKey(const char* key)
     tool.Wait();
 }
 
-// The X server's own lock state, as a user pressing Caps Lock sets it.
-TEST_F(StatusBarTest, CapsLockPressedOnTheKeyboardShowsCap)
+// The X server's own lock state, as a user pressing Caps Lock or Num Lock sets it.
+TEST_F(StatusBarTest, LocksPressedOnTheKeyboardShowTheirIndicators)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
     CMFCStatusBar& bar = frame->m_status;
-    ASSERT_TRUE(QoPumpUntil([&] { return bar.GetPaneText(1).empty(); })) << "Caps Lock is off at the start";
-    PressKey("Caps_Lock");
-    EXPECT_TRUE(QoPumpUntil([&] { return bar.GetPaneText(1) == u"CAP"; }, 5000));
-    EXPECT_EQ("", Utf8(bar.GetPaneText(2)));
-    PressKey("Caps_Lock");
-    EXPECT_TRUE(QoPumpUntil([&] { return bar.GetPaneText(1).empty(); }, 5000));
+    struct Lock
+    {
+        const char* key;
+        int pane;
+        const char16_t* shown;
+    };
+    const Lock locks[] = {{"Caps_Lock", 1, u"CAP"}, {"Num_Lock", 2, u"NUM"}};
+    for (const Lock& lock : locks)
+    {
+        ASSERT_TRUE(QoPumpUntil([&] { return bar.GetPaneText(lock.pane).empty(); })) << lock.key << " is off";
+        PressKey(lock.key);
+        // The lock stays on after the key is released.
+        EXPECT_TRUE(QoPumpUntil([&] { return bar.GetPaneText(lock.pane) == lock.shown; }, 5000)) << lock.key;
+        QoPumpFor(100);
+        EXPECT_EQ(Utf8(lock.shown), Utf8(bar.GetPaneText(lock.pane))) << lock.key;
+        for (const Lock& other : locks)
+        {
+            if (&other != &lock)
+            {
+                EXPECT_EQ("", Utf8(bar.GetPaneText(other.pane))) << lock.key << " shows " << other.key;
+            }
+        }
+        PressKey(lock.key);
+        EXPECT_TRUE(QoPumpUntil([&] { return bar.GetPaneText(lock.pane).empty(); }, 5000)) << lock.key;
+    }
 }
 
 TEST_F(StatusBarTest, PanesAreAsWideAsTheirTextAndTheMessagePaneStretches)
