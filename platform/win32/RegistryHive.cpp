@@ -664,8 +664,69 @@ void Hive::Reload(bool removeTemporaries)
         ReadFileInto(fresh);
     for (const auto& change : pending)
         Apply(fresh, change);
+    // Changes replayed on another process's content may alter it where they left this one's alone.
+    altered = !pending.empty();
     root = std::move(fresh);
     loaded = true;
+}
+
+namespace
+{
+// An empty key's place: its parents' names folded, then its own name as it is spelt.
+std::u16string PlaceOf(const std::vector<std::u16string>& parents, std::u16string_view name)
+{
+    std::u16string place;
+    for (const auto& parent : parents)
+    {
+        for (const char16_t c : parent)
+            place += FoldUnit(c);
+        place += u'\\';
+    }
+    return place += name;
+}
+} // namespace
+
+bool Hive::Keeps(const struct Change& change)
+{
+    switch (change.kind)
+    {
+    case Change::SetValue:
+    {
+        Key* key = root.Find(change.path);
+        const Value* value = key != nullptr ? key->FindValue(change.name) : nullptr;
+        return value != nullptr && value->type == change.type && value->data == change.data;
+    }
+    case Change::CreateKey:
+    {
+        const Key* key = &root;
+        for (size_t i = 0; i < change.path.size(); ++i)
+        {
+            const Key* sub = key->FindSubKey(change.path[i]);
+            if (sub == nullptr)
+            {
+                // Only an empty key this process deleted, made again under the same name, comes back.
+                if (i + 1 != change.path.size())
+                    return false;
+                const std::vector<std::u16string> parents(change.path.begin(), change.path.end() - 1);
+                return deletedEmptyKeys.erase(PlaceOf(parents, change.path[i])) != 0;
+            }
+            key = sub;
+        }
+        return true;
+    }
+    case Change::DeleteKey:
+    {
+        Key* parent = root.Find(change.path);
+        const Key* victim = parent != nullptr ? parent->FindSubKey(change.name) : nullptr;
+        if (victim == nullptr || !victim->values.empty() || !victim->subKeys.empty())
+            return false;
+        // The tree differs until the key is made again.
+        deletedEmptyKeys.insert(PlaceOf(change.path, victim->name));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 LONG Hive::Change(const struct Change& change)
@@ -673,8 +734,10 @@ LONG Hive::Change(const struct Change& change)
     if (!writable)
         return static_cast<LONG>(ERROR_ACCESS_DENIED);
     Root();
+    const bool keeps = Keeps(change);
     if (!Apply(root, change))
         return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    altered = altered || !keeps;
     pending.push_back(change);
     return 0;
 }
@@ -686,6 +749,13 @@ LONG Hive::Flush()
     std::error_code made;
     std::filesystem::create_directories(FolderOf(file), made);
     HiveLock lock(file);
+    // Changes that each left the tree as they found it, on the file as it was read or written
+    // (writers replace it under this lock only), leave its content as it is: no text to make.
+    if (!altered && deletedEmptyKeys.empty() && stamp.exists && StampOf(file) == stamp)
+    {
+        pending.clear();
+        return 0;
+    }
     // Another process may have replaced the file since it was read: its content wins, then this
     // process's own changes go on top of it.
     Key fresh;
@@ -699,7 +769,7 @@ LONG Hive::Flush()
     // written anew) need neither a new file nor a wait for the disk.
     if (text == onDisk)
     {
-        pending.clear();
+        Written();
         return 0;
     }
     std::random_device seed;
@@ -724,7 +794,14 @@ LONG Hive::Flush()
     }
     stamp = StampOf(file);
     checkedTurn = CurrentTurn();
-    pending.clear();
+    Written();
     return 0;
+}
+
+void Hive::Written()
+{
+    pending.clear();
+    altered = false;
+    deletedEmptyKeys.clear();
 }
 } // namespace QoRegistryDetail

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,10 @@ public:
 
 private:
     void Reload(bool removeTemporaries);
+    // Whether the change leaves the tree as it is, counting an empty key deleted and made again.
+    bool Keeps(const struct Change& change);
+    // The file holds the tree: nothing pending.
+    void Written();
     // The file's text goes to text when it was read as it stands.
     void ReadFileInto(Key& tree, std::string* text = nullptr);
 
@@ -116,5 +121,9 @@ private:
     unsigned checkedTurn = 0;
     Key root;
     std::vector<struct Change> pending;
+    // Whether a pending change made the tree differ from the file's content.
+    bool altered = false;
+    // Empty keys deleted by pending changes and not made again (PlaceOf).
+    std::set<std::u16string> deletedEmptyKeys;
 };
 } // namespace QoRegistryDetail

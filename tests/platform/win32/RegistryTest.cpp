@@ -451,6 +451,140 @@ TEST_F(RegistryTest, ChangesThatLeaveTheTextAsItIsWriteNoFile)
     std::filesystem::remove(seen);
 }
 
+// An empty key deleted and made again under its name (a list of keys written anew) leaves the file as
+// it is; any other end of such a change is written.
+TEST_F(RegistryTest, AnEmptyKeyDeletedAndMadeAgainWritesNoFile)
+{
+    struct Case
+    {
+        const char* label;
+        void (*change)();
+        bool writes;
+        std::vector<std::u16string> keys; // under "Bars" after a restart
+    };
+    const Case cases[] = {
+        {"made again",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Bars\\Empty"));
+             RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Bars\\Empty"));
+         },
+         false, {u"Empty", u"Full"}},
+        {"made again, its parents named in other case",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\bars\\Empty"));
+             RegCloseKey(Create(HKEY_CURRENT_USER, u"software\\BARS\\Empty"));
+         },
+         false, {u"Empty", u"Full"}},
+        {"deleted", [] { ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Bars\\Empty")); }, true,
+         {u"Full"}},
+        {"made again in other case",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Bars\\Empty"));
+             RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Bars\\EMPTY"));
+         },
+         true, {u"EMPTY", u"Full"}},
+        {"made again with a value",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Bars\\Empty"));
+             HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Bars\\Empty");
+             SetNumber(key, u"Visible", 1);
+             RegCloseKey(key);
+         },
+         true, {u"Empty", u"Full"}},
+        {"made again with a key inside",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Bars\\Empty"));
+             RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Bars\\Empty\\Inner"));
+         },
+         true, {u"Empty", u"Full"}},
+        {"another key made in its place",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Bars\\Empty"));
+             RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Bars\\Other"));
+         },
+         true, {u"Full", u"Other"}},
+        {"a key with a value deleted and made again empty",
+         []
+         {
+             QoRegistryWriteBatch batch;
+             ASSERT_EQ(0, RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Bars\\Full"));
+             RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Bars\\Full"));
+         },
+         true, {u"Empty", u"Full"}},
+    };
+    const std::string seen = UserFile() + ".seen";
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(UserFile());
+        Restart();
+        RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Bars\\Empty"));
+        HKEY full = Create(HKEY_CURRENT_USER, u"Software\\Bars\\Full");
+        SetNumber(full, u"Visible", 1);
+        RegCloseKey(full);
+        std::filesystem::remove(seen);
+        std::filesystem::create_hard_link(UserFile(), seen);
+        const std::string before = TempFolder::Read(UserFile());
+        c.change();
+        EXPECT_EQ(c.writes, !std::filesystem::equivalent(UserFile(), seen)) << c.label;
+        EXPECT_EQ(c.writes, before != TempFolder::Read(UserFile())) << c.label;
+        Restart();
+        EXPECT_EQ((std::vector<std::string>{"user.reg", "user.reg.lock", "user.reg.seen"}), folder.Names())
+            << c.label;
+        HKEY bars = nullptr;
+        ASSERT_EQ(0, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Bars", 0, KEY_READ, &bars));
+        std::vector<std::u16string> keys;
+        char16_t name[64];
+        for (DWORD i = 0, size = 64; RegEnumKeyExW(bars, i, name, &size, nullptr, nullptr, nullptr, nullptr) == 0;
+             ++i, size = 64)
+            keys.emplace_back(name);
+        RegCloseKey(bars);
+        EXPECT_TRUE(keys == c.keys) << c.label;
+    }
+    std::filesystem::remove(seen);
+}
+
+// A value set to what this process last read, in the turn in which another process changed it, is
+// still written: it was set after the other's change.
+TEST_F(RegistryTest, AValueSetBackInTheTurnOfAnotherProcesssChangeIsWritten)
+{
+    using namespace QoRegistryDetail;
+    struct Turns
+    {
+        Turns() { QoRegistryNextTurn(); }
+        ~Turns() { StopCountingTurns(); }
+    } turns;
+    const std::vector<BYTE> one = {1, 0, 0, 0}, two = {2, 0, 0, 0};
+    Hive mine(UserFile(), true);
+    ASSERT_EQ(0, mine.Change({Change::SetValue, {u"Software"}, u"V", REG_DWORD, one}));
+    ASSERT_EQ(0, mine.Flush());
+    QoRegistryNextTurn();
+    mine.Root();
+    {
+        Hive other(UserFile(), true);
+        other.Root();
+        ASSERT_EQ(0, other.Change({Change::SetValue, {u"Software"}, u"V", REG_DWORD, two}));
+        ASSERT_EQ(0, other.Flush());
+    }
+    ASSERT_EQ(0, mine.Change({Change::SetValue, {u"Software"}, u"V", REG_DWORD, one}));
+    ASSERT_EQ(0, mine.Flush());
+    Hive reader(UserFile(), true);
+    const Value* value = reader.Root().Find({u"Software"})->FindValue(u"V");
+    ASSERT_NE(nullptr, value);
+    EXPECT_EQ(one, value->data);
+}
+
 // What is compared is the file as it is now: a value another process changed since is set back.
 TEST_F(RegistryTest, AValueAnotherProcessChangedIsWrittenAgain)
 {
