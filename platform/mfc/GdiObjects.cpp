@@ -58,13 +58,13 @@ struct FontMetrics
     int maxWidth = 0;
 };
 
-// A face and style as a key of the process's font tables.
-using StyleKey = std::tuple<std::string, bool, bool, bool, bool>;
+// A face and style as a key of the process's size tables. Lines drawn under or through the text
+// change no height, so the underlined and struck-through fonts share the plain font's sizes.
+using StyleKey = std::tuple<std::string, bool, bool>;
 
 StyleKey KeyOf(const QoFontStyle& style)
 {
-    return {std::string(style.face.utf8_str()), style.bold, style.italic, style.underlined,
-            style.strikethrough};
+    return {std::string(style.face.utf8_str()), style.bold, style.italic};
 }
 
 // The fonts' measurements kept for the process: each toolkit font load costs a font match and a

@@ -66,17 +66,43 @@ TEST(FontPixelHeight, TheFoundPointSizeIsTheToolkitSearchsForEveryFaceAndHeight)
         }
 }
 
+// The lined fonts share the sizes found for the plain style (asked for by the test above, or, for
+// most bold styles, not at all before): each still gets the toolkit search's size, with its lines.
 TEST(FontPixelHeight, UnderlinedAndStruckOutFontsKeepTheirLines)
 {
-    QoFontStyle style;
-    style.face = "Liberation Sans";
-    style.underlined = true;
-    style.strikethrough = true;
-    const wxFont expected = ToolkitFont(style, 13);
-    const wxFont found = QoFontOfPixelHeight(style, 13);
-    EXPECT_EQ(found.GetPointSize(), expected.GetPointSize());
-    EXPECT_TRUE(found.GetUnderlined());
-    EXPECT_TRUE(found.GetStrikethrough());
+    struct Lines
+    {
+        const char* face;
+        bool underlined;
+        bool strikethrough;
+    };
+    const Lines cases[] = {
+        {"Liberation Sans", true, true},
+        {"Liberation Sans", true, false},
+        {"Liberation Serif", false, true},
+        {"Liberation Mono", true, false},
+    };
+    for (const Lines& c : cases)
+        for (const bool bold : {false, true})
+            for (int height : kHeights)
+            {
+                QoFontStyle style;
+                style.face = c.face;
+                style.bold = bold;
+                style.underlined = c.underlined;
+                style.strikethrough = c.strikethrough;
+                const wxFont expected = ToolkitFont(style, height);
+                const wxFont found = QoFontOfPixelHeight(style, height);
+                EXPECT_EQ(found.GetPointSize(), expected.GetPointSize()) << c.face << " " << height;
+                EXPECT_EQ(c.underlined, found.GetUnderlined()) << c.face << " " << height;
+                EXPECT_EQ(c.strikethrough, found.GetStrikethrough()) << c.face << " " << height;
+                if (c.underlined)
+                {
+                    style.underlined = style.strikethrough = false;
+                    EXPECT_EQ(QoFontOfPixelHeight(style, height).GetPointSize(), expected.GetPointSize())
+                        << "plain after lined " << c.face << " " << height;
+                }
+            }
 }
 
 // What a font made with the toolkit's search measured: the layer's measurement as it was made for
