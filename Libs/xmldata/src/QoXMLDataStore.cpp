@@ -238,17 +238,22 @@ void QoXMLDataStore::ForgetRecentRetained()
 
 void QoXMLDataStore::RetainObject(QoReferenceCounted* object)
 {
-    if (object == nullptr)
+    RetainObject(object, 1);
+}
+
+void QoXMLDataStore::RetainObject(QoReferenceCounted* object, uint64_t count)
+{
+    if (object == nullptr || count == 0)
         return;
     if (RetainedMap::iterator* recent = FindRecentRetained(object))
     {
-        ++(*recent)->second;
+        (*recent)->second += count;
         return;
     }
     auto [entry, added] = retainedObjects.try_emplace(object, 0);
     if (added)
         object->AddRef();
-    ++entry->second;
+    entry->second += count;
     NoteRecentRetained(entry);
 }
 

@@ -117,6 +117,8 @@ public:
     const QoRefHandle<QoReferenceCounted>& GetGrammarSlot() const { return grammar; }
     void SetGrammar(QoReferenceCounted* object);
     void RetainObject(QoReferenceCounted* object);
+    // RetainObject count times over.
+    void RetainObject(QoReferenceCounted* object, uint64_t count);
     void ReleaseObject(QoReferenceCounted* object);
     const RetainedMap& GetRetainedObjects() const { return retainedObjects; }
     static void ReleaseDefaultStoreObjects();

@@ -105,12 +105,26 @@ int QoXMLValInfoset_PSVIImpl::DocumentSlot(const QoSymbol* field) const
                                             : -1;
 }
 
-void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store) const
+void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store, uint64_t perDocument) const
 {
     if (store == nullptr)
         return;
+    // The components mostly come from one document: a run of equal documents is counted at once.
+    QoReferenceCounted* run = nullptr;
+    uint64_t count = 0;
     for (QoReferenceCounted* document : documents)
-        store->RetainObject(document);
+    {
+        if (document == nullptr)
+            continue;
+        if (document != run)
+        {
+            store->RetainObject(run, count);
+            run = document;
+            count = 0;
+        }
+        count += perDocument;
+    }
+    store->RetainObject(run, count);
 }
 
 // The documents as they were when the components were set: a component whose schema has been
@@ -382,14 +396,17 @@ void AttachPSVI(const QoInfoset_InformationItem& item, const QoSymbol& record)
         removed->ReleaseSchemaReferences(store);
 }
 
-void AttachRecord(QoXMLData* node, const QoSymbol& record, const QoXMLValInfoset_PSVIImpl* impl)
+void AttachRecord(QoXMLData* node, const QoSymbol& record, const QoXMLValInfoset_PSVIImpl* impl, bool setHere)
 {
-    if (node == nullptr || node->GetPostValidation().GetPointer() == record.GetPointer())
+    if (node == nullptr)
         return;
-    const QoSymbol old = node->GetPostValidation();
+    const QoSymbol& current = node->GetPostValidation();
+    if (current.GetPointer() == record.GetPointer())
+        return;
+    const QoSymbol old = current;
     node->SetPostValidation(record);
     QoXMLDataStore* store = node->GetStore();
-    impl->AddSchemaReferences(store);
+    impl->AddSchemaReferences(store, setHere ? 2 : 1);
     if (!old.IsNull())
         if (const QoXMLValInfoset_PSVIImpl* removed = qovalidator_detail::AsPSVI(old))
             removed->ReleaseSchemaReferences(store);

@@ -62,8 +62,9 @@ public:
     // of the store (null: none): declaration 0, type definition 1, member type definition 2.
     void SetFirstComponent(int slot, const QoSymbol& component, QoXMLDataStore* store);
 
-    // One reference in the store for the schema document of each component property that is set.
-    void AddSchemaReferences(QoXMLDataStore* store) const;
+    // perDocument references in the store for the schema document of each component property that
+    // is set.
+    void AddSchemaReferences(QoXMLDataStore* store, uint64_t perDocument = 1) const;
     void ReleaseSchemaReferences(QoXMLDataStore* store) const;
 
     static const QoSymbolImplClass* GetPSVIClass();
@@ -189,8 +190,11 @@ QoSymbol& GetAttributePSVI(QoSymbol& out, const QoInfoset_InformationItem& item)
 // Attaches the record to the item's node, replacing the one there: the new record's schema documents
 // gain a reference in the node's store, the old one's lose one. Nothing for the null item.
 void AttachPSVI(const QoInfoset_InformationItem& item, const QoSymbol& record);
-// AttachPSVI of a record known to be one (impl is its pointer) to the node.
-void AttachRecord(QoXMLData* node, const QoSymbol& record, const QoXMLValInfoset_PSVIImpl* impl);
+// AttachPSVI of a record known to be one (impl is its pointer) to the node. setHere: the record is
+// fresh and its components were set without a store (SetFirstComponent with null); they are counted
+// here for that as well, as if they had been set with the node's item.
+void AttachRecord(QoXMLData* node, const QoSymbol& record, const QoXMLValInfoset_PSVIImpl* impl,
+                  bool setHere = false);
 // Detaches the record of the item's node; deep also those of all its descendants.
 void ResetPSVI(const QoInfoset_InformationItem& item, bool deep);
 

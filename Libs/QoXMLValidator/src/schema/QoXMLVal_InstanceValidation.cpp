@@ -505,23 +505,23 @@ void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_Attribute
     QoSymbol record;
     QoXMLVal_SimpleTypeDefinitionImpl* type = declaration ? declaration->GetType() : nullptr;
     SetAttributePSVIInt(record, Record::PropertyOrigin, QoXMLValInfoset_PSVIImpl::OriginSpecified);
-    // The first write made the record: the others go to it directly.
+    // The first write made the record: the others go to it directly. Its components are counted in
+    // the store when it is attached.
     auto* impl = static_cast<Record*>(record.GetPointer());
     QoXMLData* node = item.GetNode();
-    QoXMLDataStore* store = impl && node ? node->GetStore() : nullptr;
     if (declaration && impl)
-        impl->SetFirstComponent(0, HoldSymbol(declaration), store);
+        impl->SetFirstComponent(0, HoldSymbol(declaration), nullptr);
     if (type)
     {
         if (impl)
-            impl->SetFirstComponent(1, declaration->typeDefinition, store);
+            impl->SetFirstComponent(1, declaration->typeDefinition, nullptr);
         QoSymbol member;
         SetAttributePSVIProperty(record, Record::PropertyValue, NormalizedValue(type, text, &member), item);
         if (member.GetPointer() && impl)
-            impl->SetFirstComponent(2, member, store);
+            impl->SetFirstComponent(2, member, nullptr);
     }
     if (impl)
-        AttachRecord(node, record, impl);
+        AttachRecord(node, record, impl, true);
     else
         AttachPSVI(item, record);
 }
@@ -1201,12 +1201,12 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
     if (impl)
     {
         QoXMLData* node = item.GetNode();
-        QoXMLDataStore* store = node != nullptr ? node->GetStore() : nullptr;
+        // The components are counted in the store when the record is attached.
         if (declaration.GetPointer())
-            impl->SetFirstComponent(0, declaration, store);
-        impl->SetFirstComponent(1, type, store);
+            impl->SetFirstComponent(0, declaration, nullptr);
+        impl->SetFirstComponent(1, type, nullptr);
         if (out.memberType.GetPointer())
-            impl->SetFirstComponent(2, out.memberType, store);
+            impl->SetFirstComponent(2, out.memberType, nullptr);
         if (out.normalized.GetPointer())
             impl->SetProperty(Record::PropertyValue, out.normalized, item);
         if (out.identityTable.GetPointer())
@@ -1214,7 +1214,7 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
         // A fresh record holds no defaulted attributes.
         if (!out.defaultedAttributes.empty())
             impl->SetDefaultedAttributes(std::move(out.defaultedAttributes));
-        AttachRecord(node, record, impl);
+        AttachRecord(node, record, impl, true);
     }
     else
         AttachPSVI(item, record);

@@ -435,12 +435,39 @@ TEST(QoXMLDataStoreTest, RetainAndReleaseCountUses)
     EXPECT_EQ(store.GetRetainedObjects().count(object), 0u);
     EXPECT_EQ(object->refCount, 1u);
 
-    // An object not in the map, and null, change nothing.
+    // An object not in the map, and null, change nothing; neither does a count of none.
     store.ReleaseObject(object);
     store.ReleaseObject(nullptr);
     store.RetainObject(nullptr);
+    store.RetainObject(nullptr, 3);
+    store.RetainObject(object, 0);
     EXPECT_EQ(object->refCount, 1u);
     EXPECT_TRUE(store.GetRetainedObjects().empty());
+
+    // A count of uses at once: one reference for the map, each use released on its own, and more
+    // added at once to an entry that stands (the last one retained, then after another).
+    bool otherDestroyed = false;
+    auto* other = new Probe(&otherDestroyed);
+    QoRefHandle<Probe> heldOther(other);
+    store.RetainObject(object, 3);
+    EXPECT_EQ(object->refCount, 2u);
+    store.RetainObject(object, 2);
+    store.RetainObject(other);
+    store.RetainObject(other);
+    store.RetainObject(other);
+    store.RetainObject(object, 1);
+    EXPECT_EQ(store.GetRetainedObjects().at(object), 6u);
+    EXPECT_EQ(object->refCount, 2u);
+    for (int i = 0; i < 5; ++i)
+        store.ReleaseObject(object);
+    EXPECT_EQ(store.GetRetainedObjects().at(object), 1u);
+    store.ReleaseObject(object);
+    EXPECT_EQ(store.GetRetainedObjects().count(object), 0u);
+    EXPECT_EQ(object->refCount, 1u);
+    for (int i = 0; i < 3; ++i)
+        store.ReleaseObject(other);
+    EXPECT_TRUE(store.GetRetainedObjects().empty());
+    EXPECT_EQ(other->refCount, 1u);
     EXPECT_FALSE(destroyed);
 
     // The map's reference alone keeps an object alive.

@@ -279,6 +279,68 @@ TEST(PostValidationRecords, ARunRemembersEachComponentsOwnDocument)
         ASSERT_EQ(component.GetRefCount(), 1u);
 }
 
+// A fresh record whose components were set without a store and are counted when it is attached
+// counts exactly as one whose components were set with the node's item: twice for each component,
+// documents equal or not, adjacent or not; detached, it gives back one of each as the other does.
+TEST(PostValidationRecords, ComponentsCountedAtAttachmentCountAsSetWithTheItem)
+{
+    const QoSymbol first = MakeSchemaDocument(u"file:///first.xsd");
+    const QoSymbol second = MakeSchemaDocument(u"file:///second.xsd");
+    struct Row
+    {
+        const char* what;
+        bool element;
+        const QoSymbol* documents[3]; // of declaration, type and member type; null: not set
+    };
+    const Row rows[] = {
+        {"element, one document", true, {&first, &first, nullptr}},
+        {"element, two documents", true, {&first, &second, nullptr}},
+        {"element, member of the first again", true, {&first, &second, &first}},
+        {"element, all three alike", true, {&second, &second, &second}},
+        {"element, type alone", true, {nullptr, &first, nullptr}},
+        {"attribute, one document", false, {&first, &first, nullptr}},
+        {"attribute, member of another", false, {&first, &first, &second}},
+    };
+    for (const Row& row : rows)
+    {
+        uint64_t counts[2][2][2] = {}; // [way][attached, detached][first, second]
+        for (int way = 0; way < 2; ++way)
+        {
+            NodeHolder document = NewDocument();
+            QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+            QoXMLData* node = row.element ? root : root->AppendNewAttribute(u"a", u"1");
+            QoXMLDataStore* store = document->GetStore();
+            QoSymbol record;
+            if (row.element)
+                SetElementPSVIFlag(record, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, false);
+            else
+                SetAttributePSVIInt(record, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
+                                    QoXMLValInfoset_PSVIImpl::OriginSpecified);
+            auto* impl = static_cast<QoXMLValInfoset_PSVIImpl*>(record.GetPointer());
+            for (int slot = 0; slot < 3; ++slot)
+                if (row.documents[slot])
+                    impl->SetFirstComponent(slot, MakeComponent(*row.documents[slot]), way == 0 ? store : nullptr);
+            AttachRecord(node, record, impl, way == 1);
+            counts[way][0][0] = CountIn(store, first);
+            counts[way][0][1] = CountIn(store, second);
+            ResetPSVI(row.element ? QoInfoset_InformationItem::MakeElementItem(node, nullptr)
+                                  : QoInfoset_InformationItem::FromAttributeNode(node),
+                      false);
+            counts[way][1][0] = CountIn(store, first);
+            counts[way][1][1] = CountIn(store, second);
+        }
+        uint64_t expected[2] = {};
+        for (const QoSymbol* d : row.documents)
+            if (d)
+                expected[d == &first ? 0 : 1] += 2;
+        EXPECT_EQ(counts[0][0][0], expected[0]) << row.what;
+        EXPECT_EQ(counts[0][0][1], expected[1]) << row.what;
+        for (int state = 0; state < 2; ++state)
+            for (int d = 0; d < 2; ++d)
+                EXPECT_EQ(counts[1][state][d], counts[0][state][d]) << row.what << (state ? ", detached" : "");
+    }
+}
+
 // A copied node has not been validated: its copy carries no record.
 TEST(PostValidationRecords, CopiesOfNodesCarryNone)
 {
