@@ -301,10 +301,8 @@ QoSymbol NormalizedValue(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol
             return NormalizedValue(matched, text);
         }
     // Every primitive but string collapses white space, whether or not the chain states the facet.
-    if (type->GetVariety() != VarietyList && type->GetVariety() != VarietyUnion)
-        if (const QoXMLVal_SimpleTypeDefinitionImpl* primitive = type->GetPrimitiveTypeDefinition();
-            primitive && !primitive->IsAnySimpleType() && !SameText(primitive->name.c_str(), u"string"))
-            return NormalizeWhiteSpace(text, WhiteSpaceCollapse);
+    if (type->GetVariety() != VarietyList && type->GetVariety() != VarietyUnion && type->CollapsesAsPrimitive())
+        return NormalizeWhiteSpace(text, WhiteSpaceCollapse);
     return type->NormalizeValue(text, true);
 }
 

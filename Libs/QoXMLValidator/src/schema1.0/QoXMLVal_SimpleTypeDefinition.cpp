@@ -1029,6 +1029,9 @@ QoXMLVal_SimpleTypeDefinitionImpl::ValueFacts QoXMLVal_SimpleTypeDefinitionImpl:
     facts.builtinCode = GetBuiltinTypeCode();
     facts.primitive = IsPrimitive();
     facts.hasPatterns = HasPatterns();
+    if (const QoXMLVal_SimpleTypeDefinitionImpl* p = GetPrimitiveTypeDefinition();
+        p && !p->IsAnySimpleType() && !SameText(p->name.c_str(), u"string"))
+        facts.primitiveCollapses = true;
     if (QoXMLVal_FacetImpl* ws = GetFacet(u"whiteSpace", false); ws && !SameText(ws->value.c_str(), u"preserve"))
         facts.whiteSpace = SameText(ws->value.c_str(), u"collapse") ? 2 : 1;
     const QoXMLVal_SimpleTypeDefinitionImpl* at = this;

@@ -273,6 +273,9 @@ public:
     uint32_t GetDerivationMethod() const;
     uint32_t GetFinal() const { return final; }
     QoXMLVal_SimpleTypeDefinitionImpl* GetPrimitiveTypeDefinition() const;
+    // An atomic type whose primitive is neither string nor anySimpleType: its values collapse white
+    // space whether or not its chain states the facet.
+    bool CollapsesAsPrimitive() const { return GetValueFacts().primitiveCollapses; }
     QoXMLVal_SimpleTypeDefinitionImpl* GetItemTypeDefinition() const;
     const std::vector<QoXMLVal_SimpleTypeDefinitionImpl*>& GetMemberTypeDefinitions() const;
     // The single-valued facet that governs the type: its own (unless skipOwn), else the nearest
@@ -385,6 +388,7 @@ private:
         uint8_t whiteSpace = 0;
         bool primitive = false;
         bool hasPatterns = false;
+        bool primitiveCollapses = false;
         // Some type up the chain has enumerations or a facet other than whiteSpace that tests values.
         bool testsFacets = false;
     };

@@ -506,6 +506,56 @@ TEST_F(InstanceValidation, RecordsHoldTypeMemberValueNilAndDefaultsOutsideTheTre
     }
 }
 
+// A record's value is the schema normalized value: a type whose primitive is not string collapses
+// white space whether or not its own chain states the facet; the string family goes by its facet.
+TEST_F(InstanceValidation, RecordValuesAreNormalizedAsThePrimitiveOrTheFacetSays)
+{
+    const std::string records =
+        "<xs:simpleType name='D'><xs:restriction base='xs:date'/></xs:simpleType>"
+        "<xs:simpleType name='S'><xs:restriction base='xs:string'/></xs:simpleType>"
+        "<xs:simpleType name='L'><xs:list itemType='xs:int'/></xs:simpleType>"
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='e' type='xs:decimal'/><xs:element name='s' type='t:S'/>"
+        "</xs:sequence>"
+        "<xs:attribute name='decimal' type='xs:decimal'/><xs:attribute name='date' type='t:D'/>"
+        "<xs:attribute name='uri' type='xs:anyURI'/><xs:attribute name='string' type='xs:string'/>"
+        "<xs:attribute name='plain' type='t:S'/><xs:attribute name='normalized' type='xs:normalizedString'/>"
+        "<xs:attribute name='token' type='xs:token'/><xs:attribute name='list' type='t:L'/>"
+        "</xs:complexType></xs:element>";
+    const std::string text = "<r xmlns='urn:t' decimal=' 1.5 ' date=' 2020-01-02 ' uri=' urn:x ' "
+                             "string=' a  b ' plain=' a  b ' normalized=' a  b ' token=' a  b ' list=' 1   2 '>"
+                             "<e> 2.5 </e><s> c  d </s></r>";
+    ASSERT_EQ(Run(records, text).kind, 0);
+    QoXMLData* root = Root();
+    ASSERT_TRUE(root);
+    const struct
+    {
+        const char16_t* attribute;
+        const char* value;
+    } rows[] = {
+        {u"decimal", "1.5"},       {u"date", "2020-01-02"}, {u"uri", "urn:x"},
+        {u"string", " a  b "},     {u"plain", " a  b "},    {u"normalized", " a  b "},
+        {u"token", "a b"},         {u"list", "1 2"},
+    };
+    for (const auto& row : rows)
+    {
+        QoXMLData* attribute = root->FindAttribute(row.attribute);
+        ASSERT_TRUE(attribute) << SchemaU8(row.attribute);
+        QoSymbol record;
+        GetAttributePSVI(record, QoInfoset_InformationItem::FromAttributeNode(attribute));
+        ASSERT_TRUE(Record(record)) << SchemaU8(row.attribute);
+        EXPECT_EQ(SchemaU8(Record(record)->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyValue).c_str()),
+                  row.value)
+            << SchemaU8(row.attribute);
+    }
+    const QoXMLValInfoset_PSVIImpl* e = Record(ElementRecord(Child(root, u"e")));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(SchemaU8(e->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyValue).c_str()), "2.5");
+    const QoXMLValInfoset_PSVIImpl* str = Record(ElementRecord(Child(root, u"s")));
+    ASSERT_TRUE(str);
+    EXPECT_EQ(SchemaU8(str->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyValue).c_str()), " c  d ");
+}
+
 TEST_F(InstanceValidation, EachRunStartsWithNoNamespaceAssessed)
 {
     const std::string hinted = "<xs:element name='r'><xs:complexType><xs:sequence>"
