@@ -12,7 +12,9 @@
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
 #include "Libs/xmldata/src/QoXMLData.h"
+#include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataInfosetIterator.h"
+#include "Libs/xmldata/src/QoXMLDataScopeRecord.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
@@ -479,6 +481,24 @@ private:
     // base, kept with their room: most references of a large document pass through them.
     std::u16string relativeKey;
     std::u16string joinedReference;
+    // The base of the elements read last: it is the same for every element below the element
+    // that holds the nearest xml:base (or, with none, below the store's root), and the tree does
+    // not change while it is read. Each distinct base text has a number, which stands for it in
+    // the keys of relative references.
+    struct CurrentBase
+    {
+        bool set = false;
+        const QoXMLData* holder = nullptr;
+        const QoXMLDataAttr* attribute = nullptr;
+        const QoXMLDataStore* store = nullptr;
+        const char16_t* storeBase = nullptr;
+        QoString text;
+        uint32_t number = 0;
+        const std::u16string* fragmentPrefix = nullptr;
+    };
+    CurrentBase currentBase;
+    std::unordered_map<std::u16string, uint32_t> baseNumbers;
+    const CurrentBase& BaseOf(const QoInfoset_InformationItem& element);
     // The slot of a key, the slots made on first use; it holds the key when its uri is set.
     static Resolved& ResolvedSlot(std::vector<Resolved>& slots, std::u16string_view key)
     {
@@ -1501,16 +1521,17 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
             return referenceSymbol;
         }
     }
-    QoString base;
-    element.GetBaseURI(base, true);
-    // The key of a relative reference: the base, a character no URI text holds, the reference;
-    // built in a string that keeps its room from one reference to the next.
+    const CurrentBase& current = BaseOf(element);
+    const QoString& base = current.text;
+    // The key of a relative reference: the base's number, a character no URI text holds, the
+    // reference; built in a string that keeps its room from one reference to the next.
     std::u16string& key = relativeKey;
     key.clear();
     Resolved* relativeSlot = nullptr;
     if (mayRepeat)
     {
-        key = base.c_str() ? base.c_str() : u"";
+        key += static_cast<char16_t>(current.number & 0xFFFFu);
+        key += static_cast<char16_t>(current.number >> 16);
         key += u'\0';
         key += reference;
         relativeSlot = &ResolvedSlot(relativeReferences, key);
@@ -1523,7 +1544,9 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
     }
     if (fragmentOnly)
     {
-        if (const std::u16string& prefix = FragmentPrefix(base); !prefix.empty())
+        if (currentBase.fragmentPrefix == nullptr)
+            currentBase.fragmentPrefix = &FragmentPrefix(base);
+        if (const std::u16string& prefix = *currentBase.fragmentPrefix; !prefix.empty())
         {
             std::u16string& joined = joinedReference;
             joined.assign(prefix);
@@ -1557,6 +1580,41 @@ QoSymbol QoRDFXMLLoaderImpl::ResolveURI(const QoInfoset_InformationItem& element
             *kept = &relativeSlot->resource;
     }
     return text;
+}
+
+const QoRDFXMLLoaderImpl::CurrentBase& QoRDFXMLLoaderImpl::BaseOf(const QoInfoset_InformationItem& element)
+{
+    const QoXMLData* node = element.GetNode();
+    const QoXMLData* holder = nullptr;
+    const QoXMLDataAttr* attribute = nullptr;
+    for (const QoXMLData* n = node; n != nullptr; n = n->GetParent())
+    {
+        const QoXMLDataScopeRecord* scope = n->GetScopeRecord();
+        if (scope != nullptr && scope->baseAttribute != nullptr)
+        {
+            holder = n;
+            attribute = scope->baseAttribute;
+            break;
+        }
+    }
+    const QoXMLDataStore* store = node ? node->GetStore() : nullptr;
+    const char16_t* storeBase = store ? store->GetBaseURI() : nullptr;
+    CurrentBase& current = currentBase;
+    if (node != nullptr && current.set && current.holder == holder && current.attribute == attribute &&
+        current.store == store && current.storeBase == storeBase)
+        return current;
+    element.GetBaseURI(current.text, true);
+    // A node of no tree has no base of its own to keep.
+    current.set = node != nullptr;
+    current.holder = holder;
+    current.attribute = attribute;
+    current.store = store;
+    current.storeBase = storeBase;
+    current.fragmentPrefix = nullptr;
+    const std::u16string_view text(current.text.c_str() ? current.text.c_str() : u"");
+    current.number =
+        baseNumbers.try_emplace(std::u16string(text), static_cast<uint32_t>(baseNumbers.size())).first->second;
+    return current;
 }
 
 // The base's text with an empty fragment, taken as the prefix of every plain fragment reference to

@@ -271,6 +271,20 @@ TEST_F(RDFXMLLoaderTest, RepeatedTextsKeepTheirContext)
           "<http://a.example/doc#s> <http://a.example/ns#p> <http://a.example/doc#s>",
           "<http://c.example/doc#s> <http://a.example/ns#q> <http://c.example/doc#o>"},
          nullptr},
+        {"sibling elements holding bases of their own, one the same text again, one relative to another",
+         RX("<rdf:Description rdf:about='#s' xml:base='http://c.example/doc'><ex:p rdf:resource='#o'/>"
+            "<ex:p rdf:resource='o'/></rdf:Description>"
+            "<rdf:Description rdf:about='#s' xml:base='http://d.example/doc'><ex:p rdf:resource='#o'/>"
+            "</rdf:Description>"
+            "<rdf:Description rdf:about='#t' xml:base='http://c.example/doc'><ex:p rdf:resource='#o'/>"
+            "<ex:q xml:base='sub/x' rdf:resource='#o'/><ex:r rdf:resource='o'/></rdf:Description>"),
+         {"<http://c.example/doc#s> <http://a.example/ns#p> <http://c.example/doc#o>",
+          "<http://c.example/doc#s> <http://a.example/ns#p> <http://c.example/o>",
+          "<http://c.example/doc#t> <http://a.example/ns#p> <http://c.example/doc#o>",
+          "<http://c.example/doc#t> <http://a.example/ns#q> <http://c.example/sub/x#o>",
+          "<http://c.example/doc#t> <http://a.example/ns#r> <http://c.example/o>",
+          "<http://d.example/doc#s> <http://a.example/ns#p> <http://d.example/doc#o>"},
+         nullptr},
         {"one prefix bound to other namespaces in turn",
          RX("<rdf:Description rdf:about='s'><ex:p>1</ex:p>"
             "<ex:p xmlns:ex='http://b.example/ns#'>2</ex:p><ex:p>3</ex:p>"
