@@ -214,8 +214,7 @@ QoSymbol QoRDFGUINodeImpl::GetDisplayName()
     if (displayName.IsNull())
     {
         bool raw = false;
-        const QoString text = GetResourceDisplayText(GetPredicate(), &raw);
-        displayName = QoSymbol(text.c_str());
+        displayName = GetResourceDisplaySymbol(GetPredicate(), &raw);
         SetFlag(F_NO_PREFIX, raw);
     }
     return displayName;

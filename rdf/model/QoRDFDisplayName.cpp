@@ -36,6 +36,43 @@ QoSymbol AbbreviateForDisplay(const QoSymbol& uri, QoRDFRepository* repository)
     return repository->Abbreviate(uri, false);
 }
 
+namespace
+{
+// The text a resource named by a URI shows before any decoding: the abbreviated URI, or the URI
+// itself (raw) with a fragment of the main document's base shortened to "#name". The view lies in
+// the resource's URI or in abbreviated, which the caller keeps.
+std::u16string_view ShownURIText(const QoRDFResource& resource, bool& raw, QoSymbol& abbreviated)
+{
+    const QoSymbol& uri = resource.GetURI();
+    QoRDFRepository* repository = resource.GetRepository();
+    abbreviated = repository ? repository->Abbreviate(uri, false) : uri;
+    // Each text is asked for once: a grid of many rows asks for every name.
+    const char16_t* const uriChars = uri.c_str();
+    const char16_t* const abbreviatedChars = abbreviated.c_str();
+    const std::u16string_view uriText(uriChars ? uriChars : u"");
+    std::u16string_view shown(abbreviatedChars ? abbreviatedChars : u"");
+    // A URI that no prefix shortens comes back as the same symbol.
+    if (abbreviated.GetPointer() == uri.GetPointer() || SameText(shown, uriText))
+    {
+        raw = true;
+        const QoSymbol base = repository ? repository->GetMainDocumentBaseURI() : QoSymbol();
+        const char16_t* const baseChars = base.c_str();
+        const std::u16string_view baseText(baseChars ? baseChars : u"");
+        if (!baseText.empty() && uriText.size() > baseText.size() &&
+            SameText(uriText.substr(0, baseText.size()), baseText) && uriText[baseText.size()] == u'#')
+            shown = uriText.substr(baseText.size());
+    }
+    return shown;
+}
+
+// ASCII without a '%' decodes to itself: most names are such, and a grid of many rows asks for each.
+bool ShowsAsItStands(std::u16string_view shown)
+{
+    return !shown.empty() &&
+           std::all_of(shown.begin(), shown.end(), [](char16_t c) { return c < 0x80 && c != u'%'; });
+}
+} // namespace
+
 QoString GetResourceDisplayText(const QoRDFResource& resource, bool* isRaw)
 {
     QoString text;
@@ -54,30 +91,11 @@ QoString GetResourceDisplayText(const QoRDFResource& resource, bool* isRaw)
         break;
     default:
     {
-        const QoSymbol& uri = resource.GetURI();
-        QoRDFRepository* repository = resource.GetRepository();
-        const QoSymbol abbreviated = repository ? repository->Abbreviate(uri, false) : uri;
-        // Each text is asked for once: a grid of many rows asks for every name.
-        const char16_t* const uriChars = uri.c_str();
-        const char16_t* const abbreviatedChars = abbreviated.c_str();
-        const std::u16string_view uriText(uriChars ? uriChars : u"");
-        std::u16string_view shown(abbreviatedChars ? abbreviatedChars : u"");
-        // A URI that no prefix shortens comes back as the same symbol.
-        if (abbreviated.GetPointer() == uri.GetPointer() || SameText(shown, uriText))
-        {
-            raw = true;
-            const QoSymbol base = repository ? repository->GetMainDocumentBaseURI() : QoSymbol();
-            const char16_t* const baseChars = base.c_str();
-            const std::u16string_view baseText(baseChars ? baseChars : u"");
-            if (!baseText.empty() && uriText.size() > baseText.size() &&
-                SameText(uriText.substr(0, baseText.size()), baseText) && uriText[baseText.size()] == u'#')
-                shown = uriText.substr(baseText.size());
-        }
+        QoSymbol abbreviated;
+        const std::u16string_view shown = ShownURIText(resource, raw, abbreviated);
         QoString candidate(shown.data(), static_cast<long long>(shown.size()));
-        // ASCII without a '%' decodes to itself, so either way below gives the text as it stands:
-        // most names are such, and a grid of many rows asks for each.
-        if (!shown.empty() &&
-            std::all_of(shown.begin(), shown.end(), [](char16_t c) { return c < 0x80 && c != u'%'; }))
+        // Either way below gives such a text as it stands.
+        if (ShowsAsItStands(shown))
         {
             text = std::move(candidate);
             break;
@@ -94,6 +112,25 @@ QoString GetResourceDisplayText(const QoRDFResource& resource, bool* isRaw)
     if (isRaw)
         *isRaw = raw;
     return text;
+}
+
+QoSymbol GetResourceDisplaySymbol(const QoRDFResource& resource, bool* isRaw)
+{
+    const int32_t kind = resource.GetKind();
+    if (kind != QoRDFResource::KIND_ANONYMOUS && kind != QoRDFResource::KIND_NODE_ID)
+    {
+        bool raw = false;
+        QoSymbol abbreviated;
+        const std::u16string_view shown = ShownURIText(resource, raw, abbreviated);
+        if (ShowsAsItStands(shown))
+        {
+            if (isRaw)
+                *isRaw = raw;
+            return QoSymbol(shown.data(), shown.size());
+        }
+    }
+    const QoString text = GetResourceDisplayText(resource, isRaw);
+    return QoSymbol(text.c_str());
 }
 
 QoString GetBlankNodeLabel(const QoRDFResource& resource)

@@ -15,6 +15,8 @@ QoSymbol AbbreviateForDisplay(const QoSymbol& uri, QoRDFRepository* repository);
 // The text in lists, dialogs and problem texts; isRaw is set for blank nodes and for URIs that no
 // prefix shortens.
 QoString GetResourceDisplayText(const QoRDFResource& resource, bool* isRaw = nullptr);
+// The same text as a symbol, made without a string between for a name shown as it stands.
+QoSymbol GetResourceDisplaySymbol(const QoRDFResource& resource, bool* isRaw = nullptr);
 // "_:" and the node ID of a named blank node.
 QoString GetBlankNodeLabel(const QoRDFResource& resource);
 // The name on graph items and grid rows.
