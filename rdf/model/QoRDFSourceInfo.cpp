@@ -1,5 +1,7 @@
 #include "rdf/model/QoRDFSourceInfo.h"
 
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "Libs/qocore/QoSymbolImplClass.h"
@@ -142,6 +144,13 @@ namespace
 
 template <class Impl> Impl* SourceInfoWritable(QoSymbol& info, bool unshare)
 {
+    // A record of exactly the class, not shared or not to be unshared, is changed in place; its
+    // dynamic type answers without the walk over the class records. A reader sets each of a
+    // statement's fields through here.
+    static_assert(std::is_final_v<Impl>);
+    QoSymbolImpl* held = info.GetPointer();
+    if (held != nullptr && typeid(*held) == typeid(Impl) && (!unshare || held->refCount <= 1))
+        return static_cast<Impl*>(held);
     return static_cast<Impl*>(info.GetWritableImpl(*Impl::GetClassRecord(), unshare));
 }
 

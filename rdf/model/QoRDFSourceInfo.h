@@ -77,7 +77,7 @@ public:
     QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
 };
 
-class QoRDFXMLResourceInfoImpl : public QoRDFSourceInfoImplBase
+class QoRDFXMLResourceInfoImpl final : public QoRDFSourceInfoImplBase
 {
 public:
     QO_RDF_POOLED_OBJECT
@@ -90,7 +90,7 @@ public:
     unsigned form = 0;
 };
 
-class QoRDFXMLStatementInfoImpl : public QoRDFSourceInfoImplBase
+class QoRDFXMLStatementInfoImpl final : public QoRDFSourceInfoImplBase
 {
 public:
     QO_RDF_POOLED_OBJECT
@@ -113,7 +113,7 @@ public:
     uint32_t forms = 0;
 };
 
-class QoRDFXMLRepositoryInfoImpl : public QoRDFSourceInfoImplBase
+class QoRDFXMLRepositoryInfoImpl final : public QoRDFSourceInfoImplBase
 {
 public:
     static const QoSymbolImplClass* GetClassRecord();
@@ -125,7 +125,7 @@ public:
     int32_t hadRDFElement = 0;
 };
 
-class QoRDFNTStatementInfoImpl : public QoRDFSourceInfoImplBase
+class QoRDFNTStatementInfoImpl final : public QoRDFSourceInfoImplBase
 {
 public:
     QO_RDF_POOLED_OBJECT
@@ -138,7 +138,7 @@ public:
     unsigned line = 0;
 };
 
-class QoRDFNTRepositoryInfoImpl : public QoRDFSourceInfoImplBase
+class QoRDFNTRepositoryInfoImpl final : public QoRDFSourceInfoImplBase
 {
 public:
     static const QoSymbolImplClass* GetClassRecord();
