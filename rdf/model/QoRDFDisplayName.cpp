@@ -38,6 +38,14 @@ QoSymbol AbbreviateForDisplay(const QoSymbol& uri, QoRDFRepository* repository)
 
 namespace
 {
+std::u16string_view TextOf(const QoSymbol& text)
+{
+    const char16_t* units = nullptr;
+    size_t length = 0;
+    QoRDFURITextOf(text, units, length);
+    return {units, length};
+}
+
 // The text a resource named by a URI shows before any decoding: the abbreviated URI, or the URI
 // itself (raw) with a fragment of the main document's base shortened to "#name". The view lies in
 // the resource's URI or in abbreviated, which the caller keeps.
@@ -46,18 +54,16 @@ std::u16string_view ShownURIText(const QoRDFResource& resource, bool& raw, QoSym
     const QoSymbol& uri = resource.GetURI();
     QoRDFRepository* repository = resource.GetRepository();
     abbreviated = repository ? repository->Abbreviate(uri, false) : uri;
-    // Each text is asked for once: a grid of many rows asks for every name.
-    const char16_t* const uriChars = uri.c_str();
-    const char16_t* const abbreviatedChars = abbreviated.c_str();
-    const std::u16string_view uriText(uriChars ? uriChars : u"");
-    std::u16string_view shown(abbreviatedChars ? abbreviatedChars : u"");
+    // Each text is read once, with its length, without a walk to its end: a grid of many rows asks
+    // for every name.
+    const std::u16string_view uriText = TextOf(uri);
+    std::u16string_view shown = TextOf(abbreviated);
     // A URI that no prefix shortens comes back as the same symbol.
     if (abbreviated.GetPointer() == uri.GetPointer() || SameText(shown, uriText))
     {
         raw = true;
         const QoSymbol base = repository ? repository->GetMainDocumentBaseURI() : QoSymbol();
-        const char16_t* const baseChars = base.c_str();
-        const std::u16string_view baseText(baseChars ? baseChars : u"");
+        const std::u16string_view baseText = TextOf(base);
         if (!baseText.empty() && uriText.size() > baseText.size() &&
             SameText(uriText.substr(0, baseText.size()), baseText) && uriText[baseText.size()] == u'#')
             shown = uriText.substr(baseText.size());
