@@ -225,8 +225,12 @@ QoString QoRDFGUINodeImpl::GetDisplayText()
     const QoRDFResource resource = GetPredicate();
     if (resource.GetKind() == QoRDFResource::KIND_NODE_ID)
         return GetBlankNodeLabel(resource);
+    // The name's units with their length: a grid asks for every row's text.
     const QoSymbol name = GetDisplayName();
-    return QoString(name.c_str() ? name.c_str() : u"");
+    const char16_t* units = nullptr;
+    size_t length = 0;
+    QoRDFURITextOf(name, units, length);
+    return QoString(units, static_cast<long long>(length));
 }
 
 QoSymbol QoRDFGUINodeImpl::GetNamespaceText()
