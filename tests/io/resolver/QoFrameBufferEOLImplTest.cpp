@@ -7,6 +7,10 @@
 
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoframebuffereolimpltest
+{
 namespace
 {
 QoTextFrameBuffer Source(const std::u16string& text)
@@ -121,3 +125,5 @@ TEST(QoFrameBufferEOLImplTest, LoadMovesForwardAndStartsOverForEarlierPositions)
     EXPECT_EQ(std::u16string(buffer.window, 3), u"ab\r");
 }
 } // namespace
+
+} // namespace qoframebuffereolimpltest

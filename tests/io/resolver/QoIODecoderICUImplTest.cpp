@@ -17,6 +17,10 @@
 #include "tests/io/resolver/RecodingTestSupport.h"
 #include "tests/support/Utf8.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoiodecodericuimpltest
+{
 using namespace RecodingTest;
 using testing::HasSubstr;
 
@@ -729,3 +733,5 @@ TEST(QoIODecoderICUImplTest, UTF8DecodesAsICUDoesOverAnyWindows)
         }
     }
 }
+
+} // namespace qoiodecodericuimpltest

@@ -14,6 +14,10 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioencodericuimpltest
+{
 using namespace RecodingTest;
 using testing::HasSubstr;
 
@@ -344,3 +348,5 @@ TEST(QoIOEncoderICUImplTest, AgreesWithIconvAndRoundTrips)
     }
 }
 } // namespace
+
+} // namespace qoioencodericuimpltest

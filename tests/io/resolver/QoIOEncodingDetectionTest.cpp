@@ -7,6 +7,10 @@
 
 #include "io/resolver/QoIORecoderOptions.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioencodingdetectiontest
+{
 namespace
 {
 struct DetectCase
@@ -266,3 +270,5 @@ TEST(QoIOEncodingDetectionTest, CompatibilityOfANameWithWhatWasDetected)
     EXPECT_FALSE(IsCompatibleEncoding(nullptr, QoIOEncodingSpec()));
 }
 } // namespace
+
+} // namespace qoioencodingdetectiontest

@@ -4,6 +4,10 @@
 
 #include "io/resolver/QoIOEncodingSpec.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioencodingnamestest
+{
 namespace
 {
 TEST(QoIOEncodingNamesTest, KnownNamesAreThoseICUHasAliasesFor)
@@ -85,3 +89,5 @@ TEST(QoIOEncodingNamesTest, ByteOrderResolvesOnlyTheGenericNames)
     }
 }
 } // namespace
+
+} // namespace qoioencodingnamestest

@@ -7,6 +7,10 @@
 
 #include "platform/win32/SystemErrors.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioerrortexttest
+{
 namespace
 {
 TEST(QoIOErrorTextTest, GivesTheTextAndNumberOfTheLastSystemError)
@@ -31,3 +35,5 @@ TEST(QoIOErrorTextTest, GivesTheTextAndNumberOfTheLastSystemError)
     EXPECT_EQ(GetLastError(), 0x2FFFFFFFu);
 }
 } // namespace
+
+} // namespace qoioerrortexttest

@@ -10,6 +10,10 @@
 #include "tests/io/resolver/RecodingTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoiofilebufferimpltest
+{
 using namespace RecodingTest;
 
 namespace
@@ -180,3 +184,5 @@ TEST(QoIOFileBufferImplTest, ADocumentLargerThanAWindowDecodesAcrossTheWindowEdg
     }
 }
 } // namespace
+
+} // namespace qoiofilebufferimpltest

@@ -14,6 +14,10 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioinputembeddedtest
+{
 namespace
 {
 std::string ReadBuiltIn(const std::string& location, QoIOEventHandler* handler)
@@ -161,3 +165,5 @@ TEST(QoIOInputEmbeddedTest, LookupNamesLongerThanTheBufferAreNotFound)
     EXPECT_EQ(size, 8836u);
 }
 } // namespace
+
+} // namespace qoioinputembeddedtest

@@ -13,6 +13,10 @@
 #include "tests/io/resolver/IOTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioinputlocaltest
+{
 namespace
 {
 std::string ReadAll(QoIOInput& input)
@@ -223,3 +227,5 @@ TEST(QoIOInputLocalTest, ReadFullySplitsLargeCountsInto32BitReads)
     EXPECT_EQ(input.chunks.size(), 2u);
 }
 } // namespace
+
+} // namespace qoioinputlocaltest

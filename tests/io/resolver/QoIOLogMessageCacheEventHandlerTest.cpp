@@ -5,6 +5,10 @@
 #include "Libs/xmldata/src/QoIOError.h"
 #include "io/resolver/QoIOMessageLines.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoiologmessagecacheeventhandlertest
+{
 namespace
 {
 const QoResourceIdentifier Location(u"/data/a.xml");
@@ -61,3 +65,5 @@ TEST(QoIOLogMessageCacheEventHandlerTest, ReleasesItsLinesWhenItGoes)
     EXPECT_EQ(line.GetRefCount(), 1u);
 }
 } // namespace
+
+} // namespace qoiologmessagecacheeventhandlertest

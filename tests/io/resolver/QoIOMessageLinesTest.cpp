@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoIOError.h"
 #include "tests/support/Utf8.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoiomessagelinestest
+{
 namespace
 {
 std::u16string Render(QoXMLAppOutputMsgLine* line)
@@ -236,3 +240,5 @@ TEST(QoIOMessageLinesTest, ArgumentsAreShortenedAndQuotedOnlyWhereTheyNameSometh
     EXPECT_EQ(text, u"Error reading local file '/data/a b.xml': bad thing");
 }
 } // namespace
+
+} // namespace qoiomessagelinestest

@@ -18,6 +18,10 @@
 #include "tests/io/resolver/IOTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoiooutputlocaltest
+{
 namespace
 {
 struct FileStamp
@@ -389,3 +393,5 @@ TEST(QoIOOutputLocalTest, WriteFullySplitsLargeCountsInto32BitWrites)
     EXPECT_EQ(output.WriteFully(nullptr, 3 * max), max + 5);
 }
 } // namespace
+
+} // namespace qoiooutputlocaltest

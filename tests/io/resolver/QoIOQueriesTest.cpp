@@ -15,6 +15,10 @@
 #include "tests/io/resolver/IOTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioqueriestest
+{
 namespace
 {
 struct Answer
@@ -182,3 +186,5 @@ TEST(QoIOQueriesTest, LocationStatusOfTexts)
               nullptr);
 }
 } // namespace
+
+} // namespace qoioqueriestest

@@ -8,6 +8,10 @@
 #include "io/resolver/QoTextWriter.h"
 #include "tests/io/resolver/IOTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoiorawwritertest
+{
 namespace
 {
 TEST(QoIORawWriterTest, OpensPassesThroughAndClosesOnce)
@@ -101,3 +105,5 @@ TEST(QoIORawWriterTest, TheBaseTextWriterPassesATerminatedCopy)
     EXPECT_EQ(writer.written, u"abc");
 }
 } // namespace
+
+} // namespace qoiorawwritertest

@@ -17,7 +17,13 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoiorecodingbufferimpltest
+{
 using namespace RecodingTest;
+// The recoding tests' handler, not the one of IOTestSupport.h that a batch neighbour includes.
+using RecodingTest::RecordingHandler;
 
 namespace
 {
@@ -330,3 +336,5 @@ for path in lines:
         RecordProperty("compared_as_" + encoding, count);
 }
 } // namespace
+
+} // namespace qoiorecodingbufferimpltest

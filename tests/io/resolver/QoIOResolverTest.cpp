@@ -12,6 +12,10 @@
 #include "tests/io/resolver/IOTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioresolvertest
+{
 namespace
 {
 // What the default resolver makes, by request kind.
@@ -231,3 +235,5 @@ TEST(QoIOResolverTest, ParseIOLocationReportsAndThrowsAnInvalidText)
     }
 }
 } // namespace
+
+} // namespace qoioresolvertest

@@ -11,6 +11,10 @@
 #include "tests/io/resolver/IOTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoiotextwritertest
+{
 namespace
 {
 // Copies its input to an output area of a fixed small size, so that a call takes several passes;
@@ -183,3 +187,5 @@ TEST(QoIOTextWriterTest, AFailureToCloseReachesTheCallerFromTheDestructor)
     EXPECT_EQ(output.calls, "open write flush close ");
 }
 } // namespace
+
+} // namespace qoiotextwritertest

@@ -35,6 +35,10 @@
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldocumentpipelinestest
+{
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -904,3 +908,5 @@ TEST(QoXMLDocumentPipelinesTest, TreeSavedAndReloadedSerialisesTheSame)
     EXPECT_EQ(TreeText(first.document, settings), text);
 }
 } // namespace
+
+} // namespace qoxmldocumentpipelinestest

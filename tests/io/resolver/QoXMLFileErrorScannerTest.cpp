@@ -7,6 +7,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerError.h"
 #include "Libs/xmldata/src/QoIOError.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlfileerrorscannertest
+{
 namespace
 {
 std::u16string Str(const QoString& text)
@@ -53,3 +57,5 @@ TEST(QoXMLFileErrorScannerTest, AnUnsetScannerErrorEmptiesTheRecord)
     EXPECT_TRUE(record.GetDetails().empty());
 }
 } // namespace
+
+} // namespace qoxmlfileerrorscannertest

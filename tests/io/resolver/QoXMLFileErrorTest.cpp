@@ -5,6 +5,10 @@
 #include "Libs/xmldata/src/QoIOError.h"
 #include "io/resolver/QoIOMessageLines.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlfileerrortest
+{
 namespace
 {
 const QoResourceIdentifier Location(u"/data/a.xml");
@@ -83,3 +87,5 @@ TEST(QoXMLFileErrorTest, TheMessageAndTheLinesComeFromTheError)
     EXPECT_EQ(line.GetRefCount(), 2u);
 }
 } // namespace
+
+} // namespace qoxmlfileerrortest

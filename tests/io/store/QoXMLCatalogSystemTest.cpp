@@ -19,6 +19,10 @@
 #include "tests/io/store/StoreTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlcatalogsystemtest
+{
 // The system's catalogs beside xmlcatalog: every public and system identifier that the catalogs of
 // docbook-xml and w3c-sgml-lib list must lead, through /etc/xml/catalog, to the file that xmlcatalog
 // finds for it; and the DOCTYPEs of DocBook's examples must lead the store to the local DTDs.
@@ -275,3 +279,5 @@ TEST_F(SystemCatalogTest, DocBookExampleDoctypesLeadToTheLocalDTDs)
     EXPECT_GE(examples, 30);
 }
 } // namespace
+
+} // namespace qoxmlcatalogsystemtest

@@ -9,6 +9,10 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "tests/io/store/StoreTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlcatalogtest
+{
 // Catalogs: the built-in one, entries of every kind read from catalog files with their keys and bases,
 // catalogs that name further catalogs, and the store that resolves locations through its catalog.
 
@@ -269,3 +273,5 @@ TEST_F(CatalogTest, EachCatalogDocumentIsReadOnce)
     EXPECT_EQ(Resolve(u"x.dtd", u"-//A//DTD A//EN", nullptr), folder.File("a.dtd"));
 }
 } // namespace
+
+} // namespace qoxmlcatalogtest

@@ -17,6 +17,10 @@
 #include "tests/Libs/xmldata/src/JSONTestSupport.h"
 #include "tests/io/store/StoreTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatamaintainertest
+{
 namespace
 {
 using namespace storetest;
@@ -369,3 +373,5 @@ TEST_F(MaintainerTest, TreeEditsReachTheFileAndReadBackTheSame)
     EXPECT_EQ(edited, "name=caf\u00e9 tags=z tags=b n=4");
 }
 } // namespace
+
+} // namespace qoxmldatamaintainertest

@@ -10,6 +10,10 @@
 #include "tests/io/store/StoreTestSupport.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlfilestoragebuiltintest
+{
 using namespace storetest;
 
 // A record of a built-in resource opens the resource under its whole location: its bare name would be
@@ -51,3 +55,5 @@ TEST(StoreBuiltInRecords, LoadTheResourceTheirLocationNames)
         EXPECT_EQ(TextOf(text), expected);
     }
 }
+
+} // namespace qoxmlfilestoragebuiltintest

@@ -21,6 +21,10 @@
 #include "tests/io/store/StoreTestSupport.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlfilestoragelocationstest
+{
 namespace storelocations
 {
 using namespace storetest;
@@ -284,3 +288,5 @@ TEST_F(StoreLocationsTest, SaveArchiveMembersWritesEachMemberAndCollectsModified
     b->SetDocumentLink(nullptr);
 }
 } // namespace storelocations
+
+} // namespace qoxmlfilestoragelocationstest

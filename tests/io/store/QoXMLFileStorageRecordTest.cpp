@@ -12,6 +12,10 @@
 #include "tests/io/resolver/IOTestSupport.h"
 #include "tests/io/store/StoreTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlfilestoragerecordtest
+{
 namespace
 {
 using namespace storetest;
@@ -495,3 +499,5 @@ TEST_F(RecordTest, CheckValidatorInfoAsksTheApplicationForStaleInformation)
     }
 }
 } // namespace
+
+} // namespace qoxmlfilestoragerecordtest

@@ -16,6 +16,10 @@
 #include "io/store/QoXMLCatalog.h"
 #include "tests/io/store/StoreTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlfilestoragetest
+{
 namespace
 {
 using namespace storetest;
@@ -1118,3 +1122,5 @@ TEST_F(StoreIndexTest, OfTwoRecordsUnderOneLocationTheGraphsFirstIsFound)
     EXPECT_EQ(store.NextRecord(), second);
 }
 } // namespace
+
+} // namespace qoxmlfilestoragetest

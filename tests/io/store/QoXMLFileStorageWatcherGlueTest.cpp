@@ -13,6 +13,10 @@
 #include "tests/io/store/WatcherTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlfilestoragewatchergluetest
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -200,3 +204,5 @@ TEST_F(StoreWatcher, DestroyingTheStoreStopsAWatcherWithAPendingNotice)
     SUCCEED();
 }
 } // namespace
+
+} // namespace qoxmlfilestoragewatchergluetest

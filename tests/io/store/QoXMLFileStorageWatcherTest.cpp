@@ -16,6 +16,10 @@
 #include "tests/support/InotifyCounts.h"
 #include "tests/support/TempFolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlfilestoragewatchertest
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -338,3 +342,5 @@ TEST_F(Watcher, ShutdownWithAPendingNoticeAndAnUndrainedTargetEnds)
     EXPECT_EQ(FolderWatches(), before);
 }
 } // namespace
+
+} // namespace qoxmlfilestoragewatchertest

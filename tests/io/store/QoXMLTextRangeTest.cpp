@@ -11,6 +11,10 @@
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmltextrangetest
+{
 namespace
 {
 using xmldatatest::Child;
@@ -284,3 +288,5 @@ TEST(FindNodesInTextRangeTest, NodeAtEachPositionOfAParsedDocument)
     EXPECT_EQ(at(u"<r>", 1), "-") << "r's own start tag lies before its children";
 }
 } // namespace
+
+} // namespace qoxmltextrangetest

@@ -10,6 +10,10 @@
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 #include "Libs/xmldata/src/QoXMLSpecBaseURLs.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlappoutputscannererrormsgtest
+{
 namespace
 {
 const char16_t* const XMLBase = u"https://www.w3.org/TR/xml/";
@@ -259,3 +263,5 @@ TEST(QoXMLAppOutputScannerErrorMsgTest, OneLineTextIsTheMainLineAlone)
     EXPECT_EQ(Str(RenderMessageLinesAsText(lines)), u"End tag must not have name 'b'");
 }
 } // namespace
+
+} // namespace qoxmlappoutputscannererrormsgtest

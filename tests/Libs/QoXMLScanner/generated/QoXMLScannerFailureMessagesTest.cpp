@@ -10,6 +10,10 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerfailuremessagestest
+{
 using namespace scannertest;
 
 namespace
@@ -120,3 +124,5 @@ TEST(QoXMLScannerFailureMessages, TextAfterAMatch)
     EXPECT_EQ(Narrow(std::u16string(text.View())), "Character 'x' is grammatically unexpected");
 }
 } // namespace
+
+} // namespace qoxmlscannerfailuremessagestest

@@ -12,6 +12,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannernamecharstest
+{
 using namespace scannertest;
 
 namespace
@@ -257,3 +261,5 @@ TEST(QoXMLScannerNameChars, OneCharacterProductionsOfferUnderTheFurthestRule)
         }
 }
 } // namespace
+
+} // namespace qoxmlscannernamecharstest

@@ -8,6 +8,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
 #include "Libs/QoXMLScanner/generated/QoXMLScannerTokenTable.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerproductiontabletest
+{
 namespace
 {
 // Production numbers and names as messages show them; a change to either is a change to every
@@ -449,3 +453,5 @@ TEST(QoXMLScannerTokenTable, KindsAndBounds)
         EXPECT_EQ(GetExpectedToken(i).text[0], 0) << i;
 }
 } // namespace
+
+} // namespace qoxmlscannerproductiontabletest

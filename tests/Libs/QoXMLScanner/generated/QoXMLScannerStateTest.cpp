@@ -9,6 +9,10 @@
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerstatetest
+{
 using namespace scannertest;
 
 namespace
@@ -380,3 +384,5 @@ TEST(QoXMLScannerError, SetCharacterFromBufferReadsTheFailurePosition)
     EXPECT_EQ(e.character, 0);
 }
 } // namespace
+
+} // namespace qoxmlscannerstatetest

@@ -16,6 +16,10 @@
 #include "tests/support/PythonPeer.h"
 #include "tests/support/Libxml2Verdict.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannertextitemspeertest
+{
 namespace
 {
 // Whether libxml2 reads "<r>" item "</r>" as a well-formed document (given as UTF-16LE with a
@@ -117,3 +121,5 @@ TEST(QoXMLScannerTextItemsPeer, AcceptExactlyWhatLibxml2Accepts)
     }
 }
 } // namespace
+
+} // namespace qoxmlscannertextitemspeertest

@@ -16,6 +16,10 @@
 #include "tests/support/PythonPeer.h"
 #include "tests/support/Libxml2Verdict.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_attlistdeclpeertest
+{
 namespace
 {
 constexpr int32_t Document = 89;
@@ -183,3 +187,5 @@ TEST(AttributeListsAgainstLibxml2, ExternalSubsetReferencesWithFittingReplacemen
     }
 }
 } // namespace
+
+} // namespace qoxmlscanner_attlistdeclpeertest

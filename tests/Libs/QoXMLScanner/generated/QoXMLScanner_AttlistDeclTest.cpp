@@ -15,6 +15,10 @@
 #include "tests/Libs/QoXMLScanner/generated/DeclarationRun.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_attlistdecltest
+{
 // The attribute-list productions: events with their last matches, failure points and expected tokens,
 // at every window; the nine productions run by number; parameter-entity references in the external
 // subset and the resynchronisation after them.
@@ -372,3 +376,5 @@ TEST_P(AttlistReferences, StandForWhatTheGrammarExpectsNext)
 INSTANTIATE_TEST_SUITE_P(AttributeLists, AttlistReferences, testing::ValuesIn(references),
                          DeclarationCaseName);
 } // namespace
+
+} // namespace qoxmlscanner_attlistdecltest

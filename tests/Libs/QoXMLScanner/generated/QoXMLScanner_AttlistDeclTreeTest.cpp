@@ -13,6 +13,10 @@
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_attlistdecltreetest
+{
 namespace
 {
 constexpr int32_t Document = 89;
@@ -54,3 +58,5 @@ TEST(AttlistDeclTree, DeclarationsWithoutDefinitionsAndSeveral)
               "A0 r,A0 r,A0 s(A1:a,A2,A17:)");
 }
 } // namespace
+
+} // namespace qoxmlscanner_attlistdecltreetest

@@ -9,6 +9,10 @@
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 #include "tests/Libs/QoXMLScanner/generated/ScopeStackRecorder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_attributetest
+{
 using namespace scannertest;
 
 namespace
@@ -120,3 +124,5 @@ TEST(QoXMLScanner_Attribute, OpensItsOwnScopeAndTheValuesAndReferencesInside)
     EXPECT_TRUE(state.scopes.IsEmpty());
 }
 } // namespace
+
+} // namespace qoxmlscanner_attributetest

@@ -7,6 +7,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_CData.h"
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_cdsecttest
+{
 using namespace textscantest;
 
 namespace
@@ -102,3 +106,5 @@ TEST(QoXMLScanner_CDSect, DataAloneNeverFails)
         }
 }
 } // namespace
+
+} // namespace qoxmlscanner_cdsecttest

@@ -4,6 +4,10 @@
 
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_chardatatest
+{
 using namespace textscantest;
 
 namespace
@@ -57,7 +61,7 @@ TEST(QoXMLScanner_CharData, WhiteSpaceFlagTellsWhetherTheRunIsBlank)
     for (const Case& c : cases)
         for (const scannertest::InputKind& kind : scannertest::AllInputKinds())
         {
-            const RunResult r = RunProduction(QoXMLScanner_CharData, c.text, kind);
+            const RunResult r = textscantest::RunProduction(QoXMLScanner_CharData, c.text, kind);
             ASSERT_TRUE(r.matched);
             EXPECT_EQ((r.flags & QoXMLScannerState::FlagWhitespaceOnly) != 0, c.blank)
                 << scannertest::Describe(kind);
@@ -75,7 +79,7 @@ TEST(QoXMLScanner_CharData, StartsAnywhereInTheText)
 {
     for (const scannertest::InputKind& kind : scannertest::AllInputKinds())
     {
-        const RunResult r = RunProduction(QoXMLScanner_CharData, u"<a>text</a>", kind, 3);
+        const RunResult r = textscantest::RunProduction(QoXMLScanner_CharData, u"<a>text</a>", kind, 3);
         ASSERT_TRUE(r.matched) << scannertest::Describe(kind);
         EXPECT_EQ(r.position, 6u);
         EXPECT_EQ(r.lastMatch.start, 3u);
@@ -83,3 +87,5 @@ TEST(QoXMLScanner_CharData, StartsAnywhereInTheText)
     }
 }
 } // namespace
+
+} // namespace qoxmlscanner_chardatatest

@@ -4,6 +4,10 @@
 
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_commenttest
+{
 using namespace textscantest;
 
 namespace
@@ -46,3 +50,5 @@ TEST(QoXMLScanner_Comment, StartEventAfterTheFirstDashEndEventAtTheClose)
     CheckEvents(QoXMLScanner_Comment, u"<!x", {});
 }
 } // namespace
+
+} // namespace qoxmlscanner_commenttest

@@ -6,6 +6,10 @@
 
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_etagtest
+{
 using namespace scannertest;
 
 namespace
@@ -49,3 +53,5 @@ TEST(QoXMLScanner_ETag, MatchesAnEndTagWithoutComparingItsName)
     }
 }
 } // namespace
+
+} // namespace qoxmlscanner_etagtest

@@ -18,6 +18,10 @@
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_entitydecldatabuildertest
+{
 using namespace scannertest;
 
 namespace
@@ -94,3 +98,5 @@ TEST(QoXMLScanner_EntityDeclDataBuilder, DeclarationNodesAtEveryWindow)
     }
 }
 } // namespace
+
+} // namespace qoxmlscanner_entitydecldatabuildertest

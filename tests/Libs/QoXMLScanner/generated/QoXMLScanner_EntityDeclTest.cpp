@@ -19,6 +19,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PEReference.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_entitydecltest
+{
 using namespace scannertest;
 
 namespace
@@ -403,3 +407,5 @@ TEST(EntityProductionTable, ReferenceBeforeTheDeclarationIsNotItsOwn)
     }
 }
 } // namespace
+
+} // namespace qoxmlscanner_entitydecltest

@@ -10,6 +10,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_SystemLiteral.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_externalidtest
+{
 // System and public literals, external identifiers and public identifiers, each run alone over every
 // kind of input; PubidChar against the character set of XML 1.0.
 
@@ -155,3 +159,5 @@ TEST(LiteralProductions, AreRowsOfTheProductionTable)
     EXPECT_EQ(GetProductionFunction(96), &QoXMLScanner_PublicID);
 }
 } // namespace
+
+} // namespace qoxmlscanner_externalidtest

@@ -9,6 +9,10 @@
 #include "tests/Libs/QoXMLScanner/generated/EventNames.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_json_rowstest
+{
 namespace
 {
 using namespace scannertest;
@@ -148,3 +152,5 @@ TEST(QoXMLScannerJSONRowsTest, EscapeRecordStartsAfterTheBackslash)
     EXPECT_NE(outcome.events.find("JSONStringChars@3 132:3-3"), std::string::npos) << outcome.events;
 }
 } // namespace
+
+} // namespace qoxmlscanner_json_rowstest

@@ -4,6 +4,10 @@
 
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_morvanechardataorreferencetest
+{
 using namespace textscantest;
 
 namespace
@@ -65,3 +69,5 @@ TEST(QoXMLScanner_MorvaneCharDataOrReference, ReferenceEventsThenCharacterDataEv
                  {"CharDataRun", 7, 39, 7, 7, 133}});
 }
 } // namespace
+
+} // namespace qoxmlscanner_morvanechardataorreferencetest

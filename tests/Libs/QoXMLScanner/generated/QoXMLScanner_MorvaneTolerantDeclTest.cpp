@@ -10,6 +10,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_MorvaneSystemLiteral.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_morvanetolerantdecltest
+{
 // The tolerant declaration pieces: a parameter-entity reference wherever a name, a name token or a
 // literal may stand, in any subset, and the public form that stops after its public literal.
 
@@ -116,3 +120,5 @@ TEST(TolerantDeclarations, TableEntriesAndTheirLastMatch)
     EXPECT_EQ(outcome.lastMatch.end, 9u);
 }
 } // namespace
+
+} // namespace qoxmlscanner_morvanetolerantdecltest

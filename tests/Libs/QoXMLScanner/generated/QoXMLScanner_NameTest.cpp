@@ -7,6 +7,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_nametest
+{
 using namespace scannertest;
 
 namespace
@@ -284,3 +288,5 @@ TEST(QoXMLScanner_Nmtokens, TheBlankExpectationDoesNotReplaceAFurtherFailure)
     EXPECT_EQ(state.failure.production, 85);
 }
 } // namespace
+
+} // namespace qoxmlscanner_nametest

@@ -6,6 +6,10 @@
 
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_namestest
+{
 using namespace scannertest;
 
 namespace
@@ -52,3 +56,5 @@ TEST(QoXMLScanner_Names, TakesNamesSeparatedBySingleSpaces)
     }
 }
 } // namespace
+
+} // namespace qoxmlscanner_namestest

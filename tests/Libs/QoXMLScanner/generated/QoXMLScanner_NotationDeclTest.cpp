@@ -7,6 +7,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_NotationDecl.h"
 #include "tests/Libs/QoXMLScanner/generated/DeclarationRun.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_notationdecltest
+{
 // Notation declarations run alone over every kind of input: both identifier forms, every failure
 // point, the skip to the closing '>' after a parameter-entity reference, and references standing
 // for the items of the declaration inside an external subset.
@@ -308,3 +312,5 @@ TEST(NotationDeclReferences, TheSkipDoesNotDependOnTheBuilder)
     EXPECT_EQ(recorder.events.back(), "NotationDeclEnd@31 36:0-31");
 }
 } // namespace
+
+} // namespace qoxmlscanner_notationdecltest

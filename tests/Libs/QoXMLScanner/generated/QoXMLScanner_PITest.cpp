@@ -5,6 +5,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_PITarget.h"
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_pitest
+{
 using namespace textscantest;
 
 namespace
@@ -100,3 +104,5 @@ TEST(QoXMLScanner_PITarget, ReservedNameReplacesAFurtherFailure)
     EXPECT_EQ(state.failure.production, 7);
 }
 } // namespace
+
+} // namespace qoxmlscanner_pitest

@@ -6,6 +6,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_EntityRef.h"
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_referencetest
+{
 using namespace textscantest;
 
 namespace
@@ -112,3 +116,5 @@ TEST(QoXMLScanner_CharRef, AloneReportsOnlyTheEnd)
     CheckEvents(QoXMLScanner_CharRef, u"&#9;", {{"CharRef", 3, 42, 0, 3, 42}});
 }
 } // namespace
+
+} // namespace qoxmlscanner_referencetest

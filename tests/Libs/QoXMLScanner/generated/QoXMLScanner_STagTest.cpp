@@ -9,6 +9,10 @@
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 #include "tests/Libs/QoXMLScanner/generated/ScopeStackRecorder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_stagtest
+{
 using namespace scannertest;
 
 namespace
@@ -150,3 +154,5 @@ TEST(QoXMLScanner_STag, KeepsTheEventsOfATagThatFailsLater)
     EXPECT_EQ(o.events, "Name@1 90:1-1|AttributeStart@3 90:3-3|Name@3 90:3-3|AttValueStart@5 53:4-4");
 }
 } // namespace
+
+} // namespace qoxmlscanner_stagtest

@@ -6,6 +6,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerProductionTable.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_stest
+{
 using namespace scannertest;
 
 namespace
@@ -136,3 +140,5 @@ TEST(QoXMLScanner_SOrPEReference, ConsumesOneReferenceAndTheBlankAfterIt)
         }
 }
 } // namespace
+
+} // namespace qoxmlscanner_stest

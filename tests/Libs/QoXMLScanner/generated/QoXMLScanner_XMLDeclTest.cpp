@@ -16,6 +16,10 @@
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_xmldecltest
+{
 // The XML declaration, the text declaration and their parts (VersionInfo, EncodingDecl, SDDecl, Eq,
 // VersionNum, EncName), each run alone over every kind of input.
 
@@ -240,3 +244,5 @@ TEST(XMLDeclaration, StandaloneValueInTheTreeWhateverTheWhiteSpaceBefore)
         }
 }
 } // namespace
+
+} // namespace qoxmlscanner_xmldecltest

@@ -11,6 +11,10 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_xpathtest
+{
 namespace xpathproductiontest
 {
 using namespace scannertest;
@@ -167,3 +171,5 @@ TEST(QoXMLScanner_XPath, FailurePointsThroughTheDriver)
     }
 }
 } // namespace xpathproductiontest
+
+} // namespace qoxmlscanner_xpathtest

@@ -10,6 +10,10 @@
 #include "tests/Libs/QoXMLScanner/generated/ScopeStackRecorder.h"
 #include "tests/Libs/QoXMLScanner/generated/SmallStack.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_contenttest
+{
 using namespace scannertest;
 
 namespace
@@ -301,3 +305,5 @@ TEST(QoXMLScanner_content, ABuildersErrorPassesWithTheDepthGivenBack)
     EXPECT_EQ(quiet.position, 14u);
 }
 } // namespace
+
+} // namespace qoxmlscanner_contenttest

@@ -28,6 +28,10 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/XmlconfCollections.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_documentconformancetest
+{
 // The W3C XML conformance suite through the whole road of a document: the file decoded by the input
 // layer, the document production with the data-tree builder through the driver. Every case of XML
 // 1.0 is judged by its type (not-wf rejected, valid and invalid accepted) and compared with libxml2
@@ -827,3 +831,5 @@ INSTANTIATE_TEST_SUITE_P(oasis, QoXMLScanner_documentConformanceFolder, ::testin
 INSTANTIATE_TEST_SUITE_P(sun, QoXMLScanner_documentConformanceFolder, ::testing::Values("sun"));
 INSTANTIATE_TEST_SUITE_P(xmltest, QoXMLScanner_documentConformanceFolder, ::testing::Values("xmltest"));
 } // namespace
+
+} // namespace qoxmlscanner_documentconformancetest

@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_documenttest
+{
 // The document production: prolog, root element with its content, what may follow it.
 
 using namespace scannertest;
@@ -263,3 +267,5 @@ TEST(Document, TheDriverReportsTextAfterTheRootElement)
     EXPECT_EQ(TokensText(driver.GetLastError().expectedTokens), "\"<!--\" \"<?\" S");
 }
 } // namespace
+
+} // namespace qoxmlscanner_documenttest

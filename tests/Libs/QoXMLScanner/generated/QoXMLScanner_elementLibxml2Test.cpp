@@ -22,6 +22,10 @@
 #include "tests/Libs/QoXMLScanner/generated/ScopeStackRecorder.h"
 #include "tests/support/Libxml2Verdict.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_elementlibxml2test
+{
 using namespace scannertest;
 
 namespace
@@ -382,3 +386,5 @@ TEST(QoXMLScanner_content, TakesWholeWhatLibxml2TakesAsContent)
     ExpectAgreement(CompareWithLibxml2(QoXMLScanner_content, false, 1213));
 }
 } // namespace
+
+} // namespace qoxmlscanner_elementlibxml2test

@@ -19,6 +19,10 @@
 #include "tests/Libs/QoXMLScanner/generated/ScopeStackRecorder.h"
 #include "tests/Libs/QoXMLScanner/generated/SmallStack.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_elementtest
+{
 using namespace scannertest;
 
 namespace
@@ -387,3 +391,5 @@ TEST(QoXMLScanner_element, TheProductionTableRunsTheElementProductions)
     }
 }
 } // namespace
+
+} // namespace qoxmlscanner_elementtest

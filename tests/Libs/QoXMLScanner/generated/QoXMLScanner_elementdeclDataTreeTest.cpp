@@ -13,6 +13,10 @@
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_elementdecldatatreetest
+{
 using namespace databuildertest;
 
 namespace
@@ -54,3 +58,5 @@ TEST(QoXMLScanner_elementdeclDataTree, ASkippedDeclarationKeepsItsContentSpecifi
     EXPECT_EQ(Build(u"<!ELEMENT x %c;>", true), "#2:(E x/6.0=%c;)");
 }
 } // namespace
+
+} // namespace qoxmlscanner_elementdecldatatreetest

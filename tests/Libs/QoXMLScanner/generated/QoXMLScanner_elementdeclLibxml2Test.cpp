@@ -16,6 +16,10 @@
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 #include "tests/support/Libxml2Verdict.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_elementdecllibxml2test
+{
 using namespace scannertest;
 
 namespace
@@ -156,3 +160,5 @@ TEST(QoXMLScanner_elementdeclLibxml2, SameDeclarationsAcceptedAndRefused)
     EXPECT_GT(refused, 1500);
 }
 } // namespace
+
+} // namespace qoxmlscanner_elementdecllibxml2test

@@ -22,6 +22,10 @@
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 #include "tests/Libs/QoXMLScanner/generated/SmallStack.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_elementdecltest
+{
 using namespace scannertest;
 
 namespace
@@ -441,3 +445,5 @@ TEST(QoXMLScanner_elementdecl, DeepGroupsEndWithTheRecursionErrorOnASmallStack)
     EXPECT_EQ(run.depthAfter, 0u);
 }
 } // namespace
+
+} // namespace qoxmlscanner_elementdecltest

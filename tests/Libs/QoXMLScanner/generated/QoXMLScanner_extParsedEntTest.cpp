@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_extparsedenttest
+{
 // The text of an external parsed entity: an optional text declaration and content at the top level,
 // read as far as complete items go.
 
@@ -137,3 +141,5 @@ TEST(ExtParsedEnt, TheDriverRequiresTheWholeText)
     EXPECT_EQ(driver.GetLastError().production, 75);
 }
 } // namespace
+
+} // namespace qoxmlscanner_extparsedenttest

@@ -13,6 +13,10 @@
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 #include "tests/Libs/QoXMLScanner/generated/SmallStack.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_extsubsettest
+{
 // External DTD subsets: the text declaration, the items between declarations, conditional sections
 // and ignored text, with their events, where each production stops and what the failure record holds.
 
@@ -350,3 +354,5 @@ TEST(QoXMLScanner_includeSect, CountsItsOwnLevelAndGivesItBack)
     EXPECT_EQ(state.recursionDepth, QoXMLScannerState::RecursionLimit - 1);
 }
 } // namespace
+
+} // namespace qoxmlscanner_extsubsettest

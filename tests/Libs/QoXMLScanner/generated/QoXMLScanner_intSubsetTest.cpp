@@ -9,6 +9,10 @@
 #include "tests/Libs/QoXMLScanner/generated/DeclarationRun.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_intsubsettest
+{
 // The document type declaration run by its number, the internal subset and the declaration
 // separator: events with their last matches, where each stops and what the failure record holds.
 
@@ -171,3 +175,5 @@ TEST_P(SubsetRecovery, BrokenDeclarationAfterAReference)
 INSTANTIATE_TEST_SUITE_P(DocumentTypeSubsets, SubsetRecovery, testing::ValuesIn(recovered),
                          DeclarationCaseName);
 } // namespace
+
+} // namespace qoxmlscanner_intsubsettest

@@ -13,6 +13,10 @@
 #include "tests/support/PythonPeer.h"
 #include "tests/support/Libxml2Verdict.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_markupdeclpeertest
+{
 namespace
 {
 constexpr int32_t Document = 89;
@@ -99,3 +103,5 @@ TEST(MarkupDeclarationsAgainstLibxml2, GeneratedNotationsAndExternalIdentifiers)
     EXPECT_GT(rejected, 100);
 }
 } // namespace
+
+} // namespace qoxmlscanner_markupdeclpeertest

@@ -6,6 +6,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_markupdecl.h"
 #include "tests/Libs/QoXMLScanner/generated/DeclarationRun.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_markupdecltest
+{
 // One markup declaration of a DTD: the choice by the characters after '<', its failure points, the
 // comment and processing-instruction alternatives, notation declarations and the flags that a
 // declaration leaves for the next one.
@@ -160,3 +164,5 @@ TEST(MarkupDecl, ElementDeclarationSkippedAfterAReference)
     EXPECT_EQ(static_cast<int>(unclosed.flags), static_cast<int>(Consumed | Skipped));
 }
 } // namespace
+
+} // namespace qoxmlscanner_markupdecltest

@@ -7,6 +7,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScanner_prolog.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionCase.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_prologtest
+{
 // The prolog, which never fails and stops after its last complete item, and Misc, one item.
 
 using namespace scannertest;
@@ -107,3 +111,5 @@ TEST(Prolog, ReachedThroughTheProductionTable)
     EXPECT_EQ(GetProductionFunction(76), QoXMLScanner_Misc);
 }
 } // namespace
+
+} // namespace qoxmlscanner_prologtest

@@ -11,6 +11,10 @@
 #include "tests/Libs/QoXMLScanner/generated/EventNames.h"
 #include "tests/Libs/QoXMLScanner/generated/ProductionRun.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_pull_document_initialtest
+{
 namespace
 {
 using namespace scannertest;
@@ -159,3 +163,5 @@ TEST(QoXMLScannerPullDocumentInitialTest, StepsThroughAProlog)
     EXPECT_EQ(records, "99:12 99:12 99:47 99:47 99:38 101:38 101:35 101:103 ");
 }
 } // namespace
+
+} // namespace qoxmlscanner_pull_document_initialtest

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmltokenlisttest
+{
 namespace
 {
 const QoXMLCharsAndTokens* Table()
@@ -204,3 +208,5 @@ TEST(QoXMLTokenList, Trim)
     }
 }
 } // namespace
+
+} // namespace qoxmltokenlisttest

@@ -6,6 +6,10 @@
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannercharpredicatestest
+{
 namespace
 {
 using Predicate = bool (*)(uint64_t*, QoXMLScannerState*);
@@ -137,3 +141,5 @@ TEST(QoXMLScannerCharPredicates, SurrogatePairIsOneChar)
         }
 }
 } // namespace
+
+} // namespace qoxmlscannercharpredicatestest

@@ -16,6 +16,10 @@
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerjsonpullrestarttest
+{
 namespace jsonrestart
 {
 struct DeleteDocument
@@ -167,3 +171,5 @@ TEST(QoXMLScannerJSONPullRestartTest, InnerRestartContinuesWithTheSiblings)
     ASSERT_FALSE(root->IsEnd(first));
     EXPECT_EQ(QoString(first->node->BeginChildren()->node->GetText()).ToUTF8String(), "4");
 }
+
+} // namespace qoxmlscannerjsonpullrestarttest

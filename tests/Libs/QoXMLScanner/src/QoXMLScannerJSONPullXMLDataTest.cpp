@@ -23,6 +23,10 @@
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerjsonpullxmldatatest
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -416,3 +420,5 @@ for line in lines:
     for (const std::string& line : implementationDefined)
         std::cout << "  " << line << "\n";
 }
+
+} // namespace qoxmlscannerjsonpullxmldatatest

@@ -8,6 +8,10 @@
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerjsonstringtoxmltexttest
+{
 namespace
 {
 std::u16string Convert(const std::u16string& json)
@@ -116,3 +120,5 @@ for line in lines:
         EXPECT_EQ(PythonPeer::HexUnits(Resolve(Convert(texts[i]))), decoded[i]) << input[i];
 }
 } // namespace
+
+} // namespace qoxmlscannerjsonstringtoxmltexttest

@@ -17,6 +17,10 @@
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerpullexpansiontest
+{
 namespace pullexpansion
 {
 struct DeleteDocument
@@ -246,3 +250,5 @@ TEST(QoXMLScannerPullExpansionTest, CrossingABoundIsAnErrorAtTheReference)
         }
     }
 }
+
+} // namespace qoxmlscannerpullexpansiontest

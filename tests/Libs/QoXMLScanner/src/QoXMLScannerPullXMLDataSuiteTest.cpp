@@ -23,6 +23,10 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/XmlconfCollections.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerpullxmldatasuitetest
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -181,3 +185,5 @@ TEST(QoXMLScannerPullXMLDataSuiteTest, OntologyFilesStreamedInWindowsOfSevenWalk
     // A restart over a stream reads the source again from its start: one seed keeps the test short.
     CompareOntologies(7, 1);
 }
+
+} // namespace qoxmlscannerpullxmldatasuitetest

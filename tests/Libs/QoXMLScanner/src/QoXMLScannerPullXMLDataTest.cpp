@@ -20,6 +20,10 @@
 #include "tests/Libs/QoXMLScanner/src/PullWalkSupport.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerpullxmldatatest
+{
 namespace
 {
 struct DeletePullDocument
@@ -407,3 +411,5 @@ TEST(QoXMLScannerPullXMLDataTest, AnAttachedContextIsToldEveryStartTagAndTextAsT
         EXPECT_EQ(context.lines, "");
     }
 }
+
+} // namespace qoxmlscannerpullxmldatatest

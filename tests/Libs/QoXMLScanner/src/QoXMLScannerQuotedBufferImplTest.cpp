@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoFrameBufferCachedImpl.h"
 #include "tests/Libs/QoXMLScanner/generated/ScannerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerquotedbufferimpltest
+{
 namespace
 {
 // The whole text read window by window from a rewind.
@@ -93,3 +97,5 @@ TEST(QoXMLScannerQuotedBufferImpl, WindowDataOfAHandle)
     EXPECT_EQ(GetFrameBufferWindowData(text)[1], u'b');
 }
 } // namespace
+
+} // namespace qoxmlscannerquotedbufferimpltest

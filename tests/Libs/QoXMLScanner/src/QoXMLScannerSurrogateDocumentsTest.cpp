@@ -12,6 +12,10 @@
 #include "tests/support/PythonPeer.h"
 #include "tests/support/Libxml2Verdict.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannersurrogatedocumentstest
+{
 namespace
 {
 bool Libxml2Accepts(const std::u16string& text, bool fourthEdition)
@@ -78,3 +82,5 @@ TEST(QoXMLScannerSurrogateDocuments, PairsAreCharactersLoneHalvesAreNot)
     }
 }
 } // namespace
+
+} // namespace qoxmlscannersurrogatedocumentstest

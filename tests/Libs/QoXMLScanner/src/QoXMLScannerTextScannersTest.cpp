@@ -5,6 +5,10 @@
 #include "Libs/QoXMLScanner/src/QoXMLScannerAdditionalScanners.h"
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannertextscannerstest
+{
 using namespace textscantest;
 
 namespace
@@ -118,3 +122,5 @@ TEST(QoXMLScannerTextScanners, EncodingNames)
         CheckScanner(ScanEncName, c);
 }
 } // namespace
+
+} // namespace qoxmlscannertextscannerstest

@@ -4,6 +4,10 @@
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 #include "tests/Libs/QoXMLScanner/src/ToleranceTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_morvaneattvaluetest
+{
 namespace
 {
 constexpr int32_t AttValue1 = 141;
@@ -92,3 +96,5 @@ TEST(QoXMLScanner_MorvaneAttValue, OwnBufferComesBackWhenABuilderThrows)
     EXPECT_TRUE(state.buffer.IsSame(input));
 }
 } // namespace
+
+} // namespace qoxmlscanner_morvaneattvaluetest

@@ -4,6 +4,10 @@
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 #include "tests/Libs/QoXMLScanner/src/ToleranceTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_morvanecommenttexttest
+{
 namespace
 {
 constexpr int32_t CommentText = 143;
@@ -44,3 +48,5 @@ TEST(QoXMLScanner_MorvaneCommentText, AlwaysMatchesAndReplacesTheRecord)
     }
 }
 } // namespace
+
+} // namespace qoxmlscanner_morvanecommenttexttest

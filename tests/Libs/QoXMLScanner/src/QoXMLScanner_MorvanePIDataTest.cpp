@@ -4,6 +4,10 @@
 #include "tests/Libs/QoXMLScanner/generated/TextScanTestSupport.h"
 #include "tests/Libs/QoXMLScanner/src/ToleranceTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscanner_morvanepidatatest
+{
 namespace
 {
 constexpr int32_t PIData = 144;
@@ -40,3 +44,5 @@ TEST(QoXMLScanner_MorvanePIData, RecordKeepsTheTokenListAndReportsTheData)
     }
 }
 } // namespace
+
+} // namespace qoxmlscanner_morvanepidatatest

@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoframebuffercachedimpltest
+{
 namespace
 {
 using Cached = QoFrameBufferCachedImpl<char16_t>;
@@ -265,3 +269,5 @@ TEST(QoFrameBufferCachedImplTest, BacktrackingBehindAnAdvancingMarkReadsTheSameA
 }
 
 } // namespace
+
+} // namespace qoframebuffercachedimpltest

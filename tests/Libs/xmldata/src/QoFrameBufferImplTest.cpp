@@ -7,6 +7,10 @@
 
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoframebufferimpltest
+{
 namespace
 {
 const std::u16string Text = u"0123456789abcdefghij"; // 20 units
@@ -111,3 +115,5 @@ TEST(QoFrameBufferImplTest, GetFrameBufferCharOfANullHandleIsZero)
     EXPECT_EQ(GetFrameBufferChar(buffer, 13), u'd');
 }
 } // namespace
+
+} // namespace qoframebufferimpltest

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoframebuffermemoryimpltest
+{
 namespace
 {
 using TextBuffer = QoFrameBufferMemoryImpl<char16_t>;
@@ -233,3 +237,5 @@ TEST(QoFrameBufferMemoryImplTest, AnEmptyAppendDoesNothing)
     EXPECT_EQ(buffer.windowEnd, 4096u);
 }
 } // namespace
+
+} // namespace qoframebuffermemoryimpltest

@@ -14,6 +14,10 @@
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioencodingdetectorxmltest
+{
 namespace
 {
 struct Case
@@ -181,3 +185,5 @@ TEST(QoIOEncodingDetectorXMLTest, AgreesWithLibxml2OnTheConformanceSuite)
     EXPECT_GT(declared, 50);
 }
 } // namespace
+
+} // namespace qoioencodingdetectorxmltest

@@ -6,6 +6,10 @@
 #include "tests/Libs/xmldata/src/TestMessageLine.h"
 #include "tests/xmlstack/TestResources.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioerrortest
+{
 namespace
 {
 class QoIOErrorTest : public ::testing::Test
@@ -123,3 +127,5 @@ TEST_F(QoIOErrorTest, CodeGroups)
     }
 }
 } // namespace
+
+} // namespace qoioerrortest

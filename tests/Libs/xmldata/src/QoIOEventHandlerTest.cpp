@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoIOError.h"
 #include "tests/Libs/xmldata/src/TestMessageLine.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoioeventhandlertest
+{
 namespace
 {
 constexpr uint32_t AnyId = 60449;
@@ -188,3 +192,5 @@ TEST_F(QoIOEventHandlerReportTest, AHandlerReleasesItsLinesWhenItGoes)
     EXPECT_TRUE(gone);
 }
 } // namespace
+
+} // namespace qoioeventhandlertest

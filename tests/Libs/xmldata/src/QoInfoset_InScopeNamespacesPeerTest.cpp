@@ -20,6 +20,10 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoinfoset_inscopenamespacespeertest
+{
 namespace fs = std::filesystem;
 
 namespace
@@ -240,3 +244,5 @@ TEST(QoInfosetInScopeNamespaces, Ontologies)
     EXPECT_GT(tally.declared, 1000);
 }
 } // namespace
+
+} // namespace qoinfoset_inscopenamespacespeertest

@@ -13,6 +13,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoinfoset_informationitemtest
+{
 using namespace xmldatatest;
 
 namespace
@@ -425,3 +429,5 @@ TEST(QoInfosetNullItem, EveryOperationIsNeutral)
     EXPECT_EQ(defaultStore->GetNamespaceDeclarations().size(), declarationsBefore);
 }
 } // namespace
+
+} // namespace qoinfoset_informationitemtest

@@ -12,6 +12,10 @@
 #include "Libs/xmldata/src/QoXMLNamespace_QName.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoinfoset_informationitemviewtest
+{
 using namespace xmldatatest;
 
 namespace
@@ -415,3 +419,5 @@ TEST(QoInfosetCheckQName, ReportsAsTheCheckedSplit)
     Item().CheckQName();
 }
 } // namespace
+
+} // namespace qoinfoset_informationitemviewtest

@@ -8,6 +8,10 @@
 #include "platform/win32/ResourceModule.h"
 #include "tests/xmlstack/TestResources.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlappoutputmsglinehelpertest
+{
 namespace
 {
 constexpr uint32_t MissingId = 60449;
@@ -313,3 +317,5 @@ TEST(QoXMLAppOutputMsgTextPartTest, InitialisingAndCopyingCarryOnlyTheTwoRenderi
     EXPECT_EQ(target.flags, 0);
 }
 } // namespace
+
+} // namespace qoxmlappoutputmsglinehelpertest

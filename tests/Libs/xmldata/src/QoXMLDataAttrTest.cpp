@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataattrtest
+{
 using namespace xmldatatest;
 
 namespace
@@ -86,3 +90,5 @@ TEST(QoXMLDataAttr, CDataMovedToAnotherStoreTakesItsExpandedValueAlong)
     EXPECT_EQ(Utf8(cdata->GetValue()), "expanded in the source store's pool");
 }
 } // namespace
+
+} // namespace qoxmldataattrtest

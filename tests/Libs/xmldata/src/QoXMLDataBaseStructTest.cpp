@@ -15,6 +15,10 @@
 #include "Libs/xmldata/src/QoXMLUndoStep.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatabasestructtest
+{
 using namespace xmldatatest;
 
 namespace
@@ -511,3 +515,5 @@ TEST(QoXMLDataDestroy, AVeryDeepTreeIsFreedWithoutRecursion)
     // Every element, the leaf's text child if it has one, and the document.
     EXPECT_GE(destroyedCount, depth + 2);
 }
+
+} // namespace qoxmldatabasestructtest

@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatabaseuritest
+{
 using namespace xmldatatest;
 
 // Base URIs (xml:base chains over the document's base) and the inherited language (xml:lang).
@@ -252,3 +256,5 @@ TEST(QoXMLDataLanguage, InheritedFromTheNearestXmlLang)
         EXPECT_EQ(Utf8(row.node->GetLanguage()), row.language) << row.what;
 }
 } // namespace
+
+} // namespace qoxmldatabaseuritest

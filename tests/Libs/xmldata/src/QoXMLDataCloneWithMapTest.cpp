@@ -32,6 +32,10 @@
 #include "tests/support/Utf8.h"
 #include "tests/support/XmlconfCases.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataclonewithmaptest
+{
 namespace fs = std::filesystem;
 
 namespace clonemaptest
@@ -412,3 +416,5 @@ TEST(QoXMLDataCloneWithMap, InitializerCopiesIntoTheNodesStore)
     EXPECT_EQ(QoXMLDataInitializer::Instance().CloneNodeWithMap(nullptr, &map), nullptr);
 }
 } // namespace clonemaptest
+
+} // namespace qoxmldataclonewithmaptest

@@ -21,6 +21,10 @@
 #include "tests/support/NodeHolder.h"
 #include "tests/support/Utf8.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataconverttotest
+{
 namespace converttest
 {
 using copytest::Written;
@@ -250,3 +254,5 @@ TEST(QoXMLDataEmptyCopy, EveryKind)
 // code; with it, make a table over a run of rows, convert one row, and check that the new node is no
 // row of the old table (or of the rebuilt one, as that code decides) and that undo restores the rows.
 } // namespace converttest
+
+} // namespace qoxmldataconverttotest

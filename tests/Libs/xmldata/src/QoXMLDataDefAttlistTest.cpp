@@ -4,6 +4,10 @@
 
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatadefattlisttest
+{
 using namespace xmldatatest;
 
 namespace
@@ -57,3 +61,5 @@ TEST(QoXMLDataDefAttlist, TypeCodeTable)
 }
 
 } // namespace
+
+} // namespace qoxmldatadefattlisttest

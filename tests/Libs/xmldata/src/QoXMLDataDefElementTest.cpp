@@ -6,6 +6,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatadefelementtest
+{
 using namespace xmldatatest;
 
 namespace
@@ -180,3 +184,5 @@ TEST_F(DefElementTest, DoctypeNormalisesExternalIDsFirstAndKeepsTexts)
     EXPECT_EQ(DescribeChildren(doctype), "#11:SYSTEM,#12:root(#12:(#12:item)),\"ab\"");
 }
 } // namespace
+
+} // namespace qoxmldatadefelementtest

@@ -7,6 +7,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataelementlocationpathtest
+{
 using namespace xmldatatest;
 
 // Element paths whose steps use only the prefixes of the document element, so that they still work
@@ -138,3 +142,5 @@ TEST(QoXMLDataElementLocationPath, NamespaceWithAnApostropheStaysAValidLiteral)
 }
 
 } // namespace
+
+} // namespace qoxmldataelementlocationpathtest

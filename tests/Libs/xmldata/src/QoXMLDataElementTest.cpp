@@ -7,6 +7,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataelementtest
+{
 using namespace xmldatatest;
 
 namespace
@@ -118,3 +122,5 @@ TEST(QoXMLDataElementValue, LongValueGoesToTheDerivedPool)
     EXPECT_EQ(f->GetValue(), doc.GetStore()->FindName(u"name", 4));
 }
 } // namespace
+
+} // namespace qoxmldataelementtest

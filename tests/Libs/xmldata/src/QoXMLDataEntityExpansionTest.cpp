@@ -30,6 +30,10 @@
 #include "tests/support/NodeHolder.h"
 #include "tests/support/Utf8.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataentityexpansiontest
+{
 namespace fs = std::filesystem;
 
 namespace
@@ -332,3 +336,5 @@ TEST(QoXMLDataEntityExpansion, RealOntologiesAgreeWithLibxml2)
 #endif
 }
 } // namespace
+
+} // namespace qoxmldataentityexpansiontest

@@ -17,6 +17,10 @@
 #include "tests/Libs/xmldata/src/DeclarationTreeFixture.h"
 #include "tests/Libs/xmldata/src/SerializerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatafindertest
+{
 using namespace serializertest;
 
 namespace
@@ -431,3 +435,5 @@ TEST(QoXMLDataFinder, InformationSetModeWalksTheView)
               Shown(u"<r a=\"1\"><b/>t<c/></r>\r"));
 }
 } // namespace
+
+} // namespace qoxmldatafindertest

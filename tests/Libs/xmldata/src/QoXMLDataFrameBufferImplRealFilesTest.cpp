@@ -26,6 +26,10 @@
 #include "tests/Libs/xmldata/src/SerializerTestSupport.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataframebufferimplrealfilestest
+{
 namespace fs = std::filesystem;
 using namespace serializertest;
 using namespace peertest;
@@ -282,3 +286,5 @@ TEST(QoXMLDataFrameBufferImplRealFiles, XMLConformanceValidCases)
     EXPECT_GT(tally.written, 0);
 }
 } // namespace
+
+} // namespace qoxmldataframebufferimplrealfilestest

@@ -11,6 +11,10 @@
 #include "Libs/xmldata/src/QoXMLDataFrameBufferImpl.h"
 #include "tests/Libs/xmldata/src/SerializerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataframebufferimpltest
+{
 using namespace serializertest;
 
 namespace
@@ -161,3 +165,5 @@ TEST(QoXMLDataFrameBufferImpl, SettingsAreUsed)
     EXPECT_EQ(Shown(ReadWindows(*buffer)), Shown(u"<a>\n  <b />\n</a>\n"));
 }
 } // namespace
+
+} // namespace qoxmldataframebufferimpltest

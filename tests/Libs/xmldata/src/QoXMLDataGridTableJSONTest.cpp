@@ -20,6 +20,10 @@
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatagridtablejsontest
+{
 namespace
 {
 using JSONTest::Narrow;
@@ -273,3 +277,5 @@ for i in range(0, len(lines), 2):
     EXPECT_EQ(shaped, expectedShaped);
 }
 } // namespace
+
+} // namespace qoxmldatagridtablejsontest

@@ -16,6 +16,10 @@
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatagridtabletest
+{
 namespace
 {
 using xmldatatest::Child;
@@ -822,3 +826,5 @@ TEST_F(GridTableTest, RowsMovedToAnotherParentOutliveTheirTableSafely)
     doc = NewDocument();
 }
 } // namespace
+
+} // namespace qoxmldatagridtabletest

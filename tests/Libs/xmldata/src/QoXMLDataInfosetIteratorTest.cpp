@@ -9,6 +9,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatainfosetiteratortest
+{
 using namespace xmldatatest;
 
 namespace
@@ -194,3 +198,5 @@ TEST_F(InfosetIteratorTest, CopiesOfAHandleMoveApart)
     EXPECT_TRUE(second.IsValid());
 }
 } // namespace
+
+} // namespace qoxmldatainfosetiteratortest

@@ -24,6 +24,10 @@
 #include "tests/Libs/xmldata/src/ScanTestBuffer.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatainitializertest
+{
 namespace
 {
 using Init = QoXMLDataInitializer;
@@ -265,3 +269,5 @@ TEST(QoXMLDataInitializerTest, CloneNodeCopiesDeeply)
 }
 
 } // namespace
+
+} // namespace qoxmldatainitializertest

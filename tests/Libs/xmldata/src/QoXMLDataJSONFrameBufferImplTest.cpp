@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 #include "tests/Libs/xmldata/src/JSONTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatajsonframebufferimpltest
+{
 namespace
 {
 using JSONTest::Narrow;
@@ -78,3 +82,5 @@ TEST_F(JSONFrameBufferTest, ContinuationModeAnswersWhetherTheWriterHasWork)
     EXPECT_EQ(b->GetSourceEnd(), static_cast<int32_t>(text.find("\"x\"") + 3));
 }
 } // namespace
+
+} // namespace qoxmldatajsonframebufferimpltest

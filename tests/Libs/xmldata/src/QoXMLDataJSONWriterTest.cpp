@@ -10,6 +10,10 @@
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatajsonwritertest
+{
 namespace
 {
 using JSONTest::Narrow;
@@ -231,3 +235,5 @@ TEST(QoXMLDataJSONWriter, RecognisesJSONNumbers)
     }
 }
 } // namespace
+
+} // namespace qoxmldatajsonwritertest

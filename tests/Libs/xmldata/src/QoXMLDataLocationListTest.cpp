@@ -16,6 +16,10 @@
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatalocationlisttest
+{
 using xmldatatest::Build;
 using xmldatatest::Child;
 using Step = QoXMLDataLocationStep;
@@ -941,3 +945,5 @@ TEST(QoXMLDataLocationListTest, FindsEveryNodeOfADocumentParsedAgain)
     EXPECT_GT(documents, 200u);
     EXPECT_GT(found, 4000u);
 }
+
+} // namespace qoxmldatalocationlisttest

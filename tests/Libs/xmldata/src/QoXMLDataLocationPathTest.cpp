@@ -5,6 +5,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatalocationpathtest
+{
 using namespace xmldatatest;
 
 namespace
@@ -88,3 +92,5 @@ TEST_F(LocationPathTest, DocumentOrderForwardAndBackward)
     EXPECT_TRUE(std::equal(forward.begin(), forward.end(), backward.rbegin()));
 }
 } // namespace
+
+} // namespace qoxmldatalocationpathtest

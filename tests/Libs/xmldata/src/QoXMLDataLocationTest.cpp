@@ -4,6 +4,10 @@
 
 #include "Libs/qocore/QoStringPool.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatalocationtest
+{
 namespace
 {
 using Step = QoXMLDataLocationStep;
@@ -182,3 +186,5 @@ TEST(QoXMLDataLocationTest, EmptyLocationIsSharedAndEmpty)
     // Equal to any unnamed location without steps, whatever its range.
     EXPECT_TRUE(empty.Equals(QoXMLDataLocation(u"", 3, 4)));
 }
+
+} // namespace qoxmldatalocationtest

@@ -6,6 +6,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatalookuptest
+{
 using namespace xmldatatest;
 
 namespace
@@ -140,3 +144,5 @@ TEST(QoXMLDataLookup, FindElementByScanHandleWithoutScannedNodes)
     EXPECT_EQ(QoXMLData::FindElementByScanHandle(&doc, QoXMLData::NoScanHandle), &doc);
 }
 } // namespace
+
+} // namespace qoxmldatalookuptest

@@ -9,6 +9,10 @@
 #include "Libs/xmldata/src/QoXMLDataXMLDocStruct.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatanamespacequeriestest
+{
 using namespace xmldatatest;
 
 namespace
@@ -269,3 +273,5 @@ TEST(QoXMLDataNamespaceQueries, XmlNamespaceOnNodesWithoutDeclarations)
     EXPECT_EQ(Prefix(FindPrefixOfNamespace(&loose, u"http://www.w3.org/2000/xmlns/")), "null");
 }
 } // namespace
+
+} // namespace qoxmldatanamespacequeriestest

@@ -12,6 +12,10 @@
 #include "Libs/xmldata/src/QoXMLDataText.h"
 #include "Libs/xmldata/src/QoXMLDataViewState.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatanodelinktest
+{
 namespace
 {
 class Entity : public QoReferenceCounted
@@ -310,3 +314,5 @@ TEST(QoXMLDataNodeLinkTest, CopyFromReplacesWhatALinkHeld)
     EXPECT_EQ(second->refCount, 1u);
     EXPECT_EQ(first->refCount, 1u);
 }
+
+} // namespace qoxmldatanodelinktest

@@ -8,6 +8,10 @@
 #include "Libs/xmldata/src/QoXMLUndoStep.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatascoperecordtest
+{
 using namespace xmldatatest;
 
 namespace
@@ -162,3 +166,5 @@ TEST(QoXMLDataScope, DeletedDeclarationsLeaveTheStoreList)
     EXPECT_TRUE(store->GetNamespaceDeclarations().empty());
 }
 } // namespace
+
+} // namespace qoxmldatascoperecordtest

@@ -10,6 +10,10 @@
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataText.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatastoretest
+{
 namespace
 {
 std::u16string Text(const char16_t* p)
@@ -810,3 +814,5 @@ TEST(QoXMLDataStoreTest, MovingOutOfTheDefaultStoreKeepsASharingStoresNames)
     EXPECT_EQ(Text(kept.GetText()), u"kept text");
     EXPECT_EQ(defaultStore->FindName(u"kept-name", 9), kept.GetName());
 }
+
+} // namespace qoxmldatastoretest

@@ -21,6 +21,10 @@
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatatest
+{
 using namespace xmldatatest;
 
 namespace
@@ -608,3 +612,5 @@ TEST(QoXMLDataMoveToStore, EntityProtectorHearsOfTheMove)
     EXPECT_EQ(e->GetLink()->store, target.GetStore());
 }
 } // namespace
+
+} // namespace qoxmldatatest

@@ -10,6 +10,10 @@
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataviewflagstest
+{
 namespace
 {
 using xmldatatest::Child;
@@ -74,3 +78,5 @@ TEST_F(ViewFlagsTest, OutermostGoverningAncestorAnswers)
     EXPECT_EQ(Flags(1), "1 1 1i 0i 1i");
 }
 } // namespace
+
+} // namespace qoxmldataviewflagstest

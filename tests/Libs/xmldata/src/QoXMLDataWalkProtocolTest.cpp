@@ -16,6 +16,10 @@
 #include "Libs/xmldata/src/QoXMLDataWriteOptions.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatawalkprotocoltest
+{
 namespace
 {
 struct WalkRelayLog
@@ -152,3 +156,5 @@ TEST(QoXMLDataWalkProtocolTest, LookUpFindsAChildThatAppearsOnlyAfterItsPredeces
     EXPECT_EQ(std::u16string(found->GetName()), u"e2");
     EXPECT_EQ(log.left, (std::vector<std::u16string>{u"e0", u"e1"}));
 }
+
+} // namespace qoxmldatawalkprotocoltest

@@ -16,6 +16,10 @@
 #include "tests/Libs/xmldata/src/DeclarationTreeFixture.h"
 #include "tests/Libs/xmldata/src/SerializerTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldatawritexmltest
+{
 using namespace serializertest;
 
 namespace
@@ -341,3 +345,5 @@ TEST(QoXMLDataWriteXML, WritesAtAPositionAndGrows)
     EXPECT_GE(out.GetCapacity(), 21);
 }
 } // namespace
+
+} // namespace qoxmldatawritexmltest

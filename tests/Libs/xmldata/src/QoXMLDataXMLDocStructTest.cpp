@@ -6,6 +6,10 @@
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataxmldocstructtest
+{
 using namespace xmldatatest;
 
 namespace
@@ -161,3 +165,5 @@ TEST(QoXMLDataFragment, DeleteAllChildrenNeverResetsTheStore)
     EXPECT_EQ(fragment->GetStore()->FindName(u"declared", 8), name);
     fragment->DeleteSelf();
 }
+
+} // namespace qoxmldataxmldocstructtest

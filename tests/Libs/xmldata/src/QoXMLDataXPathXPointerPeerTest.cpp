@@ -25,6 +25,10 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataxpathxpointerpeertest
+{
 namespace xpathxpointerpeertest
 {
 namespace fs = std::filesystem;
@@ -284,3 +288,5 @@ TEST(QoXMLDataXPathXPointerDocBookPeer, ExampleElements)
     CheckFiles(FilesIn("/usr/share/doc/docbook-xml/examples", {".xml"}));
 }
 } // namespace xpathxpointerpeertest
+
+} // namespace qoxmldataxpathxpointerpeertest

@@ -10,6 +10,10 @@
 #include "Libs/xmldata/src/QoXMLSAX2EntityResolver.h"
 #include "tests/support/StringText.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmldataxpathxpointertest
+{
 namespace xpathxpointertest
 {
 struct PositionCase
@@ -137,3 +141,5 @@ TEST(QoXMLDataXPathXPointer, IdentifiersFromTheDocumentTypeStartThePointer)
     }
 }
 } // namespace xpathxpointertest
+
+} // namespace qoxmldataxpathxpointertest

@@ -16,6 +16,10 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlnamespace_qnametest
+{
 namespace
 {
 // Keeps every report as "line production text"; installs itself for its lifetime.
@@ -194,3 +198,5 @@ TEST(QoXMLQName, ItemsSplitTheirNamesWithAndWithoutChecks)
     EXPECT_EQ(handler.reports, (std::vector<std::string>{"126 NCName a:b", "148 NCName 1q"}));
 }
 } // namespace
+
+} // namespace qoxmlnamespace_qnametest

@@ -9,6 +9,10 @@
 #include "Libs/qocore/QoString.h"
 #include "tests/support/Utf8.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerattlisttextsplittertest
+{
 namespace
 {
 // Pieces as "N:" or "L:" plus their text, joined by "|".
@@ -102,3 +106,5 @@ TEST(QoXMLScannerAttlistTextSplitter, RejectedTexts)
     }
 }
 } // namespace
+
+} // namespace qoxmlscannerattlisttextsplittertest

@@ -18,6 +18,10 @@
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/support/TestPaths.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerdriverjsontest
+{
 namespace
 {
 using JSONTest::Dump;
@@ -273,3 +277,5 @@ TEST(QoXMLScannerDriverJSON, AgreesWithTheJSONTestSuite)
     EXPECT_GT(checked, 200);
 }
 } // namespace
+
+} // namespace qoxmlscannerdriverjsontest

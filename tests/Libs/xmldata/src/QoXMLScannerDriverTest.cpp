@@ -17,6 +17,10 @@
 #include "io/resolver/QoXMLFileError.h"
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerdrivertest
+{
 namespace
 {
 constexpr int32_t Nmtokens = 28;
@@ -586,3 +590,5 @@ TEST(QoXMLScannerDriverTest, AnEntityDocumentOfNoKnownKindIsOnlyChecked)
     EXPECT_EQ(driver.ParseStringToEntityDocument(u"<a/>", -1, false, nullptr, false), nullptr);
 }
 } // namespace
+
+} // namespace qoxmlscannerdrivertest

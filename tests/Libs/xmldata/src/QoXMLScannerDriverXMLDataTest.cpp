@@ -20,6 +20,10 @@
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerdriverxmldatatest
+{
 namespace
 {
 constexpr int32_t ExtParsedEnt = 54;
@@ -455,3 +459,5 @@ TEST(QoXMLScannerDriverXMLDataTest, NestingBeyondTheLimitIsAScannerError)
     }
 }
 } // namespace
+
+} // namespace qoxmlscannerdriverxmldatatest

@@ -11,6 +11,10 @@
 #include "Libs/xmldata/src/QoXMLDataLocationList.h"
 #include "Libs/xmldata/src/QoXMLSpecBaseURLs.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannererrormessagestest
+{
 namespace
 {
 std::u16string Str(const QoString& text)
@@ -230,3 +234,5 @@ TEST(QoXMLScannerErrorMessagesTest, LinesAreAppendedAfterWhatTheListHolds)
     QoXMLDataLocationList::Destroy(list);
 }
 } // namespace
+
+} // namespace qoxmlscannererrormessagestest

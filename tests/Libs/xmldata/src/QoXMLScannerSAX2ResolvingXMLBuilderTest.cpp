@@ -13,6 +13,10 @@
 #include "Libs/xmldata/src/QoXMLSAX2EntityResolver.h"
 #include "Libs/xmldata/src/QoXMLScannerDriver.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannersax2resolvingxmlbuildertest
+{
 namespace
 {
 std::string ResolvingUtf8(std::u16string_view text)
@@ -364,3 +368,5 @@ TEST(QoXMLScannerSAX2ResolvingXMLBuilderTest, LineEndsAreReadExceptInReplacement
     };
     EXPECT_EQ(handler.events, events);
 }
+
+} // namespace qoxmlscannersax2resolvingxmlbuildertest

@@ -23,6 +23,10 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/XmlconfCases.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannersax2xmlbuildertest
+{
 namespace
 {
 namespace fs = std::filesystem;
@@ -658,3 +662,5 @@ TEST(QoXMLScannerSAX2XMLBuilderTest, ConformanceSuiteValidCasesStreamAsLibxml2)
     std::cout << "\n";
     EXPECT_GT(compared, 100);
 }
+
+} // namespace qoxmlscannersax2xmlbuildertest

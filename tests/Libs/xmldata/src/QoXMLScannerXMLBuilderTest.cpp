@@ -7,6 +7,10 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerState.h"
 #include "tests/Libs/xmldata/src/ScanTestBuffer.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerxmlbuildertest
+{
 namespace
 {
 // A builder that keeps every default.
@@ -88,3 +92,5 @@ TEST(QoXMLScannerXMLBuilderTest, SkipToMarkupBoundaryReadsOnFromAPositionBeforeT
 }
 
 } // namespace
+
+} // namespace qoxmlscannerxmlbuildertest

@@ -17,6 +17,10 @@
 #include "tests/Libs/xmldata/src/DataBuilderTestSupport.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerxmldatabuilderdeclarationtest
+{
 using namespace databuildertest;
 
 namespace
@@ -569,3 +573,5 @@ TEST(QoXMLScannerXMLDataBuilderDeclarations, ResynchronisedElementAndEntityKeepT
     EXPECT_EQ(DescribeTree(dtd.get()), "#2:(E e/6.0=( a , %m; b ),ENTITY v=%w; junk)");
 }
 } // namespace
+
+} // namespace qoxmlscannerxmldatabuilderdeclarationtest

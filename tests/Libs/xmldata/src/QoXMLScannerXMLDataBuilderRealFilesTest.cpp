@@ -42,6 +42,10 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerxmldatabuilderrealfilestest
+{
 namespace fs = std::filesystem;
 
 using namespace peertest;
@@ -387,3 +391,5 @@ TEST(QoXMLScannerXMLDataBuilderRealFiles, W3CSGMLLibraryDTDFiles)
         EXPECT_EQ(tally.readWithPeer.count(driverDTD), 1u) << driverDTD;
 }
 } // namespace
+
+} // namespace qoxmlscannerxmldatabuilderrealfilestest

@@ -20,6 +20,10 @@
 #include "tests/Libs/xmldata/src/WindowedTestBuffer.h"
 #include "tests/support/NodeHolder.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlscannerxmldatabuildertest
+{
 using namespace databuildertest;
 
 namespace
@@ -279,3 +283,5 @@ TEST(QoXMLScannerXMLDataBuilder, StandaloneValueBetweenTheQuotes)
     }
 }
 } // namespace
+
+} // namespace qoxmlscannerxmldatabuildertest

@@ -9,6 +9,10 @@
 #include "settings/undo/QoUndoManager.h"
 #include "tests/Libs/xmldata/src/XMLDataTestSupport.h"
 
+// A namespace of its own, so that the file shares a unity batch with sources that use the
+// same file-local names.
+namespace qoxmlundosteptest
+{
 namespace
 {
 
@@ -116,3 +120,5 @@ TEST(QoXMLUndoStepTest, ATreeEditUndoneAndRedoneThroughTheManager)
 }
 
 } // namespace
+
+} // namespace qoxmlundosteptest
