@@ -38,6 +38,11 @@ endif()
 
 set(qo_suites "")
 string(REPLACE ";" "\\;" qo_output "${qo_output}")
+# A list element that holds an unmatched square bracket swallows the line ends that follow it up to
+# the next closing one, and with them the suites listed there; the parameters that the listing prints
+# ("'[' nor a blank") hold such brackets, and suite names never do.
+string(REPLACE "[" "(" qo_output "${qo_output}")
+string(REPLACE "]" ")" qo_output "${qo_output}")
 string(REPLACE "\n" ";" qo_lines "${qo_output}")
 foreach(qo_line IN LISTS qo_lines)
   # A suite line is not indented and ends with '.', perhaps followed by a comment (typed tests).
