@@ -18,6 +18,9 @@ namespace
 {
 // A pane's room around its text.
 const int textMargin = 12;
+// The toolkit's generic bar draws a field's text this far inside the field's borders, on each side,
+// and ellipsizes what does not fit between.
+const int fieldTextMargin = 2;
 
 std::u16string IndicatorText(UINT id)
 {
@@ -80,6 +83,15 @@ int CMFCStatusBar::OnCreate(LPCREATESTRUCT)
     if (auto* font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)))
         m_bar->SetFont(font->font);
     m_bar->SetSize(QoGetWxWindow()->GetClientSize());
+    // A pane's width is the room for its text; the toolkit takes a field's borders out of the
+    // width it is given, so they are measured once on a field of a known width.
+    const int probe = 100;
+    m_bar->SetStatusWidths(1, &probe);
+    wxRect field;
+    m_fieldInset = 2 * fieldTextMargin;
+    if (m_bar->GetFieldRect(0, field))
+        m_fieldInset += std::max(0, probe - field.width);
+    m_bar->SetStatusWidths(1, nullptr);
     auto alive = m_alive;
     m_bar->Bind(wxEVT_IDLE,
                 [this, alive](wxIdleEvent& event)
@@ -161,7 +173,7 @@ void CMFCStatusBar::Apply()
     std::vector<int> styles(size_t(count), wxSB_NORMAL);
     for (size_t i = 0; i < m_panes.size(); ++i)
     {
-        widths[i] = (m_panes[i].style & SBPS_STRETCH) != 0 ? -1 : m_panes[i].width;
+        widths[i] = (m_panes[i].style & SBPS_STRETCH) != 0 ? -1 : m_panes[i].width + m_fieldInset;
         styles[i] = (m_panes[i].style & SBPS_NOBORDERS) != 0 ? wxSB_FLAT
                     : (m_panes[i].style & SBPS_POPOUT) != 0  ? wxSB_RAISED
                                                              : wxSB_SUNKEN;
@@ -232,7 +244,7 @@ int CMFCStatusBar::GetPaneWidth(int index) const
     {
         wxRect rect;
         if (m_bar->GetFieldRect(index, rect))
-            return rect.width;
+            return std::max(0, rect.width - 2 * fieldTextMargin);
     }
     return m_panes[size_t(index)].width;
 }

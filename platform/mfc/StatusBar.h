@@ -94,5 +94,7 @@ private:
 
     std::vector<Pane> m_panes;
     wxStatusBar* m_bar = nullptr;
+    // What the toolkit's field takes around its text: its borders and text margins.
+    int m_fieldInset = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

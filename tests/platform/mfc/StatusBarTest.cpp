@@ -169,6 +169,73 @@ TEST_F(StatusBarTest, PanesAreAsWideAsTheirTextAndTheMessagePaneStretches)
     EXPECT_FALSE(bar.SetIndicators(nullptr, 2));
 }
 
+// A pane fitted to its text, as the main window fits its key indicators (the text's width and 4),
+// shows the whole text: the toolkit draws it inside the field's borders after a margin, so the
+// field is wider than the pane by what the toolkit takes; the pane's width reads back as set.
+TEST_F(StatusBarTest, APaneFittedToItsTextShowsItWhole)
+{
+    KeyStatusBar bar;
+    bar.on = {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL};
+    ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 60601));
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    ASSERT_TRUE(bar.SetIndicators(indicators, 4));
+    bar.SetWindowPos(nullptr, 0, 0, 400, 24, SWP_NOZORDER);
+    bar.OnUpdateCmdUI(frame, FALSE);
+    wxStatusBar* toolkit = bar.QoGetStatusBar();
+
+    CClientDC dc(&bar);
+    CFont* old = dc.SelectObject(bar.GetFont());
+    struct Case
+    {
+        int pane;
+        const char16_t* text;
+        int room; // the pane's width less the text's
+        bool whole;
+    };
+    const Case cases[] = {
+        {1, u"CAP", 4, true},    {2, u"NUM", 4, true},  {3, u"SCRL", 4, true},
+        {1, u"CAP", 0, true},    {3, u"SCRL", 30, true},
+        {1, u"CAP", -8, false}, // too narrow: the check does see what is drawn
+    };
+    for (const Case& c : cases)
+    {
+        const std::u16string text = c.text;
+        ASSERT_EQ(Utf8(text), Utf8(bar.GetPaneText(c.pane)));
+        const int textWidth = dc.GetTextExtent(text.c_str(), int(text.size())).cx;
+        const int width = textWidth + c.room;
+        bar.SetPaneInfo(c.pane, bar.GetItemID(c.pane), 0, width);
+        toolkit->Refresh();
+        toolkit->Update();
+        QoPumpFor(30);
+
+        UINT id = 0, style = 0;
+        int readBack = 0;
+        bar.GetPaneInfo(c.pane, id, style, readBack);
+        EXPECT_EQ(width, readBack) << Utf8(text) << " " << c.room;
+        EXPECT_EQ(width, bar.GetPaneWidth(c.pane)) << Utf8(text) << " " << c.room;
+        EXPECT_EQ(c.whole, !toolkit->GetField(c.pane).IsEllipsized()) << Utf8(text) << " " << c.room;
+        EXPECT_EQ(Utf8(text), toolkit->GetStatusText(c.pane).utf8_string());
+        // The field holds the pane's width inside its borders and text margins.
+        wxRect field;
+        ASSERT_TRUE(toolkit->GetFieldRect(c.pane, field));
+        if (c.whole)
+        {
+            EXPECT_GE(field.width - 2 * 2, textWidth) << Utf8(text) << " " << c.room;
+        }
+    }
+    dc.SelectObject(old);
+
+    // The message pane's width is what its text has: its field less the margins, and it shrinks
+    // by what a wider indicator takes.
+    wxRect message;
+    ASSERT_TRUE(toolkit->GetFieldRect(0, message));
+    EXPECT_EQ(message.width - 2 * 2, bar.GetPaneWidth(0));
+    const int before = bar.GetPaneWidth(0);
+    bar.SetPaneWidth(3, bar.GetPaneWidth(3) + 20);
+    EXPECT_EQ(before - 20, bar.GetPaneWidth(0));
+    bar.DestroyWindow();
+}
+
 TEST_F(StatusBarTest, TheFramesMessagesGoToTheMessagePane)
 {
     frame->SetMessageText(u"Loading the ontology");
