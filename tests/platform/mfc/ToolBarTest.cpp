@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "platform/mfc/DialogControls.h"
 #include "platform/mfc/SettingsStore.h"
+#include "platform/win32/Registry.h"
 #include "tests/platform/mfc/BarsTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -37,11 +39,15 @@ wxColour ToolColour(CMFCToolBar& bar, int index)
     return wxColour(image.GetRed(8, 8), image.GetGreen(8, 8), image.GetBlue(8, 8));
 }
 
+// A registry of its own for each test, so that what a test stores and reads back is its own alone:
+// the suites of this program run side by side, in processes of their own.
 class ToolBarTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        setenv("MORVANE_REGISTRY_DIR", folder.Path().c_str(), 1);
+        QoRegistryForgetHives();
         frame = MakeFrame(record);
         ASSERT_NE(nullptr, frame);
         QoPumpFor(20);
@@ -51,8 +57,11 @@ protected:
         if (frame != nullptr)
             frame->DestroyWindow();
         QoPumpFor(20);
+        QoRegistryForgetHives();
+        unsetenv("MORVANE_REGISTRY_DIR");
     }
 
+    TempFolder folder;
     FrameRecord record;
     TestFrame* frame = nullptr;
 };
