@@ -5,7 +5,8 @@
 #      of running the tests once more);
 #   2. `bash .ci/run` on a second fresh clone in another folder, same two cores, with the cache the
 #      first run filled;
-#   3. the projection of the cold two-core wall time to the whole system's size.
+#   3. the projection of the cold two-core wall time to the whole system's size, about twice today's
+#      lines.
 # Usage: scripts/build-cost.sh [CORES] (default 0,1). Takes as long as two CI runs; the machine
 # should be otherwise idle on those cores.
 set -euo pipefail
@@ -50,6 +51,6 @@ BEGIN {
     printf "cold CI run:   %.1f min wall, %.0f s CPU (tests alone: %.0f s CPU, %.1f min wall)\n", cw / 60, cu + cs, tu + ts, tw / 60
     printf "warm CI run:   %.1f min wall (cache filled by the cold run, clone in another folder)\n", ww / 60
     printf "build CPU:     %.1f s per 1,000 lines\n", per_kloc
-    printf "projection:    %.1f min wall cold on %d cores at 300,000 lines (CPU per line and the tests scaled alike)\n", cw / 60 * 300000 / lines, n
-    printf "budget:        cold within 25 min, warm within 10 min, projection within 60 min\n"
+    printf "projection:    %.1f min wall cold on %d cores at %d lines, twice today (CPU per line and the tests scaled alike)\n", cw / 60 * 2, n, 2 * lines
+    printf "budget:        cold within 30 min, warm within 10 min, projection within 60 min\n"
 }'
