@@ -398,7 +398,11 @@ BOOL QoGridComboViewEdit::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR win
     m_listTextView.reset(view->CreateListTextView(this));
     CWnd* host = view->GetHostWindow(m_cell);
     CRect drop = view->GetDropDownRect(m_cell, view->GetContentRect(m_cell));
-    host->ClientToScreen(&drop);
+    POINT origin{0, 0};
+    host->ClientToScreen(&origin);
+    m_hostOrigin = origin;
+    m_knowsHostOrigin = true;
+    drop.OffsetRect(origin.x, origin.y);
     // A pop-up above everything, so that the list may reach past the cell's window. Its frame serves
     // the next edit's list.
     QoReusePopupFrame(*m_listGrid);
@@ -451,7 +455,11 @@ void QoGridComboViewEdit::ShowList(bool show)
         content.right = content.left + info.Width();
         content.bottom = content.top + info.Height();
         CRect drop = view->GetDropDownRect(m_cell, content);
-        host->ClientToScreen(&drop);
+        if (m_knowsHostOrigin)
+            drop.OffsetRect(m_hostOrigin.x, m_hostOrigin.y);
+        else
+            host->ClientToScreen(&drop);
+        m_knowsHostOrigin = false;
         m_listGrid->MoveWindow(&drop, FALSE);
         SyncListToText(false);
         m_listGrid->ShowWindow(SW_SHOWNA);
@@ -836,6 +844,7 @@ void QoGridComboView::OnEditBegun(QoGridCellPos cell)
             editor->ShowList(true);
         else
             editor->SyncListToText(false);
+        editor->ForgetHostOrigin();
     }
     // The cell now holds the editor and, with a button, the button's state: nothing else changed.
     if (QoGrid* grid = GetGrid(); grid != nullptr && grid->GetSafeHwnd() != nullptr)

@@ -94,6 +94,8 @@ public:
     virtual bool MatchesExactlyFirst() { return false; }
 
     void ShowList(bool show);
+    // From the edit's start on, the list asks where the host window is when it is shown.
+    void ForgetHostOrigin() { m_knowsHostOrigin = false; }
     bool IsListVisible() const;
     // The list's current item becomes the editor's text.
     void TakeListItem();
@@ -122,6 +124,11 @@ protected:
     bool m_swallowAltUp = false;
     std::vector<int> m_columnWidths;
     uint64_t m_editSerial;
+    // The host window's screen origin taken when the list was made, for the list shown as the edit
+    // begins: nothing moves the host in between, and asking the display server again costs a round trip.
+    // Unset once the edit has begun.
+    bool m_knowsHostOrigin = false;
+    CPoint m_hostOrigin;
     // Where the search passes for the text last searched may begin: every item before a pass's start
     // fails that pass for the text.
     struct SearchStarts

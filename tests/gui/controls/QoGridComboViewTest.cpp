@@ -487,6 +487,53 @@ TEST_F(ComboTest, AltDownTogglesTheListAndTheArrowsTakeItsItems)
     EXPECT_EQ(cells.At(1, row), view.items[size_t(start + 1)]);
 }
 
+TEST_F(ComboTest, TheListOpensUnderItsCellWhereverTheFrameWentSinceTheEditBegan)
+{
+    // The list shown as the edit begins is placed from where the grid was when the edit made it; a
+    // list shown later is placed from where the grid is then.
+    struct Case
+    {
+        bool button;
+        const char* what;
+    };
+    const Case cases[] = {{false, "opened as the edit began, closed and opened again after the move"},
+                          {true, "opened first after the move"}};
+    const int row = 4;
+    const QoGridCellPos cell{1, row};
+    int shift = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        view.button = c.button;
+        grid.RecalcLayout(false);
+        frame.MoveWindow(shift, shift, 640, 460);
+        QoPumpFor(40);
+        auto expected = [&]
+        {
+            CRect r = view.GetDropDownRect(cell, view.GetContentRect(cell));
+            grid.ClientToScreen(&r);
+            return r;
+        };
+        EditByF2(row);
+        ASSERT_EQ(Editor()->IsListVisible(), !c.button);
+        if (!c.button)
+        {
+            EXPECT_EQ(ListScreenRect(), expected()) << "as the edit began";
+            input.Char(WXK_DOWN, wxMOD_ALT);
+            ASSERT_TRUE(QoPumpUntil([&] { return !Editor()->IsListVisible(); }));
+        }
+        shift += 37;
+        frame.MoveWindow(shift, shift, 640, 460);
+        QoPumpFor(40);
+        input.Char(WXK_DOWN, wxMOD_ALT);
+        ASSERT_TRUE(QoPumpUntil([&] { return Editor()->IsListVisible(); }));
+        QoPumpFor(40);
+        EXPECT_EQ(ListScreenRect(), expected()) << "after the frame moved by " << shift;
+        grid.EndEdit(false, true);
+        QoPumpFor(20);
+    }
+}
+
 TEST_F(ComboTest, KeysFasterThanPaintsLeaveTheListShowingWhereTheTextStands)
 {
     // The list moved by typing is painted with the next paint: keys that come at once move it several
