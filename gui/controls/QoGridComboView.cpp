@@ -97,9 +97,10 @@ uint64_t MixWord(uint64_t hash, uint64_t word)
     return hash ^ (hash >> 29);
 }
 
-// A hash of the texts, column by column, taken four code units at a time as they lie in memory. A
-// text's last word holds its remaining zero to three units with its top unit zero, which no full word
-// has (no text holds a zero unit): the words tell where each text ends.
+// A hash of the texts, column by column, taken four code units at a time, the first in the word's
+// lowest bits. A text's last word holds its remaining zero to three units with its top unit zero,
+// which no full word has (no text holds a zero unit): the words tell where each text ends. The units
+// are read once, the text's end found on the way.
 template <class TextAt> uint64_t Fingerprint(int columns, int count, TextAt textAt)
 {
     uint64_t hash = 0xCBF29CE484222325ull;
@@ -107,18 +108,34 @@ template <class TextAt> uint64_t Fingerprint(int columns, int count, TextAt text
         for (int row = 0; row < count; ++row)
         {
             const char16_t* text = textAt(column, row);
-            if (text == nullptr)
-                text = u"";
-            size_t length = std::char_traits<char16_t>::length(text);
-            for (; length >= 4; length -= 4, text += 4)
-            {
-                uint64_t word;
-                std::memcpy(&word, text, sizeof word);
-                hash = MixWord(hash, word);
-            }
-            uint64_t word = 0;
-            std::memcpy(&word, text, length * sizeof(char16_t));
-            hash = MixWord(hash, word);
+            uint64_t last = 0;
+            if (text != nullptr)
+                for (;; text += 4)
+                {
+                    const uint64_t a = text[0];
+                    if (a == 0)
+                        break;
+                    const uint64_t b = text[1];
+                    if (b == 0)
+                    {
+                        last = a;
+                        break;
+                    }
+                    const uint64_t c = text[2];
+                    if (c == 0)
+                    {
+                        last = a | b << 16;
+                        break;
+                    }
+                    const uint64_t d = text[3];
+                    if (d == 0)
+                    {
+                        last = a | b << 16 | c << 32;
+                        break;
+                    }
+                    hash = MixWord(hash, a | b << 16 | c << 32 | d << 48);
+                }
+            hash = MixWord(hash, last);
         }
     return hash;
 }
