@@ -8,9 +8,20 @@
 
 namespace
 {
+// The class record of copy strings, asked for once.
+const QoSymbolImplClass* CopyClass()
+{
+    static const QoSymbolImplClass* const record = QoSymbolStringImpl_Copy::GetClassRecord();
+    return record;
+}
+
 const QoSymbolStringImpl* AsString(const QoSymbol& s)
 {
-    if (s.IsNull() || !s.IsKindOf(QoSymbolStringImpl::GetStringClass()))
+    if (s.IsNull())
+        return nullptr;
+    // Nearly every text is a copy string: its class is known without a test of its ancestry.
+    const QoSymbolImplClass* cls = s.GetPointer()->GetClass();
+    if (cls != CopyClass() && !cls->IsKindOf(QoSymbolStringImpl::GetStringClass()))
         return nullptr;
     return static_cast<const QoSymbolStringImpl*>(s.GetPointer());
 }
@@ -38,6 +49,8 @@ bool QoSymbol::EqualsText(const char16_t* text) const
 
 const char16_t* QoSymbol::c_str() const
 {
+    if (ptr != nullptr && ptr->GetClass() == CopyClass())
+        return static_cast<const QoSymbolStringImpl_Copy*>(ptr)->QoSymbolStringImpl_Copy::c_str();
     const QoSymbolStringImpl* s = AsString(*this);
     const char16_t* text = s ? s->c_str() : nullptr;
     return text ? text : u"";

@@ -1001,7 +1001,7 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::LookUpQName(QoXMLVal_SchemaComponentImpl*
                                                    const QoSymbol& localName, const QoSymbol& ns, int space,
                                                    bool raise)
 {
-    auto* referencing = dynamic_cast<QoXMLVal_SchemaImpl*>(schema);
+    auto* referencing = QoXMLVal_SchemaImpl::From(schema);
     // The grammar the run resolves through, else the referencing document itself.
     auto* resolving = grammar.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass())
                           ? static_cast<QoXMLVal_SchemaImpl*>(grammar.GetPointer())

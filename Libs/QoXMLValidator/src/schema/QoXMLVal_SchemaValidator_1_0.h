@@ -249,6 +249,13 @@ public:
                                  bool raise);
 
     static const QoSymbolImplClass* GetSchemaClass();
+    // The component as a schema document, or null; the class is final, so its record tells
+    // without a walk of the type hierarchy.
+    static QoXMLVal_SchemaImpl* From(QoXMLVal_SchemaComponentImpl* component)
+    {
+        return component && component->GetClass() == GetSchemaClass() ? static_cast<QoXMLVal_SchemaImpl*>(component)
+                                                                       : nullptr;
+    }
 
     QoSymbol targetNamespace;
     QoSymbol documentURI;

@@ -229,7 +229,7 @@ void QoXMLVal_AttributeDeclarationImpl::ReadAttributes()
     }
     else if (!hasRef)
     {
-        auto* s = dynamic_cast<QoXMLVal_SchemaImpl*>(schema);
+        auto* s = QoXMLVal_SchemaImpl::From(schema);
         form = node->FindAttribute(u"form") ? ReadAttributeText(this, node, u"form", true)
                                             : (s ? s->attributeFormDefault : QoSymbol());
     }

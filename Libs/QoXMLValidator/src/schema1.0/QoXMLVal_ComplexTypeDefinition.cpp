@@ -481,7 +481,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ResolveDerivationSets()
         }
         return bits;
     };
-    auto* owningSchema = dynamic_cast<QoXMLVal_SchemaImpl*>(schema);
+    auto* owningSchema = QoXMLVal_SchemaImpl::From(schema);
     if (node && node->FindAttribute(u"block"))
         block = own(u"block");
     else if (owningSchema && !IsAnyType())

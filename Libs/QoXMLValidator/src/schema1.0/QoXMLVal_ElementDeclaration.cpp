@@ -47,7 +47,7 @@ QoXMLVal_SchemaValidator_1_0* Validator10(QoXMLVal_SchemaValidator* v)
 
 QoXMLVal_SchemaImpl* AsSchemaImpl(QoXMLVal_SchemaComponentImpl* c)
 {
-    return dynamic_cast<QoXMLVal_SchemaImpl*>(c);
+    return QoXMLVal_SchemaImpl::From(c);
 }
 
 // Parses a block or final set. Returns false (bits untouched) when a token is not allowed.

@@ -27,7 +27,7 @@ bool IsIdcSchemaElement(const QoXMLData* element, const char16_t* localName)
 
 QoXMLVal_SchemaImpl* OwningSchemaOf(const QoXMLVal_SchemaComponentImpl* component)
 {
-    return component ? dynamic_cast<QoXMLVal_SchemaImpl*>(component->GetSchema()) : nullptr;
+    return component ? QoXMLVal_SchemaImpl::From(component->GetSchema()) : nullptr;
 }
 
 void ReleaseChild(QoSymbol& held, QoXMLVal_SchemaComponentImpl* requester)

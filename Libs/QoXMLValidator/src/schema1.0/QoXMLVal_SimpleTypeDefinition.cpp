@@ -1203,7 +1203,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::ReadAttributes()
     const char16_t* text = node->GetAttributeValue(u"final", nullptr);
     bool fromDefault = false;
     if (!text)
-        if (auto* s = dynamic_cast<QoXMLVal_SchemaImpl*>(schema); s && s->finalDefaultStated)
+        if (auto* s = QoXMLVal_SchemaImpl::From(schema); s && s->finalDefaultStated)
         {
             text = s->finalDefaultText.c_str();
             fromDefault = true;
