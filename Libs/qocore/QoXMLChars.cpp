@@ -52,9 +52,42 @@ constexpr std::array<uint8_t, 0x10000> BuildFlagTable()
               QoXMLFlagPubidChar);
     return table;
 }
+
+constexpr std::array<uint8_t, 0x10000> kFlagTable = BuildFlagTable();
+
+// The number of runs of consecutive units that carry the flag.
+constexpr std::size_t CountRuns(uint8_t flag)
+{
+    std::size_t n = 0;
+    for (unsigned u = 0; u <= 0xFFFF; ++u)
+        if ((kFlagTable[u] & flag) && (u == 0 || !(kFlagTable[u - 1] & flag)))
+            ++n;
+    return n;
+}
+
+template <std::size_t N> constexpr std::array<QoXMLCharRange, N> BuildRuns(uint8_t flag)
+{
+    std::array<QoXMLCharRange, N> runs{};
+    std::size_t n = 0;
+    for (unsigned u = 0; u <= 0xFFFF; ++u)
+    {
+        if (!(kFlagTable[u] & flag))
+            continue;
+        unsigned last = u;
+        while (last < 0xFFFF && (kFlagTable[last + 1] & flag))
+            ++last;
+        runs[n++] = {char16_t(u), char16_t(last)};
+        u = last;
+    }
+    return runs;
+}
+
+// The name classes' runs, found by the compiler from the table.
+constexpr auto kNameStartRuns = BuildRuns<CountRuns(QoXMLFlagNameStart)>(QoXMLFlagNameStart);
+constexpr auto kNameCharRuns = BuildRuns<CountRuns(QoXMLFlagNameChar)>(QoXMLFlagNameChar);
 } // namespace
 
-constinit const std::array<uint8_t, 0x10000> QoXMLCharFlagTable = BuildFlagTable();
+constinit const std::array<uint8_t, 0x10000> QoXMLCharFlagTable = kFlagTable;
 
 bool IsXMLLetter(char16_t ch) noexcept
 {
@@ -83,15 +116,13 @@ bool IsXMLExtender(char16_t ch) noexcept
 
 void ForEachXMLNameRun(bool nameChars, void (*add)(void* context, char16_t first, char16_t last), void* context)
 {
-    const uint8_t flag = nameChars ? QoXMLFlagNameChar : QoXMLFlagNameStart;
-    for (unsigned u = 0; u <= 0xFFFF; ++u)
+    auto each = [&](const auto& runs)
     {
-        if (!(QoXMLCharFlagTable[u] & flag))
-            continue;
-        unsigned last = u;
-        while (last < 0xFFFF && (QoXMLCharFlagTable[last + 1] & flag))
-            ++last;
-        add(context, char16_t(u), char16_t(last));
-        u = last;
-    }
+        for (const QoXMLCharRange& run : runs)
+            add(context, run.first, run.last);
+    };
+    if (nameChars)
+        each(kNameCharRuns);
+    else
+        each(kNameStartRuns);
 }

@@ -1,8 +1,12 @@
 #include "Libs/qocore/QoXMLChars.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <libxml/chvalid.h>
 #include <libxml/parserInternals.h>
+
+#include "Libs/qocore/QoXMLNameRuns.h"
 
 namespace
 {
@@ -91,4 +95,46 @@ TEST(QoXMLChars, ChoicesOfTheStandard)
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.test(row.ch), row.expected) << "U+" << std::hex << unsigned(row.ch);
+}
+
+// The runs handed out for \i and \c: ascending, each as long as it can be, and together exactly the
+// units that libxml2's classes make name-start and name characters.
+TEST(QoXMLChars, NameRunsCoverExactlyTheNameClasses)
+{
+    const auto letter = [](unsigned c) { return xmlIsLetter(static_cast<int>(c)) != 0; };
+    const auto nameStart = [&](unsigned c) { return letter(c) || c == '_' || c == ':'; };
+    const auto nameChar = [&](unsigned c)
+    {
+        return nameStart(c) || xmlIsDigit(c) || xmlIsCombining(c) || xmlIsExtender(c) || c == '.' || c == '-';
+    };
+    for (const bool chars : {false, true})
+    {
+        std::vector<std::pair<unsigned, unsigned>> runs;
+        ForEachXMLNameRun(
+            chars,
+            [](void* context, char16_t first, char16_t last)
+            { static_cast<std::vector<std::pair<unsigned, unsigned>>*>(context)->emplace_back(first, last); },
+            &runs);
+        ASSERT_FALSE(runs.empty());
+        std::vector<bool> covered(0x10000, false);
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            ASSERT_LE(runs[i].first, runs[i].second);
+            // A gap of at least one unit between runs: two touching runs would be one.
+            if (i > 0)
+            {
+                ASSERT_GT(runs[i].first, runs[i - 1].second + 1) << "run " << i;
+            }
+            for (unsigned c = runs[i].first; c <= runs[i].second; ++c)
+                covered[c] = true;
+        }
+        int mismatches = 0;
+        for (unsigned c = 0; c <= 0xFFFF; ++c)
+        {
+            if (covered[c] != (chars ? nameChar(c) : nameStart(c)) && ++mismatches <= 5)
+                ADD_FAILURE() << (chars ? "name char" : "name start") << " U+" << std::hex << c << ": in a run "
+                              << covered[c];
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
