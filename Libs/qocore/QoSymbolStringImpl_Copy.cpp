@@ -16,10 +16,8 @@ const QoSymbolImplClass* QoSymbolStringImpl_Copy::GetClass() const
     return GetClassRecord();
 }
 
-QoSymbolStringImpl_Copy* QoSymbolStringImpl_Copy::CreateUninitialised(size_t n)
+QoSymbolStringImpl_Copy* QoSymbolStringImpl_Copy::Allocate(size_t n)
 {
-    if (n == 0)
-        return nullptr;
     static_assert(sizeof(QoSymbolStringImpl_Copy) % alignof(char16_t) == 0);
     size_t bytes = 0;
     if (__builtin_add_overflow(n, size_t(1), &bytes) ||
@@ -29,16 +27,26 @@ QoSymbolStringImpl_Copy* QoSymbolStringImpl_Copy::CreateUninitialised(size_t n)
     void* block = std::malloc(bytes);
     if (block == nullptr)
         throw std::bad_alloc();
-    QoSymbolStringImpl_Copy* s = new (block) QoSymbolStringImpl_Copy(n);
+    return new (block) QoSymbolStringImpl_Copy(n);
+}
+
+QoSymbolStringImpl_Copy* QoSymbolStringImpl_Copy::CreateUninitialised(size_t n)
+{
+    if (n == 0)
+        return nullptr;
+    QoSymbolStringImpl_Copy* s = Allocate(n);
     std::memset(s->Chars(), 0, (n + 1) * sizeof(char16_t));
     return s;
 }
 
 QoSymbolStringImpl_Copy* QoSymbolStringImpl_Copy::CreateExact(const char16_t* text, size_t n)
 {
-    QoSymbolStringImpl_Copy* s = CreateUninitialised(n);
-    if (s != nullptr)
-        std::memcpy(s->Chars(), text, n * sizeof(char16_t));
+    if (n == 0)
+        return nullptr;
+    // The units are copied once: only the terminator is written besides them.
+    QoSymbolStringImpl_Copy* s = Allocate(n);
+    std::memcpy(s->Chars(), text, n * sizeof(char16_t));
+    s->Chars()[n] = 0;
     return s;
 }
 

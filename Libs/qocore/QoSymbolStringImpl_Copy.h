@@ -40,6 +40,9 @@ public:
     static const QoSymbolImplClass* GetClassRecord();
 
 private:
+    // The block for n units (at least 1) and the terminator, with the object made and the units
+    // not written.
+    static QoSymbolStringImpl_Copy* Allocate(size_t n);
     explicit QoSymbolStringImpl_Copy(size_t n) noexcept : length(n) {}
     ~QoSymbolStringImpl_Copy() override = default;
 
