@@ -1,7 +1,6 @@
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "Libs/xmldata/src/QoXMLDataChildList.h"
 #include "Libs/xmldata/src/QoXMLDataNodeLink.h"
@@ -78,7 +77,15 @@ void QoXMLDataAttr::SetNamePointer(const char16_t* value)
         name = value;
         return;
     }
-    if (std::u16string_view(value) == std::u16string_view(name))
+    // Compared in place up to the first difference: a new attribute's empty name differs at once.
+    const char16_t* a = value;
+    const char16_t* b = name;
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    if (*a == *b)
     {
         name = value;
         if (QoXMLDataScopeRecord* scope = owner->GetScopeRecord())

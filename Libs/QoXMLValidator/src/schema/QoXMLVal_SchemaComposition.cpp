@@ -15,6 +15,7 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -40,10 +41,12 @@ bool IsSchemaVocabulary(const QoXMLData* element, const char16_t* localName)
 {
     if (!element || !element->IsElement())
         return false;
-    const char16_t* ns = element->GetNamespaceURI();
+    // The local name first: the namespace is looked up through the scopes only for a match.
     const char16_t* local = element->GetLocalName();
-    return ns && local && std::u16string_view(ns) == XMLSchemaNamespace &&
-           std::u16string_view(local) == localName;
+    if (!local || !qoschema::SameZeroEndedText(local, localName))
+        return false;
+    const char16_t* ns = element->GetNamespaceURI();
+    return ns && qoschema::SameZeroEndedText(ns, XMLSchemaNamespace);
 }
 
 QoXMLData* DocumentElement(QoXMLData* document)

@@ -27,10 +27,12 @@ bool IsTopLevelItem(QoXMLData* element)
     QoXMLData* parent = element ? element->GetParent() : nullptr;
     if (!parent || !parent->IsElement())
         return false;
-    const char16_t* ns = parent->GetNamespaceURI();
+    // The local name first: the namespace is looked up through the scopes only for a match.
     const char16_t* local = parent->GetLocalName();
-    return ns && local && std::u16string_view(ns) == XMLSchemaNamespace &&
-           std::u16string_view(local) == u"schema";
+    if (!local || !qoschema::SameZeroEndedText(local, u"schema"))
+        return false;
+    const char16_t* ns = parent->GetNamespaceURI();
+    return ns && qoschema::SameZeroEndedText(ns, XMLSchemaNamespace);
 }
 
 QoXMLVal_SchemaComponentImpl* AsComponent(const QoSymbol& s)

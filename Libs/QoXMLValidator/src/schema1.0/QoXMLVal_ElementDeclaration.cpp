@@ -34,10 +34,12 @@ bool IsSchemaNamespaceElement(QoXMLData* element, const char16_t* localName)
 {
     if (!element || !element->IsElement())
         return false;
-    const char16_t* ns = element->GetNamespaceURI();
+    // The local name first: the namespace is looked up through the scopes only for a match.
     const char16_t* local = element->GetLocalName();
-    return ns && local && std::u16string_view(ns) == XMLSchemaNamespace &&
-           std::u16string_view(local) == localName;
+    if (!local || !qoschema::SameZeroEndedText(local, localName))
+        return false;
+    const char16_t* ns = element->GetNamespaceURI();
+    return ns && qoschema::SameZeroEndedText(ns, XMLSchemaNamespace);
 }
 
 QoXMLVal_SchemaValidator_1_0* Validator10(QoXMLVal_SchemaValidator* v)
