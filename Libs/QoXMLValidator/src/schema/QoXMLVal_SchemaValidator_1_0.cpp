@@ -149,11 +149,18 @@ void FindAttributes(const QoXMLData* element, const char16_t* const* names, size
         found[i] = nullptr;
     if (!element)
         return;
+    // The names' first units, folded into a word: an attribute whose first unit is none of them is
+    // passed by with one test.
+    uint64_t firsts = 0;
+    for (size_t i = 0; i < count; ++i)
+        firsts |= uint64_t(1) << (names[i][0] & 63);
     size_t left = count;
     for (QoXMLDataKindIterator it = element->BeginChildrenOfKind(QoXMLDataKind::Attribute); left && !it.IsEnd();
          it.Next())
     {
         const char16_t* name = it.Node()->GetName();
+        if (!(firsts & (uint64_t(1) << (name[0] & 63))))
+            continue;
         for (size_t i = 0; i < count; ++i)
             if (!found[i] && SameName(name, names[i]))
             {
