@@ -1323,6 +1323,30 @@ struct DTDInstance
     }
 };
 
+// libxml2's verdicts, which the saved copies below are judged by against their originals, tell each
+// document apart: valid, invalid, not read, in the order given, and nothing when the schema does not
+// compile, so that a judge that answers nothing leaves a copy unjudged instead of passing it.
+TEST_F(DTDGenerationTest, Libxml2VerdictsTellEachDocumentAndASchemaThatDoesNotCompile)
+{
+    if (!fs::exists("/usr/bin/xmllint"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xmllint is not installed";
+    }
+    const std::string schema = folder / "int.xsd", broken = folder / "broken.xsd";
+    std::ofstream(schema) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                             "<xs:element name='a' type='xs:int'/></xs:schema>";
+    std::ofstream(broken) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                             "<xs:element name='a' type='nothing'/></xs:schema>";
+    const std::string valid = folder / "valid one.xml", invalid = folder / "invalid.xml",
+                      unread = folder / "unread.xml";
+    std::ofstream(valid) << "<a>1</a>";
+    std::ofstream(invalid) << "<a>x</a>";
+    std::ofstream(unread) << "<a>";
+    EXPECT_EQ(QoSchemaSuite::Libxml2Verdicts(schema, {invalid, valid, unread, valid}), "IVNV");
+    EXPECT_EQ(QoSchemaSuite::Libxml2Verdicts(broken, {valid, unread}), "");
+    EXPECT_EQ(QoSchemaSuite::Libxml2Verdicts(folder / "absent.xsd", {valid}), "");
+}
+
 // Every schema of a W3C set that is valid and that the project loads gives a DTD that libxml2 reads
 // with no error of its own (schemas whose DTD is refused are listed with their cause), and saved as an
 // XML Schema it loads again with the same component tables.

@@ -12,14 +12,20 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include <poll.h>
-#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace QoSchemaSuite
 {
@@ -174,83 +180,77 @@ inline bool Libxml2Compiles(const std::string& path)
     xmlSchemaFreeParserCtxt(context);
     return ok;
 }
-// libxml2's verdicts (what xmllint --schema gives) on the documents against the schema document:
-// 'V' valid, 'I' invalid, 'N' not read; empty when the schema does not compile.
-inline std::string Libxml2VerdictsHere(const std::string& schemaPath,
-                                       const std::vector<std::string>& documents)
-{
-    xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-    xmlSetGenericErrorFunc(nullptr, Quiet);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler peerLeaksIgnored;
-#endif
-    xmlSchemaParserCtxtPtr context = xmlSchemaNewParserCtxt(schemaPath.c_str());
-    xmlSchemaSetParserErrors(context, Quiet, Quiet, nullptr);
-    xmlSchemaPtr schema = xmlSchemaParse(context);
-    xmlSchemaFreeParserCtxt(context);
-    std::string out;
-    if (!schema)
-        return out;
-    for (const std::string& d : documents)
-    {
-        xmlDocPtr doc =
-            xmlReadFile(d.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        if (!doc)
-        {
-            out += 'N';
-            continue;
-        }
-        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
-        xmlSchemaSetValidErrors(valid, Quiet, Quiet, nullptr);
-        out += xmlSchemaValidateDoc(valid, doc) == 0 ? 'V' : 'I';
-        xmlSchemaFreeValidCtxt(valid);
-        xmlFreeDoc(doc);
-    }
-    xmlSchemaFree(schema);
-    return out;
-}
-// Libxml2VerdictsHere in a child process given seconds at most: libxml2 makes its automata
-// deterministic state by state, and some content models (a repeated choice of counted elements)
-// take it minutes. "T" when the time ran out.
+// libxml2's verdicts on the documents against the schema document, as xmllint --schema gives them:
+// 'V' valid, 'I' invalid, 'N' not read; empty when the schema does not compile, "T" when xmllint has
+// not finished within the seconds given (libxml2 makes its automata deterministic state by state, and
+// some content models, a repeated choice of counted elements, take it minutes). xmllint runs as a
+// process of its own, spawned without copying this one: a fork of a sanitized test program costs
+// about a tenth of a second of the kernel's time in page tables and copied pages.
 inline std::string Libxml2Verdicts(const std::string& schemaPath, const std::vector<std::string>& documents,
                                    int seconds = 10)
 {
+    const std::string limit = std::to_string(seconds);
+    std::vector<std::string> arguments = {"/usr/bin/timeout", limit, "/usr/bin/xmllint", "--noout",
+                                          "--nonet", "--schema", schemaPath};
+    arguments.insert(arguments.end(), documents.begin(), documents.end());
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     int ends[2];
-    if (pipe(ends) != 0)
-        return Libxml2VerdictsHere(schemaPath, documents);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        close(ends[0]);
-        const std::string verdicts = Libxml2VerdictsHere(schemaPath, documents) + "\n";
-        if (write(ends[1], verdicts.data(), verdicts.size()) < 0)
-            _exit(1);
-        _exit(0);
-    }
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t child = -1;
+    const bool spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
-    std::string out;
-    bool ended = false;
-    for (int waited = 0; waited < seconds * 10 && !ended; ++waited)
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; spawned && (n = read(ends[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            said.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    close(ends[0]);
+    int status = 0;
+    if (!spawned || waitpid(child, &status, 0) != child)
+        return "";
+    // timeout's own status when the time ran out.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 124)
+        return "T";
+    // xmllint goes on without the schema when it does not compile (and ends with status 5, unless a
+    // document that does not read sets another).
+    if ((WIFEXITED(status) && WEXITSTATUS(status) == 5) ||
+        said.find("WXS schema " + schemaPath + " failed to compile") != std::string::npos)
+        return "";
+    std::map<std::string, char> verdicts;
+    for (size_t at = 0, end; at < said.size(); at = end + 1)
     {
-        pollfd p{ends[0], POLLIN, 0};
-        if (poll(&p, 1, 100) > 0)
+        end = said.find('\n', at);
+        if (end == std::string::npos)
+            end = said.size();
+        const std::string line = said.substr(at, end - at);
+        for (const auto& [suffix, verdict] : {std::pair<const char*, char>{" validates", 'V'},
+                                              {" fails to validate", 'I'},
+                                              {" validation generated an internal error", 'I'}})
         {
-            char buffer[4096];
-            const ssize_t n = read(ends[0], buffer, sizeof buffer);
-            if (n <= 0)
-                ended = true;
-            else
-                out.append(buffer, static_cast<size_t>(n));
-            ended = ended || (!out.empty() && out.back() == '\n');
+            const size_t length = std::strlen(suffix);
+            if (line.size() > length && line.compare(line.size() - length, length, suffix) == 0)
+                verdicts.emplace(line.substr(0, line.size() - length), verdict);
         }
     }
-    close(ends[0]);
-    if (!ended)
+    // A document that does not read has no verdict line.
+    std::string out;
+    for (const std::string& d : documents)
     {
-        kill(child, SIGKILL);
-        out = "T\n";
+        const auto found = verdicts.find(d);
+        out += found == verdicts.end() ? 'N' : found->second;
     }
-    waitpid(child, nullptr, 0);
-    return out.empty() ? out : out.substr(0, out.size() - 1);
+    return out;
 }
 } // namespace QoSchemaSuite
