@@ -15,10 +15,12 @@ if(QO_SANITIZE)
   set(QO_TEST_SANITIZE_OPTIONS -fno-sanitize=vptr,null,alignment,object-size
                                -fno-sanitize-address-use-after-scope)
   # The libraries compile optimised (qo_add_library, and the toolkit's precompiled header they share):
-  # the suites spend most of their time in library code, which -O1 runs in little more than half the
-  # time under the sanitizers, for about a fifth more compile time of the libraries. Test sources keep
-  # -O0, as they are most of the build and little of the run.
-  set(QO_LIBRARY_OPTIONS -O1)
+  # the suites spend most of their time in library code, which optimised runs in little more than half
+  # the time under the sanitizers. -Og runs them as fast as -O1 and leaves out the passes that made
+  # -O1 cost nearly half again as much to compile: the libraries took 1,042 processor seconds instead
+  # of 1,503, and the twelve longest computing suites 359 s either way. Test sources keep -O0, as
+  # they are most of the build and little of the run.
+  set(QO_LIBRARY_OPTIONS -Og)
   # What qo_cold_sources gives the library sources that hold only tables and the small functions made
   # from them (the classes of the message kinds): called once per message shown, they lose nothing
   # that shows at run time unoptimised, where -O1 takes two to three times as long to compile them.
