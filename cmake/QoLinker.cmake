@@ -43,3 +43,34 @@ function(qo_pack_relocations target)
     target_link_options(${target} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
   endif()
 endfunction()
+
+# The loader looks every symbol a start binds (about 39,000 in the editor's) up along the program's
+# libraries in the order of its needed list and then of theirs, and most of them end in a few
+# libraries: the toolkit's core and base, its GL dispatch library, the C and C++ runtimes, GLib and
+# GTK (counted with LD_DEBUG=bindings). Named first, those are found after a few checks instead of
+# after up to forty other libraries' (the toolkit's core binds ten thousand symbols to itself, the GL
+# library three and a half thousand). Every one of them is loaded anyway. Where two libraries define
+# a name (vtables of the toolkit's inline classes, which several of its libraries carry, and the
+# math functions that libm repeats from libc) the first in the new order wins: the same definition.
+# Not for the sanitizer build, whose runtime has to come first.
+set(QO_LOADER_FIRST_LIBRARIES
+    libwx_gtk3u_core-3.2.so.0 libepoxy.so.0 libwx_baseu-3.2.so.0 libc.so.6 libglib-2.0.so.0 libstdc++.so.6
+    libgtk-3.so.0 libgobject-2.0.so.0 libwx_gtk3u_html-3.2.so.0 libicuuc.so.72 libwx_gtk3u_aui-3.2.so.0
+    libgdk-3.so.0 libgio-2.0.so.0 libcairo.so.2 libX11.so.6)
+function(qo_order_loader_scope target)
+  if(QO_SANITIZE)
+    return()
+  endif()
+  set(found "")
+  foreach(name ${QO_LOADER_FIRST_LIBRARIES})
+    string(MAKE_C_IDENTIFIER "QO_LOADER_${name}" variable)
+    find_library(${variable} NAMES ${name})
+    mark_as_advanced(${variable})
+    if(${variable})
+      list(APPEND found "${${variable}}")
+    endif()
+  endforeach()
+  if(found)
+    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${found} "LINKER:--pop-state")
+  endif()
+endfunction()
