@@ -337,10 +337,14 @@ wxWindow* CButton::MakeNative(wxWindow* host)
         // show no label at all: such a button gets no padding and its label fills the box. The
         // theme's padding and border take some 34 pixels of the width. The toolkit keeps a button
         // made without a label padded: it starts with a blank one until the window text is shown.
+        // Made with its window text where it has one, the toolkit makes its label once instead of a
+        // blank one first and then the label in its place.
         constexpr int smallButtonWidth = 40;
         const bool small = host->GetClientSize().x < smallButtonWidth;
-        auto* button = new wxButton(host, wxID_ANY, small ? wxString(" ") : wxString(), wxDefaultPosition,
-                                    wxDefaultSize, small ? wxBU_EXACTFIT : 0);
+        const std::u16string text = QoGetWindowText();
+        auto* button =
+            new wxButton(host, wxID_ANY, small && text.empty() ? wxString(" ") : WxLabel(text),
+                         wxDefaultPosition, wxDefaultSize, small ? wxBU_EXACTFIT : 0);
         button->Bind(wxEVT_BUTTON, clicked);
         return button;
     }
@@ -349,7 +353,8 @@ wxWindow* CButton::MakeNative(wxWindow* host)
 
 void CButton::ShowText(const std::u16string& text)
 {
-    if (m_native != nullptr)
+    // The toolkit makes a button's label again at every change, shown or not.
+    if (m_native != nullptr && (m_native->GetLabel() != WxLabel(text) || text.empty()))
         m_native->SetLabel(WxLabel(text));
 }
 

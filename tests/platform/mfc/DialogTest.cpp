@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
@@ -208,6 +209,48 @@ TEST(DialogTest, TheTemplateMakesItsControlsWhereItSays)
     EXPECT_EQ(label->GetLabel(), "Changed");
     dialog.DestroyWindow();
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+}
+
+// A push button made with its text looks as one made blank and labelled afterwards (the toolkit's
+// button takes its padding from how it was made), narrow or wide, and its label follows later texts.
+TEST(DialogTest, AButtonMadeWithItsTextLooksAsOneLabelledAfterwards)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"", WS_POPUP, CRect(0, 0, 300, 100), nullptr, 0));
+    auto shownLabel = [](wxWindow* native)
+    {
+        const char* shown = gtk_button_get_label(GTK_BUTTON(native->GetHandle()));
+        return std::string(shown != nullptr ? shown : "");
+    };
+    struct Case
+    {
+        int width;
+        std::string text;
+    };
+    for (const Case& c : {Case{14, "Copy All"}, Case{14, "F"}, Case{14, ""}, Case{80, "Find Next"}, Case{80, ""}})
+    {
+        const std::u16string text(c.text.begin(), c.text.end());
+        const bool small = c.width < 40;
+        CButton button;
+        ASSERT_TRUE(button.Create(text.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{0, 0, c.width, 14},
+                                  &parent, 1));
+        wxWindow* native = button.QoGetNative();
+        ASSERT_NE(native, nullptr);
+        auto* labelled = new wxButton(parent.QoGetWxWindow(), wxID_ANY, small ? wxString(" ") : wxString(),
+                                      wxDefaultPosition, wxDefaultSize, small ? wxBU_EXACTFIT : 0);
+        labelled->SetFont(native->GetFont());
+        labelled->SetLabel(wxString::FromUTF8(c.text));
+        EXPECT_EQ(native->GetBestSize(), labelled->GetBestSize()) << c.width << " '" << c.text << "'";
+        EXPECT_EQ(shownLabel(native), shownLabel(labelled)) << c.width;
+        EXPECT_EQ(shownLabel(native), c.text) << c.width;
+        button.SetWindowText(u"Other");
+        EXPECT_EQ(shownLabel(native), "Other");
+        button.SetWindowText(text.c_str());
+        EXPECT_EQ(shownLabel(native), c.text) << c.width;
+        labelled->Destroy();
+        button.DestroyWindow();
+    }
+    parent.DestroyWindow();
 }
 
 // A narrow combo box of a dialog line keeps most of its width for its text: the theme's side padding
