@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/uilocale.h>
 
 #include "platform/mfc/Accelerators.h"
 #include "platform/mfc/ContextMenus.h"
@@ -425,6 +426,13 @@ BOOL CWinAppEx::LoadState(LPCWSTR section, CMDIFrameWndEx* frame)
 
 // --- The toolkit's application ---
 
+wxLayoutDirection QoAppLayoutDirection()
+{
+    if (wxUILocale::GetCurrent().GetName() == "C")
+        return wxLayout_LeftToRight;
+    return wxTheApp != nullptr ? wxTheApp->wxAppBase::GetLayoutDirection() : wxLayout_Default;
+}
+
 namespace
 {
 class QoWxApp : public wxApp
@@ -448,6 +456,8 @@ public:
         m_ended = true;
         return wxApp::OnExit();
     }
+
+    wxLayoutDirection GetLayoutDirection() const override { return QoAppLayoutDirection(); }
 
     // Every event starts a turn: the settings files are looked at again for other processes' changes
     // at the next read, while the reads within one handler share one look.

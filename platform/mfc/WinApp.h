@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <wx/defs.h>
+#include <wx/localedefs.h>
+
 #include "platform/mfc/CommandIds.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/mfc/WndMessages.h"
@@ -175,3 +178,9 @@ CWnd* AfxGetMainWnd();
 // Runs the application object through the toolkit: InitInstance, the message loop with OnIdle,
 // ExitInstance; the exit code. FALSE from InitInstance ends at once with ExitInstance's code.
 int QoRunWinApp(CWinApp& app, int argc, char** argv);
+
+// The layout direction of the toolkit's current locale, the application's answer to every new
+// top-level window. The toolkit finds it in its table of all languages, which it builds at the
+// first question (12 M instructions of a start); the program never leaves the toolkit's C locale,
+// whose direction is left to right and needs no table.
+wxLayoutDirection QoAppLayoutDirection();

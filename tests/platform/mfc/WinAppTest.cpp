@@ -3,6 +3,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/uilocale.h>
 
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Registry.h"
@@ -34,6 +36,15 @@ struct CommandLineCase
     std::u16string printer = u"";
     BOOL splash = TRUE;
 };
+
+// The short way to the C locale's direction gives the toolkit's own answer from its table.
+TEST(WinAppLayoutDirection, TheCLocaleGivesTheToolkitsAnswer)
+{
+    ASSERT_NE(wxTheApp, nullptr);
+    ASSERT_EQ(wxUILocale::GetCurrent().GetName(), "C");
+    EXPECT_EQ(QoAppLayoutDirection(), wxTheApp->wxAppBase::GetLayoutDirection());
+    EXPECT_EQ(QoAppLayoutDirection(), wxLayout_LeftToRight);
+}
 
 TEST(WinAppCommandLine, FlagsFilesAndShellCommands)
 {
