@@ -489,6 +489,9 @@ public:
     QoXMLDataKindIterator BeginChildrenOfKind(int32_t kind) const override;
     QoXMLDataChildPos BeginChildren() const override { return children.Begin(); }
     QoXMLDataKindIterator EndChildrenOfKind() const override;
+    // The sentinel that ends the list holds no node, so a position ends the walk exactly when it
+    // holds none: no look at the list (the walks over a tree ask this at every child).
+    bool IsEnd(QoXMLDataChildPos pos) const final { return pos == nullptr || pos->node == nullptr; }
     ChildRange GetEndRange() const override { return {children.End(), children.End()}; }
     QoXMLDataChildPos EndChildren() const override { return children.End(); }
     QoXMLDataChildPos FirstNonAttributeChild() const override;
