@@ -39,6 +39,22 @@ void QoHugePageChunks::Unmap(void* range, size_t bytes) noexcept
         munmap(range, RoundUp(bytes));
 }
 
+void QoHugePageChunks::Advise(void* range, size_t bytes) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    const auto start = reinterpret_cast<uintptr_t>(range);
+    if (range == nullptr || bytes < PageBytes || start > UINTPTR_MAX - bytes)
+        return;
+    const uintptr_t first = (start + PageBytes - 1) & ~static_cast<uintptr_t>(PageBytes - 1);
+    const uintptr_t last = (start + bytes) & ~static_cast<uintptr_t>(PageBytes - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)range;
+    (void)bytes;
+#endif
+}
+
 namespace
 {
 constexpr const char* qoHugePageTunable = "glibc.malloc.hugetlb=1";

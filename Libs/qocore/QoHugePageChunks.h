@@ -17,6 +17,10 @@ inline constexpr size_t PageBytes = size_t{2} << 20;
 void* Map(size_t bytes) noexcept;
 // Gives back a range from Map with the same byte count; null is ignored.
 void Unmap(void* range, size_t bytes) noexcept;
+// Marks the whole huge pages inside [range, range + bytes) for transparent huge pages, for a large
+// buffer of the heap that nothing has written yet (the advice only takes effect at a page's first
+// touch). Ranges that hold no whole huge page are left as they are; a refusal changes nothing.
+void Advise(void* range, size_t bytes) noexcept;
 // Has the C library's heap marked for transparent huge pages as well, for programs that hold a large
 // model (millions of small objects): glibc does so only when its malloc.hugetlb tunable is set at
 // start, so a program that calls this first thing in main starts itself again once with the tunable

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Libs/qocore/QoEncodingNames.h"
+#include "Libs/qocore/QoHugePageChunks.h"
 #include "Libs/qocore/QoLocationText.h"
 #include "Libs/xmldata/src/QoFrameBufferMemoryImpl.h"
 #include "Libs/xmldata/src/QoFrameBufferSharedTextImpl.h"
@@ -1081,7 +1082,12 @@ QoTextFrameBuffer CopyTextBufferToMemory(const QoTextFrameBuffer& source)
         // and pages never written cost no memory.
         const int64_t bound = source->GetByteSize() / int64_t(sizeof(char16_t));
         if (bound > 0 && uint64_t(bound) < text->max_size())
+        {
             text->reserve(size_t(bound));
+            // A large file's text is written once, unit after unit: on huge pages it takes a fault
+            // per 2 MB instead of one per 4 KB.
+            QoHugePageChunks::Advise(text->data(), text->capacity() * sizeof(char16_t));
+        }
         for (const char16_t* window = source->Restart(); window != nullptr; window = source->Next())
             text->append(window, size_t(source->windowEnd - source->windowStart));
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,57 @@ TEST(QoHugePageChunks, RangesAreAlignedZeroedAndMarkedBeforeFirstTouch)
     EXPECT_EQ(QoHugePageChunks::Map(0), nullptr);
     EXPECT_EQ(QoHugePageChunks::Map(SIZE_MAX), nullptr);
     QoHugePageChunks::Unmap(nullptr, Page); // ignored
+}
+
+TEST(QoHugePageChunks, AdviceCoversOnlyTheWholePagesInsideARange)
+{
+    constexpr size_t Page = QoHugePageChunks::PageBytes;
+    constexpr size_t Small = 4096;
+    struct stat thp;
+    if (stat("/sys/kernel/mm/transparent_hugepage", &thp) != 0)
+        GTEST_SKIP() << "no transparent huge pages";
+    // offset and length of the advised range from a huge-page boundary, and which whole pages of it
+    // take the advice ([first, last) in pages; none when equal).
+    struct Case
+    {
+        size_t offset, bytes, first, last;
+    };
+    const Case cases[] = {
+        {3 * Small, 3 * Page, 1, 3}, // unaligned at both ends: the two whole pages inside
+        {0, 2 * Page, 0, 2},         // exactly two pages
+        {3 * Small, Page, 0, 0},     // a page's length that holds no whole page
+        {0, Page - Small, 0, 0},     // shorter than a page
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.offset);
+        SCOPED_TRACE(c.bytes);
+        // Four pages and room to align them, unadvised: the heap's large blocks are such mappings.
+        const size_t spanBytes = 5 * Page;
+        void* span = mmap(nullptr, spanBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(span, MAP_FAILED);
+        auto* base = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(span) + Page - 1) & ~(Page - 1));
+        unsigned char* start = base + c.offset;
+        QoHugePageChunks::Advise(start, c.bytes);
+        auto advised = [](const void* at) { return HugeChunkVmFlags(at).find(" hg") != std::string::npos; };
+        EXPECT_EQ(advised(start), c.first == 0 && c.last > 0 && c.offset == 0);
+        EXPECT_EQ(advised(start + c.bytes - 1), c.last > 0 && c.offset + c.bytes == c.last * Page);
+        for (size_t page = 0; page < 4; ++page)
+        {
+            const bool inside = page >= c.first && page < c.last;
+            EXPECT_EQ(advised(base + page * Page), inside) << page;
+            EXPECT_EQ(advised(base + page * Page + Page - 1), inside) << page;
+        }
+        // Still plain memory.
+        start[0] = 1;
+        start[c.bytes - 1] = 2;
+        EXPECT_EQ(start[0] + start[c.bytes - 1], 3);
+        munmap(span, spanBytes);
+    }
+    QoHugePageChunks::Advise(nullptr, 4 * Page); // ignored
+    unsigned char few[64] = {};
+    QoHugePageChunks::Advise(few, sizeof few);
+    EXPECT_FALSE(HugeChunkVmFlags(few).find(" hg") != std::string::npos);
 }
 
 // Run only by the restart below, in a child process: QO_HUGE_PAGE_HEAP_CHILD holds what
