@@ -33,10 +33,15 @@ namespace qordf_detail
 {
 // The implementation when it is exactly of class Impl, else null. The model's implementation
 // classes are final and alone in answering their class records, so the object's dynamic type
-// answers the class test without a call.
+// answers the class test without a call. A class's type record is mostly one object in a program,
+// so comparing the records' addresses answers in place; the library's comparison by name covers
+// the rest.
 template <class Impl> [[gnu::always_inline]] inline Impl* ExactImpl(QoSymbolImpl* impl)
 {
-    return impl && typeid(*impl) == typeid(Impl) ? static_cast<Impl*>(impl) : nullptr;
+    if (!impl)
+        return nullptr;
+    const std::type_info& type = typeid(*impl);
+    return &type == &typeid(Impl) || type == typeid(Impl) ? static_cast<Impl*>(impl) : nullptr;
 }
 } // namespace qordf_detail
 

@@ -457,7 +457,8 @@ inline bool CopyURIText(const QoSymbolImpl* impl, const char16_t*& text, size_t&
         length = 0;
         return true;
     }
-    if (typeid(*impl) != typeid(QoSymbolStringImpl_Copy))
+    if (const std::type_info& type = typeid(*impl);
+        &type != &typeid(QoSymbolStringImpl_Copy) && type != typeid(QoSymbolStringImpl_Copy))
         return false;
     const auto* copy = static_cast<const QoSymbolStringImpl_Copy*>(impl);
     text = copy->Chars();
