@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Libs/qocore/QoStringPool.h"
+#include "Libs/qocore/QoTextStops.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 #include "Libs/xmldata/src/QoXMLDataGridTable.h"
 #include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
@@ -300,12 +301,8 @@ void QoXMLData::GetPrefix(QoString& out) const
 const char16_t* QoXMLData::GetLocalName() const
 {
     const char16_t* name = GetName();
-    for (const char16_t* p = name; *p != 0; ++p)
-    {
-        if (*p == u':')
-            return p + 1;
-    }
-    return name;
+    const char16_t* colon = QoTextStops::Find(name, u':', u':');
+    return *colon != 0 ? colon + 1 : name;
 }
 
 void QoXMLData::SetName(const char16_t* name)
@@ -315,12 +312,7 @@ void QoXMLData::SetName(const char16_t* name)
 
 bool QoXMLData::HasPrefix() const
 {
-    for (const char16_t* p = GetName(); *p != 0; ++p)
-    {
-        if (*p == u':')
-            return true;
-    }
-    return false;
+    return *QoTextStops::Find(GetName(), u':', u':') != 0;
 }
 
 void QoXMLData::SetText(const char16_t* text)

@@ -12,6 +12,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/qocore/QoSymbolIterator.h"
+#include "Libs/qocore/QoTextStops.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -45,11 +46,14 @@ ScannedText ScanText(const char16_t* text)
     if (text == nullptr)
         return out;
     const char16_t* p = text;
-    for (; *p != 0; ++p)
+    for (;; ++p)
     {
+        p = QoTextStops::Find(p, u'&', u'\r');
+        if (*p == 0)
+            break;
         if (*p == u'&')
             out.reference = true;
-        else if (*p == u'\r')
+        else
             out.carriageReturn = true;
     }
     out.text = std::u16string_view(text, static_cast<size_t>(p - text));

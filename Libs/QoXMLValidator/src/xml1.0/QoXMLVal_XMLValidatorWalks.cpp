@@ -22,6 +22,7 @@
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLValidatorWarning.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/qocore/QoSymbolIterator.h"
+#include "Libs/qocore/QoTextStops.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
@@ -588,11 +589,14 @@ void QoXMLVal_XMLValidator_1_0::ValidateCharData(QoXMLData* node, bool checked)
         const char16_t* data = node->GetText() != nullptr ? node->GetText() : u"";
         bool reference = false;
         const char16_t* p = data;
-        for (; *p != 0; ++p)
+        for (;; ++p)
         {
+            p = QoTextStops::Find(p, u'&', u']');
+            if (*p == 0)
+                break;
             if (*p == u'&')
                 reference = true;
-            else if (*p == u']' && p[1] == u']' && p[2] == u'>')
+            else if (p[1] == u']' && p[2] == u'>')
                 qvw::Raise(this, k_XMLWFC_XMLProduction, __LINE__, u"CharData", QoSymbol(data), node);
         }
         if (reference)
