@@ -136,14 +136,24 @@ void QoXMLDataNodeLink::SetEntityReference(const QoXMLDataEntityReference& handl
 
 void QoXMLDataNodeLink::ClearSideData()
 {
-    // A row that goes takes its grid table with it.
-    QoXMLDataGridTableConf::ReleaseRowState(viewState);
-    DeleteRecord(viewState);
-    DeleteRecord(tableLayout);
-    DeleteRecord(scopeRecord);
-    DeleteRecord(documentContext);
-    SetEntityReference(QoXMLDataEntityReference());
-    postValidation = QoSymbol();
+    // Most links that a tree's teardown meets hold a post-validation record and at most a document
+    // context: the records they lack are not visited.
+    if (viewState != nullptr)
+    {
+        // A row that goes takes its grid table with it.
+        QoXMLDataGridTableConf::ReleaseRowState(viewState);
+        DeleteRecord(viewState);
+    }
+    if (tableLayout != nullptr)
+        DeleteRecord(tableLayout);
+    if (scopeRecord != nullptr)
+        DeleteRecord(scopeRecord);
+    if (documentContext != nullptr)
+        DeleteRecord(documentContext);
+    if (!entityReference.IsNull())
+        SetEntityReference(QoXMLDataEntityReference());
+    if (!postValidation.IsNull())
+        postValidation = QoSymbol();
     if (store != nullptr)
     {
         QoXMLDataStore* owner = store;
