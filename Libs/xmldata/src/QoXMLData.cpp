@@ -366,10 +366,11 @@ QoXMLDataKindIterator QoXMLData::EndChildrenOfKind() const
 
 bool QoXMLData::IsEnd(QoXMLDataChildPos pos) const
 {
+    // The sentinel, the end of every list, holds no node: a position with a node is the end only of a
+    // node without children.
     if (pos == nullptr || pos->node == nullptr)
         return true;
-    const QoXMLDataChildList* list = GetChildListConst();
-    return list == nullptr || pos == list->End();
+    return GetChildListConst() == nullptr;
 }
 
 QoXMLData::ChildRange QoXMLData::GetEndRange() const
