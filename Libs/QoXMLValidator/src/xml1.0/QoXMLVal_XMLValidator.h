@@ -350,7 +350,7 @@ private:
         bool namespaces = false;
         std::u16string text;
     };
-    std::array<CheckedName, 64> checkedNames;
+    std::array<CheckedName, 256> checkedNames;
     // The whole expansion of each general entity parsed in content, in units.
     std::map<const void*, uint64_t> expandedLengths;
 };
