@@ -151,7 +151,7 @@ inline bool QoFixedBlockPool::BeginSegment(Chunk* chunk) const noexcept
     return true;
 }
 
-void* QoFixedBlockPool::Allocate()
+void* QoFixedBlockPool::AllocateSlow()
 {
     if (available == nullptr)
     {
@@ -179,12 +179,8 @@ void* QoFixedBlockPool::Allocate()
     return block;
 }
 
-void QoFixedBlockPool::Free(void* p)
+void QoFixedBlockPool::FreeSlow(unsigned char* block, Chunk* chunk)
 {
-    if (p == nullptr)
-        return;
-    auto* block = static_cast<unsigned char*>(p);
-    Chunk* chunk = ChunkOf(block);
     const bool wasFull = chunk->used == chunk->capacity;
     --chunk->used;
 

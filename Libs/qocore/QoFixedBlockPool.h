@@ -78,6 +78,9 @@ public:
     QoFixedBlockPool* next = nullptr; // the next registered pool
 
 private:
+    // The paths of Allocate and Free that move a chunk between the lists, make or free one.
+    void* AllocateSlow();
+    void FreeSlow(unsigned char* block, Chunk* chunk);
     Chunk* NewChunk();
     bool BeginSegment(Chunk* chunk) const noexcept;
     void FreeChunk(Chunk* chunk) noexcept;
@@ -90,4 +93,39 @@ inline QoFixedBlockPool::Chunk* QoFixedBlockPool::ChunkOf(const void* block) con
     Chunk* chunk;
     std::memcpy(&chunk, reinterpret_cast<const void*>(segment), sizeof chunk);
     return chunk;
+}
+
+// The usual block comes from the current chunk, which keeps a free block after it, and goes back to a
+// chunk that is neither full nor emptied by it; the rest is out of line.
+inline void* QoFixedBlockPool::Allocate()
+{
+    Chunk* chunk = available;
+    if (chunk == nullptr || chunk->used + 1 >= chunk->capacity)
+        return AllocateSlow();
+    ++chunk->used;
+    unsigned char* block = chunk->freeList;
+    if (block != nullptr)
+        std::memcpy(&chunk->freeList, block, sizeof chunk->freeList);
+    else
+    {
+        block = chunk->nextUnused;
+        chunk->nextUnused = block + blockSize;
+    }
+    return block;
+}
+
+inline void QoFixedBlockPool::Free(void* p)
+{
+    if (p == nullptr)
+        return;
+    auto* block = static_cast<unsigned char*>(p);
+    Chunk* chunk = ChunkOf(block);
+    if (chunk->used == chunk->capacity || chunk->used == 1)
+    {
+        FreeSlow(block, chunk);
+        return;
+    }
+    --chunk->used;
+    std::memcpy(block, &chunk->freeList, sizeof chunk->freeList);
+    chunk->freeList = block;
 }
