@@ -75,9 +75,9 @@ TEST(QoHugePageChunks, AdviceCoversOnlyTheWholePagesInsideARange)
 {
     constexpr size_t Page = QoHugePageChunks::PageBytes;
     constexpr size_t Small = 4096;
+    // A kernel without transparent huge pages refuses every advice: then no page is marked.
     struct stat thp;
-    if (stat("/sys/kernel/mm/transparent_hugepage", &thp) != 0)
-        GTEST_SKIP() << "no transparent huge pages";
+    const bool hugePages = stat("/sys/kernel/mm/transparent_hugepage", &thp) == 0;
     // offset and length of the advised range from a huge-page boundary, and which whole pages of it
     // take the advice ([first, last) in pages; none when equal).
     struct Case
@@ -102,11 +102,11 @@ TEST(QoHugePageChunks, AdviceCoversOnlyTheWholePagesInsideARange)
         unsigned char* start = base + c.offset;
         QoHugePageChunks::Advise(start, c.bytes);
         auto advised = [](const void* at) { return HugeChunkVmFlags(at).find(" hg") != std::string::npos; };
-        EXPECT_EQ(advised(start), c.first == 0 && c.last > 0 && c.offset == 0);
-        EXPECT_EQ(advised(start + c.bytes - 1), c.last > 0 && c.offset + c.bytes == c.last * Page);
+        EXPECT_EQ(advised(start), hugePages && c.first == 0 && c.last > 0 && c.offset == 0);
+        EXPECT_EQ(advised(start + c.bytes - 1), hugePages && c.last > 0 && c.offset + c.bytes == c.last * Page);
         for (size_t page = 0; page < 4; ++page)
         {
-            const bool inside = page >= c.first && page < c.last;
+            const bool inside = hugePages && page >= c.first && page < c.last;
             EXPECT_EQ(advised(base + page * Page), inside) << page;
             EXPECT_EQ(advised(base + page * Page + Page - 1), inside) << page;
         }
