@@ -375,6 +375,41 @@ size_t QoDFABitsHash::operator()(const QoDFABits& set) const
 
 // ---- follow sets ----
 
+QoDFANumberTable::Slot* QoDFANumberTable::FreeSlot(uint64_t key, bool same)
+{
+    // At most three quarters full: a probe meets an empty slot soon.
+    if ((count + 1) * 4 > slots.size() * 3)
+        Grow();
+    const size_t mask = slots.size() - 1;
+    for (size_t at = Home(key, mask);; at = (at + 1) & mask)
+    {
+        Slot& slot = slots[at];
+        if (slot.number == 0)
+        {
+            ++count;
+            return &slot;
+        }
+        if (same && slot.key == key)
+            return &slot;
+    }
+}
+
+void QoDFANumberTable::Grow()
+{
+    std::vector<Slot> old(std::max<size_t>(16, slots.size() * 2));
+    old.swap(slots);
+    const size_t mask = slots.size() - 1;
+    for (const Slot& entry : old)
+    {
+        if (entry.number == 0)
+            continue;
+        size_t at = Home(entry.key, mask);
+        while (slots[at].number != 0)
+            at = (at + 1) & mask;
+        slots[at] = entry;
+    }
+}
+
 void QoDFAFollowSets::Assign(size_t count, bool countOnly)
 {
     Clear();
@@ -409,12 +444,10 @@ uint32_t QoDFAFollowSets::Intern(const QoDFABits& set)
     if (counting)
         return Add(QoDFABits(), set.Entries().size(), true);
     const size_t hash = QoDFABitsHash()(set);
-    const auto [from, to] = index.equal_range(hash);
-    for (auto it = from; it != to; ++it)
-        if (sets[it->second].bits.Equals(set))
-            return it->second;
+    if (const uint32_t known = index.Find(hash, [&](uint32_t n) { return sets[n].bits.Equals(set); }))
+        return known;
     const uint32_t number = Add(QoDFABits(set), set.Entries().size(), true);
-    index.emplace(hash, number);
+    index.Insert(hash, number);
     return number;
 }
 
@@ -426,9 +459,9 @@ void QoDFAFollowSets::Unite(size_t position, uint32_t number)
     uint32_t result = 0;
     if (current == 0)
         result = number;
-    else if (const auto known = unions.find((uint64_t(current) << 32) | number);
-             known != unions.end() && !sets[known->second].gone)
-        result = known->second;
+    else if (const uint32_t known = unions.Find((uint64_t(current) << 32) | number);
+             known != 0 && !sets[known].gone)
+        result = known;
     else if (sets[current].uses == 1 && !sets[current].shared)
     {
         // The position's own set grows in place, under a new number: the unions found with the old
@@ -456,7 +489,7 @@ void QoDFAFollowSets::Unite(size_t position, uint32_t number)
             size = united.Entries().size();
         }
         result = Add(std::move(united), size, false);
-        unions[(uint64_t(current) << 32) | number] = result;
+        unions.Assign((uint64_t(current) << 32) | number, result);
     }
     if (current != 0)
         --sets[current].uses;

@@ -281,6 +281,58 @@ struct QoDFABitsEqual
     bool operator()(const QoDFABits* a, const QoDFABits* b) const { return a->Equals(*b); }
 };
 
+// Set numbers by 64-bit key, in one array probed in line: no node per entry. A key may be entered
+// more than once (Find visits each of its entries in turn). Number 0 is never entered: it marks an
+// empty slot.
+class QoDFANumberTable
+{
+public:
+    void clear()
+    {
+        std::vector<Slot>().swap(slots);
+        count = 0;
+    }
+    // The first number entered with key that accept takes, else 0.
+    template <typename Accept> uint32_t Find(uint64_t key, Accept&& accept) const
+    {
+        if (slots.empty())
+            return 0;
+        const size_t mask = slots.size() - 1;
+        for (size_t at = Home(key, mask);; at = (at + 1) & mask)
+        {
+            const Slot& slot = slots[at];
+            if (slot.number == 0)
+                return 0;
+            if (slot.key == key && accept(slot.number))
+                return slot.number;
+        }
+    }
+    uint32_t Find(uint64_t key) const
+    {
+        return Find(key, [](uint32_t) { return true; });
+    }
+    // Enters number under key beside any entries the key has.
+    void Insert(uint64_t key, uint32_t number) { *FreeSlot(key, false) = Slot{key, number}; }
+    // Enters number under key in place of the key's entry, if it has one.
+    void Assign(uint64_t key, uint32_t number) { *FreeSlot(key, true) = Slot{key, number}; }
+
+private:
+    struct Slot
+    {
+        uint64_t key = 0;
+        uint32_t number = 0;
+    };
+    static size_t Home(uint64_t key, size_t mask)
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    Slot* FreeSlot(uint64_t key, bool same);
+    void Grow();
+
+    std::vector<Slot> slots;
+    size_t count = 0;
+};
+
 // The follow sets of a model's positions, a set shared by the positions that have it. A loop gives
 // all its last positions one and the same follow set (every member of a repeated choice of n names
 // is followed by all n), so sets held per position would cost the square of the model's size: here
@@ -327,9 +379,9 @@ private:
     std::vector<Set> sets;
     std::vector<uint32_t> of;
     // Interned sets by hash.
-    std::unordered_multimap<size_t, uint32_t> index;
+    QoDFANumberTable index;
     // By pair of set numbers (the position's, the one united into it): the union's number.
-    std::unordered_map<uint64_t, uint32_t> unions;
+    QoDFANumberTable unions;
     size_t words = 0;
     bool counting = false;
 };

@@ -151,6 +151,36 @@ TEST(QoDFAConstruction, PositionsFollowSetsAndEnteredCounters)
     EXPECT_EQ(DFAMembers(initial), (std::vector<uint32_t>{1, 2}));
 }
 
+TEST(QoDFANumberTable, EntriesOfAKeyReplacementAndGrowth)
+{
+    QoDFANumberTable table;
+    EXPECT_EQ(table.Find(7), 0u) << "an empty table";
+    // Several numbers under one key (as sets of one hash): each is found through the test.
+    table.Insert(7, 1);
+    table.Insert(7, 2);
+    table.Insert(7, 3);
+    EXPECT_EQ(table.Find(7, [](uint32_t n) { return n == 2; }), 2u);
+    EXPECT_EQ(table.Find(7, [](uint32_t n) { return n == 3; }), 3u);
+    EXPECT_EQ(table.Find(7, [](uint32_t n) { return n == 4; }), 0u);
+    // Key 0 is a key like any other; Assign replaces the key's entry rather than adding one.
+    table.Assign(0, 5);
+    table.Assign(0, 6);
+    EXPECT_EQ(table.Find(0), 6u);
+    EXPECT_EQ(table.Find(0, [](uint32_t n) { return n == 5; }), 0u);
+    // Keys that differ only in their high words, past many doublings.
+    for (uint32_t i = 1; i <= 5000; ++i)
+        table.Assign((uint64_t(i) << 32) | 9, i + 10);
+    bool all = true;
+    for (uint32_t i = 1; i <= 5000; ++i)
+        all = all && table.Find((uint64_t(i) << 32) | 9) == i + 10;
+    EXPECT_TRUE(all);
+    EXPECT_EQ(table.Find(7, [](uint32_t n) { return n == 1; }), 1u) << "kept through the growth";
+    EXPECT_EQ(table.Find(0), 6u);
+    table.clear();
+    EXPECT_EQ(table.Find(7), 0u);
+    EXPECT_EQ(table.Find((uint64_t(3) << 32) | 9), 0u);
+}
+
 TEST(QoDFATable, RepeatedNamesShareAColumnAndCellWidthFollowsTheEndPosition)
 {
     DFAModel repeated("(a, a)");
