@@ -60,6 +60,27 @@ const char16_t* FindSpecial(const char16_t* p, const char16_t* end)
     return p;
 }
 
+// Bytes 1 to 127 only.
+bool IsPlainASCII(const uint8_t* p, uint64_t length)
+{
+    const uint8_t* const end = p + length;
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    while (end - p >= 8)
+    {
+        uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        // A high bit, or a zero byte (which taking one away turns into a high bit).
+        if (((x | (x - kOnes)) & kHighBits) != 0)
+            return false;
+        p += 8;
+    }
+    for (; p < end; ++p)
+        if (*p == 0 || *p >= 0x80)
+            return false;
+    return true;
+}
+
 const char16_t* FindNul(const char16_t* p, const char16_t* end)
 {
 #if defined(__SSE2__)
@@ -121,6 +142,8 @@ void QoIODecoderICUImpl::Begin(QoIORecodeCursor& cursor, QoMemoryRefCounted& out
 
     const char16_t* text = u"";
     uint64_t textLength = 0;
+    bool asciiTrial = false; // the trial read with UTF-8
+    bool trialWhole = false; // and took the whole input
     if (detectFlags != 0)
     {
         DetectEncoding(cursor.inputBegin, cursor.inputLength, detected, detectFlags);
@@ -130,14 +153,19 @@ void QoIODecoderICUImpl::Begin(QoIORecodeCursor& cursor, QoMemoryRefCounted& out
         detected.name = familyName ? familyName : u"";
 
         flags = (flags & (FlagNormalise | FlagKeepZero)) | FlagFirstChunk;
-        if (OpenConverter(detected.name) == OpenFailed)
+        // Bytes 1 to 127 alone read the same in US-ASCII as in UTF-8, without a message: such a
+        // trial reads with UTF-8, so that a text that declares UTF-8 (or takes it by default) keeps it.
+        asciiTrial = detected.family == QoIOEncodingSpec::FamilySingleByte && !detected.hasBOM &&
+                     IsPlainASCII(cursor.inputBegin, cursor.inputLength);
+        if (OpenConverter(asciiTrial ? QoString(u"UTF-8") : detected.name) == OpenFailed)
             ThrowReported(13, new QoIOMessageLine_DecodeUnknownEncoding(location, detected.name));
         AllocateOutput(cursor, output);
 
         // A trial run: its messages wait in the cache until the encoding is settled.
         try
         {
-            DecodeWith(cursor, &cache);
+            trialWhole = DecodeWith(cursor, &cache) == RecodeDone &&
+                         cursor.inputCurrent == cursor.inputBegin + cursor.inputLength;
         }
         catch (const QoIOError&)
         {
@@ -228,6 +256,10 @@ void QoIODecoderICUImpl::Begin(QoIORecodeCursor& cursor, QoMemoryRefCounted& out
     if (haveChoice && !IsSameEncoding(chosen, detected.name))
     {
         detected.name = chosen;
+        // A whole trial in UTF-8 is the text in an encoding that opens as UTF-8.
+        if (asciiTrial && trialWhole && cache.GetCachedLines().empty() &&
+            OpenConverter(chosen) != OpenFailed && HasUTF8Converter())
+            return;
         cursor.RewindInput();
         cursor.RewindOutput();
         CloseConverter();
@@ -239,6 +271,9 @@ void QoIODecoderICUImpl::Begin(QoIORecodeCursor& cursor, QoMemoryRefCounted& out
         Recode(cursor);
         return; // the cached messages belong to the trial and are dropped
     }
+    // The rest is read in the detected encoding, as the trial would have been.
+    if (asciiTrial && OpenConverter(detected.name) == OpenFailed)
+        ThrowReported(13, new QoIOMessageLine_DecodeUnknownEncoding(location, detected.name));
 
     if (handler)
         for (const QoXMLAppOutputMsgLineHandle& line : cache.GetCachedLines())

@@ -131,6 +131,19 @@ void ScanZeroBytes(const uint8_t* b, uint64_t length, QoIOEncodingSpec& spec)
         SetResult(spec, QoIOEncodingSpec::FamilySingleByte, 0, false);
 }
 
+// "UTF-8" in any case.
+bool IsUTF8Spelling(const char16_t* name)
+{
+    static constexpr char16_t upper[] = u"UTF-8";
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const char16_t c = name[i];
+        if ((c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c) != upper[i])
+            return false;
+    }
+    return name[5] == 0;
+}
+
 bool Is(const char16_t* known, const char16_t* name)
 {
     return SameEncodingName(known, name);
@@ -181,6 +194,9 @@ bool IsCompatibleEncoding(const char16_t* name, const QoIOEncodingSpec& detected
     switch (detected.family)
     {
     case QoIOEncodingSpec::FamilySingleByte:
+        // The usual declaration is answered without a walk through the wide encodings' aliases.
+        if (IsUTF8Spelling(name))
+            return true;
         for (const char16_t* wide :
              {u"UTF-16", u"UTF-16LE", u"UTF-16BE", u"UTF-32", u"UTF-32LE", u"UTF-32BE"})
             if (Is(wide, name))

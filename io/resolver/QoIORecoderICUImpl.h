@@ -54,6 +54,8 @@ public:
     const qovector<InvalidBytes>& GetInvalidBytes() const { return invalidBytes; }
     const qovector<InvalidChars>& GetInvalidChars() const { return invalidChars; }
     bool HasConverter() const { return converter != nullptr; }
+    // The converter is ICU's UTF-8 one.
+    bool HasUTF8Converter() const { return utf8Converter != 0; }
 
 protected:
     // Opens the converter for name ("utf-8" for an empty name), installs the recording callbacks

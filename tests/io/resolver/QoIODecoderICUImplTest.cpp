@@ -275,6 +275,49 @@ TEST(QoIODecoderICUImplTest, TheMessagesOfADiscardedTrialAreDropped)
     EXPECT_TRUE(handler.reported.empty());
 }
 
+// A first chunk of ASCII alone, the first byte past it outside ASCII: the encoding chosen from the
+// declaration (or the default, or none) reads the rest.
+TEST(QoIODecoderICUImplTest, AnASCIIFirstChunkLeavesTheRestToTheChosenEncoding)
+{
+    struct Case
+    {
+        const char* name;
+        std::string declaration;
+        std::string tail;
+        std::u16string text;
+        const char16_t* encoding;
+        bool declineDefault;
+        size_t invalid;
+    };
+    const Case cases[] = {
+        {"utf8 declared", "<?xml version='1.0' encoding='UTF-8'?>", "\xC3\xA9", u"\u00E9", u"UTF-8", false,
+         0},
+        {"utf8 in lower case", "<?xml version='1.0' encoding='utf-8'?>", "\xC3\xA9", u"\u00E9", u"utf-8",
+         false, 0},
+        {"utf8 by default", "", "\xE6\x97\xA5", u"\u65E5", u"UTF-8", false, 0},
+        {"latin1 declared", "<?xml version='1.0' encoding='ISO-8859-1'?>", "\xE9", u"\u00E9", u"ISO-8859-1",
+         false, 0},
+        {"windows-1252 declared", "<?xml version='1.0' encoding='windows-1252'?>", "\x80", u"\u20AC",
+         u"windows-1252", false, 0},
+        {"us-ascii declared", "<?xml version='1.0' encoding='US-ASCII'?>", "\xE9", u"\uFFFD", u"US-ASCII",
+         false, 1},
+        {"no default", "", "\xE9", u"\uFFFD", u"US-ASCII", true, 1},
+    };
+    const std::string filler(70000, 'a');
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingHandler handler;
+        handler.declineDefault = c.declineDefault;
+        const Decoded d = DecodeBytes(c.declaration + "<a>" + filler + c.tail + "</a>", 4096, &handler);
+        EXPECT_GT(d.windows, 1u);
+        EXPECT_EQ(d.text, std::u16string(c.declaration.begin(), c.declaration.end()) + u"<a>" +
+                              std::u16string(filler.begin(), filler.end()) + c.text + u"</a>");
+        EXPECT_EQ(U(d.encoding.name), std::u16string(c.encoding));
+        EXPECT_EQ(handler.Lines<QoIOMessageLineMain_DecodeInvalidCharSequence>().size(), c.invalid);
+    }
+}
+
 TEST(QoIODecoderICUImplTest, InvalidSequencesAreSubstitutedAndReportedOncePerKind)
 {
     RecordingHandler handler;
