@@ -621,7 +621,19 @@ void QoXMLScannerXMLDataBuilder::OnReference(QoXMLScannerState* state, uint64_t*
 
 bool QoXMLScannerXMLDataBuilder::IsBlankRange(QoXMLScannerState* state, uint64_t first, uint64_t last)
 {
-    for (uint64_t p = first; p <= last; ++p)
+    uint64_t p = first;
+    // What the current window holds of the range is read in place.
+    if (const QoFrameBufferImpl<char16_t>* b = state->buffer.GetPointer();
+        b != nullptr && b->window != nullptr && p >= b->windowStart && p < b->windowEnd && p <= last)
+    {
+        const uint64_t stop = last < b->windowEnd ? last + 1 : b->windowEnd;
+        const char16_t* const end = b->window + (stop - b->windowStart);
+        for (const char16_t* c = b->window + (p - b->windowStart); c < end; ++c)
+            if (!IsSpace(*c))
+                return false;
+        p = stop;
+    }
+    for (; p <= last; ++p)
     {
         if (!IsSpace(state->CharAt(p)))
             return false;

@@ -306,9 +306,11 @@ uint32_t QoXMLVal_AnnotationImpl::GetHasFacetKinds() const
                 name.remove_prefix(1);
             while (!name.empty() && IsXMLSpace(name.back()))
                 name.remove_suffix(1);
-            for (const FacetName& f : facetNames)
-                if (name == f.name)
-                    kinds |= f.kind;
+            // The first units compared first: most facet names are passed by without being measured.
+            if (!name.empty())
+                for (const FacetName& f : facetNames)
+                    if (f.name[0] == name.front() && name == f.name)
+                        kinds |= f.kind;
         }
     }
     return kinds;

@@ -112,6 +112,9 @@ TEST(QoXMLScannerXMLDataBuilder, ElementContentTrees)
         {u"<a>\n  <b> </b>\n  <c>  x </c>\n</a>", false, "a(\"\n  \",b= ,\"\n  \",c=  x ,\"\n\")"},
         {u"<a x='1'> </a>", true, "a(@x=1,\" \")"},
         {u"<a> <!--c--> </a>", true, "a(!c)"},
+        // Runs longer than the windows: blank to their end, or not at their last character.
+        {u"<a>\n                <b/>\n                </a>", true, "a(b)"},
+        {u"<a><b/>                x<b/></a>", true, "a(b,\"                x\",b)"},
         // Nesting.
         {u"<a><b><c>deep</c></b><b/></a>", false, "a(b(c=deep),b)"},
     };
