@@ -52,11 +52,18 @@ bool QoSplashDlg::CreateModeless(int width, int height, LPCWSTR templateName)
     if (height != 0)
         cy = height;
     modeless = true;
-    if (!Create(templateName != nullptr ? templateName : u"IDD_SPLASH", nullptr))
+    const LPCWSTR name = templateName != nullptr ? templateName : u"IDD_SPLASH";
+    // Above the other windows while the program starts. A borderless one is made so from its
+    // creation: a window kept on top without decorations needs no window manager to place and map
+    // it (the start then waits for no answer of the manager's). One with a caption is the manager's
+    // to decorate.
+    if (std::optional<QoDialogTemplate> form = QoLoadDialogTemplate(name);
+        form && (form->style & WS_CAPTION) != WS_CAPTION)
+        m_qoCreateExStyle = WS_EX_TOPMOST;
+    if (!Create(name, nullptr))
         return false;
     // The layer settles the template's size after the initialisation: the picture's size comes after.
     FitToPicture();
-    // Above the other windows while the program starts.
     ModifyStyleEx(0, WS_EX_TOPMOST, 0);
     return true;
 }

@@ -590,7 +590,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal)
     if (!child)
         OffsetRect(&rect, -rect.left, -rect.top);
     DWORD style = dialog->style & ~WS_VISIBLE;
-    if (!CreateEx(dialog->exStyle, u"#32770", dialog->caption.c_str(), style, rect, parent, 0))
+    if (!CreateEx(dialog->exStyle | m_qoCreateExStyle, u"#32770", dialog->caption.c_str(), style, rect,
+                  parent, 0))
         return FALSE;
     wxWindow* host = QoGetWxWindow();
     host->SetFont(font->font);

@@ -172,6 +172,11 @@ public:
     void QoCloseBox();
 
 protected:
+    // Layer: extended styles the window made from the template gets besides the template's own, set
+    // before Create. A pop-up kept on top (WS_EX_TOPMOST) is then one the window manager never
+    // handles, as it cannot be made one once it exists.
+    DWORD m_qoCreateExStyle = 0;
+
     virtual void DoDataExchange(CDataExchange* dx);
     // Layer: a control object of the dialog's own (a member of a derived class) that the template's
     // control with the id is made into, as subclassing does; null makes the class's standard one.

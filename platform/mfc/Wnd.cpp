@@ -1056,6 +1056,17 @@ bool QoKeepsWindowOnDestroy(const CWnd& window)
     return (window.GetStyle() & WS_CHILD) != 0 && qo_wnd_detail::ReusingWindows().count(&window) != 0;
 }
 
+namespace
+{
+// A pop-up's text is the title of its X window, as a frame's is: without one the toolkit names it
+// after the program, as if it were the program's main window.
+void SetPopupTitle(wxWindow* top, const std::u16string& text)
+{
+    if (dynamic_cast<wxPopupWindow*>(top) != nullptr && GTK_IS_WINDOW(top->GetHandle()))
+        gtk_window_set_title(GTK_WINDOW(top->GetHandle()), QoWxString(text.c_str()).utf8_str());
+}
+} // namespace
+
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
                     CWnd* parent, UINT id, LPVOID param)
 {
@@ -1122,6 +1133,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
             if (frame == nullptr)
                 frame = new wxPopupWindow(ownerWindow, wxBORDER_NONE | wxFRAME_SHAPED);
             frame->Move(r.GetPosition());
+            SetPopupTitle(frame, m_text);
         }
         else
             frame = new wxFrame(ownerWindow, wxID_ANY, QoWxString(m_text.c_str()), r.GetPosition(),
@@ -1228,6 +1240,14 @@ BOOL CWnd::DestroyWindow()
     else if (reuse && popup == nullptr && (m_style & WS_CHILD) != 0 && !host->IsBeingDeleted())
         // A child window's toolkit window stays, hidden, for the next one of its style in the parent.
         qo_wnd_detail::KeepChildHost(host);
+    else if (popup != nullptr && wxTheApp != nullptr && !popup->IsBeingDeleted())
+    {
+        // The toolkit deletes a pop-up at once, where a frame waits for the event that destroys it
+        // to end: one closed by a click in it would be deleted inside that click. It goes from the
+        // screen now and is deleted afterwards, as a frame is.
+        popup->Hide();
+        wxTheApp->ScheduleForDestruction(popup);
+    }
     else
     {
         // Hidden first, so that the parent paints only where the child stood.
@@ -1567,7 +1587,10 @@ void CWnd::SetWindowText(LPCWSTR text)
 {
     m_text = text != nullptr ? text : u"";
     if (m_host != nullptr && (m_style & WS_CHILD) == 0)
+    {
         m_host->GetParent()->SetLabel(QoWxString(m_text.c_str()));
+        SetPopupTitle(m_host->GetParent(), m_text);
+    }
     if (m_host != nullptr)
         SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_text.c_str()));
 }

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
+#include <wx/popupwin.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -51,6 +53,42 @@ TEST(QoSplashDlg, ItIsPaintedBeforeAnyMainLoopRuns)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
     splash.Close();
     EXPECT_FALSE(splash.WaitUntilPainted(100)) << "a closed splash is not waited for";
+}
+
+// The start's borderless splash is a window kept on top that no window manager handles (nothing to
+// wait for before it shows): painted, sized to the picture and closed by a click as the one with a
+// caption, which stays the manager's to decorate.
+TEST(QoSplashDlg, TheBorderlessOneIsAPopUpOutsideTheWindowManager)
+{
+    const bool canClick = std::system("command -v xdotool >/dev/null 2>&1") == 0;
+    for (const auto& [name, popup] : {std::pair{u"IDD_SPLASH_NT", true}, std::pair{u"IDD_SPLASH", false}})
+    {
+        SCOPED_TRACE(popup ? "IDD_SPLASH_NT" : "IDD_SPLASH");
+        QoSplashDlg splash(u"IDB_SPLASHSCREEN", u"Ontoforge", u"Version 1", 0, nullptr);
+        ASSERT_TRUE(splash.CreateModeless(0, 0, name));
+        EXPECT_TRUE(splash.WaitUntilPainted(5000));
+        wxWindow* top = wxGetTopLevelParent(splash.QoGetWxWindow());
+        EXPECT_EQ(popup, dynamic_cast<wxPopupWindow*>(top) != nullptr);
+        EXPECT_NE(splash.GetExStyle() & WS_EX_TOPMOST, 0u);
+        CRect client;
+        splash.GetClientRect(&client);
+        EXPECT_EQ(splash.GetClientSize().cx, client.Width());
+        EXPECT_EQ(splash.GetClientSize().cy, client.Height());
+        if (!canClick)
+        {
+            splash.Close();
+            continue;
+        }
+        QoPumpFor(100);
+        POINT p{100, 100};
+        splash.ClientToScreen(&p);
+        const std::string command = "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                                    " sleep 0.1 click 1 >/dev/null 2>&1 &";
+        ASSERT_EQ(0, std::system(command.c_str()));
+        EXPECT_TRUE(QoPumpUntil([&] { return splash.GetSafeHwnd() == nullptr; }, 5000))
+            << "closed by the click";
+        QoPumpFor(50);
+    }
 }
 
 // A paint shows the picture with its lines: the erase before it draws nothing, the paint draws every

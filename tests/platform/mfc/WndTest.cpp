@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/popupwin.h>
 #include <wx/scrolbar.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <gtk/gtk.h>
 
 #include "platform/mfc/PopupFrames.h"
 #include "platform/mfc/Wnd.h"
@@ -655,6 +659,49 @@ TEST_F(WndTest, FocusGivenToAWindowNotMadeYetComesWhenItIsAndNoKeyIsLostMeanwhil
     inside.DestroyWindow();
     later.DestroyWindow();
     QoPumpFor(10);
+}
+
+// A pop-up that closes itself when it is pressed, as a splash does.
+class ClosingPopup : public CWnd
+{
+public:
+    bool pressed = false;
+
+protected:
+    afx_msg void OnLButtonDown(UINT, CPoint)
+    {
+        pressed = true;
+        DestroyWindow();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ClosingPopup, CWnd)
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+// A pop-up kept on top is the toolkit's pop-up, named by its text as a frame is (the toolkit would
+// name it after the program); destroyed by a press on it, it leaves the screen at once and the
+// toolkit's window is deleted only once the press is over, not inside it.
+TEST_F(WndTest, APopupKeptOnTopIsNamedByItsTextAndMayCloseItselfWhenPressed)
+{
+    ClosingPopup popup;
+    ASSERT_TRUE(popup.CreateEx(WS_EX_TOPMOST, nullptr, u"Tip", WS_POPUP | WS_VISIBLE,
+                               CRect(500, 400, 600, 460), nullptr, 0));
+    wxWeakRef<wxWindow> top(popup.QoGetWxWindow()->GetParent());
+    ASSERT_NE(dynamic_cast<wxPopupWindow*>(top.get()), nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(top->GetHandle())), "Tip");
+    popup.SetWindowText(u"");
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(top->GetHandle())), "");
+    QoPumpFor(50);
+    wxUIActionSimulator input;
+    input.MouseMove(550, 430);
+    QoPumpFor(30);
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return popup.pressed; }));
+    EXPECT_EQ(popup.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(top == nullptr || !top->IsShown());
+    EXPECT_TRUE(QoPumpUntil([&] { return top == nullptr; })) << "the pop-up's window stayed";
 }
 
 // A pop-up that asks for reuse takes the frame an earlier one of the same owner left: placed and sized
