@@ -340,11 +340,18 @@ wxWindow* CButton::MakeNative(wxWindow* host)
         // Made with its window text where it has one, the toolkit makes its label once instead of a
         // blank one first and then the label in its place.
         constexpr int smallButtonWidth = 40;
-        const bool small = host->GetClientSize().x < smallButtonWidth;
+        const wxSize box = host->GetClientSize();
+        const bool small = box.x < smallButtonWidth;
         const std::u16string text = QoGetWindowText();
+        // Made at the size of its window, which it is given next anyway: made at the default size,
+        // the toolkit would ask the theme for the button's natural size first, for a font that is
+        // replaced at once. The size it is made with would be its minimum: it keeps none.
+        const bool sized = box.x > 0 && box.y > 0;
         auto* button =
             new wxButton(host, wxID_ANY, small && text.empty() ? wxString(" ") : WxLabel(text),
-                         wxDefaultPosition, wxDefaultSize, small ? wxBU_EXACTFIT : 0);
+                         wxDefaultPosition, sized ? box : wxDefaultSize, small ? wxBU_EXACTFIT : 0);
+        if (sized)
+            button->SetMinSize(wxDefaultSize);
         button->Bind(wxEVT_BUTTON, clicked);
         return button;
     }

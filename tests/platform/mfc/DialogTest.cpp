@@ -211,8 +211,9 @@ TEST(DialogTest, TheTemplateMakesItsControlsWhereItSays)
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
 }
 
-// A push button made with its text looks as one made blank and labelled afterwards (the toolkit's
-// button takes its padding from how it was made), narrow or wide, and its label follows later texts.
+// A push button made with its text and its window's size looks as one made blank at the default size
+// and labelled afterwards (the toolkit's button takes its padding from how it was made), narrow or
+// wide, and its label follows later texts.
 TEST(DialogTest, AButtonMadeWithItsTextLooksAsOneLabelledAfterwards)
 {
     CWnd parent;
@@ -241,6 +242,9 @@ TEST(DialogTest, AButtonMadeWithItsTextLooksAsOneLabelledAfterwards)
         labelled->SetFont(native->GetFont());
         labelled->SetLabel(wxString::FromUTF8(c.text));
         EXPECT_EQ(native->GetBestSize(), labelled->GetBestSize()) << c.width << " '" << c.text << "'";
+        // Made at its window's size, it keeps no minimum of that size.
+        EXPECT_EQ(native->GetSize(), wxSize(c.width, 14)) << c.width;
+        EXPECT_EQ(native->GetMinSize(), labelled->GetMinSize()) << c.width;
         EXPECT_EQ(shownLabel(native), shownLabel(labelled)) << c.width;
         EXPECT_EQ(shownLabel(native), c.text) << c.width;
         button.SetWindowText(u"Other");
