@@ -177,6 +177,68 @@ struct AttributeListLevel
     std::vector<QoXMLData*>& list;
 };
 
+// The value texts of a run's attributes: the store keeps one text for equal attribute values, and
+// most values of a document (roles, numerations, column names) repeat, so that each is read into a
+// symbol once and then shared by every attribute that writes it, its record included, instead of
+// being copied for each. Slots chosen by the text's address; a slot is only taken for an address
+// whose units are still those of its symbol.
+struct AttributeTextMemo
+{
+    static constexpr size_t slotCount = 512;
+    struct Slot
+    {
+        const char16_t* text = nullptr;
+        QoSymbol value;
+    };
+    Slot slots[slotCount];
+};
+thread_local AttributeTextMemo* attributeTexts = nullptr;
+
+// In force for one run, as TokenComponentScope; the symbols go with it.
+class AttributeTextScope
+{
+public:
+    AttributeTextScope()
+    {
+        if (attributeTexts != nullptr)
+            return;
+        table = std::make_unique<AttributeTextMemo>();
+        attributeTexts = table.get();
+    }
+    ~AttributeTextScope()
+    {
+        if (table)
+            attributeTexts = nullptr;
+    }
+    AttributeTextScope(const AttributeTextScope&) = delete;
+    AttributeTextScope& operator=(const AttributeTextScope&) = delete;
+
+private:
+    std::unique_ptr<AttributeTextMemo> table;
+};
+
+// AttributeValueText, shared through the run's memo where the value is the text as written.
+QoSymbol AttributeText(QoXMLData* attribute)
+{
+    const char16_t* text = attribute != nullptr ? attribute->GetText() : nullptr;
+    if (attributeTexts == nullptr || text == nullptr || *text == 0 ||
+        static_cast<QoXMLDataAttr*>(attribute)->GetExpandedValue() != nullptr)
+        return AttributeValueText(attribute);
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull;
+    AttributeTextMemo::Slot& slot = attributeTexts->slots[mixed >> 55];
+    static_assert(AttributeTextMemo::slotCount == size_t{1} << 9, "the slot is the top nine bits");
+    if (slot.text == text && SameText(slot.value.c_str(), text))
+        return slot.value;
+    QoSymbol value = AttributeValueText(attribute);
+    // A value with references or white space to replace is not the text: it is not kept.
+    if (SameText(value.c_str(), text))
+    {
+        slot.text = text;
+        slot.value = value;
+    }
+    return value;
+}
+
 std::vector<QoXMLData*> AttributesOf(QoXMLData* element)
 {
     std::vector<QoXMLData*> out;
@@ -571,7 +633,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         if (declaration)
         {
             // The value text is read once, for the check and the record.
-            const QoSymbol text = AttributeValueText(attribute);
+            const QoSymbol text = AttributeText(attribute);
             try
             {
                 declaration->CheckAttributeValue(attribute, text);
@@ -629,7 +691,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             NoteAttributeValue(out, attribute, nullptr, false);
             continue;
         }
-        const QoSymbol text = AttributeValueText(attribute);
+        const QoSymbol text = AttributeText(attribute);
         try
         {
             found->CheckAttributeValue(attribute, text);
@@ -1633,6 +1695,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     // The grammar stays as it is for the run: each component's schema document is looked up once.
     const qovalidator_detail::SchemaDocumentMemo schemaDocuments;
     const TokenComponentScope tokenComponentScope;
+    const AttributeTextScope attributeTextScope;
     trackIDs = (runFlags & 0x200) == 0;
     validationRoot = element;
     instanceDepth = 0;
