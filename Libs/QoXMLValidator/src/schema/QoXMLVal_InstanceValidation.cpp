@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
+#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -189,8 +190,19 @@ struct AttributeTextMemo
     {
         const char16_t* text = nullptr;
         QoSymbol value;
+        // The declaration the value was found valid for in this run, or null.
+        const QoXMLVal_AttributeDeclarationImpl* validFor = nullptr;
     };
     Slot slots[slotCount];
+    // Whether a declaration's verdicts hold for the value alone (VerdictOfValueAlone), found once
+    // per declaration: the grammar stays as it is for the run.
+    static constexpr size_t declarationSlotCount = 64;
+    struct DeclarationSlot
+    {
+        const QoXMLVal_AttributeDeclarationImpl* declaration = nullptr;
+        bool valueAlone = false;
+    };
+    DeclarationSlot declarations[declarationSlotCount];
 };
 thread_local AttributeTextMemo* attributeTexts = nullptr;
 
@@ -235,8 +247,58 @@ QoSymbol AttributeText(QoXMLData* attribute)
     {
         slot.text = text;
         slot.value = value;
+        slot.validFor = nullptr;
     }
     return value;
+}
+
+// The memo's slot of the attribute's text where it holds text (the symbol AttributeText gave), else
+// null.
+AttributeTextMemo::Slot* TextSlot(const QoXMLData* attribute, const QoSymbol& text)
+{
+    const char16_t* raw = attribute->GetText();
+    if (attributeTexts == nullptr || raw == nullptr || text.GetPointer() == nullptr)
+        return nullptr;
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(raw)) * 0x9E3779B97F4A7C15ull;
+    AttributeTextMemo::Slot& slot = attributeTexts->slots[mixed >> 55];
+    return slot.text == raw && slot.value.GetPointer() == text.GetPointer() ? &slot : nullptr;
+}
+
+// Whether the declaration's verdict on a value holds for every attribute of the run that writes it:
+// an atomic type's values are checked against the grammar alone, but a QName or NOTATION is read in
+// its element's namespace context, and a list or union notes the member that matched.
+bool VerdictOfValueAlone(const QoXMLVal_AttributeDeclarationImpl* declaration)
+{
+    const QoXMLVal_SimpleTypeDefinitionImpl* type = declaration->GetType();
+    // The built-in types that are not read yet have no variety, the built-in lists none of members.
+    if (type == nullptr || type->GetVariety() == VarietyList || type->GetVariety() == VarietyUnion)
+        return false;
+    const int code = type->GetBuiltinTypeCode();
+    return code != 0 && code != QoXSQName && code != QoXSNOTATION;
+}
+
+bool KnownVerdictOfValueAlone(AttributeTextMemo& memo, const QoXMLVal_AttributeDeclarationImpl* declaration)
+{
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(declaration) >> 4) % AttributeTextMemo::declarationSlotCount;
+    AttributeTextMemo::DeclarationSlot& slot = memo.declarations[at];
+    if (slot.declaration != declaration)
+    {
+        slot.valueAlone = VerdictOfValueAlone(declaration);
+        slot.declaration = declaration;
+    }
+    return slot.valueAlone;
+}
+
+// CheckAttributeValue, once per run for a value its declaration took already.
+void CheckAttributeValueOnce(QoXMLVal_AttributeDeclarationImpl* declaration, QoXMLData* attribute,
+                             const QoSymbol& text)
+{
+    AttributeTextMemo::Slot* slot = TextSlot(attribute, text);
+    if (slot != nullptr && slot->validFor == declaration)
+        return;
+    declaration->CheckAttributeValue(attribute, text);
+    if (slot != nullptr && KnownVerdictOfValueAlone(*attributeTexts, declaration))
+        slot->validFor = declaration;
 }
 
 std::vector<QoXMLData*> AttributesOf(QoXMLData* element)
@@ -636,7 +698,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             const QoSymbol text = AttributeText(attribute);
             try
             {
-                declaration->CheckAttributeValue(attribute, text);
+                CheckAttributeValueOnce(declaration, attribute, text);
             }
             catch (QoXMLValidatorException& x)
             {
@@ -694,7 +756,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         const QoSymbol text = AttributeText(attribute);
         try
         {
-            found->CheckAttributeValue(attribute, text);
+            CheckAttributeValueOnce(found, attribute, text);
         }
         catch (QoXMLValidatorException& x)
         {

@@ -985,3 +985,43 @@ TEST_F(InstanceValidation, EachChildIsReadInTheNamespaceItsNameHas)
         ExpectCase(Run(c.schema, c.instance), c);
 }
 } // namespace instancevalidation
+
+namespace instancevalidation
+{
+// One value text written again and again: a run reads it once, and each attribute is still judged by
+// its own declaration, in its own element's namespace context and with its references replaced.
+TEST_F(InstanceValidation, ARepeatedAttributeValueIsJudgedByEachDeclarationAndContext)
+{
+    const std::string schemaBody =
+        "<xs:simpleType name='XY'><xs:restriction base='xs:string'><xs:enumeration value='x'/>"
+        "<xs:enumeration value='y'/></xs:restriction></xs:simpleType>"
+        "<xs:element name='r'><xs:complexType><xs:choice maxOccurs='unbounded'>"
+        "<xs:element name='a'><xs:complexType><xs:attribute name='s' type='xs:string'/></xs:complexType>"
+        "</xs:element>"
+        "<xs:element name='b'><xs:complexType><xs:attribute name='e' type='t:XY'/></xs:complexType>"
+        "</xs:element>"
+        "<xs:element name='c'><xs:complexType><xs:attribute name='q' type='xs:QName'/></xs:complexType>"
+        "</xs:element>"
+        "<xs:element name='d'><xs:complexType><xs:attribute name='f' type='xs:string' fixed='1'/>"
+        "</xs:complexType></xs:element>"
+        "</xs:choice></xs:complexType></xs:element>";
+    const Case cases[] = {
+        {"repeated valid values", nullptr, "<a s='x'/><b e='x'/><a s='x'/><b e='x'/><b e='x'/>", 0, "", ""},
+        {"taken by one declaration, refused by another", nullptr, "<a s='z'/><a s='z'/><b e='z'/>",
+         k_Schema_cvc_attribute, "3", "e"},
+        {"refused after being taken by the same declaration elsewhere", nullptr,
+         "<b e='x'/><b e='y'/><a s='w'/><b e='w'/>", k_Schema_cvc_attribute, "3", "e"},
+        {"a reference for a taken value", nullptr, "<b e='x'/><b e='&#x78;'/>", 0, "", ""},
+        {"a reference for a refused value", nullptr, "<b e='x'/><b e='&#x7A;'/>", k_Schema_cvc_attribute, "3",
+         "e"},
+        {"a QName whose prefix is bound where it was taken", nullptr,
+         "<c xmlns:p='urn:p' q='p:n'/><c xmlns:p='urn:p' q='p:n'/>", 0, "", ""},
+        {"a QName taken once, unbound the second time", nullptr, "<c xmlns:p='urn:p' q='p:n'/><c q='p:n'/>",
+         k_Schema_cvc_attribute, "3", "q"},
+        {"a fixed value differs from a taken text", nullptr, "<a s='2'/><d f='1'/><d f='2'/>", k_Schema_cvc_au,
+         "", "f"},
+    };
+    for (const Case& c : cases)
+        ExpectCase(Run(schemaBody, Instance(c.instance)), c);
+}
+} // namespace instancevalidation
