@@ -184,6 +184,9 @@ void QoXMLValInfoset_PSVIImpl::SetFirstComponent(int slot, const QoSymbol& compo
 
 // ---- element records ----
 
+static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 88,
+              "an element record is eleven words: the rare part holds what most elements lack");
+
 const QoSymbolImplClass* QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass()
 {
     static const QoSymbolImplClass_T<QoXMLValInfoset_ElementPSVIImpl, QoXMLValInfoset_PSVIImpl> record(
@@ -232,6 +235,13 @@ void QoXMLValInfoset_ElementPSVIImpl::SetDefaultedAttributes(std::vector<QoSymbo
     GetRare().defaultedAttributes = std::move(records);
 }
 
+const QoSymbol& QoXMLValInfoset_ElementPSVIImpl::GetProperty(int32_t id) const
+{
+    if (id == PropertyIdentityConstraintTable)
+        return rare != nullptr ? rare->identityConstraintTable : QoSymbol::GetEmpty();
+    return QoXMLValInfoset_PSVIImpl::GetProperty(id);
+}
+
 QoXMLValInfoset_ElementPSVIImpl::Rare& QoXMLValInfoset_ElementPSVIImpl::GetRare()
 {
     if (rare == nullptr)
@@ -254,7 +264,7 @@ QoSymbol* QoXMLValInfoset_ElementPSVIImpl::FindProperty(int32_t id, bool& isComp
     case PropertyMemberTypeDefinition:
         return &memberTypeDefinition;
     case PropertyIdentityConstraintTable:
-        return &identityConstraintTable;
+        return &GetRare().identityConstraintTable;
     default:
         return nullptr;
     }

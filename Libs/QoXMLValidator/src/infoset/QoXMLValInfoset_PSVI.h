@@ -107,6 +107,8 @@ public:
     void SetIntProperty(int32_t id, int32_t value) override;
     void SetFlagProperty(int32_t id, bool value) override;
     QoXMLValIDTable& GetIdTable() override { return GetRare().idTable; }
+    // The identity-constraint tables live with the rare part: the shared empty symbol without one.
+    const QoSymbol& GetProperty(int32_t id) const override;
     // Records of the attributes that the schema supplied (origin 10006): they never enter the tree,
     // so that validation leaves what the document writes unchanged. Their declarations name them.
     const std::vector<QoSymbol>& GetDefaultedAttributes() const;
@@ -116,12 +118,13 @@ public:
     static const QoSymbolImplClass* GetClassObject() { return GetElementPSVIClass(); }
 
 private:
-    // What few elements have: the ID table (on the element a validation starts at) and defaulted
-    // attributes.
+    // What few elements have: the ID table (on the element a validation starts at), defaulted
+    // attributes and the tables of identity constraints (only where the schema declares some).
     struct Rare
     {
         QoXMLValIDTable idTable;
         std::vector<QoSymbol> defaultedAttributes;
+        QoSymbol identityConstraintTable;
     };
 
     QoSymbol* FindProperty(int32_t id, bool& isComponent) override;
@@ -129,7 +132,6 @@ private:
 
     bool nil = false;
     int32_t origin = OriginSpecified;
-    QoSymbol identityConstraintTable;
     std::unique_ptr<Rare> rare;
 };
 
