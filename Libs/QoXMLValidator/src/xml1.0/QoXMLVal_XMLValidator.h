@@ -205,6 +205,61 @@ public:
     // Every IDREF to an ID that no element carries raises "undeclared_id".
     void CheckIdRefs(QoXMLData* document);
     void CheckNamespaceAttribute(QoXMLDataAttr* attribute);
+    // The declaration of the prefix in scope at an element, or at the element that holds an
+    // attribute: QoXMLData::FindNamespaceDeclaration's answer, taken from the PrefixScope of the walk
+    // where the element is the node walked over or one of its children.
+    QoXMLDataAttr* FindPrefixDeclaration(const QoXMLData* element, const QoXMLValNamePrefix& prefix);
+    // While a walk goes over the children of a node, the declarations that prefixes were found to
+    // have there, linked to the scope of the walk over the node's parent. The tree does not change
+    // during the walk, so a prefix is looked up at the node once; a child that declares the prefix
+    // itself answers with its own declaration, and one that does not answers as the node does.
+    class PrefixScope
+    {
+    public:
+        PrefixScope(QoXMLVal_XMLValidator_1_0& validator, const QoXMLData* node)
+            : validator(validator), node(node), outer(validator.prefixScope)
+        {
+            validator.prefixScope = this;
+        }
+        PrefixScope(const PrefixScope&) = delete;
+        PrefixScope& operator=(const PrefixScope&) = delete;
+        ~PrefixScope() { validator.prefixScope = outer; }
+
+        // Longer prefixes are looked up by the walk up the tree each time.
+        static constexpr size_t MaxPrefix = 8;
+        // A prefix of at most MaxPrefix units, packed four units a word (a prefix holds no zero).
+        struct Key
+        {
+            uint64_t low = 0;
+            uint64_t high = 0;
+            bool operator==(const Key&) const = default;
+        };
+        static Key KeyOf(std::u16string_view prefix)
+        {
+            Key key;
+            for (size_t i = 0; i < prefix.size(); ++i)
+                (i < 4 ? key.low : key.high) |= static_cast<uint64_t>(prefix[i]) << (16 * (i % 4));
+            return key;
+        }
+        // The declaration in scope at the node of the prefix (text) with the key.
+        QoXMLDataAttr* Resolve(const Key& key, const char16_t* text);
+
+        const QoXMLData* GetNode() const { return node; }
+
+    private:
+        struct Entry
+        {
+            Key key;
+            QoXMLDataAttr* declaration;
+        };
+        QoXMLVal_XMLValidator_1_0& validator;
+        const QoXMLData* node;
+        PrefixScope* outer;
+        // Filled in turn; the oldest is replaced when all are taken.
+        std::array<Entry, 4> entries;
+        uint8_t count = 0;
+        uint8_t next = 0;
+    };
 
     // --- entities ---
     // The declaration the reference (&name;, %name; or a bare name) names, or the empty symbol.
@@ -325,6 +380,8 @@ private:
     SpaceCache spaceCache;
     const SpaceCache& CachedSpaces();
     QoXMLData* currentNode = nullptr;
+    // See PrefixScope: the innermost, or null outside the walks that make them.
+    PrefixScope* prefixScope = nullptr;
     // See ChildrenScope.
     const QoXMLData* walkedParent = nullptr;
     bool walkedParentClear = false;

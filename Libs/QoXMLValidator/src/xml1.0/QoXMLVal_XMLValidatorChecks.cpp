@@ -247,6 +247,59 @@ void QoXMLVal_XMLValidator_1_0::CheckIdRefs(QoXMLData* /*document*/)
     }
 }
 
+QoXMLDataAttr* QoXMLVal_XMLValidator_1_0::PrefixScope::Resolve(const Key& key, const char16_t* text)
+{
+    for (uint8_t i = 0; i < count; ++i)
+    {
+        if (entries[i].key == key)
+            return entries[i].declaration;
+    }
+    // As the walk up the tree: the node's own declaration, else the one in scope at its parent.
+    QoXMLDataAttr* declaration = nullptr;
+    if (const QoXMLDataScopeRecord* record = node->GetScopeRecord(); record != nullptr && node->IsElement())
+        declaration = record->FindDeclaration(text);
+    if (declaration == nullptr)
+    {
+        const QoXMLData* parent = node->GetParent();
+        declaration = parent != nullptr && outer != nullptr && outer->node == parent
+                          ? outer->Resolve(key, text)
+                          : QoXMLData::FindNamespaceDeclaration(parent, text);
+    }
+    size_t slot = count;
+    if (count < entries.size())
+        ++count;
+    else
+    {
+        slot = next;
+        next = static_cast<uint8_t>((next + 1) % entries.size());
+    }
+    entries[slot] = {key, declaration};
+    return declaration;
+}
+
+QoXMLDataAttr* QoXMLVal_XMLValidator_1_0::FindPrefixDeclaration(const QoXMLData* element,
+                                                               const QoXMLValNamePrefix& prefix)
+{
+    const std::u16string_view text = prefix.View();
+    PrefixScope* scope = prefixScope;
+    // "xml" and "xmlns" are bound without a declaration; the walk up the tree answers for them.
+    const bool reserved = text.size() >= 3 && text[0] == u'x' && text[1] == u'm' && text[2] == u'l';
+    if (scope == nullptr || element == nullptr || text.size() > PrefixScope::MaxPrefix || reserved)
+        return QoXMLData::FindNamespaceDeclaration(element, prefix.c_str());
+    if (element != scope->GetNode())
+    {
+        if (element->GetParent() != scope->GetNode())
+            return QoXMLData::FindNamespaceDeclaration(element, prefix.c_str());
+        if (const QoXMLDataScopeRecord* record = element->GetScopeRecord();
+            record != nullptr && element->IsElement())
+        {
+            if (QoXMLDataAttr* own = record->FindDeclaration(prefix.c_str()))
+                return own;
+        }
+    }
+    return scope->Resolve(PrefixScope::KeyOf(text), prefix.c_str());
+}
+
 void QoXMLVal_XMLValidator_1_0::CheckNamespaceAttribute(QoXMLDataAttr* attribute)
 {
     // Views of the node's own texts: this runs for every attribute.
@@ -256,8 +309,7 @@ void QoXMLVal_XMLValidator_1_0::CheckNamespaceAttribute(QoXMLDataAttr* attribute
     const auto symbol = [](std::u16string_view text) { return QoSymbol(std::u16string(text)); };
     if (p != u"xmlns" && l != u"xmlns")
     {
-        if (!p.empty() &&
-            QoXMLData::FindNamespaceDeclaration(attribute->GetParent(), prefix.c_str()) == nullptr)
+        if (!p.empty() && FindPrefixDeclaration(attribute->GetParent(), prefix) == nullptr)
             qvc::RaiseAboutAttribute(this, k_XMLNC_PrefixDeclared, __LINE__, u"attribute", symbol(p),
                                      attribute);
         return;

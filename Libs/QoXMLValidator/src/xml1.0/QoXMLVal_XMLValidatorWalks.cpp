@@ -476,7 +476,7 @@ void QoXMLVal_XMLValidator_1_0::Validate_element(QoXMLData* element)
     if (namespaces)
     {
         const QoXMLValNamePrefix prefix(element->GetName());
-        if (!prefix.IsEmpty() && QoXMLData::FindNamespaceDeclaration(element, prefix.c_str()) == nullptr)
+        if (!prefix.IsEmpty() && FindPrefixDeclaration(element, prefix) == nullptr)
             RaiseValidationError(k_XMLNC_PrefixDeclared, qvw::SourceUnit, __LINE__, u"element",
                                  QoXMLValidatorExceptionValue::Make(QoSymbol(prefix.c_str()), QoSymbol()),
                                  this, QoInfoset_InformationItem::FromElementNode(element), element);
@@ -509,6 +509,7 @@ void QoXMLVal_XMLValidator_1_0::ValidateElementWithoutDeclaration(QoXMLData* ele
     rootElementPending = false;
     QoSymbol seen;
     const ChildrenScope children(*this, element);
+    const PrefixScope prefixes(*this, element);
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
         if (pos->node->IsAttribute())

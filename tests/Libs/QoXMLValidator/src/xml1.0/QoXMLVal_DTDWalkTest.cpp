@@ -160,4 +160,85 @@ TEST_F(WalkFixture, EntityBombInContentEndsQuickly)
     EXPECT_EQ(outcome.kind, k_Other_RecursionLimitReached);
     EXPECT_EQ(outcome.clause, u"entity_expansion_size");
 }
+// A prefix is in scope where the element itself or one above it declares it: declarations on a
+// sibling's subtree, on a child, or of another prefix that starts alike do not count, and a child's
+// own declaration does not leak to its siblings. The walk remembers what it found at each element
+// whose children it goes over; the answers must be those of the walk up the tree every time, also
+// after the tree is changed between walks.
+TEST_F(WalkFixture, PrefixesInScopeFollowTheDeclarationsAbove)
+{
+    constexpr uint32_t flags = V::FlagInstance | V::FlagNamespaces;
+    struct Row
+    {
+        const char16_t* document;
+        // "" when every prefix is declared, else the clause and the prefix of the first one that is not.
+        const char16_t* clause;
+        const char16_t* prefix;
+    };
+    const Row rows[] = {
+        {u"<r xmlns:p='u'><p:a p:b='1'><p:c/></p:a><p:d/></r>", u"", u""},
+        {u"<r><a xmlns:p='u'><p:x/></a><b><p:y/></b></r>", u"element", u"p"},
+        {u"<r><a xmlns:p='u'><p:x/></a><b p:y='1'/></r>", u"attribute", u"p"},
+        {u"<r><a xmlns:p='u' p:y='1'/><a p:y='1'/></r>", u"attribute", u"p"},
+        {u"<r><p:a xmlns:p='u'><b><p:c/></b></p:a><c/><p:d/></r>", u"element", u"p"},
+        // a child that declares its own prefix, with an attribute under it
+        {u"<r><p:a xmlns:p='u' p:b=''/><q:c/></r>", u"element", u"q"},
+        {u"<r xmlns:q='v'><q:a xmlns:p='u' p:b=''/><p:c/></r>", u"element", u"p"},
+        // redeclared on a child, then used by the child's siblings and below it
+        {u"<r xmlns:p='u'><a xmlns:p='v'><p:b/></a><p:c><a xmlns:q='w'><q:d p:e='1'/></a><q:f/></p:c></r>",
+         u"element", u"q"},
+        // prefixes that share their first units, and ones longer than a word or two
+        {u"<r xmlns:abcd='u'><a><abcd:x/><abcde:y/></a></r>", u"element", u"abcde"},
+        {u"<r xmlns:abcde='u'><a><abcde:x/><abcd:y/></a></r>", u"element", u"abcd"},
+        {u"<r xmlns:abcdefg='u'><a abcdefg:x=''><abcdefh:y/></a></r>", u"element", u"abcdefh"},
+        {u"<r xmlns:abcdefgh='u'><a><abcdefgh:x/><abcdefghi:y/></a></r>", u"element", u"abcdefghi"},
+        {u"<r xmlns:abcdefghij='u'><a><abcdefghij:x/><abcdefghi:y/></a></r>", u"element", u"abcdefghi"},
+        // more prefixes than the walk keeps at one element, each asked for again
+        {u"<r xmlns:a='1' xmlns:b='2' xmlns:c='3' xmlns:d='4' xmlns:e='5' xmlns:f='6'>"
+         u"<x><a:x/><b:x/><c:x/><d:x/><e:x/><f:x/><a:x/><f:x/><b:x/><e:x/><c:x/><d:x/><g:x/></x></r>",
+         u"element", u"g"},
+        {u"<r xmlns:a='1' xmlns:b='2' xmlns:c='3' xmlns:d='4' xmlns:e='5' xmlns:f='6'>"
+         u"<x a:a='' b:a='' c:a='' d:a='' e:a='' f:a=''><y a:b='' f:b='' c:b='' g:b=''/></x></r>",
+         u"attribute", u"g"},
+        // the reserved prefixes need no declaration; the default namespace is never missing
+        {u"<r><a xml:lang='en'><b xml:space='preserve'/></a><c xmlns='u'><d/></c></r>", u"", u""},
+        {u"<r><a><xml:b/></a></r>", u"", u""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.document).ToUTF8String());
+        const QoDTDOutcome outcome = Walk(row.document, flags);
+        EXPECT_EQ(outcome.kind, row.clause[0] != 0 ? k_XMLNC_PrefixDeclared : 0);
+        EXPECT_EQ(outcome.clause, row.clause);
+        EXPECT_EQ(outcome.value, row.prefix);
+    }
+
+    // The tree changed between walks: a declaration added below the element that lacked it, one taken
+    // away, an element renamed to a prefix declared nowhere, and one moved under a declaration.
+    Walk(u"<r><a xmlns:p='u'><p:x/></a><b><c><p:y/></c></b></r>", flags);
+    QoXMLData* root = document->GetFirstChildElement();
+    QoXMLData* a = root->FindElementByName(u"a", false);
+    QoXMLData* b = root->FindElementByName(u"b", false);
+    QoXMLData* c = b->FindElementByName(u"c", false);
+    const auto again = [&]
+    {
+        validator.Reset();
+        return QoDTDRun([&] { validator.ValidateNode(document.get(), flags); });
+    };
+    EXPECT_EQ(again().value, u"p");
+    c->AppendNewAttribute(u"xmlns:p", u"v");
+    EXPECT_EQ(again().kind, 0);
+    c->EraseChild(c->FindAttributePosition(u"xmlns:p").pos);
+    EXPECT_EQ(again().value, u"p");
+    b->AppendNewAttribute(u"xmlns:p", u"v");
+    EXPECT_EQ(again().kind, 0);
+    c->FindElementByName(u"p:y", false)->SetName(u"q:y");
+    EXPECT_EQ(again().value, u"q");
+    a->AppendNewAttribute(u"xmlns:q", u"w");
+    EXPECT_EQ(again().value, u"q");
+    a->MoveChildFrom(a->EndChildren(), c, c->FindElementByName(u"q:y", false)->GetPositionInParent(), nullptr, false);
+    EXPECT_EQ(again().kind, 0);
+    a->EraseChild(a->FindAttributePosition(u"xmlns:p").pos);
+    EXPECT_EQ(again().value, u"p");
+}
 } // namespace
