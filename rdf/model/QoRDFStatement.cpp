@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -429,6 +430,39 @@ const QoRDFResourceImpl* PredicateOf(const QoRDFStatement& statement)
         return held->predicate.GetImpl();
     return ExactImpl<QoRDFResourceImpl>(impl);
 }
+
+// The order of two predicate URIs (two different texts' symbols), remembered: the statements of
+// every subject are ordered by the same few predicates, met again and again. An entry holds both
+// URIs, so that while it names them neither symbol can go and its address come back as another
+// text's. Each thread keeps its own, let go with the thread.
+bool PredicateURILess(const QoSymbol& first, const QoSymbol& second)
+{
+    struct Entry
+    {
+        QoSymbol first;
+        QoSymbol second;
+        bool less = false;
+    };
+    thread_local std::array<Entry, 256> known;
+    const auto a = reinterpret_cast<uintptr_t>(first.GetPointer());
+    const auto b = reinterpret_cast<uintptr_t>(second.GetPointer());
+    // Two places a pair: the pairs of a few predicates that met on one place would otherwise push
+    // each other out at every step.
+    const uint64_t mixed = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+    const size_t at = static_cast<size_t>(mixed >> 56);
+    for (const size_t place : {at, at ^ 1})
+    {
+        const Entry& entry = known[place];
+        if (reinterpret_cast<uintptr_t>(entry.first.GetPointer()) == a &&
+            reinterpret_cast<uintptr_t>(entry.second.GetPointer()) == b)
+            return entry.less;
+    }
+    const bool less = QoRDFCompareURIText(first, second) < 0;
+    // The pair met last takes the first place, the one there moves to the second.
+    known[at ^ 1] = std::move(known[at]);
+    known[at] = {first, second, less};
+    return less;
+}
 } // namespace qordf_detail
 
 bool std::less<QoRDFStatement>::operator()(const QoRDFStatement& a, const QoRDFStatement& b) const
@@ -442,7 +476,7 @@ bool std::less<QoRDFStatement>::operator()(const QoRDFStatement& a, const QoRDFS
     const QoSymbol& secondURI = second ? second->uri : QoSymbol::GetEmpty();
     if (firstURI.GetPointer() == secondURI.GetPointer())
         return false;
-    return QoRDFCompareURIText(firstURI, secondURI) < 0;
+    return qordf_detail::PredicateURILess(firstURI, secondURI);
 }
 
 namespace qordf_detail

@@ -97,6 +97,40 @@ TEST(RDFStatementSetTest, URITextOrderIsTheSymbolOrder)
     }
 }
 
+TEST(RDFStatementSetTest, PredicateOrderAskedAgainIsStillTheURIOrder)
+{
+    // The sets ask for the order of the same few predicates over and over. Each round makes new
+    // predicates, the texts given out in another turn, and drops them after: a predicate or URI
+    // made later may take the place of one let go, and must be ordered by its own text.
+    const std::u16string ns = u"http://www.w3.org/2000/01/rdf-schema#";
+    const std::vector<std::u16string> texts = {
+        ns + u"label", ns + u"comment", ns + u"subClassOf", ns,
+        u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type", ns + u"labels", u"http://www.w3.org/", u"",
+    };
+    const std::less<QoRDFStatement> less;
+    for (size_t round = 0; round < 2 * texts.size(); ++round)
+    {
+        std::vector<std::u16string> given;
+        for (size_t i = 0; i < texts.size(); ++i)
+            given.push_back(texts[(round % 2 ? texts.size() - 1 - i + round : i + round) % texts.size()]);
+        std::vector<QoRDFStatement> keys;
+        for (const std::u16string& text : given)
+            keys.emplace_back(QoRDFResource(text.c_str()));
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (size_t i = 0; i < keys.size(); ++i)
+            {
+                for (size_t j = 0; j < keys.size(); ++j)
+                {
+                    EXPECT_EQ(less(keys[i], keys[j]), given[i] < given[j])
+                        << round << ": " << QoString(given[i].c_str()).ToUTF8String() << " / "
+                        << QoString(given[j].c_str()).ToUTF8String();
+                }
+            }
+        }
+    }
+}
+
 TEST(RDFStatementSetTest, RemoveAndFindExactlyThatStatement)
 {
     RDFGraphHolder graph;
