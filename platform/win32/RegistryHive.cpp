@@ -145,10 +145,14 @@ void WriteKey(std::string& out, const Key& key, std::string& path)
             char buffer[24];
             std::snprintf(buffer, sizeof buffer, "hex(%X):", static_cast<unsigned>(value.type));
             out += buffer;
+            // Two digits a byte without a format call each: a value may hold kilobytes.
+            static constexpr char digits[] = "0123456789ABCDEF";
             for (size_t i = 0; i < value.data.size(); ++i)
             {
-                std::snprintf(buffer, sizeof buffer, i ? ",%02X" : "%02X", value.data[i]);
-                out += buffer;
+                if (i != 0)
+                    out += ',';
+                out += digits[value.data[i] >> 4];
+                out += digits[value.data[i] & 0xF];
             }
         }
         out += '\n';
