@@ -945,6 +945,30 @@ LPCWSTR AfxRegisterWndClass(UINT classStyle, void* cursor, HBRUSH background, vo
 
 namespace qo_wnd_detail
 {
+// A pop-up frame whose toolkit window takes the size it is given. The toolkit holds a window it may
+// not resize at its natural size, which it works out again at every layout of the window (a child
+// shown, a scroll bar changed) by asking the display server for the monitor under the window and its
+// work area; a window outside the window manager's care loses nothing by being resizable, and is
+// given the size asked for each time instead of only its size request, so that it still shrinks.
+class QoPopupFrame : public wxPopupWindow
+{
+public:
+    QoPopupFrame(wxWindow* owner, int style) : wxPopupWindow(owner, style)
+    {
+        gtk_window_set_resizable(GTK_WINDOW(m_widget), TRUE);
+        gtk_window_resize(GTK_WINDOW(m_widget), std::max(m_width, 1), std::max(m_height, 1));
+    }
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override
+    {
+        const wxSize before(m_width, m_height);
+        wxPopupWindow::DoSetSize(x, y, width, height, sizeFlags);
+        if (wxSize(m_width, m_height) != before)
+            gtk_window_resize(GTK_WINDOW(m_widget), std::max(m_width, 1), std::max(m_height, 1));
+    }
+};
+
 // Pop-up frames left by windows that asked for reuse, hidden, each with the client window its last
 // window had, which serves no window any more.
 constexpr size_t kKeptPopupFrames = 2;
@@ -1131,7 +1155,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
             frame = qo_wnd_detail::ReusingWindows().count(this) != 0 ? qo_wnd_detail::TakePopupFrame(ownerWindow)
                                                                      : nullptr;
             if (frame == nullptr)
-                frame = new wxPopupWindow(ownerWindow, wxBORDER_NONE | wxFRAME_SHAPED);
+                frame = new qo_wnd_detail::QoPopupFrame(ownerWindow, wxBORDER_NONE | wxFRAME_SHAPED);
             frame->Move(r.GetPosition());
             SetPopupTitle(frame, m_text);
         }

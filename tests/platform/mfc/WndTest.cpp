@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/popupwin.h>
 #include <wx/scrolbar.h>
@@ -769,6 +770,62 @@ TEST_F(WndTest, APopupFrameLeftForReuseServesTheNextPopupAsNew)
     EXPECT_EQ(firstFrame->GetChildren().size(), 1u);
     EXPECT_TRUE(third.QoGetWxWindow()->HasFlag(wxVSCROLL));
     third.DestroyWindow();
+    QoPumpFor(30);
+}
+
+// A pop-up's window on the display takes each size it is given, growing and shrinking, shown or hidden
+// meanwhile, and a child shown inside it leaves it at that size; a frame kept for reuse does the same
+// for the next pop-up.
+TEST_F(WndTest, APopupTakesEachSizeItIsGivenOnTheDisplay)
+{
+    auto displayed = [](CWnd& popup)
+    {
+        GdkWindow* window = gtk_widget_get_window(popup.QoGetWxWindow()->GetParent()->GetHandle());
+        int x = 0, y = 0, width = 0, height = 0;
+        if (window != nullptr)
+            gdk_window_get_geometry(window, &x, &y, &width, &height);
+        return CSize(width, height);
+    };
+    RecordingWnd popup;
+    QoReusePopupFrame(popup);
+    ASSERT_TRUE(popup.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr, u"", WS_POPUP | WS_VISIBLE,
+                               CRect(60, 60, 160, 140), &frame, 0));
+    QoPumpFor(50);
+    EXPECT_EQ(displayed(popup), CSize(100, 80));
+    struct Step
+    {
+        CRect rect;
+        bool hiddenMeanwhile;
+    };
+    for (const Step& step : {Step{CRect(60, 60, 300, 260), false}, Step{CRect(60, 60, 90, 100), false},
+                             Step{CRect(70, 50, 250, 150), true}, Step{CRect(70, 50, 120, 90), true}})
+    {
+        if (step.hiddenMeanwhile)
+            popup.ShowWindow(SW_HIDE);
+        popup.MoveWindow(step.rect, TRUE);
+        if (step.hiddenMeanwhile)
+            popup.ShowWindow(SW_SHOWNA);
+        QoPumpFor(50);
+        EXPECT_EQ(displayed(popup), step.rect.Size()) << step.rect.Width() << " x " << step.rect.Height();
+        CRect placed;
+        popup.GetWindowRect(&placed);
+        EXPECT_EQ(placed, step.rect);
+    }
+    RecordingWnd inside;
+    ASSERT_TRUE(inside.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &popup, 3));
+    QoPumpFor(50);
+    EXPECT_EQ(displayed(popup), CSize(50, 40)) << "a larger child leaves the pop-up as it is";
+    inside.DestroyWindow();
+    popup.DestroyWindow();
+    QoPumpFor(30);
+
+    RecordingWnd next;
+    QoReusePopupFrame(next);
+    ASSERT_TRUE(next.CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr, u"", WS_POPUP | WS_VISIBLE,
+                              CRect(80, 80, 110, 105), &frame, 0));
+    QoPumpFor(50);
+    EXPECT_EQ(displayed(next), CSize(30, 25));
+    next.DestroyWindow();
     QoPumpFor(30);
 }
 
