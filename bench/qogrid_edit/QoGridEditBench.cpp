@@ -199,7 +199,7 @@ struct OurSide
 {
     explicit OurSide(int rows) : cells(rows)
     {
-        frame.CreateEx(0, nullptr, u"QoGrid", WS_POPUP | WS_VISIBLE, CRect(0, 0, 500, 500), nullptr, 0);
+        frame.CreateEx(0, nullptr, u"QoGrid", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 500), nullptr, 0);
         cells.Attach(&grid);
         grid.Create(&frame, CRect(0, 0, 480, 480), false, true, 1, true);
         grid.SetSize(CSize(2, rows));
