@@ -19,9 +19,14 @@ if [[ ! -e "$costs" ]]; then
 fi
 # A failed suite runs once more: the editor-process suites still fail now and then, at a different
 # test each time (cause not found yet); a fault that repeats fails the run.
-# Entries that compute count as two of ctest's slots and those on a virtual X server as one (see
-# cmake/QoTestDiscoveryRun.cmake), so twice the cores' number of slots keeps the cores busy while
-# the editor-window suites wait.
+# Entries that compute take one of the cores of the resource file written here, those on a virtual
+# X server none (see cmake/QoTestDiscoveryRun.cmake): twice the cores' number of entries keeps the
+# cores busy with computing ones while as many editor-window suites wait beside them.
+resources="$PWD/build/test/Testing/Temporary/QoCores.json"
+mkdir -p "$(dirname "$resources")"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' \
+    "$jobs" >"$resources"
 # A test that outlives half an hour has hung (the longest take minutes on two cores): it fails, and
 # its rerun decides, instead of holding the run until CI's own limit.
-exec ctest --test-dir build/test --output-on-failure -j"$((2 * jobs))" --repeat until-pass:2 --timeout 1800
+exec ctest --test-dir build/test --output-on-failure -j"$((2 * jobs))" --resource-spec-file "$resources" \
+    --repeat until-pass:2 --timeout 1800

@@ -3,14 +3,16 @@
 # share an entry (below). A program that cannot list its tests becomes one entry that runs it whole,
 # so that its failure is seen.
 #
-# ctest runs twice as many entries as there are cores (test.sh): an entry that computes counts as two
-# of them, an entry on a virtual X server (QO_EMULATOR set) as one, since the editor-window suites
-# spend most of their time waiting for the server, timers and other processes. Computing entries so
-# still fill the cores and no more, and the waiting ones run side by side with them.
+# An entry that computes takes one of the "cores" that test.sh hands ctest (a slot per core, in its
+# resource file); an entry on a virtual X server (QO_EMULATOR set) takes none, since the editor-window
+# suites spend most of their time waiting for the server, timers and other processes. ctest runs twice
+# as many entries as there are cores: the computing ones so fill the cores and no more, and the waiting
+# ones run beside as many of them as there are cores, rather than taking the place of one. Without a
+# resource file (a developer's ctest -j) ctest leaves the cores out and counts entries alone.
 if(QO_EMULATOR)
-  set(qo_processors 1)
+  set(qo_resources "")
 else()
-  set(qo_processors 2)
+  set(qo_resources "cores:1")
 endif()
 
 # AddressSanitizer records the call stack of every allocation and release for its reports; eight frames
@@ -31,8 +33,10 @@ endif()
 if(NOT qo_listed)
   add_test("${QO_PREFIX}" ${QO_EMULATOR} "${QO_PROGRAM}" --gtest_brief=1)
   set_tests_properties("${QO_PREFIX}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
-                                                 PROCESSORS ${qo_processors}
                                                  ENVIRONMENT_MODIFICATION "${qo_environment}")
+  if(qo_resources)
+    set_tests_properties("${QO_PREFIX}" PROPERTIES RESOURCE_GROUPS "${qo_resources}")
+  endif()
   return()
 endif()
 
@@ -75,8 +79,10 @@ endif()
 function(qo_add_entry name filter cost)
   add_test("${QO_PREFIX}.${name}" ${QO_EMULATOR} "${QO_PROGRAM}" "--gtest_filter=${filter}" --gtest_brief=1)
   set_tests_properties("${QO_PREFIX}.${name}" PROPERTIES WORKING_DIRECTORY "${QO_WORKING_DIRECTORY}"
-                                                      PROCESSORS ${qo_processors}
                                                       ENVIRONMENT_MODIFICATION "${qo_environment}")
+  if(qo_resources)
+    set_tests_properties("${QO_PREFIX}.${name}" PROPERTIES RESOURCE_GROUPS "${qo_resources}")
+  endif()
   # ctest starts the longest entries first: a group is as long as its suites together, also in a fresh
   # build folder whose record of times names the suites alone.
   if(cost)

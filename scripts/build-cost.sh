@@ -40,7 +40,8 @@ echo "commit $commit, $lines lines of C++, $ncores cores ($cores)"
 read -r cold_wall cold_user cold_sys < <(run_ci "$work/a/main" "$work/cold.log")
 # The tests alone, once more in the same build, to take them out of the build's CPU.
 read -r test_wall test_user test_sys < <(/usr/bin/time -f "%e %U %S" taskset -c "$cores" \
-    ctest --test-dir "$work/a/main/build/test" -j"$((2 * ncores))" 2>&1 >/dev/null | tail -1)
+    ctest --test-dir "$work/a/main/build/test" -j"$((2 * ncores))" \
+    --resource-spec-file "$work/a/main/build/test/Testing/Temporary/QoCores.json" 2>&1 >/dev/null | tail -1)
 read -r warm_wall warm_user warm_sys < <(run_ci "$work/b/main" "$work/warm.log")
 
 awk -v lines="$lines" -v cw="$cold_wall" -v cu="$cold_user" -v cs="$cold_sys" \
