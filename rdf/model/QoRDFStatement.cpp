@@ -465,10 +465,28 @@ bool PredicateURILess(const QoSymbol& first, const QoSymbol& second)
 }
 } // namespace qordf_detail
 
+namespace
+{
+// PredicateOf in place for the common case of a statement whose predicate is a resource, both
+// objects of the classes their type records name at their own addresses; anything else (a resource
+// key, a null, a record met under another address) goes the whole way.
+[[gnu::always_inline]] inline const QoRDFResourceImpl* PredicateInPlace(const QoRDFStatement& statement)
+{
+    QoSymbolImpl* impl = statement.GetPointer();
+    if (impl != nullptr && &typeid(*impl) == &typeid(QoRDFStatementImpl))
+    {
+        QoSymbolImpl* predicate = static_cast<const QoRDFStatementImpl*>(impl)->predicate.GetPointer();
+        if (predicate != nullptr && &typeid(*predicate) == &typeid(QoRDFResourceImpl))
+            return static_cast<const QoRDFResourceImpl*>(predicate);
+    }
+    return qordf_detail::PredicateOf(statement);
+}
+} // namespace
+
 bool std::less<QoRDFStatement>::operator()(const QoRDFStatement& a, const QoRDFStatement& b) const
 {
-    const QoRDFResourceImpl* first = qordf_detail::PredicateOf(a);
-    const QoRDFResourceImpl* second = qordf_detail::PredicateOf(b);
+    const QoRDFResourceImpl* first = PredicateInPlace(a);
+    const QoRDFResourceImpl* second = PredicateInPlace(b);
     // One registered resource per URI: the same predicate object is the same URI.
     if (first == second)
         return false;
