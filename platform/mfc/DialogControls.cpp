@@ -740,18 +740,15 @@ std::vector<wxWeakRef<wxTextCtrl>>& KeptEditFields()
 }
 
 // A kept field as a new one: no text, selection, modification, scrolling, overwrite mode, tags,
-// colours, margins or tab stops of its last use, enabled. (Multi-line fields of the toolkit keep no
-// undo history.)
+// margins or tab stops of its last use, enabled. (Multi-line fields of the toolkit keep no undo
+// history.) Its colours stay: the next control gives the field its own before the field is first
+// drawn, and each change restyles a realized field, so that taking them back and giving the same
+// ones again cost two restyles of each for nothing.
 void ResetEditField(wxTextCtrl* field, const TextViewLayout& fresh)
 {
     field->ChangeValue(wxString());
     field->DiscardEdits();
     field->Enable(true);
-    // Only colours given are taken back: each change restyles a realized field.
-    if (field->UseForegroundColour())
-        field->SetForegroundColour(wxNullColour);
-    if (field->UseBackgroundColour())
-        field->SetBackgroundColour(wxNullColour);
     DropTextTags(field);
     if (GtkWidget* widget = EditTextWidget(field); widget != nullptr && GTK_IS_TEXT_VIEW(widget))
     {
