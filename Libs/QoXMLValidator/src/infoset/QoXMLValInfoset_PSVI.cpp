@@ -185,7 +185,7 @@ void QoXMLValInfoset_PSVIImpl::SetFirstComponent(int slot, const QoSymbol& compo
 // ---- element records ----
 
 static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 88,
-              "an element record is eleven words: the rare part holds what most elements lack");
+              "an element record is eleven words: the rarely used record holds what most elements lack");
 
 const QoSymbolImplClass* QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass()
 {

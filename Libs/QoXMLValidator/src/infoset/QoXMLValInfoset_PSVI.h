@@ -107,7 +107,7 @@ public:
     void SetIntProperty(int32_t id, int32_t value) override;
     void SetFlagProperty(int32_t id, bool value) override;
     QoXMLValIDTable& GetIdTable() override { return GetRare().idTable; }
-    // The identity-constraint tables live with the rare part: the shared empty symbol without one.
+    // The identity-constraint tables live with the rarely used record: the shared empty symbol without one.
     const QoSymbol& GetProperty(int32_t id) const override;
     // Records of the attributes that the schema supplied (origin 10006): they never enter the tree,
     // so that validation leaves what the document writes unchanged. Their declarations name them.
