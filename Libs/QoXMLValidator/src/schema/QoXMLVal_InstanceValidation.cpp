@@ -206,28 +206,37 @@ struct AttributeTextMemo
 };
 thread_local AttributeTextMemo* attributeTexts = nullptr;
 
-// In force for one run, as TokenComponentScope; the symbols go with it.
-class AttributeTextScope
+// A run's memo in force while the scope lives, reached through the thread's pointer that Current
+// gives: the grammar stays as it is for the run. One made while another is in force changes nothing;
+// what the memo holds goes with the scope that made it.
+template <class Memo, Memo*& (*Current)()>
+class RunMemoScope
 {
 public:
-    AttributeTextScope()
+    RunMemoScope()
     {
-        if (attributeTexts != nullptr)
+        if (Current() != nullptr)
             return;
-        table = std::make_unique<AttributeTextMemo>();
-        attributeTexts = table.get();
+        table = std::make_unique<Memo>();
+        Current() = table.get();
     }
-    ~AttributeTextScope()
+    ~RunMemoScope()
     {
         if (table)
-            attributeTexts = nullptr;
+            Current() = nullptr;
     }
-    AttributeTextScope(const AttributeTextScope&) = delete;
-    AttributeTextScope& operator=(const AttributeTextScope&) = delete;
+    RunMemoScope(const RunMemoScope&) = delete;
+    RunMemoScope& operator=(const RunMemoScope&) = delete;
 
 private:
-    std::unique_ptr<AttributeTextMemo> table;
+    std::unique_ptr<Memo> table;
 };
+
+AttributeTextMemo*& CurrentAttributeTexts()
+{
+    return attributeTexts;
+}
+using AttributeTextScope = RunMemoScope<AttributeTextMemo, &CurrentAttributeTexts>;
 
 // AttributeValueText, shared through the run's memo where the value is the text as written.
 QoSymbol AttributeText(QoXMLData* attribute)
@@ -923,28 +932,11 @@ struct TokenComponentMemo
 };
 thread_local TokenComponentMemo* tokenComponents = nullptr;
 
-// In force for one run: its grammar stays as it is. One made while another is in force changes nothing.
-class TokenComponentScope
+TokenComponentMemo*& CurrentTokenComponents()
 {
-public:
-    TokenComponentScope()
-    {
-        if (tokenComponents != nullptr)
-            return;
-        table = std::make_unique<TokenComponentMemo>();
-        tokenComponents = table.get();
-    }
-    ~TokenComponentScope()
-    {
-        if (table)
-            tokenComponents = nullptr;
-    }
-    TokenComponentScope(const TokenComponentScope&) = delete;
-    TokenComponentScope& operator=(const TokenComponentScope&) = delete;
-
-private:
-    std::unique_ptr<TokenComponentMemo> table;
-};
+    return tokenComponents;
+}
+using TokenComponentScope = RunMemoScope<TokenComponentMemo, &CurrentTokenComponents>;
 
 void FindMatchedComponent(const QoDFAToken& token, MatchedComponent& out)
 {
