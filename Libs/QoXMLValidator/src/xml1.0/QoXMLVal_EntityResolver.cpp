@@ -96,14 +96,35 @@ std::u16string TextOf(const QoSymbol& symbol)
 
 namespace qre = qovalresolver_detail;
 
+// The tokens a token list over the reference delimiters ("%&;") gives, read in one pass: a run that
+// starts with '%' or '&' goes up to its ';' (taken) or to the next '%' or '&' (left for the next
+// token); any other run goes up to the next '%' or '&'. Every other unit, a zero unit inside the
+// length too, is plain text.
 void QoXMLVal_EntityResolver_1_0::SplitReferences(std::vector<std::u16string>& tokens, const char16_t* text,
                                                   long long length)
 {
-    QoXMLTokenList list(QoXMLCharsAndTokens_1_0::GetInstance(), text, length, 0, 52);
-    StoreShortName(&list, GetReferenceDelimiters());
-    for (QoXMLTokenIterator it(&list, false); it != list.end; it.Next())
-        if (it.tokenLength != 0)
-            tokens.emplace_back(it.position, static_cast<size_t>(it.tokenLength));
+    if (text == nullptr || length == 0)
+        return;
+    const size_t n =
+        length < 0 ? std::char_traits<char16_t>::length(text) : static_cast<size_t>(length);
+    const auto opens = [](char16_t c) { return c == u'%' || c == u'&'; };
+    size_t i = 0;
+    while (i < n)
+    {
+        const size_t start = i;
+        if (opens(text[i++]))
+        {
+            while (i < n && !opens(text[i]))
+                if (text[i++] == u';')
+                    break;
+        }
+        else
+        {
+            while (i < n && !opens(text[i]))
+                ++i;
+        }
+        tokens.emplace_back(text + start, i - start);
+    }
 }
 
 std::unique_ptr<QoXMLTokenList> QoXMLVal_EntityResolver_1_0::MakeReferenceScanner()

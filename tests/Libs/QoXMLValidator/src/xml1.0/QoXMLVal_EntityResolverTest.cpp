@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/QoXMLScanner/generated/QoXMLTokenList.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
@@ -296,4 +297,57 @@ TEST_F(ResolverFixture, ExpansionWithinTheLimitsPasses)
         text += u"&ten;";
     EXPECT_EQ(Full(2, text, true).text.size(), 100000u);
 }
+// The split is the one a token list over the reference delimiters makes, for well-formed and broken
+// references alike: unterminated ones, a '%' or '&' inside a reference, ';' in plain text, a zero
+// unit within the given length, and texts measured to their zero unit.
+TEST(SplitReferences, EqualsTheTokenListOverReferenceDelimiters)
+{
+    const auto byList = [](const char16_t* text, long long length)
+    {
+        std::vector<std::u16string> tokens;
+        QoXMLTokenList list(QoXMLCharsAndTokens_1_0::GetInstance(), text, length, 0, 52);
+        StoreShortName(&list, GetReferenceDelimiters());
+        for (QoXMLTokenIterator it(&list, false); it != list.end; it.Next())
+            if (it.tokenLength != 0)
+                tokens.emplace_back(it.position, static_cast<size_t>(it.tokenLength));
+        return tokens;
+    };
+    const std::u16string withZero(u"a&lt;\0b&amp;c", 13);
+    const struct
+    {
+        std::u16string text;
+        std::vector<std::u16string> expected;
+    } rows[] = {
+        {u"", {}},
+        {u"plain text; no reference", {u"plain text; no reference"}},
+        {u"if (a &lt; b) x = y &amp;&amp; z;", {u"if (a ", u"&lt;", u" b) x = y ", u"&amp;", u"&amp;", u" z;"}},
+        {u"&#60;&#x3C;%pe;", {u"&#60;", u"&#x3C;", u"%pe;"}},
+        {u"a & b", {u"a ", u"& b"}},
+        {u"&lt", {u"&lt"}},
+        {u"&a&b;;", {u"&a", u"&b;", u";"}},
+        {u"x%y&", {u"x", u"%y", u"&"}},
+        {u";;&;", {u";;", u"&;"}},
+        {u"& spaced name ;tail", {u"& spaced name ;", u"tail"}},
+        {withZero, {u"a", u"&lt;", std::u16string(u"\0b", 2), u"&amp;", u"c"}},
+    };
+    for (const auto& row : rows)
+    {
+        for (const long long length : {static_cast<long long>(row.text.size()), -1LL})
+        {
+            std::vector<std::u16string> tokens;
+            QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, row.text.c_str(), length);
+            const std::vector<std::u16string> expected = byList(row.text.c_str(), length);
+            EXPECT_EQ(tokens, expected) << QoString(row.text.c_str()).ToUTF8String() << " length " << length;
+            if (length >= 0)
+            {
+                EXPECT_EQ(tokens, row.expected) << QoString(row.text.c_str()).ToUTF8String();
+            }
+        }
+    }
+    std::vector<std::u16string> none;
+    QoXMLVal_EntityResolver_1_0::SplitReferences(none, nullptr, -1);
+    QoXMLVal_EntityResolver_1_0::SplitReferences(none, u"&lt;", 0);
+    EXPECT_TRUE(none.empty());
+}
+
 } // namespace
