@@ -1,5 +1,8 @@
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfosetBuilder.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "Libs/QoXMLScanner/generated/QoXMLTokenList.h"
@@ -128,6 +131,7 @@ QoInfoset_InformationItem QoXMLValInfosetBuilder::Build(QoXMLData* document)
     doctype = validator->GetDeclarationSpaces();
     attlistsWithoutElement = doctype.IsNull() ? QoSymbol() : doctype.SetFindText(u"/AttlistDeclNoElement");
     building = true;
+    std::fill(std::begin(checkedNames), std::end(checkedNames), nullptr);
     QoXMLVal_XMLValidator_1_0::StateSaver saver(*validator);
     validator->SetMode(QoXMLVal_XMLValidator_1_0::ModeContent);
     validator->ResetExpansionBudget();
@@ -204,7 +208,7 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
     QoInfoset_InformationItem item =
         QoInfoset_InformationItem::MakeElementItem(node, &validator->GetInfoset());
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
-        item.CheckQName();
+        CheckQNameOnce(item);
     // An element of an entity's content is copied into the view; the copy is what gets built.
     QoXMLData* element = parent.AppendChildItem(item) != nullptr ? item.GetNode() : node;
     // Only attribute-list declarations are looked up by the name.
@@ -324,11 +328,26 @@ void QoXMLValInfosetBuilder::RecordID(const char16_t* value, const QoInfoset_Inf
         idTable.emplace(key, QoSymbol());
 }
 
+void QoXMLValInfosetBuilder::CheckQNameOnce(const QoInfoset_InformationItem& item)
+{
+    const char16_t* name = building && item.GetNode() != nullptr ? item.GetNode()->GetName() : nullptr;
+    if (name == nullptr)
+    {
+        item.CheckQName();
+        return;
+    }
+    const char16_t*& slot = checkedNames[(reinterpret_cast<uintptr_t>(name) >> 1) % CheckedNameSlots];
+    if (slot == name)
+        return;
+    item.CheckQName();
+    slot = name;
+}
+
 void QoXMLValInfosetBuilder::BuildAttribute(QoXMLDataAttr* node, const QoInfoset_InformationItem& element)
 {
     QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(node);
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
-        item.CheckQName();
+        CheckQNameOnce(item);
     int32_t type = QoXMLVal_XMLValidator_1_0::TypeCDATA;
     const QoSymbol declarations = CurrentDeclarations();
     if (!declarations.IsNull())

@@ -85,6 +85,9 @@ private:
     // A text written with CR line ends gets the value with LF ones.
     void SetLineEndsNormalised(QoXMLData* node, std::u16string_view text);
     void RecordID(const char16_t* value, const QoInfoset_InformationItem& element, bool definition);
+    // The item's qualified-name check. During Build a name text stays where it is, so a name met
+    // again at the same address has passed already and is not read again.
+    void CheckQNameOnce(const QoInfoset_InformationItem& item);
 
     QoXMLVal_XMLValidator_1_0* validator; // not owned
     QoSymbol doctype;
@@ -99,4 +102,7 @@ private:
     std::unique_ptr<QoXMLValidator> nestedValidator;
     bool building = false;
     bool rethrow;
+    // The names that passed CheckQNameOnce in this Build, in slots by address; emptied as it starts.
+    static constexpr size_t CheckedNameSlots = 256;
+    const char16_t* checkedNames[CheckedNameSlots] = {};
 };

@@ -539,3 +539,48 @@ TEST(InfosetValidatorCallbacks, SelectsTheDoctypeOfAValidatedDocument)
     EXPECT_TRUE(callbacks.SelectDoctype(other, QoSymbol(u"file:///nowhere/else.xml")).IsNull());
     EXPECT_EQ(validator.GetDeclarationSpaces().GetPointer(), GetDTDDeclarationSpaces(doctype).GetPointer());
 }
+
+// With namespaces the builder checks each element and attribute name as a QName. Names that passed
+// are not read again within a build, so a bad name after many good ones, and in a later build of the
+// same validator, must still be refused.
+TEST(InfosetBuild, QualifiedNamesAreCheckedInEveryBuild)
+{
+    struct Row
+    {
+        const char* document;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"<a:r xmlns:a='u'><a:b a:c='1'/><a:b a:c='2'/><a:b a:c='3'/></a:r>", false},
+        {"<a:r xmlns:a='u'><a:b/><a:b/><a:b:c/></a:r>", true},
+        {"<a:r xmlns:a='u'><a:b a:c='1'/><a:b a:c:d='2'/></a:r>", true},
+        {"<a:r xmlns:a='u'><a:b/><a:b/></a:r>", false},
+        {"<r><b/><b/><b:/></r>", true},
+    };
+    TempFolder folder;
+    QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&storage, 52);
+    QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+    int index = 0;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.document);
+        const std::string file = folder / ("doc" + std::to_string(index++) + ".xml");
+        TempFolder::Write(file, row.document);
+        QoSymbol error;
+        QoXMLData* node = facade.LoadDocument(nullptr, QoString::FromUTF8(file).c_str(),
+                                              QoXMLValidator::KindXMLDocument, error, false, nullptr);
+        ASSERT_NE(node, nullptr);
+        validator.SetFlags(QoXMLVal_XMLValidator_1_0::FlagNamespaces);
+        int32_t kind = 0;
+        try
+        {
+            validator.BuildInfoset(node, false);
+        }
+        catch (const QoXMLValidatorException& caught)
+        {
+            kind = caught.kind;
+        }
+        EXPECT_EQ(kind, row.refused ? k_XMLNC_NSProduction : 0);
+    }
+}
