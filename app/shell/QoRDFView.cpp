@@ -815,7 +815,7 @@ std::vector<QoString> QoRDFView::GetGridRowNames(int32_t row) const
     std::vector<QoString> names;
     if (const QoRDFView_GlobalsGrid* grid = GetGrid(row))
         for (const QoRDFView_GlobalsGrid::Row& record : grid->GetRows())
-            names.push_back(record.text);
+            names.push_back(record.GetText());
     return names;
 }
 

@@ -225,7 +225,7 @@ QoString QoRDFGUINodeImpl::GetDisplayText()
     const QoRDFResource resource = GetPredicate();
     if (resource.GetKind() == QoRDFResource::KIND_NODE_ID)
         return GetBlankNodeLabel(resource);
-    // The name's units with their length: a grid asks for every row's text.
+    // The name's units with their length: a grid asks for the text of every row it shows.
     const QoSymbol name = GetDisplayName();
     const char16_t* units = nullptr;
     size_t length = 0;

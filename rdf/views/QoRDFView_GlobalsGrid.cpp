@@ -123,7 +123,11 @@ void QoRDFView_GlobalsGrid::Refill(int32_t mode)
     }
     m_rows.reserve(nodes.size());
     for (const QoRDFGUINode& node : nodes)
-        m_rows.push_back(Row{static_cast<int32_t>(m_rows.size()), node->GetDisplayText(), node});
+    {
+        Row& row = m_rows.emplace_back();
+        row.index = static_cast<int32_t>(m_rows.size() - 1);
+        row.node = node;
+    }
 
     if (mode == QO_GLOBALS_EMPTY)
     {

@@ -121,8 +121,23 @@ public:
     struct Row
     {
         int32_t index = 0;
-        QoString text;
         QoRDFGUINode node;
+
+        // The node's display text, made when it is first asked for: of a list of many rows, a paint
+        // shows a screenful.
+        const QoString& GetText() const
+        {
+            if (!textMade)
+            {
+                text = node.IsNull() ? QoString() : node->GetDisplayText();
+                textMade = true;
+            }
+            return text;
+        }
+
+    private:
+        mutable QoString text;
+        mutable bool textMade = false;
     };
 
     QoRDFView_GlobalsGrid();

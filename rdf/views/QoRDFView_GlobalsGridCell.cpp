@@ -368,12 +368,12 @@ QoString QoRDFView_GlobalsGridCell::GetText(QoGridCellPos cell)
     if (!row || cell.column == 0)
         return QoString();
     if (cell.column == 3)
-        return row->text;
+        return row->GetText();
     if (cell.column == 1 && grid->HasTypeColumn())
         return QoString(GetGlobalsTypeName(row->node.IsNull() ? 0 : row->node.GetKind()));
     if (grid->IsIdentifiedBlankNode(cell.row))
         return QoString(kNodeIdLabel);
-    return row->text;
+    return row->GetText();
 }
 
 void QoRDFView_GlobalsGridCell::SetText(QoGridCellPos cell, const QoString& text)

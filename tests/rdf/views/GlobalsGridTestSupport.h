@@ -174,7 +174,7 @@ protected:
     {
         std::vector<std::string> texts;
         for (const auto& row : grid.GetRows())
-            texts.push_back(Utf8(row.text.View()));
+            texts.push_back(Utf8(row.GetText().View()));
         return texts;
     }
     // The screen point at the centre of a cell of a grid, with the pointer there.

@@ -124,7 +124,7 @@ TEST_F(GlobalsGridZooTest, CellsTextsJoinsAndEditing)
         upper.Refill(c.mode);
         const int32_t row = RowOf(upper, Zoo(c.uri));
         ASSERT_GE(row, 0);
-        const std::string name = Utf8(upper.GetRows()[size_t(row)].text.View());
+        const std::string name = Utf8(upper.GetRows()[size_t(row)].GetText().View());
         EXPECT_EQ(Text(upper, 0, row), "");
         EXPECT_EQ(Text(upper, 1, row), c.type ? c.type : name);
         EXPECT_EQ(Text(upper, 2, row), name);
@@ -339,7 +339,7 @@ TEST_F(GlobalsGridZooTest, LowerGridFollowsTheUpperSelection)
         std::vector<std::string> listed;
         for (const auto& record : lower.GetRows())
         {
-            const std::string text = Utf8(record.text.View());
+            const std::string text = Utf8(record.GetText().View());
             const size_t colon = text.find_last_of(":#");
             listed.push_back(colon == std::string::npos ? text : text.substr(colon + 1));
         }
@@ -513,7 +513,7 @@ TEST_F(GlobalsGridZooTest, RenameInPlace)
     // An unchanged text runs nothing.
     const int32_t keeper = RowOf(upper, Zoo("Keeper"));
     const int32_t steps = view.undo.manager.GetUndoDepth();
-    upperModel.SetText(QoGridCellPos{2, keeper}, upper.GetRows()[size_t(keeper)].text);
+    upperModel.SetText(QoGridCellPos{2, keeper}, upper.GetRows()[size_t(keeper)].GetText());
     EXPECT_EQ(view.undo.manager.GetUndoDepth(), steps);
 }
 
