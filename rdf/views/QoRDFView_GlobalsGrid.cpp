@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
+#include "Libs/qocore/QoProcessEnd.h"
 #include "rdf/context/QoRDFDocumentContext.h"
 #include "rdf/editing/QoRDFResourceListing.h"
 
@@ -32,7 +34,13 @@ private:
 
 QoRDFView_GlobalsGrid::QoRDFView_GlobalsGrid() = default;
 
-QoRDFView_GlobalsGrid::~QoRDFView_GlobalsGrid() = default;
+QoRDFView_GlobalsGrid::~QoRDFView_GlobalsGrid()
+{
+    // At the program's end the rows' nodes, one per listed resource, are left to the process's end
+    // with the model they show, which the view leaves there too.
+    if (QoProcessEnd::LeavesFreeingToExit())
+        static_cast<void>(new std::vector<Row>(std::move(m_rows)));
+}
 
 const QoRDFView_GlobalsGrid::Row* QoRDFView_GlobalsGrid::GetRow(int32_t row) const
 {
