@@ -486,12 +486,12 @@ const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::BuildTextList(QoRDFGUINodeList
 
 const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetLabels(bool withTemplate)
 {
-    return BuildTextList(labels, L_LABEL_TEMPLATE, RDFS::psz_label, 46, withTemplate);
+    return BuildTextList(OwnLists().labels, L_LABEL_TEMPLATE, RDFS::psz_label, 46, withTemplate);
 }
 
 const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetComments(bool withTemplate)
 {
-    return BuildTextList(comments, L_COMMENT_TEMPLATE, RDFS::psz_comment, 47, withTemplate);
+    return BuildTextList(OwnLists().comments, L_COMMENT_TEMPLATE, RDFS::psz_comment, 47, withTemplate);
 }
 
 // The type row and the property rows.

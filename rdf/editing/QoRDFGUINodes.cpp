@@ -39,11 +39,21 @@ QoRDFGUIResourceNodeImpl::QoRDFGUIResourceNodeImpl(const QoRDFResource& resource
 
 QoRDFGUIResourceNodeImpl::~QoRDFGUIResourceNodeImpl()
 {
-    ReleaseGroup(groupB);
-    ReleaseGroup(groupA);
-    ReleaseGroup(comments);
-    ReleaseGroup(labels);
+    if (lists)
+    {
+        ReleaseGroup(lists->groupB);
+        ReleaseGroup(lists->groupA);
+        ReleaseGroup(lists->comments);
+        ReleaseGroup(lists->labels);
+    }
     resource = QoRDFResource();
+}
+
+QoRDFGUIResourceNodeImpl::Lists& QoRDFGUIResourceNodeImpl::OwnLists()
+{
+    if (!lists)
+        lists = std::make_unique<Lists>();
+    return *lists;
 }
 
 bool QoRDFGUIResourceNodeImpl::AttachResource(const QoRDFResource& resource_)
@@ -140,6 +150,7 @@ bool QoRDFGUIResourceNodeImpl::HasChildGroupC()
 
 const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetChildGroupA()
 {
+    QoRDFGUINodeList& groupA = OwnLists().groupA;
     if (groupA.empty())
         BuildChildGroupA(groupA);
     return groupA;
@@ -147,6 +158,7 @@ const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetChildGroupA()
 
 const QoRDFGUINodeList& QoRDFGUIResourceNodeImpl::GetChildGroupB()
 {
+    QoRDFGUINodeList& groupB = OwnLists().groupB;
     if (groupB.empty())
         BuildChildGroupB(groupB);
     return groupB;
@@ -169,11 +181,11 @@ QoRDFGUINode QoRDFGUIResourceNodeImpl::Clone()
     QoRDFGUINode fresh = MakeClone();
     auto* node = static_cast<QoRDFGUIResourceNodeImpl*>(fresh.GetPointer());
     node->SetParent(GetParentPointer());
-    if (!groupA.empty())
+    if (lists && !lists->groupA.empty())
         node->GetChildGroupA();
     if (!groupC.empty())
         node->GetChildGroupC();
-    if (!groupB.empty())
+    if (lists && !lists->groupB.empty())
         node->GetChildGroupB();
     return fresh;
 }
@@ -181,22 +193,28 @@ QoRDFGUINode QoRDFGUIResourceNodeImpl::Clone()
 void QoRDFGUIResourceNodeImpl::ReuseChildren(QoRDFGUINodeImpl* old)
 {
     QoRDFGUINodeImpl::ReuseChildren(old);
-    if (auto* other = dynamic_cast<QoRDFGUIResourceNodeImpl*>(old))
+    // Nothing is reused into an unmade list, or from one.
+    if (auto* other = dynamic_cast<QoRDFGUIResourceNodeImpl*>(old); other && lists && other->lists)
     {
-        ReuseGroup(groupA, other->groupA);
-        ReuseGroup(groupB, other->groupB);
+        ReuseGroup(lists->groupA, other->lists->groupA);
+        ReuseGroup(lists->groupB, other->lists->groupB);
     }
 }
 
 void QoRDFGUIResourceNodeImpl::TakeChildren(QoRDFGUINodeImpl* fresh)
 {
     QoRDFGUINodeImpl::TakeChildren(fresh);
-    labels.clear();
-    comments.clear();
-    if (auto* other = dynamic_cast<QoRDFGUIResourceNodeImpl*>(fresh))
+    if (lists)
     {
-        groupA.swap(other->groupA);
-        groupB.swap(other->groupB);
+        lists->labels.clear();
+        lists->comments.clear();
+    }
+    if (auto* other = dynamic_cast<QoRDFGUIResourceNodeImpl*>(fresh); other && (lists || other->lists))
+    {
+        Lists& own = OwnLists();
+        Lists& theirs = other->OwnLists();
+        own.groupA.swap(theirs.groupA);
+        own.groupB.swap(theirs.groupB);
     }
 }
 
@@ -204,18 +222,24 @@ bool QoRDFGUIResourceNodeImpl::CollectChildren(QoRDFGUINodeList& nodes)
 {
     const size_t before = nodes.size();
     QoRDFGUINodeImpl::CollectChildren(nodes);
-    nodes.insert(nodes.end(), groupA.begin(), groupA.end());
-    nodes.insert(nodes.end(), groupB.begin(), groupB.end());
+    if (lists)
+    {
+        nodes.insert(nodes.end(), lists->groupA.begin(), lists->groupA.end());
+        nodes.insert(nodes.end(), lists->groupB.begin(), lists->groupB.end());
+    }
     return nodes.size() != before;
 }
 
 void QoRDFGUIResourceNodeImpl::SetChildrenParent(QoRDFGUINodeImpl* newParent)
 {
     QoRDFGUINodeImpl::SetChildrenParent(newParent);
-    SetGroupParent(comments, newParent);
-    SetGroupParent(labels, newParent);
-    SetGroupParent(groupA, newParent);
-    SetGroupParent(groupB, newParent);
+    if (lists)
+    {
+        SetGroupParent(lists->comments, newParent);
+        SetGroupParent(lists->labels, newParent);
+        SetGroupParent(lists->groupA, newParent);
+        SetGroupParent(lists->groupB, newParent);
+    }
 }
 
 // Statement node.

@@ -9,6 +9,8 @@
 // C, where the statements of one structural predicate gather under one predicate node, a well-formed
 // list shows its members and a simple restriction shows as a node holding its property.
 
+#include <memory>
+
 #include "rdf/editing/QoRDFGUINode.h"
 
 class QoRDFGUIResourceNodeImpl : public QoRDFGUINodeImpl
@@ -62,12 +64,20 @@ protected:
     virtual QoRDFGUINode MakeClone();
 
     QoRDFResource resource;
-    QoRDFGUINodeList groupA;
-    QoRDFGUINodeList groupB;
-    QoRDFGUINodeList labels;
-    QoRDFGUINodeList comments;
 
 private:
+    // Groups A and B and the label and comment lists, made at the node's first build: a listing
+    // makes a node for every resource it lists, and most of them are never expanded.
+    struct Lists
+    {
+        QoRDFGUINodeList groupA;
+        QoRDFGUINodeList groupB;
+        QoRDFGUINodeList labels;
+        QoRDFGUINodeList comments;
+    };
+    Lists& OwnLists();
+    std::unique_ptr<Lists> lists;
+
     // The objects of the parent resource's statements with this node's predicate.
     void BuildPredicateGroup(QoRDFGUINodeList& group);
     void BuildOrdinaryGroup(QoRDFGUINodeList& group, int32_t level);
