@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <boost/make_shared.hpp>
+
 #include "Libs/qocore/QoLocationText.h"
 #include "Libs/qocore/QoResourceIdentifier.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
-#include "io/iteration/QoFileSystemSearch.h"
+#include "io/iteration/QoFileSystemIteration.h"
+#include "io/iteration/QoFileSystemIteratorFactory_WindowsCom.h"
 #include "io/resolver/QoIOAccessOptions.h"
 #include "io/resolver/QoIORecoderOptions.h"
 #include "io/resolver/QoXMLDocumentPipelines.h"
@@ -267,17 +270,22 @@ void QoXMLCatalog::ReadNextCatalog(const QoXMLData* element, const QoString& bas
         QueueCatalog(QoString(name), base, work);
         return;
     }
-    // Every file of that name below the folder, down to the depth limit.
-    QoFileSystemSearch search;
+    // Every file of that name below the folder, down to the depth limit. The walk is the folder
+    // search's own with nothing to filter: the search's filters (wildcards through a regular
+    // expression library) and archive source are no part of a catalog's load.
+    QoFileSystemIteratorFactory_Recursive folders;
+    folders.SetFactory(boost::make_shared<QoFileSystemIteratorFactory_WindowsCom>());
     const QoString start = AgainstBase(folder.c_str(), base);
+    const QoFileSystemIteratorInternal_Recursive end = folders.CreateEndIteratorRecursive();
     QoString found;
-    for (QoFileSystemIterator it = search.Find(start); it != search.End(); ++it)
+    for (QoFileSystemIteratorInternal_Recursive it = folders.CreateIteratorRecursive(start, false); it != end;
+         it.Next())
     {
-        const QoFileSystemElement entry = *it;
+        const QoFileSystemElement entry = it.GetCurrent();
         if (entry.GetImpl()->IsDirectory())
         {
-            if (depthLimit >= 0 && depthLimit < it.GetLevel().GetDepth())
-                it.GetLevel().SkipChildren();
+            if (depthLimit >= 0 && depthLimit < it.GetDepth())
+                it.SkipChildren();
             continue;
         }
         entry.GetName(found);
