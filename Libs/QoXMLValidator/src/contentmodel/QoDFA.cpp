@@ -198,7 +198,7 @@ void QoDFA::ComputePositions(QoDFANode* node)
         counter.last = counted->GetLastPositions();
         counter.compositor = counted->GetFirstChild() ? counted->GetFirstChild()->GetCompositor() : 0;
         counter.owner = this;
-        RegisterCounter(counter);
+        RegisterCounter(std::move(counter));
         break;
     }
     default:

@@ -539,7 +539,8 @@ public:
     virtual void CreateTable(const QoDFAFollowSets& follow, const QoDFANode* root);
     virtual QoDFANode* BuildTree() = 0;
     virtual bool Check(QoDFANode* root, const QoDFAFollowSets& follow) = 0;
-    virtual void RegisterCounter(const QoDFACounter& counter) = 0;
+    // The counter is the caller's to give away: a subclass that keeps it takes its position sets.
+    virtual void RegisterCounter(QoDFACounter&& counter) = 0;
 
     // Builds the tree and its positions; raises what Check raises, after the tree is gone.
     QoDFANode* Build();

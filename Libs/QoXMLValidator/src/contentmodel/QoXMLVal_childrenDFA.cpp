@@ -133,7 +133,7 @@ QoDFANode* QoXMLVal_childrenDFA::CompileContentParticle(uint32_t index, int32_t&
     return wrapper.release();
 }
 
-void QoXMLVal_childrenDFA::RegisterCounter(const QoDFACounter& counter)
+void QoXMLVal_childrenDFA::RegisterCounter(QoDFACounter&& counter)
 {
     const int32_t code = (counter.maximum == 0xFFFFFFFFu ? 1 : 0) + (counter.minimum != 0 ? 2 : 0);
     counter.first.ForEach(

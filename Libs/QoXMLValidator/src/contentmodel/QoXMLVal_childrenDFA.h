@@ -90,7 +90,7 @@ public:
     void RestoreCounters() override {}
     QoDFANode* BuildTree() override;
     bool Check(QoDFANode*, const QoDFAFollowSets&) override { return true; }
-    void RegisterCounter(const QoDFACounter& counter) override;
+    void RegisterCounter(QoDFACounter&& counter) override;
 
 private:
     QoDFANode* CompileContentParticle(uint32_t index, int32_t& counter);

@@ -662,7 +662,7 @@ void QoXMLVal_SchemaDFA::FinishTree(QoDFANode* root)
     counters.reserve(counters.size() + std::min<size_t>(occurrences, limits.counters));
 }
 
-void QoXMLVal_SchemaDFA::RegisterCounter(const QoDFACounter& record)
+void QoXMLVal_SchemaDFA::RegisterCounter(QoDFACounter&& record)
 {
     if (counters.size() >= limits.counters)
         RaiseLimit(u"content_model_counters", limits.counters);
@@ -684,7 +684,7 @@ void QoXMLVal_SchemaDFA::RegisterCounter(const QoDFACounter& record)
             if (QoXMLVal_SchemaDFATokenBase* token = FactsAt(p).schema)
                 token->AddExitCounter(index);
         });
-    counters.push_back(record);
+    counters.push_back(std::move(record));
 }
 
 bool QoXMLVal_SchemaDFA::Check(QoDFANode* root, const QoDFAFollowSets& follow)

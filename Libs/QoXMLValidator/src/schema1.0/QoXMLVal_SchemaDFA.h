@@ -284,7 +284,7 @@ public:
     void CreateTable(const QoDFAFollowSets& follow, const QoDFANode* root) override;
     QoDFANode* BuildTree() override;
     bool Check(QoDFANode* root, const QoDFAFollowSets& follow) override;
-    void RegisterCounter(const QoDFACounter& counter) override;
+    void RegisterCounter(QoDFACounter&& counter) override;
     // Unique Particle Attribution across the end of this automaton's content and the start of
     // next's, which follows it in a derived type. Must run before either table is compiled.
     virtual bool CheckSuccessor(QoXMLVal_SchemaDFA* next);
