@@ -33,7 +33,13 @@ public:
     void Complement(); // over U+0000..U+10FFFF
     void Intersect(const QoXMLRegexCharClass& other);
     void Subtract(const QoXMLRegexCharClass& other);
-    void RemoveChar(char32_t c) { Subtract(FromChar(c)); }
+    // A class without c stays as it is: every class atom of a pattern drops U+0000, which \i, \c and
+    // most others never held, and a subtraction would copy all their ranges.
+    void RemoveChar(char32_t c)
+    {
+        if (Contains(c))
+            Subtract(FromChar(c));
+    }
     char32_t FirstChar() const { return ranges.front().first; } // the class must not be empty
 
     bool IsEmpty() const { return ranges.empty(); }
