@@ -183,7 +183,10 @@ bool IsTokenizedBuiltinType(int code)
 
 int GetBuiltinTypeCode(const QoString& name)
 {
-    for (int code = 1; code <= kLastNamedCode; ++code)
+    // The names of XML Schema by their table, the two of this program's own one by one.
+    if (const int code = FindBuiltInTypeCode(name.c_str()))
+        return code;
+    for (int code = kLastDerivedCode + 1; code <= kLastNamedCode; ++code)
         if (SameText(name.c_str(), kBuiltinTypes[code].name))
             return code;
     if (SameText(name.c_str(), u"NotationType"))
@@ -191,7 +194,7 @@ int GetBuiltinTypeCode(const QoString& name)
     return 0;
 }
 
-int FindBuiltInTypeCode(const char16_t* name)
+int FindBuiltInTypeCode(std::u16string_view name)
 {
     static const std::unordered_map<std::u16string_view, int> codes = []
     {
@@ -200,10 +203,13 @@ int FindBuiltInTypeCode(const char16_t* name)
             made.emplace(kBuiltinTypes[code].name, code);
         return made;
     }();
-    if (name == nullptr)
-        return 0;
     const auto found = codes.find(name);
     return found == codes.end() ? 0 : found->second;
+}
+
+int FindBuiltInTypeCode(const char16_t* name)
+{
+    return name == nullptr ? 0 : FindBuiltInTypeCode(std::u16string_view(name));
 }
 
 QoString GetBuiltinTypeName(int code)

@@ -10,6 +10,7 @@
 // LexicalChars()); callers set it to null first and treat null or the terminator as no position.
 
 #include <cstdint>
+#include <string_view>
 
 #include "Libs/qocore/QoString.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -159,6 +160,7 @@ QoString GetBuiltinTypeName(int code);
 // The code (1 to 46) of one of the 46 built-in type names of XML Schema, anyType and anySimpleType
 // among them; 0 for any other text (no alias is taken).
 int FindBuiltInTypeCode(const char16_t* name);
+int FindBuiltInTypeCode(std::u16string_view name);
 // Both factories return an object that the caller owns, or null for no built-in type.
 QoXSDatatype* CreateDatatypeByCode(int code);
 QoXSDatatype* CreateDatatypeByName(const QoSymbol& name, const QoSymbol& text, int xmlVersion);

@@ -10,6 +10,8 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeInteger.h"
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "Libs/qocore/QoSymbolImplClass.h"
+#include "Libs/qocore/QoSymbolStringImpl.h"
 
 QoXSDatatype* CreateDatatypeByCode(int code)
 {
@@ -110,12 +112,14 @@ QoXSDatatype* CreateDatatypeByCode(int code)
 
 QoXSDatatype* CreateDatatypeByName(const QoSymbol& name, const QoSymbol& text, int xmlVersion)
 {
-    int code = 0;
-    for (int c = QoXSString; c <= QoXSPositiveInteger; ++c)
-        if (name.Compare(QoXSDatatypeText::TypeNameSymbol(c)) == 0)
-            code = c;
-    if (code == 0)
+    // Only a string names a type; its text (a view's own units, not to a zero) is looked up in the
+    // table of names instead of compared with each of them.
+    const bool isString = !name.IsNull() && name.IsKindOf(QoSymbolStringImpl::GetStringClass());
+    const int found =
+        isString ? FindBuiltInTypeCode(std::u16string_view(name.c_str(), static_cast<size_t>(name.GetCount()))) : 0;
+    if (found < QoXSString || found > QoXSPositiveInteger)
         return nullptr;
+    const int code = found;
     QoXSDatatype* value = CreateDatatypeByCode(code);
     if (code == QoXSAnyURI)
         static_cast<QoXSDatatype_string*>(value)->AssignSymbol(text, 0);

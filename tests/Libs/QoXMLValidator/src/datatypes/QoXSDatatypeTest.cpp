@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
+#include "Libs/qocore/QoSymbolCharPtr.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
 
 using namespace QoXSDatatypeTestSupport;
@@ -82,6 +83,23 @@ TEST(QoXSDatatypeTest, FactoriesMakeEveryBuiltinTypeAndNothingElse)
     for (const char16_t* unknown : {u"String", u"xs:string", u"anyType", u"anySimpleType", u"CDATA",
                                     u"Enumeration", u"NotationType", u""})
         EXPECT_EQ(CreateDatatypeByName(QoSymbol(unknown), QoSymbol(u"x"), 0), nullptr) << Narrow(unknown);
+}
+
+// A name that is a view into a longer text is its own units only: "int" out of "integer" is int.
+TEST(QoXSDatatypeTest, FactoryByNameReadsAViewToItsLength)
+{
+    const struct
+    {
+        size_t length;
+        int code; // 0: no type
+    } cases[] = {{3, QoXSInt}, {7, QoXSInteger}, {5, 0}, {8, 0}};
+    for (const auto& c : cases)
+    {
+        QoSymbolCharPtr view(u"integerX", c.length);
+        const QoSymbol name(&view);
+        std::unique_ptr<QoXSDatatype> made(CreateDatatypeByName(name, QoSymbol(), 0));
+        EXPECT_EQ(made ? made->GetTypeCode() : 0, c.code) << c.length;
+    }
 }
 
 TEST(QoXSDatatypeTest, FactoryByNameAssignsTheText)
