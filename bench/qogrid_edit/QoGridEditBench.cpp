@@ -23,6 +23,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -65,6 +66,15 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 5)
         wxTheApp->Yield(true);
     }
     return true;
+}
+
+// Whether the window's frame has the keyboard. The toolkit names the focus window at once and asks the
+// display server to move the keyboard there, but keys sent before the server did so still go to the
+// frame that had it: the frame's own notice of the focus tells that the move is done.
+bool HasKeyboard(wxWindow* window)
+{
+    auto* top = dynamic_cast<wxTopLevelWindow*>(window != nullptr ? wxGetTopLevelParent(window) : nullptr);
+    return top != nullptr && top->IsActive();
 }
 
 long PeakKilobytes()
@@ -213,7 +223,7 @@ struct OurSide
     bool Focus()
     {
         grid.SetFocus();
-        return WaitFor([&] { return CWnd::GetFocus() == &grid; });
+        return WaitFor([&] { return CWnd::GetFocus() == &grid && HasKeyboard(grid.QoGetWxWindow()); });
     }
     bool Edit(Keys& keys, int column, int row, Times& times)
     {
@@ -270,7 +280,7 @@ struct WxSide
             [&]
             {
                 wxWindow* focus = wxWindow::FindFocus();
-                return focus == grid || focus == grid->GetGridWindow();
+                return (focus == grid || focus == grid->GetGridWindow()) && HasKeyboard(grid);
             });
     }
     bool Edit(Keys& keys, int column, int row, Times& times)
