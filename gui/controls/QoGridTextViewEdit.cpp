@@ -226,6 +226,15 @@ LRESULT QoGridTextViewEditParent::WindowProc(UINT message, WPARAM wParam, LPARAM
             m_view->OnEditChange();
         return 0;
     }
+    if (message == WM_SETFONT)
+    {
+        // A control made inside takes this window's font: the field, given the font here first, is
+        // made with it, and a field kept from the last edit that has it already is not restyled.
+        if (const auto* font = reinterpret_cast<const HFONT__*>(wParam);
+            font != nullptr && QoGetWxWindow() != nullptr)
+            QoGetWxWindow()->SetFont(font->font);
+        return 0;
+    }
     if (message == WM_CTLCOLOREDIT && m_view != nullptr && IsWindowVisible())
         return reinterpret_cast<LRESULT>(
             m_view->OnEditCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)),
@@ -330,6 +339,11 @@ void QoGridTextView::InitEditor(QoGridCellPos cell, CWnd* editor, const CRect& e
     grid->UpdateWindow();
     CRect client;
     editor->GetClientRect(&client);
+    CFont* font = outer->GetFont(cell);
+    const WPARAM fontHandle = reinterpret_cast<WPARAM>(font != nullptr ? font->m_hObject : nullptr);
+    // The field's window first: the field takes its font as it is made (the parent's font, then the
+    // cell's, restyled a kept field twice).
+    editor->SendMessage(WM_SETFONT, fontHandle);
     QoReuseChildWindow(*m_editor);
     if (!m_editor->Create(style, client, editor, QoGridTextViewEditParent::kEditId))
     {
@@ -338,8 +352,7 @@ void QoGridTextView::InitEditor(QoGridCellPos cell, CWnd* editor, const CRect& e
         return;
     }
     outer->SetEditText(outer->GetText(cell));
-    CFont* font = outer->GetFont(cell);
-    m_editor->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font != nullptr ? font->m_hObject : nullptr));
+    m_editor->SendMessage(WM_SETFONT, fontHandle);
     int tabStop = 16;
     m_editor->SendMessage(EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
     if (m_selectAllOnStart)

@@ -57,6 +57,10 @@ public:
     {
         return cell.row < 0 ? std::pair<int, int>{0, 0} : std::pair<int, int>{-1, -1};
     }
+    CFont* GetFont(QoGridCellPos cell) override
+    {
+        return cell.row >= 0 && cell.row == bigFontRow ? &bigFont : QoGridTextView::GetFont(cell);
+    }
     bool ValidateEdit(QoGridCellPos cell, bool commit, bool force) override
     {
         ++validations;
@@ -70,6 +74,8 @@ public:
     std::u16string lineBreak = u"\r\n";
     bool refuse = false;
     int validations = 0;
+    int bigFontRow = -1;
+    CFont bigFont;
 };
 
 class EditCells : public QoGridCell
@@ -304,6 +310,35 @@ TEST_F(GridEditTest, F2SelectsAllEscapeKeepsTheTextAndTypingReplacesIt)
     QoPumpFor(150);
     EXPECT_FALSE(grid.IsEditing());
     EXPECT_EQ(Description(4), u"qr");
+}
+
+TEST_F(GridEditTest, TheFieldTakesEachCellsFontAlsoWhenKeptFromAnEditInAnotherFont)
+{
+    LOGFONTW log{};
+    view.GetFont(QoGridCellPos{EditCatalogueView::kDescription, 4})->GetLogFont(&log);
+    log.lfHeight = log.lfHeight < 0 ? log.lfHeight * 2 : -24;
+    log.lfWeight = 700;
+    ASSERT_TRUE(view.bigFont.CreateFontIndirect(&log));
+    view.bigFontRow = 6;
+    auto fieldFont = [&] { return Editor()->QoGetNative()->GetFont(); };
+    auto cellFont = [&](int row)
+    {
+        return static_cast<const HFONT__*>(
+                   view.GetFont(QoGridCellPos{EditCatalogueView::kDescription, row})->m_hObject)
+            ->font;
+    };
+    // The default font, the big one, the default again and the big one again: the field kept from
+    // one edit serves the next.
+    for (int row : {4, 6, 4, 6})
+    {
+        SCOPED_TRACE(row);
+        EditByF2(row);
+        ASSERT_NE(Editor(), nullptr);
+        EXPECT_EQ(fieldFont(), cellFont(row));
+        EXPECT_EQ(fieldFont().GetWeight() == wxFONTWEIGHT_BOLD, row == 6);
+        input.Char(WXK_ESCAPE);
+        ASSERT_TRUE(QoPumpUntil([&] { return Editor() == nullptr; }));
+    }
 }
 
 TEST_F(GridEditTest, TabStoresAndMovesOnAndBeepsWhereNoOtherCellIsEditable)
