@@ -245,8 +245,10 @@ protected:
         return out;
     }
 
-    // SCMPrint -f under qo_fork_server (built beside the test program), each run limited to a
-    // gigabyte of address space and 20 seconds.
+    // SCMPrint -f under qo_fork_server (built beside the test program), each run limited to 384 MB
+    // of address space and 20 seconds. The largest model it prints (particlesZ033_a) takes between
+    // 160 and 192 MB; the few that it unrolls past any limit fault in every page up to it before they
+    // fail, about a second of kernel time each at a gigabyte.
     static std::unique_ptr<ForkServerPeer> StartXerces()
     {
         std::error_code ignored;
@@ -254,7 +256,7 @@ protected:
             (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "libqo_fork_server.so")
                 .string();
         return std::make_unique<ForkServerPeer>(library, std::vector<std::string>{"/usr/bin/SCMPrint", "-f"},
-                                                1048576, 20);
+                                                393216, 20);
     }
 };
 
