@@ -8,6 +8,9 @@
 # GLX (a program that needs it passes "+extension GLX" among its server arguments), the toolkit opens
 # the display without asking a GL driver for visuals (GDK_GL) and without the accessibility bridge,
 # which would start a session bus to look for its own (NO_AT_BRIDGE). A developer's own values win.
+# The server's keyboard does not repeat (-r): simulated input presses a key and releases it in two
+# requests, and a test process that a loaded machine leaves waiting between them for longer than the
+# repeat delay (660 ms) would otherwise type the key again, as a completion test's space once did.
 set -uo pipefail
 
 server_args=(-screen 0 1280x1024x24)
@@ -41,7 +44,7 @@ touch "$folder/authority"
 xauth -q -f "$folder/authority" add :0 . "$cookie" || exit 1
 mkfifo "$folder/display" "$folder/errors" || exit 1
 
-Xvfb -displayfd 3 -nolisten tcp -auth "$folder/authority" -extension GLX "${server_args[@]}" 3>"$folder/display" \
+Xvfb -displayfd 3 -nolisten tcp -auth "$folder/authority" -extension GLX -r "${server_args[@]}" 3>"$folder/display" \
     >"$folder/server.log" 2>&1 &
 server=$!
 display=""
