@@ -20,8 +20,17 @@ def doc_of(path):
         except Exception:
             docs[path] = None
     return docs[path]
+runs = {}
 def run(group, tags, stop):
-    # The content loop of xmlschema's group decoding; True when no error arises.
+    # The content loop of xmlschema's group decoding; True when no error arises. A run depends on
+    # the group and the tags alone, and the same ones come back for every position, candidate and
+    # element of the same content (a book asks some 90,000 runs, 6,000 of them different): each is
+    # made once. The groups live as long as their schemas, which stay to the end.
+    key = (id(group), tuple(tags), stop)
+    if key not in runs:
+        runs[key] = visit(group, tags, stop)
+    return runs[key]
+def visit(group, tags, stop):
     model = ModelVisitor(group)
     matched = []
     for tag in tags:
