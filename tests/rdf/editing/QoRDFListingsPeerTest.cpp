@@ -50,10 +50,14 @@ def load(path):
 // signature ("B", with whether the loader keeps the node's label so that a hidden listing still
 // shows it), and the resources whose types explain a difference ("C").
 const char listingProgram[] = R"PY(
-def typed(g, types):
-    values = ' '.join('<%s>' % t for t in types)
-    q = 'SELECT DISTINCT ?x WHERE { ?x <%stype> ?t . VALUES ?t { %s } }' % (R, values)
-    return {row[0] for row in g.query(q)}
+def typed(g, types, asked):
+    # Levels 2 to 4 ask some of the same types again (level 4 all of level 3's): each once a document.
+    key = tuple(types)
+    if key not in asked:
+        values = ' '.join('<%s>' % t for t in types)
+        q = 'SELECT DISTINCT ?x WHERE { ?x <%stype> ?t . VALUES ?t { %s } }' % (R, values)
+        asked[key] = frozenset(row[0] for row in g.query(q))
+    return asked[key]
 def every_resource(g):
     q = ('SELECT DISTINCT ?x WHERE { { ?x ?p ?o } UNION { ?s ?x ?o } UNION '
          '{ ?s ?p ?x FILTER(!isLiteral(?x)) } }')
@@ -86,13 +90,14 @@ for number, path in enumerate(lines):
                 print('C', number, hexbytes(str(term)), 'typed-as-vocabulary-property')
             if any(t.startswith(X) for t in types):
                 print('C', number, hexbytes(str(term)), 'typed-as-xml-schema-datatype')
+    asked = {}
     for level in range(5):
         ruled = min(level, 3)
         listed = {}
-        listed['classes'] = typed(g, CLASS[ruled]) if level else set()
-        listed['properties'] = typed(g, PROPERTY[ruled]) if level else set()
-        listed['ontologies'] = typed(g, [O + 'Ontology']) if level >= 2 else set()
-        excluded = typed(g, NOT_INSTANCE[min(level, 2)]) if level else set()
+        listed['classes'] = typed(g, CLASS[ruled], asked) if level else set()
+        listed['properties'] = typed(g, PROPERTY[ruled], asked) if level else set()
+        listed['ontologies'] = typed(g, [O + 'Ontology'], asked) if level >= 2 else set()
+        excluded = typed(g, NOT_INSTANCE[min(level, 2)], asked) if level else set()
         listed['instances'] = everything - excluded
         for kind, found in listed.items():
             for term in found:
