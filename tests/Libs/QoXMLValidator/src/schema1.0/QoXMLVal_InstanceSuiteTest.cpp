@@ -21,6 +21,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,6 +42,7 @@
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PythonPeer.h"
 
 // The instance tests of the W3C XML Schema 1.0 sets, each validated as a user's document through the
@@ -255,41 +257,76 @@ private:
     bool unfolded = false;
 };
 
-// python3-xmlschema's verdicts, one process for the set: against the group's schema, or through the
-// hints where the group has none. 1 valid, 0 not, -1 the schema does not load.
+// python3-xmlschema's verdicts: against the group's schema, or through the hints where the group has
+// none. 1 valid, 0 not, -1 the schema does not load. One process answers every set of the program's
+// run, a batch (ended by an empty line) for each, with the schemas of the batch alone: importing the
+// module and building its schema for schemas take a third of a second, more than most sets' own
+// questions.
 std::vector<int> XmlschemaValidates(const std::vector<InstanceCase>& cases)
 {
-    std::vector<std::string> lines;
-    for (const InstanceCase& c : cases)
-        lines.push_back((c.schemas.empty() ? std::string() : c.schemas.front()) + "\t" + c.instance);
+    static const char program[] = R"PY(import sys, warnings
+import xmlschema
+warnings.simplefilter("ignore")
+print("ready", flush=True)
+while True:
+    lines = []
+    while True:
+        line = sys.stdin.readline()
+        if not line or line == "\n":
+            break
+        lines.append(line.rstrip("\n"))
+    if not line and not lines:
+        break
+    schemas = {}
+    for line in lines:
+        s, i = line.split("\t")
+        try:
+            if s and s not in schemas:
+                schemas[s] = xmlschema.XMLSchema10(s, allow="local")
+        except Exception:
+            print("-1")
+            continue
+        try:
+            if s:
+                ok = schemas[s].is_valid(i)
+            else:
+                ok = xmlschema.is_valid(i, cls=xmlschema.XMLSchema10)
+        except Exception:
+            ok = False
+        print("1" if ok else "0")
+    print(".", flush=True)
+)PY";
+    static std::unique_ptr<ChildProcess> peer;
     std::vector<int> verdicts;
     try
     {
-        const std::vector<std::string> out =
-            PythonPeer::Run("import xmlschema\n"
-                            "schemas = {}\n"
-                            "for line in lines:\n"
-                            "    s, i = line.split('\\t')\n"
-                            "    try:\n"
-                            "        if s and s not in schemas:\n"
-                            "            schemas[s] = xmlschema.XMLSchema10(s, allow='local')\n"
-                            "    except Exception:\n"
-                            "        print('-1')\n"
-                            "        continue\n"
-                            "    try:\n"
-                            "        if s:\n"
-                            "            ok = schemas[s].is_valid(i)\n"
-                            "        else:\n"
-                            "            ok = xmlschema.is_valid(i, cls=xmlschema.XMLSchema10)\n"
-                            "    except Exception:\n"
-                            "        ok = False\n"
-                            "    print('1' if ok else '0')\n",
-                            lines);
-        for (const std::string& line : out)
+        if (peer == nullptr)
+        {
+            auto started = std::make_unique<ChildProcess>(
+                std::vector<std::string>{PythonPeer::Interpreter(), "-I", "-c", program});
+            std::string first;
+            if (!started->ReadLine(first) || first != "ready")
+                throw std::runtime_error("python3-xmlschema does not start: " + first);
+            peer = std::move(started);
+        }
+        for (const InstanceCase& c : cases)
+            peer->WriteLine((c.schemas.empty() ? std::string() : c.schemas.front()) + "\t" + c.instance);
+        peer->WriteLine("");
+        std::string line;
+        while (true)
+        {
+            if (!peer->ReadLine(line))
+                throw std::runtime_error("python3-xmlschema ended amid a batch");
+            if (line == ".")
+                break;
             verdicts.push_back(line == "1" ? 1 : line == "0" ? 0 : -1);
+        }
     }
     catch (const std::exception&)
     {
+        // The next set starts another process; this one's verdicts are wanting.
+        peer.reset();
+        verdicts.clear();
     }
     verdicts.resize(cases.size(), -1);
     return verdicts;
