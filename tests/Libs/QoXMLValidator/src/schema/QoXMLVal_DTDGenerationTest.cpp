@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -24,6 +25,7 @@
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/NodeHolder.h"
 #include "tests/support/PythonPeer.h"
@@ -1366,6 +1368,76 @@ struct KnownDTDDifference
 const KnownDTDDifference knownDTDDifferences[] = {
 #include "tests/Libs/QoXMLValidator/src/schema/QoXMLVal_DTDGenerationKnown.inc"
 };
+
+// python3-xmlschema's verdicts on each "original<TAB>copy<TAB>instance" line: two letters, the
+// original's then the copy's, V valid, I invalid, S the schema does not load, N the validation ends in
+// an error of its own. One process answers every set of the run, a batch (ended by an empty line) for
+// each with its own schemas: importing the module and building its schema for schemas take a third of
+// a second. Throws std::runtime_error when the process does not start or ends amid a batch.
+std::vector<std::string> XmlschemaOriginalAndCopy(const std::vector<std::string>& lines)
+{
+    static const char program[] = R"PY(import sys, warnings
+import xmlschema
+warnings.simplefilter("ignore")
+def schema_of(path, schemas):
+    if path not in schemas:
+        try:
+            schemas[path] = xmlschema.XMLSchema10(path, allow='local')
+        except Exception:
+            schemas[path] = None
+    return schemas[path]
+def verdict(schema, instance):
+    if schema is None:
+        return 'S'
+    try:
+        return 'V' if schema.is_valid(instance) else 'I'
+    except Exception:
+        return 'N'
+print("ready", flush=True)
+while True:
+    lines = []
+    while True:
+        line = sys.stdin.readline()
+        if not line or line == "\n":
+            break
+        lines.append(line.rstrip("\n"))
+    if not line and not lines:
+        break
+    schemas = {}
+    for line in lines:
+        original, copy, instance = line.split('\t')
+        print(verdict(schema_of(original, schemas), instance) + verdict(schema_of(copy, schemas), instance))
+    print(".", flush=True)
+)PY";
+    static std::unique_ptr<ChildProcess> peer;
+    if (peer == nullptr)
+    {
+        auto started = std::make_unique<ChildProcess>(
+            std::vector<std::string>{PythonPeer::Interpreter(), "-I", "-c", program});
+        std::string first;
+        if (!started->ReadLine(first) || first != "ready")
+            throw std::runtime_error("python3 failed: " + first);
+        peer = std::move(started);
+    }
+    for (const std::string& line : lines)
+        peer->WriteLine(line);
+    peer->WriteLine("");
+    std::vector<std::string> answers;
+    std::string answer;
+    while (true)
+    {
+        if (!peer->ReadLine(answer))
+        {
+            // It ended amid the batch: the next set starts another.
+            peer.reset();
+            throw std::runtime_error("python3 ended before it had answered every line");
+        }
+        if (answer == ".")
+            break;
+        answers.push_back(answer);
+    }
+    return answers;
+}
 } // namespace
 
 TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
@@ -1542,31 +1614,10 @@ TEST_P(DTDGenerationSuite, ValidSchemasGiveDTDsThatRead)
     }
     if (PythonPeer::Available() && !peerLines.empty())
     {
-        static const char program[] = R"PY(
-import xmlschema
-schemas = {}
-def schema_of(path):
-    if path not in schemas:
-        try:
-            schemas[path] = xmlschema.XMLSchema10(path, allow='local')
-        except Exception:
-            schemas[path] = None
-    return schemas[path]
-def verdict(schema, instance):
-    if schema is None:
-        return 'S'
-    try:
-        return 'V' if schema.is_valid(instance) else 'I'
-    except Exception:
-        return 'N'
-for line in lines:
-    original, copy, instance = line.split('\t')
-    print(verdict(schema_of(original), instance) + verdict(schema_of(copy), instance))
-)PY";
         std::vector<std::string> answers;
         try
         {
-            answers = PythonPeer::Run(program, peerLines);
+            answers = XmlschemaOriginalAndCopy(peerLines);
         }
         catch (const std::exception& e)
         {
