@@ -1,17 +1,25 @@
 #include "Libs/qocore/QoHugePageChunks.h"
 
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <pthread.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
-void* QoHugePageChunks::Map(size_t bytes) noexcept
+namespace
 {
-    if (bytes == 0 || bytes > SIZE_MAX - 2 * PageBytes)
-        return nullptr;
-    const size_t length = RoundUp(bytes);
+using QoHugePageChunks::PageBytes;
+
+// `length` whole huge pages at a 2 MB boundary, advised and untouched, or null.
+void* MapFresh(size_t length) noexcept
+{
     // mmap only promises 4 KB alignment: map one huge page more and cut the ends off.
     const size_t spanBytes = length + PageBytes;
     void* span = mmap(nullptr, spanBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -31,6 +39,196 @@ void* QoHugePageChunks::Map(size_t bytes) noexcept
     madvise(range, length, MADV_HUGEPAGE);
 #endif
     return range;
+}
+
+// Has the kernel back a fresh page and zero it now. False where that failed for want of memory: the
+// page is then better left to fault in where it is used, or not at all.
+bool FaultIn(void* page) noexcept
+{
+#ifdef MADV_POPULATE_WRITE
+    static bool populateKnown = true; // only the stock's thread reads and writes it
+    if (populateKnown)
+    {
+        if (madvise(page, PageBytes, MADV_POPULATE_WRITE) == 0)
+            return true;
+        if (errno != EINVAL)
+            return false;
+        populateKnown = false; // a kernel older than the advice
+    }
+#endif
+    // One write per small page; with the huge page granted the first one faults in all of it.
+    auto* bytes = static_cast<volatile unsigned char*>(page);
+    for (size_t at = 0; at < PageBytes; at += 4096)
+        bytes[at] = 0;
+    return true;
+}
+
+// Single pages a program may ask for before the stock's thread starts: one holding no more starts none.
+constexpr size_t StockStartsAfter = 4;
+constexpr size_t StockPages = 2;
+
+struct Stock
+{
+    std::mutex lock;
+    std::condition_variable taken; // a page was taken from the stock, or the thread is to stop
+    void* pages[StockPages] = {};
+    size_t stocked = 0;
+    size_t asked = 0;
+    bool runs = false;
+    bool stopped = false; // for good: at exit, or the thread could not start or keep up
+    pthread_t thread{};
+};
+
+// Never destroyed: a page may be asked for while static objects are being destroyed, and a thread
+// waiting on the condition variable must not meet its destruction.
+Stock& TheStock() noexcept
+{
+    static Stock* stock = new Stock();
+    return *stock;
+}
+
+void* KeepStocked(void*) noexcept
+{
+    Stock& stock = TheStock();
+    std::unique_lock held(stock.lock);
+    for (;;)
+    {
+        stock.taken.wait(held, [&] { return stock.stopped || stock.stocked < StockPages; });
+        if (stock.stopped)
+            return nullptr;
+        held.unlock();
+        void* page = MapFresh(PageBytes);
+        if (page != nullptr && !FaultIn(page))
+        {
+            munmap(page, PageBytes);
+            page = nullptr;
+        }
+        held.lock();
+        if (page == nullptr || stock.stopped)
+        {
+            // Short of memory: the pools map their pages themselves, as without a stock.
+            if (page != nullptr)
+                munmap(page, PageBytes);
+            stock.stopped = true;
+            return nullptr;
+        }
+        stock.pages[stock.stocked++] = page;
+    }
+}
+
+// A forked child has only the thread that forked: the lock is taken around the fork so that the
+// stock's state is whole in the child, which starts with no stock thread (its ready pages, copies,
+// stay usable) and may start one of its own.
+void BeforeFork() noexcept
+{
+    TheStock().lock.lock();
+}
+
+void AfterForkInParent() noexcept
+{
+    TheStock().lock.unlock();
+}
+
+void AfterForkInChild() noexcept
+{
+    Stock& stock = TheStock();
+    // The thread's state in them is gone with it: both start over (neither is ever destroyed).
+    new (&stock.lock) std::mutex();
+    new (&stock.taken) std::condition_variable();
+    stock.runs = false;
+    stock.asked = 0;
+}
+
+void StopAtExit() noexcept
+{
+    QoHugePageChunks::StopStock();
+}
+
+// Under the lock, once enough pages were asked for.
+void StartStock(Stock& stock) noexcept
+{
+    static bool hooked = false;
+    if (!hooked)
+    {
+        if (pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) != 0 || std::atexit(StopAtExit) != 0)
+        {
+            stock.stopped = true;
+            return;
+        }
+        hooked = true;
+    }
+    // Signals go to the program's own threads, never to this one.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    stock.runs = pthread_create(&stock.thread, nullptr, KeepStocked, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!stock.runs)
+        stock.stopped = true;
+}
+
+// A ready page from the stock, or null (then the caller maps one).
+void* TakeStocked() noexcept
+{
+    Stock& stock = TheStock();
+    void* page = nullptr;
+    {
+        std::lock_guard held(stock.lock);
+        if (stock.stopped)
+            return nullptr;
+        ++stock.asked;
+        if (stock.stocked > 0)
+            page = stock.pages[--stock.stocked];
+        else if (!stock.runs && stock.asked > StockStartsAfter)
+            StartStock(stock);
+    }
+    if (page != nullptr)
+        stock.taken.notify_one();
+    return page;
+}
+} // namespace
+
+void* QoHugePageChunks::Map(size_t bytes) noexcept
+{
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * PageBytes)
+        return nullptr;
+    const size_t length = RoundUp(bytes);
+    if (length == PageBytes)
+        if (void* page = TakeStocked())
+            return page;
+    return MapFresh(length);
+}
+
+void QoHugePageChunks::StopStock() noexcept
+{
+    Stock& stock = TheStock();
+    std::unique_lock held(stock.lock);
+    stock.stopped = true;
+    const bool joins = stock.runs;
+    stock.runs = false;
+    held.unlock();
+    if (joins)
+    {
+        stock.taken.notify_one();
+        pthread_join(stock.thread, nullptr);
+    }
+    held.lock();
+    while (stock.stocked > 0)
+        munmap(stock.pages[--stock.stocked], PageBytes);
+}
+
+bool QoHugePageChunks::StockRuns() noexcept
+{
+    Stock& stock = TheStock();
+    std::lock_guard held(stock.lock);
+    return stock.runs && !stock.stopped;
+}
+
+size_t QoHugePageChunks::StockedPages() noexcept
+{
+    Stock& stock = TheStock();
+    std::lock_guard held(stock.lock);
+    return stock.stocked;
 }
 
 void QoHugePageChunks::Unmap(void* range, size_t bytes) noexcept

@@ -28,6 +28,15 @@ void Advise(void* range, size_t bytes) noexcept;
 // GLIBC_TUNABLES back to what it was, so that the programs it starts see the environment it was given.
 // A tunable the caller set, or a failed restart, leaves the program as it is.
 void UseForHeap(char** argv) noexcept;
+// Single pages for the pools come from a stock of one or two that a thread of its own keeps mapped and
+// faulted in ahead, so that the kernel zeroes them away from the pool's thread. The thread starts only
+// once a program has asked for several single pages, and is stopped at exit.
+// Stops that thread, if any, and gives its stock back; Map maps every page itself from then on.
+void StopStock() noexcept;
+// Whether the stock's thread runs (it ends where the kernel is short of memory), and how many ready
+// pages it holds: for tests.
+bool StockRuns() noexcept;
+size_t StockedPages() noexcept;
 // The byte count Map takes for a request: whole huge pages.
 constexpr size_t RoundUp(size_t bytes) noexcept
 {

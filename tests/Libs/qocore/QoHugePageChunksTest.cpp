@@ -1,9 +1,11 @@
 #include "Libs/qocore/QoHugePageChunks.h"
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -187,4 +189,219 @@ TEST(QoHugePageHeap, RestartsOnceWithTheTunableAndKeepsOthers)
         setenv("GLIBC_TUNABLES", saved.c_str(), 1);
     else
         unsetenv("GLIBC_TUNABLES");
+}
+
+namespace
+{
+// The threads of this process.
+size_t ThreadCount()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoul(line.substr(8));
+    return 0;
+}
+
+// Anonymous memory resident in this process, in KB.
+size_t ResidentAnonymousKB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::stoul(line.substr(8));
+    return 0;
+}
+
+// Waits (without a deadline of its own: the test's timeout is the limit) until the stock holds
+// `pages` ready pages, or its thread has ended.
+size_t AwaitStocked(size_t pages)
+{
+    while (QoHugePageChunks::StockRuns() && QoHugePageChunks::StockedPages() < pages)
+        usleep(1000);
+    return QoHugePageChunks::StockedPages();
+}
+
+// A page from Map at a 2 MB boundary, zero throughout and writable; written afterwards with `mark`.
+void ExpectFreshPage(unsigned char* page, unsigned char mark)
+{
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(page) % QoHugePageChunks::PageBytes, 0u);
+    size_t nonZero = 0;
+    for (size_t at = 0; at < QoHugePageChunks::PageBytes; ++at)
+        nonZero += page[at] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    std::memset(page, mark, QoHugePageChunks::PageBytes);
+    EXPECT_EQ(page[QoHugePageChunks::PageBytes - 1], mark);
+}
+
+// Runs the disabled test `name` of this program in a process of its own, started afresh, and gives
+// its exit status (-1 when it did not end normally).
+int RunInFreshProcess(const char* name)
+{
+    std::string filter = std::string("--gtest_filter=") + name;
+    char disabled[] = "--gtest_also_run_disabled_tests";
+    char brief[] = "--gtest_brief=1";
+    char self[] = "qocore_tests";
+    char* argv[] = {self, filter.data(), disabled, brief, nullptr};
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        setenv("QO_HUGE_PAGE_STOCK_CHILD", "1", 1);
+        execv("/proc/self/exe", argv);
+        _exit(98);
+    }
+    int status = 0;
+    if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+} // namespace
+
+// Run only in a fresh process, by the test below.
+TEST(QoHugePageStockChild, DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsStop)
+{
+    if (std::getenv("QO_HUGE_PAGE_STOCK_CHILD") == nullptr)
+        GTEST_SKIP() << "runs only in a fresh process";
+    constexpr size_t Page = QoHugePageChunks::PageBytes;
+    const size_t threadsBefore = ThreadCount();
+
+    // A program holding one page, or a few, starts no thread and holds no page more.
+    void* one = QoHugePageChunks::Map(Page);
+    ExpectFreshPage(static_cast<unsigned char*>(one), 1);
+    QoHugePageChunks::Unmap(one, Page);
+    void* few[2] = {};
+    for (void*& page : few)
+        page = QoHugePageChunks::Map(Page);
+    for (void* page : few)
+        QoHugePageChunks::Unmap(page, Page);
+    // Larger ranges take no part in the stock.
+    void* large = QoHugePageChunks::Map(3 * Page);
+    ASSERT_NE(large, nullptr);
+    QoHugePageChunks::Unmap(large, 3 * Page);
+    EXPECT_FALSE(QoHugePageChunks::StockRuns());
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(QoHugePageChunks::StockedPages(), 0u);
+
+    // The fifth single page starts it; its pages are ready, fresh and in no one else's hands.
+    void* fourth = QoHugePageChunks::Map(Page);
+    ExpectFreshPage(static_cast<unsigned char*>(fourth), 4);
+    EXPECT_FALSE(QoHugePageChunks::StockRuns());
+    void* fifth = QoHugePageChunks::Map(Page);
+    ExpectFreshPage(static_cast<unsigned char*>(fifth), 6);
+    EXPECT_TRUE(QoHugePageChunks::StockRuns());
+    EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+    ASSERT_EQ(AwaitStocked(2), 2u);
+    auto* stocked = static_cast<unsigned char*>(QoHugePageChunks::Map(Page));
+    ExpectFreshPage(stocked, 5);
+    struct stat thp;
+    if (stat("/sys/kernel/mm/transparent_hugepage", &thp) == 0)
+    {
+        EXPECT_NE(HugeChunkVmFlags(stocked).find(" hg"), std::string::npos) << HugeChunkVmFlags(stocked);
+    }
+    EXPECT_EQ(static_cast<unsigned char*>(fourth)[0], 4); // they are apart
+    EXPECT_EQ(static_cast<unsigned char*>(fifth)[0], 6);
+    QoHugePageChunks::Unmap(fifth, Page);
+    QoHugePageChunks::Unmap(stocked, Page);
+    QoHugePageChunks::Unmap(fourth, Page);
+
+    // A forked child takes pages from its copy of the stock and maps on its own; the parent's stock
+    // is untouched by it, and a program the child starts runs as usual.
+    ASSERT_EQ(AwaitStocked(2), 2u);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        int faults = 0;
+        for (int i = 0; i < 8; ++i)
+        {
+            auto* page = static_cast<unsigned char*>(QoHugePageChunks::Map(Page));
+            if (page == nullptr || reinterpret_cast<uintptr_t>(page) % Page != 0 || page[0] != 0 || page[Page - 1] != 0)
+                ++faults;
+            else
+                page[0] = page[Page - 1] = 7;
+            QoHugePageChunks::Unmap(page, Page);
+        }
+        const pid_t grandchild = fork();
+        if (grandchild == 0)
+        {
+            execl("/bin/sh", "sh", "-c", "exit 7", static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        int status = 0;
+        if (grandchild == -1 || waitpid(grandchild, &status, 0) != grandchild || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 7)
+            ++faults;
+        QoHugePageChunks::StopStock();
+        _exit(faults);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(QoHugePageChunks::StockedPages(), 2u);
+
+    // Stopped, it gives its ready pages back (they are resident) and its thread ends; Map goes on
+    // mapping every page itself.
+    const size_t residentBefore = ResidentAnonymousKB();
+    QoHugePageChunks::StopStock();
+    EXPECT_FALSE(QoHugePageChunks::StockRuns());
+    EXPECT_EQ(QoHugePageChunks::StockedPages(), 0u);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_GE(residentBefore, ResidentAnonymousKB() + 2 * Page / 1024 - 256);
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* page = static_cast<unsigned char*>(QoHugePageChunks::Map(Page));
+        ExpectFreshPage(page, 9);
+        QoHugePageChunks::Unmap(page, Page);
+    }
+    EXPECT_FALSE(QoHugePageChunks::StockRuns());
+}
+
+TEST(QoHugePageStock, StartsOnlyForSeveralPagesAndIsGivenBack)
+{
+    EXPECT_EQ(RunInFreshProcess("QoHugePageStockChild.DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsStop"), 0);
+}
+
+TEST(QoHugePageStock, TwoThreadsMapAndUnmapManyPages)
+{
+    // Each thread keeps a few pages at a time, marked as its own, and checks every page it gets is
+    // fresh: a page handed out twice, or before it was ready, shows as a foreign mark or a non-zero byte.
+    constexpr size_t Page = QoHugePageChunks::PageBytes;
+    auto work = [](unsigned char mark, int* faults) {
+        void* held[3] = {};
+        for (int round = 0; round < 150; ++round)
+        {
+            void*& slot = held[round % 3];
+            if (slot != nullptr)
+            {
+                const auto* page = static_cast<const unsigned char*>(slot);
+                if (page[0] != mark || page[Page / 2] != mark || page[Page - 1] != mark)
+                    ++*faults;
+                QoHugePageChunks::Unmap(slot, Page);
+            }
+            auto* page = static_cast<unsigned char*>(QoHugePageChunks::Map(Page));
+            slot = page;
+            if (page == nullptr || reinterpret_cast<uintptr_t>(page) % Page != 0)
+            {
+                ++*faults;
+                slot = nullptr;
+                continue;
+            }
+            for (size_t at = 0; at < Page; at += 4096)
+                *faults += page[at] != 0;
+            page[0] = page[Page / 2] = page[Page - 1] = mark;
+        }
+        for (void* page : held)
+            QoHugePageChunks::Unmap(page, Page);
+    };
+    int faultsA = 0, faultsB = 0;
+    std::thread a(work, 0xA5, &faultsA);
+    std::thread b(work, 0x5A, &faultsB);
+    a.join();
+    b.join();
+    EXPECT_EQ(faultsA, 0);
+    EXPECT_EQ(faultsB, 0);
 }
