@@ -4,8 +4,6 @@
 // runs), in this process, and python3-xmlschema, one process for the whole test program.
 
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,8 +12,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/PythonPeer.h"
+#include "tests/support/KeptPythonPeer.h"
 
 namespace QoXSSuitePeers
 {
@@ -98,7 +95,7 @@ inline int Libxml2Validates(const std::filesystem::path& xsd, const std::filesys
 // when xmlschema ends in an error of its own.
 inline std::vector<std::string> XmlschemaAnswers(const std::vector<std::string>& questions)
 {
-    static const char program[] = R"PY(import sys, os, socket, warnings
+    static KeptPythonPeer peer(R"PY(import os, socket, warnings
 try:
     import xmlschema
 except Exception as e:
@@ -150,16 +147,7 @@ def first_error(xsd, xml, schemas):
         return "refuses"
     error = next(schema.iter_errors(xml), None)
     return "accepts" if error is None else place(error, [])
-print("ready", flush=True)
-while True:
-    batch = []
-    while True:
-        line = sys.stdin.readline()
-        if not line or line == "\n":
-            break
-        batch.append(line.rstrip("\n"))
-    if not line and not batch:
-        break
+def answer(batch):
     schemas = {}
     for line in batch:
         if line.startswith("@\t"):
@@ -179,45 +167,8 @@ while True:
             print("1" if schema.is_valid(xml) else "0")
         except Exception:
             print("0")
-    print(".", flush=True)
-)PY";
-    static std::mutex turn;
-    static std::unique_ptr<ChildProcess> peer;
-    const std::lock_guard<std::mutex> lock(turn);
-    if (peer == nullptr)
-    {
-        if (!PythonPeer::Available())
-            throw std::runtime_error(std::string(PythonPeer::Interpreter()) + " is not installed");
-        auto started = std::make_unique<ChildProcess>(
-            std::vector<std::string>{PythonPeer::Interpreter(), "-I", "-c", program});
-        std::string first;
-        if (!started->ReadLine(first) || first != "ready")
-            throw std::runtime_error("python3 failed: " + first);
-        peer = std::move(started);
-    }
-    if (peer->WaitFor(0))
-    {
-        peer.reset();
-        throw std::runtime_error("python3 ended after an earlier batch");
-    }
-    for (const std::string& question : questions)
-        peer->WriteLine(question);
-    peer->WriteLine("");
-    std::vector<std::string> answers;
-    std::string line;
-    while (true)
-    {
-        if (!peer->ReadLine(line))
-        {
-            // It ended amid the batch: the next call starts another.
-            peer.reset();
-            throw std::runtime_error("python3 ended before it had answered every question");
-        }
-        if (line == ".")
-            break;
-        answers.push_back(line);
-    }
-    return answers;
+)PY");
+    return peer.Ask(questions);
 }
 
 // python3-xmlschema's verdict on each (schema, instance): "1" valid, "0" invalid, "E" when it

@@ -25,7 +25,7 @@
 #include "Libs/xmldata/src/QoXMLDataDefElement.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComponentTableSupport.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/KeptPythonPeer.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/NodeHolder.h"
 #include "tests/support/PythonPeer.h"
@@ -1376,7 +1376,7 @@ const KnownDTDDifference knownDTDDifferences[] = {
 // a second. Throws std::runtime_error when the process does not start or ends amid a batch.
 std::vector<std::string> XmlschemaOriginalAndCopy(const std::vector<std::string>& lines)
 {
-    static const char program[] = R"PY(import sys, warnings
+    static KeptPythonPeer peer(R"PY(import warnings
 import xmlschema
 warnings.simplefilter("ignore")
 def schema_of(path, schemas):
@@ -1393,50 +1393,13 @@ def verdict(schema, instance):
         return 'V' if schema.is_valid(instance) else 'I'
     except Exception:
         return 'N'
-print("ready", flush=True)
-while True:
-    lines = []
-    while True:
-        line = sys.stdin.readline()
-        if not line or line == "\n":
-            break
-        lines.append(line.rstrip("\n"))
-    if not line and not lines:
-        break
+def answer(lines):
     schemas = {}
     for line in lines:
         original, copy, instance = line.split('\t')
         print(verdict(schema_of(original, schemas), instance) + verdict(schema_of(copy, schemas), instance))
-    print(".", flush=True)
-)PY";
-    static std::unique_ptr<ChildProcess> peer;
-    if (peer == nullptr)
-    {
-        auto started = std::make_unique<ChildProcess>(
-            std::vector<std::string>{PythonPeer::Interpreter(), "-I", "-c", program});
-        std::string first;
-        if (!started->ReadLine(first) || first != "ready")
-            throw std::runtime_error("python3 failed: " + first);
-        peer = std::move(started);
-    }
-    for (const std::string& line : lines)
-        peer->WriteLine(line);
-    peer->WriteLine("");
-    std::vector<std::string> answers;
-    std::string answer;
-    while (true)
-    {
-        if (!peer->ReadLine(answer))
-        {
-            // It ended amid the batch: the next set starts another.
-            peer.reset();
-            throw std::runtime_error("python3 ended before it had answered every line");
-        }
-        if (answer == ".")
-            break;
-        answers.push_back(answer);
-    }
-    return answers;
+)PY");
+    return peer.Ask(lines);
 }
 } // namespace
 

@@ -42,7 +42,7 @@
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaSuiteCases.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/KeptPythonPeer.h"
 #include "tests/support/PythonPeer.h"
 
 // The instance tests of the W3C XML Schema 1.0 sets, each validated as a user's document through the
@@ -264,19 +264,10 @@ private:
 // questions.
 std::vector<int> XmlschemaValidates(const std::vector<InstanceCase>& cases)
 {
-    static const char program[] = R"PY(import sys, warnings
+    static KeptPythonPeer peer(R"PY(import warnings
 import xmlschema
 warnings.simplefilter("ignore")
-print("ready", flush=True)
-while True:
-    lines = []
-    while True:
-        line = sys.stdin.readline()
-        if not line or line == "\n":
-            break
-        lines.append(line.rstrip("\n"))
-    if not line and not lines:
-        break
+def answer(lines):
     schemas = {}
     for line in lines:
         s, i = line.split("\t")
@@ -294,38 +285,19 @@ while True:
         except Exception:
             ok = False
         print("1" if ok else "0")
-    print(".", flush=True)
-)PY";
-    static std::unique_ptr<ChildProcess> peer;
+)PY");
+    std::vector<std::string> lines;
+    for (const InstanceCase& c : cases)
+        lines.push_back((c.schemas.empty() ? std::string() : c.schemas.front()) + "\t" + c.instance);
     std::vector<int> verdicts;
     try
     {
-        if (peer == nullptr)
-        {
-            auto started = std::make_unique<ChildProcess>(
-                std::vector<std::string>{PythonPeer::Interpreter(), "-I", "-c", program});
-            std::string first;
-            if (!started->ReadLine(first) || first != "ready")
-                throw std::runtime_error("python3-xmlschema does not start: " + first);
-            peer = std::move(started);
-        }
-        for (const InstanceCase& c : cases)
-            peer->WriteLine((c.schemas.empty() ? std::string() : c.schemas.front()) + "\t" + c.instance);
-        peer->WriteLine("");
-        std::string line;
-        while (true)
-        {
-            if (!peer->ReadLine(line))
-                throw std::runtime_error("python3-xmlschema ended amid a batch");
-            if (line == ".")
-                break;
+        for (const std::string& line : peer.Ask(lines))
             verdicts.push_back(line == "1" ? 1 : line == "0" ? 0 : -1);
-        }
     }
     catch (const std::exception&)
     {
-        // The next set starts another process; this one's verdicts are wanting.
-        peer.reset();
+        // This set's verdicts are wanting; the next set starts another process.
         verdicts.clear();
     }
     verdicts.resize(cases.size(), -1);

@@ -18,14 +18,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/PythonPeer.h"
+#include "tests/support/KeptPythonPeer.h"
 
 namespace QoSchemaPeers
 {
@@ -39,58 +36,20 @@ inline bool DOMCountAvailable()
 // its schema for schemas take a third of a second, more than many sets' own schemas.
 inline std::vector<int> XmlschemaLoads(const std::vector<std::string>& schemas)
 {
-    static const char program[] = R"PY(import sys, warnings
+    static KeptPythonPeer peer(R"PY(import warnings
 import xmlschema
 warnings.simplefilter("ignore")
-print("ready", flush=True)
-while True:
-    paths = []
-    while True:
-        line = sys.stdin.readline()
-        if not line or line == "\n":
-            break
-        paths.append(line.rstrip("\n"))
-    if not line and not paths:
-        break
+def answer(paths):
     for path in paths:
         try:
             xmlschema.XMLSchema10(path, allow="local")
             print("1")
         except Exception:
             print("0")
-    print(".", flush=True)
-)PY";
-    static std::mutex turn;
-    static std::unique_ptr<ChildProcess> peer;
-    const std::lock_guard<std::mutex> lock(turn);
-    if (peer == nullptr)
-    {
-        if (!PythonPeer::Available())
-            throw std::runtime_error(std::string(PythonPeer::Interpreter()) + " is not installed");
-        auto started = std::make_unique<ChildProcess>(
-            std::vector<std::string>{PythonPeer::Interpreter(), "-I", "-c", program});
-        std::string first;
-        if (!started->ReadLine(first) || first != "ready")
-            throw std::runtime_error("python3 failed: " + first);
-        peer = std::move(started);
-    }
-    for (const std::string& path : schemas)
-        peer->WriteLine(path);
-    peer->WriteLine("");
+)PY");
     std::vector<int> verdicts;
-    std::string line;
-    while (true)
-    {
-        if (!peer->ReadLine(line))
-        {
-            // It ended amid the list: the next call starts another.
-            peer.reset();
-            throw std::runtime_error("python3 ended before it had judged every schema");
-        }
-        if (line == ".")
-            break;
+    for (const std::string& line : peer.Ask(schemas))
         verdicts.push_back(line == "1" ? 1 : line == "0" ? 0 : -1);
-    }
     verdicts.resize(schemas.size(), -1);
     return verdicts;
 }
