@@ -272,7 +272,7 @@ void QoXMLCatalog::ReadNextCatalog(const QoXMLData* element, const QoString& bas
     }
     // Every file of that name below the folder, down to the depth limit. The walk is the folder
     // search's own with nothing to filter: the search's filters (wildcards through a regular
-    // expression library) and archive source are no part of a catalog's load.
+    // expression library) and archive source are not needed to load a catalog.
     QoFileSystemIteratorFactory_Recursive folders;
     folders.SetFactory(boost::make_shared<QoFileSystemIteratorFactory_WindowsCom>());
     const QoString start = AgainstBase(folder.c_str(), base);

@@ -277,7 +277,7 @@ TEST(QoHugePageStockChild, DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsSt
         page = QoHugePageChunks::Map(Page);
     for (void* page : few)
         QoHugePageChunks::Unmap(page, Page);
-    // Larger ranges take no part in the stock.
+    // Larger ranges never come from the stock.
     void* large = QoHugePageChunks::Map(3 * Page);
     ASSERT_NE(large, nullptr);
     QoHugePageChunks::Unmap(large, 3 * Page);
