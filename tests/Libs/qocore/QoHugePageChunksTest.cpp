@@ -100,12 +100,14 @@ TEST(QoHugePageChunks, AdviceCoversOnlyTheWholePagesInsideARange)
         const size_t spanBytes = 5 * Page;
         void* span = mmap(nullptr, spanBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(span, MAP_FAILED);
-        auto* base = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(span) + Page - 1) & ~(Page - 1));
+        auto* base =
+            reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(span) + Page - 1) & ~(Page - 1));
         unsigned char* start = base + c.offset;
         QoHugePageChunks::Advise(start, c.bytes);
         auto advised = [](const void* at) { return HugeChunkVmFlags(at).find(" hg") != std::string::npos; };
         EXPECT_EQ(advised(start), hugePages && c.first == 0 && c.last > 0 && c.offset == 0);
-        EXPECT_EQ(advised(start + c.bytes - 1), hugePages && c.last > 0 && c.offset + c.bytes == c.last * Page);
+        EXPECT_EQ(advised(start + c.bytes - 1),
+                  hugePages && c.last > 0 && c.offset + c.bytes == c.last * Page);
         for (size_t page = 0; page < 4; ++page)
         {
             const bool inside = hugePages && page >= c.first && page < c.last;
@@ -193,26 +195,27 @@ TEST(QoHugePageHeap, RestartsOnceWithTheTunableAndKeepsOthers)
 
 namespace
 {
-// The threads of this process.
-size_t ThreadCount()
+// A count of /proc/self/status: the number after `key` ("Threads:", "RssAnon:" in KB), or 0.
+size_t StatusCount(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0)
-            return std::stoul(line.substr(8));
+        if (line.rfind(key, 0) == 0)
+            return std::stoul(line.substr(key.size()));
     return 0;
+}
+
+// The threads of this process.
+size_t ThreadCount()
+{
+    return StatusCount("Threads:");
 }
 
 // Anonymous memory resident in this process, in KB.
 size_t ResidentAnonymousKB()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::stoul(line.substr(8));
-    return 0;
+    return StatusCount("RssAnon:");
 }
 
 // Waits (without a deadline of its own: the test's timeout is the limit) until the stock holds
@@ -263,8 +266,10 @@ int RunInFreshProcess(const char* name)
 // Run only in a fresh process, by the test below.
 TEST(QoHugePageStockChild, DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsStop)
 {
-    if (std::getenv("QO_HUGE_PAGE_STOCK_CHILD") == nullptr)
-        GTEST_SKIP() << "runs only in a fresh process";
+    // The stock is the process's own: in a process that has mapped pages before, the counts below mean
+    // nothing.
+    ASSERT_NE(std::getenv("QO_HUGE_PAGE_STOCK_CHILD"), nullptr)
+        << "runs only in a fresh process, started by RunInFreshProcess";
     constexpr size_t Page = QoHugePageChunks::PageBytes;
     const size_t threadsBefore = ThreadCount();
 
@@ -318,7 +323,8 @@ TEST(QoHugePageStockChild, DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsSt
         for (int i = 0; i < 8; ++i)
         {
             auto* page = static_cast<unsigned char*>(QoHugePageChunks::Map(Page));
-            if (page == nullptr || reinterpret_cast<uintptr_t>(page) % Page != 0 || page[0] != 0 || page[Page - 1] != 0)
+            if (page == nullptr || reinterpret_cast<uintptr_t>(page) % Page != 0 || page[0] != 0 ||
+                page[Page - 1] != 0)
                 ++faults;
             else
                 page[0] = page[Page - 1] = 7;
@@ -362,7 +368,8 @@ TEST(QoHugePageStockChild, DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsSt
 
 TEST(QoHugePageStock, StartsOnlyForSeveralPagesAndIsGivenBack)
 {
-    EXPECT_EQ(RunInFreshProcess("QoHugePageStockChild.DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsStop"), 0);
+    EXPECT_EQ(
+        RunInFreshProcess("QoHugePageStockChild.DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsStop"), 0);
 }
 
 TEST(QoHugePageStock, TwoThreadsMapAndUnmapManyPages)
@@ -370,7 +377,8 @@ TEST(QoHugePageStock, TwoThreadsMapAndUnmapManyPages)
     // Each thread keeps a few pages at a time, marked as its own, and checks every page it gets is
     // fresh: a page handed out twice, or before it was ready, shows as a foreign mark or a non-zero byte.
     constexpr size_t Page = QoHugePageChunks::PageBytes;
-    auto work = [](unsigned char mark, int* faults) {
+    auto work = [](unsigned char mark, int* faults)
+    {
         void* held[3] = {};
         for (int round = 0; round < 150; ++round)
         {
