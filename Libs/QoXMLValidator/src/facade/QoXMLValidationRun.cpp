@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationRun.h"
 
 #include <exception>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -45,8 +46,12 @@ void RecordIDValues(QoXMLVal_entityImpl* entity, const QoXMLValIDTable& table, b
         return;
     if (replace)
         entity->infosetMap.clear();
+    // The table visits its IDs in the order of their texts, the map's own order: each one goes in
+    // after the one before, found without a search from the root.
+    QoXMLDataIDTable& values = entity->infosetMap;
+    auto next = values.begin();
     table.ForEachEntry(
-        [entity](const QoXMLValIDTable::Entry& entry)
+        [&values, &next](const QoXMLValIDTable::Entry& entry)
         {
             if (!entry.IsDefined() || entry.id == nullptr)
                 return;
@@ -61,9 +66,11 @@ void RecordIDValues(QoXMLVal_entityImpl* entity, const QoXMLValIDTable& table, b
                 return;
             // The value text only: the entity may outlive the document whose elements carry the IDs.
             const std::u16string value(id);
-            QoSymbol& held = entity->infosetMap[QoString(value.c_str())];
-            if (held.IsNull())
-                held = QoSymbol(value);
+            const auto at = values.emplace_hint(
+                next, QoString(value.c_str(), static_cast<long long>(value.size())), QoSymbol());
+            if (at->second.IsNull())
+                at->second = QoSymbol(value);
+            next = std::next(at);
         });
 }
 
