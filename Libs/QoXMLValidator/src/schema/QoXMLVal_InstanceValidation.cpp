@@ -919,10 +919,12 @@ thread_local WalkNamespaces walkNamespaces;
 
 // The component behind each token that a run's children are matched to: finding it casts the token,
 // and a run meets the same few tokens again and again. Slots chosen by the token's address; a slot
-// holds its token, so that no other can take the address while the run goes on.
+// holds its token, so that no other can take the address while the run goes on. Tokens lie where
+// the heap put them: with 256 slots, the few a run uses took each other's slots (one look-up in
+// sixteen missed on a DocBook book, more as other allocations moved them; with 1,024 hardly any).
 struct TokenComponentMemo
 {
-    static constexpr size_t slotCount = 256;
+    static constexpr size_t slotCount = 1024;
     struct Slot
     {
         QoDFAToken token;
