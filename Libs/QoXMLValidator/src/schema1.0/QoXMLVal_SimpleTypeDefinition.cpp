@@ -44,6 +44,16 @@ constexpr FacetName facetNames[] = {
     {FacetFractionDigits, u"fractionDigits"},
 };
 
+// Whether a text of known length holds the zero-ended text b and nothing more.
+bool SameUnits(std::u16string_view a, const char16_t* b)
+{
+    size_t i = 0;
+    for (; i < a.size(); ++i)
+        if (b[i] == 0 || b[i] != a[i])
+            return false;
+    return b[i] == 0;
+}
+
 bool SameText(const char16_t* a, const char16_t* b)
 {
     // Up to the first difference: neither length is counted first.
@@ -306,10 +316,10 @@ uint32_t QoXMLVal_AnnotationImpl::GetHasFacetKinds() const
                 name.remove_prefix(1);
             while (!name.empty() && IsXMLSpace(name.back()))
                 name.remove_suffix(1);
-            // The first units compared first: most facet names are passed by without being measured.
+            // Compared unit by unit up to the first difference: no facet name is measured.
             if (!name.empty())
                 for (const FacetName& f : facetNames)
-                    if (f.name[0] == name.front() && name == f.name)
+                    if (SameUnits(name, f.name))
                         kinds |= f.kind;
         }
     }
