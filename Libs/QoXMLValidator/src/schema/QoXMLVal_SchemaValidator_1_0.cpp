@@ -1024,7 +1024,12 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(const QoSymbol& text, QoXML
                                                      QoSymbol& localName, QoSymbol& ns)
 {
     const QoSymbol collapsed = NormalizeWhiteSpace(text, WhiteSpaceCollapse);
-    std::u16string_view whole(collapsed.c_str() ? collapsed.c_str() : u"");
+    return ResolveCollapsedQName(collapsed.c_str() ? collapsed.c_str() : u"", node, localName, ns);
+}
+
+bool QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(std::u16string_view whole, QoXMLData* node,
+                                                         QoSymbol& localName, QoSymbol& ns)
+{
     const size_t colon = whole.find(u':');
     const std::u16string prefix(colon == std::u16string_view::npos ? std::u16string_view()
                                                                    : whole.substr(0, colon));
@@ -1034,7 +1039,18 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(const QoSymbol& text, QoXML
     const char16_t* uri = element ? element->LookupNamespaceURI(prefix.c_str()) : nullptr;
     if (!prefix.empty() && (!uri || !*uri))
         return false;
-    ns = uri && *uri ? QoSymbol(uri) : QoSymbol();
+    if (!uri || !*uri)
+    {
+        ns = QoSymbol();
+        return true;
+    }
+    // The names of a document resolve to a few namespaces, mostly the one of the name before: that
+    // one's symbol is shared instead of copying the same text again.
+    thread_local QoSymbol last;
+    const char16_t* held = last.c_str();
+    if (!held || !qoschema::SameZeroEndedText(held, uri))
+        last = QoSymbol(uri);
+    ns = last;
     return true;
 }
 

@@ -432,6 +432,9 @@ public:
     // Splits a QName text read on the node's element into (local name, namespace); false when the
     // prefix is not bound.
     static bool ResolveQNameValue(const QoSymbol& text, QoXMLData* node, QoSymbol& localName, QoSymbol& ns);
+    // The same for a text that is already collapsed.
+    static bool ResolveCollapsedQName(std::u16string_view whole, QoXMLData* node, QoSymbol& localName,
+                                      QoSymbol& ns);
 
     // The namespace bindings an instance value's QName prefixes resolve through; none by default.
     const char16_t* LookUpInstancePrefix(const char16_t* prefix) const;

@@ -23,6 +23,22 @@
 
 namespace
 {
+// An attribute's value in place when reading it as a collapsed value would change nothing: no
+// expanded value, no reference or white space character; empty otherwise and for an empty value.
+std::u16string_view PlainAttributeText(QoXMLData* attribute)
+{
+    if (!attribute || static_cast<QoXMLDataAttr*>(attribute)->GetExpandedValue())
+        return {};
+    const char16_t* text = attribute->GetText();
+    if (!text)
+        return {};
+    const char16_t* p = text;
+    for (; *p; ++p)
+        if (*p == u'&' || *p == u' ' || *p == u'\t' || *p == u'\n' || *p == u'\r')
+            return {};
+    return {text, static_cast<size_t>(p - text)};
+}
+
 const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_ElementDeclaration";
 const char16_t* const XBRLInstanceNamespace = u"http://www.xbrl.org/2003/instance";
 // Walks along chains of heads or bases stop here at the latest, cycles or not.
@@ -146,8 +162,17 @@ QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component,
 {
     QoXSQNameParts parts;
     QoXMLVal_SchemaValidator* validator = component ? component->validator : nullptr;
-    const QoSymbol text = NormalizeWhiteSpace(AttributeValueText(attribute), WhiteSpaceCollapse);
-    std::u16string_view whole(text.c_str() ? text.c_str() : u"");
+    // Nearly every QName has nothing to replace or collapse: it is read in place, and a symbol of its
+    // text is made only for an error.
+    QoSymbol text;
+    std::u16string_view whole = PlainAttributeText(attribute);
+    const bool inPlace = !whole.empty();
+    if (!inPlace)
+    {
+        text = NormalizeWhiteSpace(AttributeValueText(attribute), WhiteSpaceCollapse);
+        whole = text.c_str() ? text.c_str() : u"";
+    }
+    const auto textSymbol = [&]() { return inPlace ? QoSymbol(whole.data(), whole.size()) : text; };
     const size_t colon = whole.find(u':');
     const std::u16string_view prefix =
         colon == std::u16string_view::npos ? std::u16string_view() : whole.substr(0, colon);
@@ -163,12 +188,11 @@ QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component,
     const bool wellFormed = (colon == std::u16string_view::npos || isNCName(prefix)) && isNCName(local);
     if (!wellFormed)
         RaiseValidationError(k_XMLNC_NSProduction, sourceUnit, __LINE__, u"QName",
-                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), validator, attribute);
+                             QoXMLValidatorExceptionValue::Make(textSymbol(), QoSymbol()), validator, attribute);
     QoSymbol localName, ns;
-    if (!QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(text, attribute, localName, ns))
+    if (!QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(whole, attribute, localName, ns))
         RaiseValidationError(k_Schema_src_qname, sourceUnit, __LINE__, u"1.1",
-                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), validator, attribute);
-    parts.prefix = QoSymbol(std::u16string(prefix));
+                             QoXMLValidatorExceptionValue::Make(textSymbol(), QoSymbol()), validator, attribute);
     parts.localName = localName;
     parts.namespaceName = ns;
     return parts;

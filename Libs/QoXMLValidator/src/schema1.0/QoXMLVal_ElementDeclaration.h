@@ -16,8 +16,8 @@ class QoXMLData;
 class QoXMLVal_SchemaValidator_1_0;
 
 // The QName of the attribute's text in the namespace context of its element: collapsed, split, an
-// unprefixed name in the default namespace. Raises k_XMLNC_NSProduction for a malformed name and
-// src-qname "1.1" for an undeclared prefix.
+// unprefixed name in the default namespace (the prefix is not kept: nothing reads it). Raises
+// k_XMLNC_NSProduction for a malformed name and src-qname "1.1" for an undeclared prefix.
 QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component, QoXMLData* attribute);
 // The text of the element's unqualified attribute, collapsed on request; empty when absent.
 QoSymbol ReadAttributeText(const QoXMLVal_SchemaComponentImpl* component, QoXMLData* element,

@@ -125,6 +125,58 @@ TEST_F(Declarations, ElementRepresentationAndComponentRules)
     });
 }
 
+// A type's QName read in place (nearly every one) and one with white space or a reference to replace
+// resolve alike, and names of different namespaces in turn each keep their own namespace.
+TEST_F(Declarations, TypeQNamesInPlaceAndReplacedResolveAlike)
+{
+    const QoSymbol schema =
+        LoadSchema("<xs:simpleType name='s'><xs:restriction base='xs:int'/></xs:simpleType>"
+                   "<xs:element name='a' type='t:s'/>"
+                   "<xs:element name='b' type='xs:string'/>"
+                   "<xs:element name='c' type=' t:s&#x9;'/>"
+                   "<xs:element name='d' type='q:int' xmlns:q='http://www.w3.org/2001/XMLSchema'/>"
+                   "<xs:element name='e' type='&#x74;:s'/>"
+                   "<xs:element name='f' type='u:s' xmlns:t='http://www.w3.org/2001/XMLSchema'"
+                   " xmlns:u='urn:t'><xs:annotation/></xs:element>"
+                   "<xs:element name='g' type='xs:string'/>");
+    ASSERT_TRUE(schema.GetPointer());
+    const struct
+    {
+        const char16_t* element;
+        const char* type;
+        const char* ns;
+    } cases[] = {
+        {u"a", "s", "urn:t"},
+        {u"b", "string", "http://www.w3.org/2001/XMLSchema"},
+        {u"c", "s", "urn:t"},
+        {u"d", "int", "http://www.w3.org/2001/XMLSchema"},
+        {u"e", "s", "urn:t"},
+        {u"f", "s", "urn:t"},
+        {u"g", "string", "http://www.w3.org/2001/XMLSchema"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(SchemaU8(c.element));
+        QoXMLVal_ElementDeclarationImpl* e = Element(schema, c.element);
+        ASSERT_NE(e, nullptr);
+        auto* type = static_cast<QoXMLVal_SchemaComponentImpl*>(e->typeDefinition.GetPointer());
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(SchemaU8(type->name.c_str()), c.type);
+        EXPECT_EQ(SchemaU8(type->GetTargetNamespace().c_str()), c.ns);
+    }
+    validator->Reset();
+    facade.GetPendingRecords().clear();
+    ExpectVerdicts({
+        // t rebound to the XML Schema namespace, which has no type s.
+        {"<xs:element name='f' type='t:s' xmlns:t='http://www.w3.org/2001/XMLSchema'/>", k_Schema_src_resolve,
+         "s4s_component_unavailable"},
+        {"<xs:element name='e' type='t:a:b'/>", k_XMLNC_NSProduction, "QName"},
+        {"<xs:element name='e' type=' t:a:b '/>", k_XMLNC_NSProduction, "QName"},
+        {"<xs:element name='e' type='v:s'/>", k_Schema_src_qname, "1.1"},
+        {"<xs:element name='e' type=' v:s'/>", k_Schema_src_qname, "1.1"},
+    });
+}
+
 // The one walk that reads a declaration's attributes finds each name asked for as the look-up per name
 // did: the first of that name, wherever it stands among the children, and no attribute whose name
 // only starts or ends like it.
