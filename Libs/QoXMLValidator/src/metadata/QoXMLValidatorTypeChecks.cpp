@@ -27,9 +27,9 @@
 
 namespace
 {
-const char16_t kSourceUnit[] = u"Libs\\QoXMLValidator\\src\\metadata\\QoXMLValidatorTypeDefinitionImpl";
+const char16_t kTypeChecksUnit[] = u"Libs\\QoXMLValidator\\src\\metadata\\QoXMLValidatorTypeDefinitionImpl";
 
-QoXMLValidatorInfoImpl* InfoOfValidator(QoXMLValidator* validator)
+QoXMLValidatorInfoImpl* InfoImplOf(QoXMLValidator* validator)
 {
     return validator ? AsInfoImpl(validator->GetInfo().GetPointer()) : nullptr;
 }
@@ -170,7 +170,7 @@ bool QoXMLValidatorTypeDefinitionImpl::CheckValue(const QoString& text, bool nor
     QoString copy = text;
     if (normalise)
     {
-        QoXMLValidatorInfoImpl* info = InfoOfValidator(validator);
+        QoXMLValidatorInfoImpl* info = InfoImplOf(validator);
         if (info && !info->ResolveValue(copy, flags, message))
             return false;
     }
@@ -205,7 +205,7 @@ bool QoXMLValidatorTypeDefinitionImpl::CheckValue(const QoString& text, bool nor
     if (!valid && message)
     {
         const QoXMLValidatorMetaData named(new QoXMLValidatorTypeDefinitionImpl(component, validator));
-        QoXMLValidatorInfoImpl* info = InfoOfValidator(validator);
+        QoXMLValidatorInfoImpl* info = InfoImplOf(validator);
         const QoString name =
             info ? info->GetQualifiedName(named, false) : QoString(named->GetNameText().c_str());
         message->FormatResource(IDS_TYPE_VALUE_NOT_ALLOWED, text.c_str(), name.c_str());
@@ -258,7 +258,7 @@ bool QoXMLValidatorTypeDefinitionImpl::ValidateAttributeNode(QoXMLData* attribut
         const char16_t* raw = item.GetRawText();
         const QoSymbol value(raw ? raw : u"");
         if (!d.simple->ValidateValue(value, true, nullptr))
-            RaiseValidationError(k_Schema_cvc_attribute, kSourceUnit, __LINE__, u"3",
+            RaiseValidationError(k_Schema_cvc_attribute, kTypeChecksUnit, __LINE__, u"3",
                                  QoXMLValidatorExceptionValue::Make(value, QoSymbol()), schema, item,
                                  attribute);
         QoSymbol record;

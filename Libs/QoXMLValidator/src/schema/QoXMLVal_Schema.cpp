@@ -21,7 +21,7 @@
 
 namespace
 {
-const char16_t* const sourceUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_Schema";
+const char16_t* const schemaUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_Schema";
 const char16_t* const XMLSchemaInstanceNamespace = u"http://www.w3.org/2001/XMLSchema-instance";
 
 QoXMLVal_SchemaImpl* AsSchema(const QoSymbol& s)
@@ -31,7 +31,7 @@ QoXMLVal_SchemaImpl* AsSchema(const QoSymbol& s)
                : nullptr;
 }
 
-QoXMLVal_SchemaComponentImpl* AsComponent(const QoSymbol& s)
+QoXMLVal_SchemaComponentImpl* ComponentOf(const QoSymbol& s)
 {
     return s.GetPointer() && s.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass())
                ? static_cast<QoXMLVal_SchemaComponentImpl*>(s.GetPointer())
@@ -45,7 +45,7 @@ const QoSymbolSetImpl* AsSet(const QoSymbol& s)
                : nullptr;
 }
 
-std::u16string Text(const QoSymbol& s)
+std::u16string NamespaceTextOf(const QoSymbol& s)
 {
     return s.c_str() ? std::u16string(s.c_str()) : std::u16string();
 }
@@ -98,7 +98,7 @@ int KindOfComponent(const QoSymbol& component)
 // is first looked up by its name and namespace.
 bool TryInsertNamed(QoSymbol& space, const QoSymbol& component, QoSymbol& existing)
 {
-    auto* c = AsComponent(component);
+    auto* c = ComponentOf(component);
     if (c && component.IsKindOf(QoXMLVal_TypeDefinitionImpl::GetTypeDefinitionClass()))
     {
         existing = space.SetFind(QoSymbol::MakePair(c->GetComponentName(), c->GetTargetNamespace()));
@@ -158,13 +158,13 @@ void QoXMLVal_SchemaImpl::OnAddChild(const QoSymbol& child)
         spaces[kind - 1].VectorAppend(child, true, true);
         return;
     }
-    auto* component = AsComponent(child);
+    auto* component = ComponentOf(child);
     if (!kind || !component || !component->name.c_str())
         return;
     QoSymbol existing;
     if (!TryInsertNamed(spaces[kind - 1], child, existing) && existing.GetPointer() != child.GetPointer() &&
         !IsRedefinedComponent(existing))
-        RaiseComponentError(k_Schema_sch_props_correct, sourceUnit, 3324, u"2",
+        RaiseComponentError(k_Schema_sch_props_correct, schemaUnit, 3324, u"2",
                             QoXMLValidatorExceptionValue::Make(component->name, QoSymbol()), validator, child,
                             child, existing);
 }
@@ -273,8 +273,8 @@ void QoXMLVal_SchemaImpl::AddDocument(const QoSymbol& document, bool replace)
                 if (TryInsertNamed(grammarSpace, member, existing) ||
                     existing.GetPointer() == member.GetPointer() || IsRedefinedComponent(existing))
                     continue;
-                auto* c = AsComponent(member);
-                RaiseComponentError(k_Schema_sch_props_correct, sourceUnit, 3324, u"2",
+                auto* c = ComponentOf(member);
+                RaiseComponentError(k_Schema_sch_props_correct, schemaUnit, 3324, u"2",
                                     QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()),
                                     validator ? validator : added->validator, member,
                                     HoldSymbol(c ? c->GetSchema() : nullptr), existing);
@@ -301,7 +301,7 @@ void QoXMLVal_SchemaImpl::RemoveDocuments(const QoSymbol& uris)
 
 void QoXMLVal_SchemaImpl::RegisterIdentityConstraint(const QoSymbol& constraint)
 {
-    auto* k = AsComponent(constraint);
+    auto* k = ComponentOf(constraint);
     if (!k)
         return;
     const QoSymbol key = QoSymbol::MakePair(k->GetComponentName(), k->GetTargetNamespace());
@@ -313,7 +313,7 @@ void QoXMLVal_SchemaImpl::RegisterIdentityConstraint(const QoSymbol& constraint)
     }
     if (registered.GetPointer() == constraint.GetPointer())
         return;
-    RaiseValidationError(k_Schema_sch_props_correct, sourceUnit, 3085, u"2",
+    RaiseValidationError(k_Schema_sch_props_correct, schemaUnit, 3085, u"2",
                          QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()), validator, k->node,
                          constraint, registered);
 }
@@ -458,7 +458,7 @@ QoSymbol& QoXMLVal_SchemaImpl::CollectVisibleDocuments(QoSymbol& out, bool all,
     const QoSymbol& ns = (reference ? reference : this)->GetTargetNamespace();
     for (QoXMLVal_SchemaImpl* d : GetImportsClosure())
         if (all || d->GetTargetNamespace() == ns ||
-            d->importedNamespaces.count(Text(d->GetTargetNamespace())) > 0)
+            d->importedNamespaces.count(NamespaceTextOf(d->GetTargetNamespace())) > 0)
             out.SetInsert(HoldSymbol(d), true);
     return out;
 }
@@ -690,7 +690,7 @@ QoSymbol QoXMLVal_SchemaImpl::FindInDocument(QoXMLVal_SchemaImpl* referencing, c
         return found;
     QoXMLVal_SchemaValidator* v = validator ? validator : referencing->validator;
     if ((v && (v->GetFlags() & QoXMLVal_SchemaValidator::FlagUnimportedVisible)) ||
-        referencing->GetTargetNamespace() == ns || referencing->importedNamespaces.count(Text(ns)) > 0)
+        referencing->GetTargetNamespace() == ns || referencing->importedNamespaces.count(NamespaceTextOf(ns)) > 0)
         return found;
     return QoSymbol();
 }
@@ -730,7 +730,7 @@ QoSymbol QoXMLVal_SchemaImpl::FindReplacedDefinition(QoXMLVal_SchemaImpl* refere
         return QoSymbol();
     const QoSymbol& candidate =
         referencing->spaces[kind - 1].SetFindText(localName.c_str() ? localName.c_str() : u"");
-    auto* c = AsComponent(candidate);
+    auto* c = ComponentOf(candidate);
     if (!c || c->node != definition || !candidate.IsKindOf(QoXMLVal_RedefinableImpl::GetRedefinableClass()))
         return QoSymbol();
     return static_cast<QoXMLVal_RedefinableImpl*>(c)->redefined;
@@ -749,7 +749,7 @@ QoSymbol QoXMLVal_SchemaImpl::LookUpQName(QoXMLVal_SchemaImpl* referencing, QoXM
     if (!v)
         return QoSymbol();
     // A redefining definition refers to the definition it replaces by its own name.
-    if (auto* target = AsComponent(v->GetRedefinedComponent()))
+    if (auto* target = ComponentOf(v->GetRedefinedComponent()))
     {
         const QoSymbolImplClass* cls = KindClass(kind);
         if (cls && v->GetRedefinedComponent().IsKindOf(cls) && target->GetComponentName() == localName &&
@@ -827,9 +827,9 @@ QoSymbol QoXMLVal_SchemaImpl::LookUpQName(QoXMLVal_SchemaImpl* referencing, QoXM
         const QoXMLValidatorExceptionValue value =
             QoXMLValidatorExceptionValue::MakeWithNumber(static_cast<uint64_t>(kind), localName, ns);
         if (schemaNamespace)
-            RaiseValidationError(k_Schema_src_resolve, sourceUnit, 2718, u"s4s_component_unavailable", value,
+            RaiseValidationError(k_Schema_src_resolve, schemaUnit, 2718, u"s4s_component_unavailable", value,
                                  v, reference, HoldSymbol(this));
-        RaiseValidationError(k_Schema_src_resolve, sourceUnit, 2730, ns.GetPointer() ? u"4.2" : u"4.1", value,
+        RaiseValidationError(k_Schema_src_resolve, schemaUnit, 2730, ns.GetPointer() ? u"4.2" : u"4.1", value,
                              v, reference, HoldSymbol(this));
     }
     return QoSymbol();
@@ -856,7 +856,7 @@ QoSymbol QoXMLVal_SchemaImpl::LookUpInstanceQName(QoXMLData* reference, const Qo
     {
         auto resolved = [](const QoSymbol& c)
         {
-            auto* component = AsComponent(c);
+            auto* component = ComponentOf(c);
             return component && (component->stateFlags & QoXMLVal_SchemaComponentImpl::StateResolved);
         };
         if (grammar->documents.empty())
@@ -874,7 +874,7 @@ QoSymbol QoXMLVal_SchemaImpl::LookUpInstanceQName(QoXMLData* reference, const Qo
                         return found;
     }
     if (raise)
-        RaiseValidationError(k_Schema_cvc_resolve_instance, sourceUnit, 2298, u"",
+        RaiseValidationError(k_Schema_cvc_resolve_instance, schemaUnit, 2298, u"",
                              QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()), validator, reference,
                              HoldSymbol(this));
     return QoSymbol();

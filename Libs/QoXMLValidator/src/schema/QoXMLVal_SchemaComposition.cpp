@@ -23,7 +23,7 @@
 
 namespace
 {
-const char16_t* const sourceUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_Schema";
+const char16_t* const compositionUnit = u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_Schema";
 
 QoXMLVal_SchemaImpl* AsSchemaDocument(const QoSymbol& s)
 {
@@ -117,14 +117,14 @@ bool HasRedefinitions(QoXMLData* redefine)
     return false;
 }
 
-const char16_t* const XMLNamespaceText = u"http://www.w3.org/XML/1998/namespace";
+const char16_t* const XMLNamespaceURI = u"http://www.w3.org/XML/1998/namespace";
 // The program's own document of the XML namespace, read where an import of that namespace names a
 // location that does not load (its usual location is a web address).
 const char16_t* const XMLNamespaceDocument = u"morvane://ystream/xml.xsd";
 
 bool IsXMLNamespace(const QoSymbol& ns)
 {
-    return ns.c_str() && std::u16string_view(ns.c_str()) == XMLNamespaceText;
+    return ns.c_str() && std::u16string_view(ns.c_str()) == XMLNamespaceURI;
 }
 
 bool IsBuiltInNamespace(const QoSymbol& ns)
@@ -132,7 +132,7 @@ bool IsBuiltInNamespace(const QoSymbol& ns)
     if (!ns.c_str())
         return false;
     const std::u16string_view text(ns.c_str());
-    if (text == XMLSchemaNamespace || text == XMLNamespaceText ||
+    if (text == XMLSchemaNamespace || text == XMLNamespaceURI ||
         text == u"http://www.w3.org/2001/XMLSchema-instance")
         return true;
     QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
@@ -182,10 +182,10 @@ void QoXMLVal_SchemaImpl::ProcessImport(QoXMLData* element, std::vector<QoSymbol
     if (ns.c_str() && !*ns.c_str())
         ns = QoSymbol();
     if (!ns.GetPointer() && !targetNamespace.GetPointer())
-        RaiseValidationError(k_Schema_src_import, sourceUnit, 2416, u"1.2",
+        RaiseValidationError(k_Schema_src_import, compositionUnit, 2416, u"1.2",
                              QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()), validator, element);
     if (ns.GetPointer() && ns == targetNamespace)
-        RaiseValidationError(k_Schema_src_import, sourceUnit, 2421, u"1.1",
+        RaiseValidationError(k_Schema_src_import, compositionUnit, 2421, u"1.1",
                              QoXMLValidatorExceptionValue::Make(ns, targetNamespace), validator, element,
                              HoldSymbol(this));
     importedNamespaces.insert(NamespaceText(ns));
@@ -215,17 +215,17 @@ void QoXMLVal_SchemaImpl::ProcessImport(QoXMLData* element, std::vector<QoSymbol
                         .GetPointer())
                     return;
         }
-        RaiseValidationError(k_Load_UnableToResolveSchemaLocation, sourceUnit, 2460, u"",
+        RaiseValidationError(k_Load_UnableToResolveSchemaLocation, compositionUnit, 2460, u"",
                              QoXMLValidatorExceptionValue::Make(location, ns), validator, element);
     }
     if (!namespaceGiven && imported->targetNamespace.GetPointer())
-        RaiseValidationError(k_Schema_src_import, sourceUnit, 2470, u"3.2",
+        RaiseValidationError(k_Schema_src_import, compositionUnit, 2470, u"3.2",
                              QoXMLValidatorExceptionValue::Make(found, QoSymbol()), validator, element);
     if (namespaceGiven && !imported->targetNamespace.GetPointer())
-        RaiseValidationError(k_Schema_src_import, sourceUnit, 2474, u"3.1.empty",
+        RaiseValidationError(k_Schema_src_import, compositionUnit, 2474, u"3.1.empty",
                              QoXMLValidatorExceptionValue::Make(ns, found), validator, element);
     if (namespaceGiven && !(imported->targetNamespace == ns))
-        RaiseValidationError(k_Schema_src_import, sourceUnit, 2478, u"3.1",
+        RaiseValidationError(k_Schema_src_import, compositionUnit, 2478, u"3.1",
                              QoXMLValidatorExceptionValue::Make(ns, found), validator, element);
     if (validator && (validator->GetFlags() & QoXMLVal_SchemaValidator::FlagRegisterMetadata))
     {
@@ -269,7 +269,7 @@ void QoXMLVal_SchemaImpl::SupplyXMLNamespace(std::vector<QoSymbol>& pending)
     QoSymbol found;
     try
     {
-        found = wanting.front()->GetReferencedSchema(QoSymbol(XMLNamespaceText),
+        found = wanting.front()->GetReferencedSchema(QoSymbol(XMLNamespaceURI),
                                                      QoSymbol(XMLNamespaceDocument), nullptr, pending);
     }
     catch (const QoXMLValidatorException&)
@@ -284,7 +284,7 @@ void QoXMLVal_SchemaImpl::SupplyXMLNamespace(std::vector<QoSymbol>& pending)
             d->ProcessReferences(pending);
     for (QoXMLVal_SchemaImpl* d : wanting)
     {
-        d->importedNamespaces.insert(XMLNamespaceText);
+        d->importedNamespaces.insert(XMLNamespaceURI);
         d->importedDocuments.push_back(found);
     }
 }
@@ -294,7 +294,7 @@ void QoXMLVal_SchemaImpl::ProcessInclude(QoXMLData* element, bool redefine, std:
     const int32_t kind = redefine ? k_Schema_src_redefine : k_Schema_src_include;
     QoXMLDataAttr* locationAttribute = element->FindAttribute(u"schemaLocation");
     if (!locationAttribute)
-        RaiseValidationError(kind, sourceUnit, 2510, u"1",
+        RaiseValidationError(kind, compositionUnit, 2510, u"1",
                              QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()), validator, element);
     const QoSymbol location = Collapsed(element, u"schemaLocation");
     QoXMLValidator* facade = validator ? validator->GetOwner() : nullptr;
@@ -302,25 +302,25 @@ void QoXMLVal_SchemaImpl::ProcessInclude(QoXMLData* element, bool redefine, std:
     QoXMLData* loaded = QoXMLVal_SchemaValidator::LoadSchemaDocument(
         QoSymbol(), location, documentURI, documentURI, loadedLocation, facade, false, RootOf(node));
     if (!loaded)
-        RaiseValidationError(k_Load_UnableToResolveSchemaLocation, sourceUnit, 2518, u"",
+        RaiseValidationError(k_Load_UnableToResolveSchemaLocation, compositionUnit, 2518, u"",
                              QoXMLValidatorExceptionValue::Make(location, QoSymbol()), validator, element);
     QoXMLData* root = DocumentElement(loaded);
     if (!IsSchemaVocabulary(root, u"schema"))
-        RaiseValidationError(kind, sourceUnit, 2523, redefine ? u"2" : u"1.2",
+        RaiseValidationError(kind, compositionUnit, 2523, redefine ? u"2" : u"1.2",
                              QoXMLValidatorExceptionValue::Make(location, QoSymbol()), validator, element);
     QoSymbol ns;
     if (QoXMLDataAttr* tns = root->FindAttribute(u"targetNamespace"))
     {
         ns = NormalizeWhiteSpace(AttributeValueText(tns), WhiteSpaceCollapse);
         if (!targetNamespace.GetPointer() || !(ns == targetNamespace))
-            RaiseValidationError(kind, sourceUnit, 2531, redefine ? u"3.1" : u"2.1",
+            RaiseValidationError(kind, compositionUnit, 2531, redefine ? u"3.1" : u"2.1",
                                  QoXMLValidatorExceptionValue::Make(ns, targetNamespace), validator, tns,
                                  HoldSymbol(this));
     }
     const QoSymbol found = GetReferencedSchema(ns, location, loaded, pending);
     QoXMLVal_SchemaImpl* referenced = AsSchemaDocument(found);
     if (!referenced)
-        RaiseValidationError(k_Load_UnableToResolveSchemaLocation, sourceUnit, 2538, u"",
+        RaiseValidationError(k_Load_UnableToResolveSchemaLocation, compositionUnit, 2538, u"",
                              QoXMLValidatorExceptionValue::Make(location, QoSymbol()), validator, element);
     if (!redefine && validator && (validator->GetFlags() & QoXMLVal_SchemaValidator::FlagRegisterMetadata))
     {
@@ -504,12 +504,12 @@ void QoXMLVal_SchemaImpl::RedefineChildren([[maybe_unused]] size_t index, QoXMLD
         const QoSymbol old = name.c_str() ? redefined.Find(kind, name.c_str()) : QoSymbol();
         QoXMLVal_RedefinableImpl* replaced = AsRedefinable(old);
         if (!replaced || replaced->isRedefined)
-            RaiseValidationError(k_Schema_src_expredef, sourceUnit, 2620,
+            RaiseValidationError(k_Schema_src_expredef, compositionUnit, 2620,
                                  kind == SymbolSpaceTypes ? u"1.1" : u"2",
                                  QoXMLValidatorExceptionValue::Make(targetNamespace, HoldSymbol(this)),
                                  validator, child, HoldSymbol(this), HoldSymbol(&redefined));
         if (IsSchemaVocabulary(child, u"simpleType") && !RestrictsItself(child, name, *this))
-            RaiseValidationError(k_Schema_src_redefine, sourceUnit, 2626, u"5",
+            RaiseValidationError(k_Schema_src_redefine, compositionUnit, 2626, u"5",
                                  QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator, child,
                                  HoldSymbol(this), HoldSymbol(&redefined));
         const QoSymbol definition = factory->CreateComponent(child, this);
@@ -584,7 +584,7 @@ void QoXMLVal_SchemaImpl::CheckDuplicateDefinitions()
                 if (inserted || at->second.GetPointer() == member.GetPointer() ||
                     static_cast<QoXMLVal_SchemaComponentImpl*>(at->second.GetPointer())->node == c->node)
                     continue;
-                RaiseComponentError(k_Schema_sch_props_correct, sourceUnit, 3324, u"2",
+                RaiseComponentError(k_Schema_sch_props_correct, compositionUnit, 3324, u"2",
                                     QoXMLValidatorExceptionValue::Make(c->GetComponentName(), QoSymbol()),
                                     validator, member, HoldSymbol(d), at->second);
             }

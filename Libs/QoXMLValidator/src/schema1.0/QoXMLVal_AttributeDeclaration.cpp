@@ -18,7 +18,7 @@ const char16_t* const XMLSchemaInstanceNamespaceText = u"http://www.w3.org/2001/
 
 namespace
 {
-const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_AttributeDeclaration";
+const char16_t* const attributeDeclarationUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_AttributeDeclaration";
 
 using qoschema::SameText;
 
@@ -35,7 +35,7 @@ bool IsTopLevelItem(QoXMLData* element)
     return ns && qoschema::SameZeroEndedText(ns, XMLSchemaNamespace);
 }
 
-QoXMLVal_SchemaComponentImpl* AsComponent(const QoSymbol& s)
+QoXMLVal_SchemaComponentImpl* AttributeComponentOf(const QoSymbol& s)
 {
     return s.GetPointer() && s.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass())
                ? static_cast<QoXMLVal_SchemaComponentImpl*>(s.GetPointer())
@@ -195,7 +195,7 @@ void QoXMLVal_AttributeDeclarationImpl::ReleaseReferences(QoXMLVal_ValidationCom
     {
         QoSymbol h;
         std::swap(h, *held);
-        QoXMLVal_SchemaComponentImpl* c = AsComponent(h);
+        QoXMLVal_SchemaComponentImpl* c = AttributeComponentOf(h);
         if (c && c != this && !c->IsGlobal() && !h.IsClass(QoXMLVal_FacetImpl::GetFacetClass()))
             c->ReleaseReferences(parent ? parent : schema);
     }
@@ -282,7 +282,7 @@ void QoXMLVal_AttributeDeclarationImpl::ResolveReferences()
         const QoSymbol found = schemaValidator->LookUpQName(GetSchema(), typeAttribute, q.localName,
                                                             q.namespaceName, SymbolSpaceTypes, true);
         if (!AsSimpleType(found))
-            RaiseComponentError(k_Schema_a_props_correct, sourceUnit, __LINE__, u"1",
+            RaiseComponentError(k_Schema_a_props_correct, attributeDeclarationUnit, __LINE__, u"1",
                                 QoXMLValidatorExceptionValue::Make(found, QoSymbol()), validator,
                                 HoldSymbol(this), HoldSymbol(this));
         typeDefinition = found;
@@ -290,7 +290,7 @@ void QoXMLVal_AttributeDeclarationImpl::ResolveReferences()
     if (!typeDefinition.GetPointer())
         typeDefinition = QoXMLVal_anySimpleTypeImpl::Get();
     for (const QoSymbol* held : {&annotation, &typeDefinition})
-        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(*held))
+        if (QoXMLVal_SchemaComponentImpl* c = AttributeComponentOf(*held))
             c->ResolveReferences();
     if (use != UseProhibited && valueConstraint.GetPointer())
         if (QoXMLVal_SimpleTypeDefinitionImpl* type = GetType())
@@ -305,7 +305,7 @@ void QoXMLVal_AttributeDeclarationImpl::PropagateMark(bool mark)
         return;
     phaseFlags |= PhaseMarked;
     for (const QoSymbol* held : {&annotation, &typeDefinition})
-        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(*held))
+        if (QoXMLVal_SchemaComponentImpl* c = AttributeComponentOf(*held))
             c->PropagateMark(mark);
 }
 
@@ -316,14 +316,14 @@ void QoXMLVal_AttributeDeclarationImpl::CheckRepresentationConstraints()
     phaseFlags |= PhaseChecked;
     if (use != UseProhibited)
         for (const QoSymbol* held : {&annotation, &typeDefinition})
-            if (QoXMLVal_SchemaComponentImpl* c = AsComponent(*held))
+            if (QoXMLVal_SchemaComponentImpl* c = AttributeComponentOf(*held))
                 c->CheckRepresentationConstraints();
     if (!node)
         return;
     const QoSymbol self = HoldSymbol(this);
     auto fail = [&](const char16_t* clause, int line)
     {
-        RaiseComponentError(k_Schema_src_attribute, sourceUnit, line, clause,
+        RaiseComponentError(k_Schema_src_attribute, attributeDeclarationUnit, line, clause,
                             QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator, self, self);
     };
     if (node->FindAttribute(u"default") && node->FindAttribute(u"fixed"))
@@ -351,26 +351,26 @@ void QoXMLVal_AttributeDeclarationImpl::CheckComponentConstraints()
             schemaValidator->SetInstanceNamespaceContext(saved);
         if (!valid)
             RaiseComponentError(
-                k_Schema_a_props_correct, sourceUnit, __LINE__, u"2",
+                k_Schema_a_props_correct, attributeDeclarationUnit, __LINE__, u"2",
                 QoXMLValidatorExceptionValue::Make(ValueConstraintValue(valueConstraint), QoSymbol()),
                 validator, self, self, HoldSymbol(type));
         if (type->IsDerivedFrom(QoSymbol(u"ID"), QoSymbol(XMLSchemaNamespace)))
             RaiseComponentError(
-                k_Schema_a_props_correct, sourceUnit, __LINE__, u"3",
+                k_Schema_a_props_correct, attributeDeclarationUnit, __LINE__, u"3",
                 QoXMLValidatorExceptionValue::Make(ValueConstraintVariety(valueConstraint), QoSymbol()),
                 validator, self, self, HoldSymbol(type));
     }
     if (type && SameText(type->name, u"NOTATION") && SameText(type->GetTargetNamespace(), XMLSchemaNamespace))
-        RaiseValidationError(k_Schema_enumeration_required_notation, sourceUnit, __LINE__, u"use",
+        RaiseValidationError(k_Schema_enumeration_required_notation, attributeDeclarationUnit, __LINE__, u"use",
                              QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator,
                              node ? node->FindAttribute(u"type") : nullptr, self);
     if (SameText(name, u"xmlns"))
-        RaiseComponentError(k_Schema_no_xmlns, sourceUnit, __LINE__, nullptr,
+        RaiseComponentError(k_Schema_no_xmlns, attributeDeclarationUnit, __LINE__, nullptr,
                             QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator, self, self);
     if (SameText(GetTargetNamespace(), XMLSchemaInstanceNamespaceText) && !SameText(name, u"type") &&
         !SameText(name, u"nil") && !SameText(name, u"schemaLocation") &&
         !SameText(name, u"noNamespaceSchemaLocation"))
-        RaiseComponentError(k_Schema_no_xsi, sourceUnit, __LINE__, nullptr,
+        RaiseComponentError(k_Schema_no_xsi, attributeDeclarationUnit, __LINE__, nullptr,
                             QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator, self, self);
 }
 
@@ -384,7 +384,7 @@ bool QoXMLVal_AttributeDeclarationImpl::CheckAttributeValue(QoXMLData* attribute
     const QoSymbol self = HoldSymbol(this);
     auto fail = [&](const char16_t* clause, int line, const QoSymbol& detail)
     {
-        RaiseValidationError(k_Schema_cvc_attribute, sourceUnit, line, clause,
+        RaiseValidationError(k_Schema_cvc_attribute, attributeDeclarationUnit, line, clause,
                              QoXMLValidatorExceptionValue::Make(text, QoSymbol()), validator, attribute, self,
                              detail);
     };

@@ -17,16 +17,16 @@
 
 namespace
 {
-const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_AttributeGroupDefinition";
+const char16_t* const attributeGroupUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_AttributeGroupDefinition";
 
-QoXMLVal_SchemaComponentImpl* AsComponent(const QoSymbol& s)
+QoXMLVal_SchemaComponentImpl* GroupComponentOf(const QoSymbol& s)
 {
     return s.GetPointer() && s.IsKindOf(QoXMLVal_SchemaComponentImpl::GetSchemaComponentClass())
                ? static_cast<QoXMLVal_SchemaComponentImpl*>(s.GetPointer())
                : nullptr;
 }
 
-bool HasClassName(const QoSymbol& s, const char16_t* className)
+bool IsGroupClass(const QoSymbol& s, const char16_t* className)
 {
     const QoSymbol::Class* cls = s.GetPointer() ? s.GetClass() : nullptr;
     return cls && cls->name && std::u16string_view(cls->name) == className;
@@ -260,14 +260,14 @@ void QoXMLVal_AttributeGroupDefinitionImpl::ReleaseReferences(QoXMLVal_Validatio
     {
         QoSymbol h;
         std::swap(h, *held);
-        QoXMLVal_SchemaComponentImpl* c = AsComponent(h);
+        QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(h);
         if (c && !shared && c != this && !c->IsGlobal())
             c->ReleaseReferences(schema);
     }
     // A reference shares the definition's lists; only a definition lets its members go.
     if (!shared)
         for (const QoSymbol& member : Members(contents))
-            if (QoXMLVal_SchemaComponentImpl* c = AsComponent(member); c && !c->IsGlobal())
+            if (QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(member); c && !c->IsGlobal())
                 c->ReleaseReferences(schema);
     contents = QoSymbol();
     attributeUses = QoSymbol();
@@ -288,7 +288,7 @@ void QoXMLVal_AttributeGroupDefinitionImpl::OnAddChild(const QoSymbol& child)
     }
     else if (AsAttributeUse(child) || AsAttributeGroup(child))
         contents.VectorAppend(child, true, true);
-    else if (HasClassName(child, u"wildcard"))
+    else if (IsGroupClass(child, u"wildcard"))
         localWildcard = attributeWildcard = child;
 }
 
@@ -306,7 +306,7 @@ void QoXMLVal_AttributeGroupDefinitionImpl::ResolveReferences()
                     leaving = member;
                     break;
                 }
-            RaiseComponentError(k_Schema_src_attribute_group, sourceUnit, __LINE__, u"3",
+            RaiseComponentError(k_Schema_src_attribute_group, attributeGroupUnit, __LINE__, u"3",
                                 QoXMLValidatorExceptionValue::Make(leaving, QoSymbol()), validator,
                                 HoldSymbol(this), HoldSymbol(this));
         }
@@ -351,7 +351,7 @@ void QoXMLVal_AttributeGroupDefinitionImpl::ResolveReferences()
                 continue;
             const int seen = state[target];
             if (seen == 1)
-                RaiseComponentError(k_Schema_src_attribute_group, sourceUnit, __LINE__, u"3",
+                RaiseComponentError(k_Schema_src_attribute_group, attributeGroupUnit, __LINE__, u"3",
                                     QoXMLValidatorExceptionValue::Make(member, QoSymbol()), validator,
                                     HoldSymbol(target), HoldSymbol(target));
             if (seen == 2)
@@ -370,18 +370,18 @@ void QoXMLVal_AttributeGroupDefinitionImpl::ResolveReferences()
     {
         savedRedefined = validator->GetRedefinedComponent();
         validator->SetRedefinedComponent(redefined);
-        if (QoXMLVal_SchemaComponentImpl* r = AsComponent(redefined))
+        if (QoXMLVal_SchemaComponentImpl* r = GroupComponentOf(redefined))
             r->ResolveReferences();
     }
     const QoSymbol self = HoldSymbol(this);
     if (!IsReference())
     {
         for (const QoSymbol* held : {&annotation, &localWildcard})
-            if (QoXMLVal_SchemaComponentImpl* c = AsComponent(*held))
+            if (QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(*held))
                 c->ResolveReferences();
         stateFlags |= ResolutionInProgress;
         for (const QoSymbol& member : Members(contents))
-            if (QoXMLVal_SchemaComponentImpl* c = AsComponent(member))
+            if (QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(member))
                 c->ResolveReferences();
         stateFlags &= static_cast<uint8_t>(~ResolutionInProgress);
 
@@ -396,7 +396,7 @@ void QoXMLVal_AttributeGroupDefinitionImpl::ResolveReferences()
                 return;
             QoSymbol existing;
             if (!uses.SetTryInsert(u, existing, true) && existing.GetPointer() != u.GetPointer())
-                RaiseComponentError(k_Schema_ag_props_correct, sourceUnit, __LINE__, u"2",
+                RaiseComponentError(k_Schema_ag_props_correct, attributeGroupUnit, __LINE__, u"2",
                                     QoXMLValidatorExceptionValue::Make(use->attributeDeclaration, QoSymbol()),
                                     validator, self, self);
             if (QoXMLVal_SimpleTypeDefinitionImpl* type = declaration->GetType();
@@ -404,7 +404,7 @@ void QoXMLVal_AttributeGroupDefinitionImpl::ResolveReferences()
             {
                 if (idSeen)
                     RaiseComponentError(
-                        k_Schema_ag_props_correct, sourceUnit, __LINE__, u"3",
+                        k_Schema_ag_props_correct, attributeGroupUnit, __LINE__, u"3",
                         QoXMLValidatorExceptionValue::Make(use->attributeDeclaration, QoSymbol()), validator,
                         self, self);
                 idSeen = true;
@@ -469,13 +469,13 @@ void QoXMLVal_AttributeGroupDefinitionImpl::PropagateMark(bool mark)
     if (phaseFlags & PhaseMarked)
         return;
     phaseFlags |= PhaseMarked;
-    if (QoXMLVal_SchemaComponentImpl* c = AsComponent(annotation))
+    if (QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(annotation))
         c->PropagateMark(mark);
     if (!IsReference())
         for (const QoSymbol& member : Members(contents))
-            if (QoXMLVal_SchemaComponentImpl* c = AsComponent(member))
+            if (QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(member))
                 c->PropagateMark(mark);
-    if (QoXMLVal_SchemaComponentImpl* c = AsComponent(attributeWildcard))
+    if (QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(attributeWildcard))
         c->PropagateMark(mark);
 }
 
@@ -484,14 +484,14 @@ void QoXMLVal_AttributeGroupDefinitionImpl::CheckRepresentationConstraints()
     if (phaseFlags & PhaseChecked)
         return;
     phaseFlags |= PhaseChecked;
-    if (QoXMLVal_SchemaComponentImpl* c = AsComponent(annotation))
+    if (QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(annotation))
         c->CheckRepresentationConstraints();
-    if (QoXMLVal_SchemaComponentImpl* c = AsComponent(attributeWildcard))
+    if (QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(attributeWildcard))
         c->CheckRepresentationConstraints();
     if (IsReference())
         return;
     for (const QoSymbol& member : Members(contents))
-        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(member))
+        if (QoXMLVal_SchemaComponentImpl* c = GroupComponentOf(member))
             c->CheckRepresentationConstraints();
     QoSymbol selfReferences;
     // A definition outside any circle of references needs no walk of its own (a chain of n groups
@@ -503,13 +503,13 @@ void QoXMLVal_AttributeGroupDefinitionImpl::CheckRepresentationConstraints()
     if (!redefined.GetPointer())
     {
         if (count)
-            RaiseComponentError(k_Schema_src_attribute_group, sourceUnit, __LINE__, u"3",
+            RaiseComponentError(k_Schema_src_attribute_group, attributeGroupUnit, __LINE__, u"3",
                                 QoXMLValidatorExceptionValue::Make(selfReferences, QoSymbol()), validator,
                                 self, self);
         return;
     }
     if (count > 1)
-        RaiseComponentError(k_Schema_src_redefine, sourceUnit, __LINE__, u"7.1",
+        RaiseComponentError(k_Schema_src_redefine, attributeGroupUnit, __LINE__, u"7.1",
                             QoXMLValidatorExceptionValue::Make(selfReferences, QoSymbol()), validator, self,
                             self, redefined);
     // Without a self-reference a redefinition must restrict the group it replaces, as a complex
@@ -519,7 +519,7 @@ void QoXMLVal_AttributeGroupDefinitionImpl::CheckRepresentationConstraints()
             old &&
             !CheckAttributeUsesRestriction(attributeUses, QoSymbol(), old->attributeUses,
                                            old->attributeWildcard, validator, self, self, redefined, false))
-            RaiseComponentError(k_Schema_src_redefine, sourceUnit, __LINE__, u"7.2.2",
+            RaiseComponentError(k_Schema_src_redefine, attributeGroupUnit, __LINE__, u"7.2.2",
                                 QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator, self, self,
                                 redefined);
 }

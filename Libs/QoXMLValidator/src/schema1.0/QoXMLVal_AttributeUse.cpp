@@ -12,15 +12,15 @@
 
 namespace
 {
-const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_AttributeUse";
+const char16_t* const attributeUseUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_AttributeUse";
 const char16_t* const XMLNamespace = u"http://www.w3.org/XML/1998/namespace";
 
-bool SameText(const QoSymbol& s, const char16_t* text)
+bool UseSameText(const QoSymbol& s, const char16_t* text)
 {
     return qoschema::SameText(s, text);
 }
 
-bool IsSchemaElement(QoXMLData* element, const char16_t* localName)
+bool IsSchemaChild(QoXMLData* element, const char16_t* localName)
 {
     if (!element || !element->IsElement())
         return false;
@@ -136,11 +136,11 @@ void QoXMLVal_AttributeUseImpl::ReadAttributes()
     if (!node)
         return;
     const QoSymbol useText = ReadAttributeText(this, node, u"use", true);
-    if (!node->FindAttribute(u"use") || SameText(useText, u"optional"))
+    if (!node->FindAttribute(u"use") || UseSameText(useText, u"optional"))
         use = UseOptional;
-    else if (SameText(useText, u"prohibited"))
+    else if (UseSameText(useText, u"prohibited"))
         use = UseProhibited;
-    else if (SameText(useText, u"required"))
+    else if (UseSameText(useText, u"required"))
         use = UseRequired;
     if (node->FindAttribute(u"default"))
         valueConstraint = QoSymbol::MakePair(ReadAttributeValue(node, u"default"), QoSymbol(u"default"));
@@ -168,10 +168,10 @@ void QoXMLVal_AttributeUseImpl::ReadChildren()
         offending = form;
     else
         for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos) && !offending; pos = pos->next)
-            if (IsSchemaElement(pos->node, u"simpleType"))
+            if (IsSchemaChild(pos->node, u"simpleType"))
                 offending = pos->node;
     if (offending)
-        RaiseValidationError(k_Schema_src_attribute, sourceUnit, __LINE__, u"3.2",
+        RaiseValidationError(k_Schema_src_attribute, attributeUseUnit, __LINE__, u"3.2",
                              QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()), validator, offending,
                              self);
     if (validator && (validator->GetFlags() & QoXMLVal_SchemaValidator::FlagRegisterMetadata))
@@ -179,7 +179,7 @@ void QoXMLVal_AttributeUseImpl::ReadChildren()
         QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, node, {this, nullptr}, {});
         auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
         for (QoXMLDataChildPos pos = node->BeginChildren(); factory && !node->IsEnd(pos); pos = pos->next)
-            if (IsSchemaElement(pos->node, u"annotation"))
+            if (IsSchemaChild(pos->node, u"annotation"))
                 QoXMLVal_SchemaValidator::RegisterAnnotationMetadata(
                     validator, factory->CreateComponent(pos->node, schema), {this, nullptr}, {});
     }
@@ -199,8 +199,8 @@ void QoXMLVal_AttributeUseImpl::ResolveReferences()
             // are read, that one reference stays open. Anywhere else an unknown name is an error.
             QoXMLVal_SchemaComponentImpl* owner = GetSchema();
             const bool fromSchemaForSchemas = owner &&
-                                              SameText(owner->GetTargetNamespace(), XMLSchemaNamespace) &&
-                                              SameText(q.namespaceName, XMLNamespace);
+                                              UseSameText(owner->GetTargetNamespace(), XMLSchemaNamespace) &&
+                                              UseSameText(q.namespaceName, XMLNamespace);
             attributeDeclaration = schemaValidator->LookUpQName(
                 GetSchema(), ref, q.localName, q.namespaceName, SymbolSpaceAttributes, !fromSchemaForSchemas);
             unresolvedImport = !attributeDeclaration.GetPointer();
@@ -239,7 +239,7 @@ void QoXMLVal_AttributeUseImpl::CheckRepresentationConstraints()
     const QoSymbol self = HoldSymbol(this);
     auto fail = [&](const char16_t* clause, int line)
     {
-        RaiseComponentError(k_Schema_src_attribute, sourceUnit, line, clause,
+        RaiseComponentError(k_Schema_src_attribute, attributeUseUnit, line, clause,
                             QoXMLValidatorExceptionValue::Make(GetComponentName(), QoSymbol()), validator,
                             self, self);
     };
@@ -250,8 +250,8 @@ void QoXMLVal_AttributeUseImpl::CheckRepresentationConstraints()
     const QoSymbol& declared = declaration ? declaration->valueConstraint : QoSymbol::GetEmpty();
     if (valueConstraint.GetPointer() || declared.GetPointer())
     {
-        const bool isDefault = SameText(ValueConstraintVariety(valueConstraint), u"default") ||
-                               SameText(ValueConstraintVariety(declared), u"default");
+        const bool isDefault = UseSameText(ValueConstraintVariety(valueConstraint), u"default") ||
+                               UseSameText(ValueConstraintVariety(declared), u"default");
         if (isDefault && (use != UseOptional || (declaration && declaration->use != UseOptional)))
             fail(u"2", __LINE__);
     }
@@ -278,7 +278,7 @@ void QoXMLVal_AttributeUseImpl::CheckComponentConstraints()
         (!IsFixedConstraint(valueConstraint) ||
          !SameValueOfType(type, ValueConstraintValue(valueConstraint), ValueConstraintValue(declared))))
         RaiseComponentError(
-            k_Schema_au_props_correct, sourceUnit, __LINE__, u"2",
+            k_Schema_au_props_correct, attributeUseUnit, __LINE__, u"2",
             QoXMLValidatorExceptionValue::Make(ValueConstraintValue(valueConstraint), QoSymbol()), validator,
             self, self, HoldSymbol(type));
     if (!type)
@@ -296,12 +296,12 @@ void QoXMLVal_AttributeUseImpl::CheckComponentConstraints()
     const QoSymbol about = written ? self : HoldSymbol(declaration);
     if (!valid)
         RaiseComponentError(
-            k_Schema_a_props_correct, sourceUnit, __LINE__, u"2",
+            k_Schema_a_props_correct, attributeUseUnit, __LINE__, u"2",
             QoXMLValidatorExceptionValue::Make(ValueConstraintValue(valueConstraint), QoSymbol()), validator,
             about, about, HoldSymbol(type));
     if (type->IsDerivedFrom(QoSymbol(u"ID"), QoSymbol(XMLSchemaNamespace)))
         RaiseComponentError(
-            k_Schema_a_props_correct, sourceUnit, __LINE__, u"3",
+            k_Schema_a_props_correct, attributeUseUnit, __LINE__, u"3",
             QoXMLValidatorExceptionValue::Make(ValueConstraintVariety(valueConstraint), QoSymbol()),
             validator, about, about, HoldSymbol(type));
 }
@@ -314,7 +314,7 @@ bool QoXMLVal_AttributeUseImpl::CheckFixedValue(QoXMLData* attribute)
     // Compared as values of the type: 1.0 is the fixed 1 of a decimal.
     if (!SameValueOfType(declaration ? declaration->GetType() : nullptr, AttributeValueText(attribute),
                          ValueConstraintValue(valueConstraint)))
-        RaiseValidationError(k_Schema_cvc_au, sourceUnit, __LINE__, nullptr,
+        RaiseValidationError(k_Schema_cvc_au, attributeUseUnit, __LINE__, nullptr,
                              QoXMLValidatorExceptionValue::Make(AttributeValueText(attribute), QoSymbol()),
                              validator, attribute, HoldSymbol(this));
     return true;

@@ -25,7 +25,7 @@
 
 namespace
 {
-const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_ComplexTypeDefinition";
+const char16_t* const complexTypeUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_ComplexTypeDefinition";
 constexpr size_t baseChainLimit = 1u << 22;
 
 using qoschema::SameText;
@@ -137,7 +137,7 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::IsAnyType() const
 void QoXMLVal_ComplexTypeDefinitionImpl::Raise(int32_t kind, const char16_t* clause, const QoSymbol& value,
                                                int line, QoXMLData* at, const QoSymbol& other) const
 {
-    RaiseValidationError(kind, sourceUnit, line, clause,
+    RaiseValidationError(kind, complexTypeUnit, line, clause,
                          QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator, at ? at : node,
                          HoldSymbol(const_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(this)), other);
 }
@@ -362,7 +362,7 @@ const char16_t* const XBRLTupleProhibitedNamespaces[] = {
     u"http://www.w3.org/1999/xlink",
 };
 
-const QoSymbol& XSDNamespace()
+const QoSymbol& XSDNamespaceOf()
 {
     static const QoSymbol ns(XMLSchemaNamespace);
     return ns;
@@ -412,7 +412,7 @@ QoSymbol EffectiveValueConstraint(const QoXMLVal_AttributeUseImpl* use)
                              const QoSymbol& detail, QoXMLVal_SchemaValidator* validator, QoXMLData* node,
                              const QoSymbol& context, const QoSymbol& second, int line)
 {
-    RaiseValidationError(kind, sourceUnit, line, clause, QoXMLValidatorExceptionValue::Make(value, detail),
+    RaiseValidationError(kind, complexTypeUnit, line, clause, QoXMLValidatorExceptionValue::Make(value, detail),
                          validator, node, context, second);
 }
 
@@ -422,7 +422,7 @@ QoSymbol EffectiveValueConstraint(const QoXMLVal_AttributeUseImpl* use)
                             QoXMLVal_SchemaValidator* validator, QoXMLData* at, const QoSymbol& declaration,
                             int line)
 {
-    RaiseValidationError(kind, sourceUnit, line, nullptr, QoXMLValidatorExceptionValue::Make(value, detail),
+    RaiseValidationError(kind, complexTypeUnit, line, nullptr, QoXMLValidatorExceptionValue::Make(value, detail),
                          validator, QoInfoset_InformationItem::FromElementNode(at), at, declaration);
 }
 } // namespace
@@ -435,7 +435,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ResolveBaseType()
     else if (IsAnyType())
         return;
     else if (!baseAttribute)
-        baseType = schemaValidator->LookUpQName(GetSchema(), nullptr, QoSymbol(u"anyType"), XSDNamespace(),
+        baseType = schemaValidator->LookUpQName(GetSchema(), nullptr, QoSymbol(u"anyType"), XSDNamespaceOf(),
                                                 SymbolSpaceTypes, true);
     else
     {
@@ -965,14 +965,14 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckComponentConstraints()
         const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
         const QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
         QoXMLVal_SimpleTypeDefinitionImpl* type = d ? d->GetType() : nullptr;
-        if (!type || !type->IsDerivedFrom(QoSymbol(u"ID"), XSDNamespace()))
+        if (!type || !type->IsDerivedFrom(QoSymbol(u"ID"), XSDNamespaceOf()))
             continue;
         if (idSeen)
             Raise(k_Schema_ct_props_correct, u"5", use->attributeDeclaration, __LINE__);
         idSeen = true;
     }
     // The built-in types are not judged; a user's type named anyType is.
-    if (GetTargetNamespace() == XSDNamespace())
+    if (GetTargetNamespace() == XSDNamespaceOf())
         return;
     if (derivationMethod == DerivationExtension)
     {
@@ -1157,7 +1157,7 @@ bool CheckAttributeUsesRestriction(const QoSymbol& derivedUses, const QoSymbol& 
 
 bool QoXMLVal_ComplexTypeDefinitionImpl::IsDerivedFrom(const QoSymbol& localName, const QoSymbol& ns) const
 {
-    if (SameText(localName, u"anyType") && ns == XSDNamespace())
+    if (SameText(localName, u"anyType") && ns == XSDNamespaceOf())
         return true;
     QoSymbol at = HoldSymbol(const_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(this));
     QoPointerSet seen;

@@ -39,10 +39,10 @@ std::u16string_view PlainAttributeText(QoXMLData* attribute)
     return {text, static_cast<size_t>(p - text)};
 }
 
-const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_ElementDeclaration";
+const char16_t* const elementDeclarationUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_ElementDeclaration";
 const char16_t* const XBRLInstanceNamespace = u"http://www.xbrl.org/2003/instance";
 // Walks along chains of heads or bases stop here at the latest, cycles or not.
-constexpr size_t chainLimit = 1u << 22;
+constexpr size_t elementChainLimit = 1u << 22;
 
 using qoschema::SameText;
 
@@ -187,11 +187,11 @@ QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component,
     };
     const bool wellFormed = (colon == std::u16string_view::npos || isNCName(prefix)) && isNCName(local);
     if (!wellFormed)
-        RaiseValidationError(k_XMLNC_NSProduction, sourceUnit, __LINE__, u"QName",
+        RaiseValidationError(k_XMLNC_NSProduction, elementDeclarationUnit, __LINE__, u"QName",
                              QoXMLValidatorExceptionValue::Make(textSymbol(), QoSymbol()), validator, attribute);
     QoSymbol localName, ns;
     if (!QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(whole, attribute, localName, ns))
-        RaiseValidationError(k_Schema_src_qname, sourceUnit, __LINE__, u"1.1",
+        RaiseValidationError(k_Schema_src_qname, elementDeclarationUnit, __LINE__, u"1.1",
                              QoXMLValidatorExceptionValue::Make(textSymbol(), QoSymbol()), validator, attribute);
     parts.localName = localName;
     parts.namespaceName = ns;
@@ -257,7 +257,7 @@ bool TypeIsDerivedFrom(const QoSymbol& type, const char16_t* localName)
 {
     const QoSymbol wanted(localName);
     QoSymbol at = type;
-    for (size_t steps = 0; at.GetPointer() && steps < chainLimit; ++steps)
+    for (size_t steps = 0; at.GetPointer() && steps < elementChainLimit; ++steps)
     {
         if (QoXMLVal_SimpleTypeDefinitionImpl* s = AsSimpleType(at))
             return s->IsDerivedFrom(wanted, XSDNamespaceSymbol());
@@ -386,7 +386,7 @@ void QoXMLVal_ElementDeclarationImpl::CopyTo(QoXMLVal_SchemaComponentImpl& targe
 void QoXMLVal_ElementDeclarationImpl::Raise(int32_t kind, const char16_t* clause, const QoSymbol& value,
                                             int line, QoXMLData* at, const QoSymbol& other) const
 {
-    RaiseValidationError(kind, sourceUnit, line, clause,
+    RaiseValidationError(kind, elementDeclarationUnit, line, clause,
                          QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator, at ? at : node,
                          HoldSymbol(const_cast<QoXMLVal_ElementDeclarationImpl*>(this)), other);
 }
@@ -496,7 +496,7 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
         std::vector<QoXMLVal_ElementDeclarationImpl*> chain;
         QoPointerSet seen{this};
         QoXMLVal_ElementDeclarationImpl* at = this;
-        while (chain.size() < chainLimit)
+        while (chain.size() < elementChainLimit)
         {
             QoXMLData* attribute = at->node ? at->node->FindAttribute(u"substitutionGroup") : nullptr;
             QoSymbol local, ns;
@@ -689,7 +689,7 @@ void QoXMLVal_ElementDeclarationImpl::CheckComponentConstraints()
     // that a long chain is not walked again from every declaration on it.
     QoPointerSet seen;
     for (QoXMLVal_ElementDeclarationImpl* r = reachesHeadCircle ? head : nullptr;
-         r && seen.insert(r).second && seen.size() < chainLimit;
+         r && seen.insert(r).second && seen.size() < elementChainLimit;
          r = AsElementDeclaration(r->substitutionGroupAffiliation))
         if (r->name == name && r->GetTargetNamespace() == GetTargetNamespace())
             Raise(k_Schema_e_props_correct, u"6", name, __LINE__);
@@ -713,7 +713,7 @@ bool CheckValidDefault(QoXMLVal_ElementDeclarationImpl* declaration, const QoSym
     const QoSymbol context = HoldSymbol(declaration);
     auto fail = [&](const char16_t* clause, int line)
     {
-        RaiseValidationError(k_Schema_cos_valid_default, sourceUnit, line, clause,
+        RaiseValidationError(k_Schema_cos_valid_default, elementDeclarationUnit, line, clause,
                              QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator, at, context,
                              type);
     };
@@ -762,7 +762,7 @@ template <class Test> bool QoXMLVal_ElementDeclarationImpl::FindOnHeadChain(Test
     QoPointerSet seen;
     size_t steps = 0;
     for (const QoXMLVal_ElementDeclarationImpl* r = AsElementDeclaration(substitutionGroupAffiliation);
-         r && (reachesHeadCircle ? seen.insert(r).second && seen.size() < chainLimit : ++steps < chainLimit);
+         r && (reachesHeadCircle ? seen.insert(r).second && seen.size() < elementChainLimit : ++steps < elementChainLimit);
          r = AsElementDeclaration(r->substitutionGroupAffiliation))
         if (test(r))
             return true;
@@ -865,7 +865,7 @@ bool QoXMLVal_ElementDeclarationImpl::CheckSubstitutable(QoXMLVal_ElementDeclara
     {
         if (raise)
             RaiseComponentError(
-                k_Schema_cos_equiv_derived_ok_rec, sourceUnit, line, clause,
+                k_Schema_cos_equiv_derived_ok_rec, elementDeclarationUnit, line, clause,
                 QoXMLValidatorExceptionValue::Make(member ? member->name : QoSymbol(), QoSymbol()), validator,
                 HoldSymbol(this), HoldSymbol(this), HoldSymbol(member));
         return false;
@@ -895,7 +895,7 @@ bool QoXMLVal_ElementDeclarationImpl::IsDerivationAllowed(const QoSymbol& derive
         return false;
     std::vector<QoXMLVal_SimpleTypeDefinitionImpl*> unions{const_cast<QoXMLVal_SimpleTypeDefinitionImpl*>(b)};
     QoPointerSet seen{b};
-    for (size_t next = 0; next < unions.size() && seen.size() < chainLimit; ++next)
+    for (size_t next = 0; next < unions.size() && seen.size() < elementChainLimit; ++next)
         for (QoXMLVal_SimpleTypeDefinitionImpl* m : unions[next]->memberTypes)
         {
             if (!m || !seen.insert(m).second)
@@ -914,7 +914,7 @@ bool QoXMLVal_ElementDeclarationImpl::IsDerivationAllowedAlongBases(const QoSymb
 {
     QoSymbol t = derived;
     QoPointerSet seen;
-    for (size_t steps = 0; steps < chainLimit; ++steps)
+    for (size_t steps = 0; steps < elementChainLimit; ++steps)
     {
         if (!t.GetPointer() || !base.GetPointer())
             return false;

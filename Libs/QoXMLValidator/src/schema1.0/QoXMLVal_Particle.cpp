@@ -28,7 +28,7 @@
 
 namespace
 {
-const char16_t* const particleUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_Particle";
+const char16_t* const particleSourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_Particle";
 
 bool IsLocalName(const QoXMLData* element, const char16_t* localName)
 {
@@ -424,7 +424,7 @@ void QoXMLVal_ParticleImpl::ResolveReferencesWith(std::vector<QoSymbol>* deferre
         QoSymbol local, ns;
         const QoSymbol text = AttributeValueText(ref);
         if (!QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(text, ref, local, ns))
-            RaiseValidationError(k_Schema_src_resolve, particleUnit, __LINE__, u"",
+            RaiseValidationError(k_Schema_src_resolve, particleSourceUnit, __LINE__, u"",
                                  QoXMLValidatorExceptionValue::Make(text, QoSymbol()), validator, ref);
         isReference = true;
         if (IsLocalName(node, u"group"))
@@ -481,11 +481,11 @@ void QoXMLVal_ParticleImpl::CheckRepresentationConstraints()
         {
             // About the offending attribute or child, where there is one.
             if (at)
-                RaiseValidationError(k_Schema_src_element, particleUnit, __LINE__, clause,
+                RaiseValidationError(k_Schema_src_element, particleSourceUnit, __LINE__, clause,
                                      QoXMLValidatorExceptionValue::Make(QoSymbol(at->GetName()), QoSymbol()),
                                      validator, at, self, self);
             RaiseComponentError(
-                k_Schema_src_element, particleUnit, __LINE__, clause,
+                k_Schema_src_element, particleSourceUnit, __LINE__, clause,
                 QoXMLValidatorExceptionValue::Make(QoSymbol(), QoSymbol()), validator, self, self);
         };
         if (found[0])
@@ -525,7 +525,7 @@ void QoXMLVal_ParticleImpl::CheckComponentConstraints()
         }
     }
     if (clause)
-        RaiseComponentError(kind, particleUnit, __LINE__, clause,
+        RaiseComponentError(kind, particleSourceUnit, __LINE__, clause,
                             QoXMLValidatorExceptionValue::Make(self, QoSymbol()), validator, self, self);
 }
 
@@ -764,7 +764,7 @@ void QoXMLVal_ModelGroupImpl::CheckNoSelfNesting()
                 continue;
             const QoXMLVal_ModelGroupImpl* inner = AsModelGroup(p->term);
             if (!inner || inner == this)
-                RaiseComponentError(k_Schema_mg_props_correct, particleUnit, __LINE__, u"2",
+                RaiseComponentError(k_Schema_mg_props_correct, particleSourceUnit, __LINE__, u"2",
                                     QoXMLValidatorExceptionValue::Make(member, QoSymbol()), validator, self,
                                     self, member);
             if (inner->compositor == CompositorAll)
@@ -799,6 +799,13 @@ std::u16string ExpandedNameKey(const QoXMLVal_ElementDeclarationImpl* d)
     return ExpandedNameKey(d->GetTargetNamespace(), d->name);
 }
 
+} // namespace
+
+// The key types of the consistency summaries, which QoXMLVal_ModelGroupImpl's member type holds: a
+// namespace with a name, as a type of a file-local namespace may not be the field of a class that
+// other files see.
+namespace qoparticle_summary
+{
 // The expanded name of a declaration as a key of the consistency summaries, made without a copy of
 // its texts: the namespace and local name symbols are held, and the key carries the hash of the one
 // text ExpandedNameKey makes of them, worked out once, so that the summaries keep that order.
@@ -838,6 +845,13 @@ struct ExpandedNameHash
 {
     size_t operator()(const ExpandedName& key) const { return key.hash; }
 };
+} // namespace qoparticle_summary
+
+using qoparticle_summary::ExpandedName;
+using qoparticle_summary::ExpandedNameHash;
+
+namespace
+{
 
 // Calls visit for every member of the declaration's substitution group, itself included unless
 // abstract.
@@ -998,7 +1012,7 @@ void QoXMLVal_ModelGroupImpl::CheckElementPair(QoXMLVal_ModelGroupImpl* group, c
     if (!clause)
         return;
     const QoSymbol context = HoldSymbol(group);
-    RaiseValidationError(k_Schema_cos_element_consistent, particleUnit, __LINE__, clause,
+    RaiseValidationError(k_Schema_cos_element_consistent, particleSourceUnit, __LINE__, clause,
                          QoXMLValidatorExceptionValue::Make(a, b), group ? group->validator : nullptr,
                          group ? group->node : nullptr, context);
 }
@@ -1062,7 +1076,7 @@ void QoXMLVal_allImpl::CompleteDefinition()
                     at->second = {declaration, member};
                     return;
                 }
-                RaiseComponentError(k_Schema_cos_nonambig, particleUnit, __LINE__, u"",
+                RaiseComponentError(k_Schema_cos_nonambig, particleSourceUnit, __LINE__, u"",
                                     QoXMLValidatorExceptionValue::Make(member, at->second.particle),
                                     validator, self, self);
             });
@@ -1124,12 +1138,12 @@ void QoXMLVal_allImpl::ValidateContent(QoXMLData* element, QoXMLVal_SchemaValida
             QoSymbol declaration, particle;
             if (!FindElement(child->GetNamespaceURI(), child->GetLocalName(), declaration, particle))
                 RaiseValidationError(
-                    k_Schema_cvc_model_group, particleUnit, __LINE__, u"3.unexpected",
+                    k_Schema_cvc_model_group, particleSourceUnit, __LINE__, u"3.unexpected",
                     QoXMLValidatorExceptionValue::Make(parentItem, GetUnmatchedDeclarations(matched)),
                     validator, child, self);
             if (!matched.insert(particle.GetPointer()).second)
                 RaiseValidationError(
-                    k_Schema_cvc_model_group, particleUnit, __LINE__, u"3.duplicate",
+                    k_Schema_cvc_model_group, particleSourceUnit, __LINE__, u"3.duplicate",
                     QoXMLValidatorExceptionValue::Make(parentItem, GetUnmatchedDeclarations(matched)),
                     validator, child, self, declaration);
             if (context)
@@ -1142,14 +1156,14 @@ void QoXMLVal_allImpl::ValidateContent(QoXMLData* element, QoXMLVal_SchemaValida
             const std::u16string_view view(text ? text : u"");
             if (!mixed && !QoXMLCharsAndTokens_1_0::GetInstance()->AllWhitespace(
                               view.data(), static_cast<long long>(view.size()), nullptr))
-                RaiseValidationError(k_Schema_cvc_complex_type, particleUnit, __LINE__, u"2.3",
+                RaiseValidationError(k_Schema_cvc_complex_type, particleSourceUnit, __LINE__, u"2.3",
                                      QoXMLValidatorExceptionValue::Make(TextItem(child), QoSymbol()),
                                      validator, element, self);
             if (context)
                 context->AssessItem(child, QoSymbol(), 1);
         }
         else if (kind == QoXMLDataKind::XMLEntity)
-            RaiseValidationError(k_XMLVC_EntityDeclared, particleUnit, __LINE__, nullptr,
+            RaiseValidationError(k_XMLVC_EntityDeclared, particleSourceUnit, __LINE__, nullptr,
                                  QoXMLValidatorExceptionValue::Make(QoSymbol(child->GetName()), QoSymbol()),
                                  validator, child, self);
         else if (context)
@@ -1162,7 +1176,7 @@ void QoXMLVal_allImpl::ValidateContent(QoXMLData* element, QoXMLVal_SchemaValida
         const QoXMLVal_ParticleImpl* p = AsParticle(member);
         if (!p || p->minOccurs != 1 || matched.count(p))
             continue;
-        RaiseValidationError(k_Schema_cvc_model_group, particleUnit, __LINE__, u"3.missing",
+        RaiseValidationError(k_Schema_cvc_model_group, particleSourceUnit, __LINE__, u"3.missing",
                              QoXMLValidatorExceptionValue::Make(p->term, GetUnmatchedDeclarations(matched)),
                              validator, element, self);
     }

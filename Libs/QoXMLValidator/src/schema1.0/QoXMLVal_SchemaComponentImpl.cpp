@@ -14,7 +14,7 @@
 
 namespace
 {
-const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_SchemaComponentImpl";
+const char16_t* const componentUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_SchemaComponentImpl";
 
 // Whether collapsing the white space of a name would change it; most names are written without any,
 // and then the value read is the name itself.
@@ -43,7 +43,7 @@ QoSymbol CheckedNCName(const QoXMLVal_SchemaComponentImpl* component, const QoSy
     if (!checked.AssignLexical(collapsed))
     {
         // The component is still being constructed: the record names the attribute, not a handle to it.
-        RaiseValidationError(k_XMLNC_NSProduction, sourceUnit, 1161, u"NCName",
+        RaiseValidationError(k_XMLNC_NSProduction, componentUnit, 1161, u"NCName",
                              QoXMLValidatorExceptionValue::Make(collapsed, QoSymbol()),
                              component ? validator : nullptr, attribute);
     }

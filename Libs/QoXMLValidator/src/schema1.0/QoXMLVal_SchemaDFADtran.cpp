@@ -7,7 +7,7 @@
 
 namespace
 {
-QoXMLVal_SchemaDFATokenBase* SchemaToken(const QoDFAToken& token)
+QoXMLVal_SchemaDFATokenBase* DtranToken(const QoDFAToken& token)
 {
     return dynamic_cast<QoXMLVal_SchemaDFATokenBase*>(token.Get());
 }
@@ -64,14 +64,14 @@ void QoXMLVal_SchemaDFADtran::Setup(const QoDFANode* root)
         const QoDFAToken& token = owner->GetTokenAt(p);
         if (token.IsNull())
             continue;
-        if (QoXMLVal_SchemaDFATokenBase* own = SchemaToken(token))
+        if (QoXMLVal_SchemaDFATokenBase* own = DtranToken(token))
             own->AddPosition(p);
         // A name token found again learns this position: the first token of a name knows them all.
         const auto [at, added] = byName.try_emplace(
             QoXMLVal_SchemaDFAMembers::Key(token.GetLocalName(), token.GetNamespace()), columns.size());
         if (added)
             columns.push_back(token);
-        else if (QoXMLVal_SchemaDFATokenBase* first = SchemaToken(columns[at->second]))
+        else if (QoXMLVal_SchemaDFATokenBase* first = DtranToken(columns[at->second]))
             first->AddPosition(p);
         const auto* name = dynamic_cast<const QoXMLVal_SchemaDFAQNameToken*>(token.Get());
         if (token.GetKind() == 4 || (name && name->GetMembers()))
@@ -80,11 +80,11 @@ void QoXMLVal_SchemaDFADtran::Setup(const QoDFANode* root)
     AdoptColumns(std::move(columns));
     positionTokens.assign(end, nullptr);
     for (uint32_t p = 1; p < end; ++p)
-        positionTokens[p] = SchemaToken(owner->GetTokenAt(p));
+        positionTokens[p] = DtranToken(owner->GetTokenAt(p));
     columnTokens.clear();
     columnTokens.reserve(uniqueTokens.size());
     for (const QoDFAToken& column : uniqueTokens)
-        columnTokens.push_back(SchemaToken(column));
+        columnTokens.push_back(DtranToken(column));
     const std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
     low.assign(counters.size(), 0);
     high.assign(counters.size(), 0);
@@ -115,13 +115,13 @@ const QoXMLVal_SchemaDFATokenBase* QoXMLVal_SchemaDFADtran::SchemaTokenAt(int32_
 {
     if (position > 0 && static_cast<size_t>(position) < positionTokens.size())
         return positionTokens[static_cast<size_t>(position)];
-    return SchemaToken(TokenAt(position));
+    return DtranToken(TokenAt(position));
 }
 
 const QoXMLVal_SchemaDFATokenBase* QoXMLVal_SchemaDFADtran::SchemaColumn(const QoDFAToken* column) const
 {
     const size_t i = static_cast<size_t>(column - uniqueTokens.data());
-    return i < columnTokens.size() ? columnTokens[i] : SchemaToken(*column);
+    return i < columnTokens.size() ? columnTokens[i] : DtranToken(*column);
 }
 
 const QoDFABits& QoXMLVal_SchemaDFADtran::GetStateSet(int32_t state) const
@@ -349,7 +349,7 @@ bool QoXMLVal_SchemaDFADtran::IsIncomplete(int32_t state) const
 
 void QoXMLVal_SchemaDFADtran::AddExpandedToken(const QoDFAToken& token, std::vector<QoDFAToken>& out) const
 {
-    const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(token);
+    const QoXMLVal_SchemaDFATokenBase* impl = DtranToken(token);
     if (!impl || impl->IsImpossible())
         return;
     if (token.GetKind() == 4)
@@ -388,7 +388,7 @@ void QoXMLVal_SchemaDFADtran::GetTokensAt(std::vector<QoDFAToken>& out, int32_t 
         return;
     const std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
     const QoDFAToken& at = TokenAt(state);
-    const QoXMLVal_SchemaDFATokenBase* atImpl = SchemaToken(at);
+    const QoXMLVal_SchemaDFATokenBase* atImpl = DtranToken(at);
     QoDFABits excluded;
     if (mode > 0 && at.GetEnteredCounters())
     {
@@ -426,7 +426,7 @@ void QoXMLVal_SchemaDFADtran::GetTokensAt(std::vector<QoDFAToken>& out, int32_t 
     const QoDFABits& next = follow[static_cast<size_t>(state)];
     for (const QoDFAToken& t : uniqueTokens)
     {
-        const QoXMLVal_SchemaDFATokenBase* impl = SchemaToken(t);
+        const QoXMLVal_SchemaDFATokenBase* impl = DtranToken(t);
         if (!impl || static_cast<uint32_t>(t.GetPosition()) == end)
             continue;
         bool listed = false;

@@ -13,15 +13,15 @@
 
 namespace
 {
-const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_SimpleTypeConstraints";
-constexpr size_t chainLimit = 1u << 22;
+const char16_t* const constraintsUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_SimpleTypeConstraints";
+constexpr size_t constraintChainLimit = 1u << 22;
 
-bool SameText(const char16_t* a, const char16_t* b)
+bool SameChars(const char16_t* a, const char16_t* b)
 {
     return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
 }
 
-bool IsXMLSpace(char16_t c)
+bool IsSpaceChar(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
@@ -59,7 +59,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::KeepCause(int32_t causeKind, const char1
 {
     if (validator)
         validator->KeepComponentError(
-            causeKind, clause, sourceUnit, line,
+            causeKind, clause, constraintsUnit, line,
             QoXMLValidatorExceptionValue::Make(NormalizeWhiteSpace(v, WhiteSpaceCollapse), QoSymbol()),
             HoldSymbol(this));
 }
@@ -73,7 +73,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckRepresentationConstraints()
     // The base chain is tested from its far end, so that no test nests deeper than one step.
     std::vector<QoXMLVal_SimpleTypeDefinitionImpl*> chain;
     for (QoXMLVal_SimpleTypeDefinitionImpl* at = GetBaseType();
-         at && !(at->phaseFlags & PhaseRepresentationTested) && chain.size() < chainLimit;
+         at && !(at->phaseFlags & PhaseRepresentationTested) && chain.size() < constraintChainLimit;
          at = at->GetBaseType())
         chain.push_back(at);
     phaseFlags |= PhaseRepresentationTested;
@@ -89,18 +89,18 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckRepresentationConstraints()
         if (!node)
             return nullptr;
         for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
-            if (pos->node && pos->node->IsElement() && SameText(pos->node->GetLocalName(), local))
+            if (pos->node && pos->node->IsElement() && SameChars(pos->node->GetLocalName(), local))
                 return pos->node;
         return nullptr;
     };
     auto raiseOn = [&](int32_t k, const char16_t* clause, QoXMLData* where, int line)
     {
         // The base type is the other component the record names.
-        RaiseValidationError(k, sourceUnit, line, clause,
+        RaiseValidationError(k, constraintsUnit, line, clause,
                              QoXMLValidatorExceptionValue::Make(name, QoSymbol()), validator,
                              where ? where : node, HoldSymbol(this), HoldSymbol(GetBaseType()));
     };
-    const bool simpleTypeElement = node && SameText(node->GetLocalName(), u"simpleType");
+    const bool simpleTypeElement = node && SameChars(node->GetLocalName(), u"simpleType");
     if (derivedByRestriction && simpleTypeElement)
     {
         if (baseReference.GetPointer() == nullptr ? childTypes.empty() : !childTypes.empty())
@@ -129,7 +129,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckComponentConstraints()
 {
     for (QoXMLVal_FacetImpl* f : facetsInEffect)
         if (!applicableFacets.count(f->GetFacetName()))
-            RaiseComponentError(k_Schema_cos_applicable_facets, sourceUnit, __LINE__, nullptr,
+            RaiseComponentError(k_Schema_cos_applicable_facets, constraintsUnit, __LINE__, nullptr,
                                 QoXMLValidatorExceptionValue::Make(QoSymbol(f->GetFacetName()), QoSymbol()),
                                 validator, HoldSymbol(f), HoldSymbol(f), HoldSymbol(this));
     if (GetVariety() == VarietyList)
@@ -166,7 +166,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckComponentConstraints()
             if (!bound ||
                 !schemaValidator->LookUpQName(GetSchema(), f->node, local, ns, SymbolSpaceNotations, false)
                      .GetPointer())
-                RaiseComponentError(k_Schema_enumeration_valid_restriction, sourceUnit, __LINE__, u"",
+                RaiseComponentError(k_Schema_enumeration_valid_restriction, constraintsUnit, __LINE__, u"",
                                     QoXMLValidatorExceptionValue::Make(f->value, QoSymbol()), validator, e);
         }
     }
@@ -179,7 +179,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CheckFacetConsistency()
     // The record is about the facet f, compared with the facet other.
     auto fail = [&](int32_t k, const char16_t* clause, QoXMLVal_FacetImpl* f, QoXMLVal_FacetImpl* other, int line)
     {
-        RaiseComponentError(k, sourceUnit, line, clause,
+        RaiseComponentError(k, constraintsUnit, line, clause,
                             QoXMLValidatorExceptionValue::Make(f->value, QoSymbol()), validator,
                             HoldSymbol(f), HoldSymbol(f), HoldSymbol(other));
     };
@@ -350,7 +350,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::CheckRestricts(QoXMLVal_SimpleTypeDefini
     {
         QoXMLVal_FacetImpl* f = AsFacet(fs);
         if (QoXMLVal_FacetImpl* inherited = GetFacet(f->GetFacetName(), true);
-            inherited && inherited->fixed && !SameText(inherited->value.c_str(), f->value.c_str()))
+            inherited && inherited->fixed && !SameChars(inherited->value.c_str(), f->value.c_str()))
             fail(u"fixed_facet_value", __LINE__);
     }
     return true;
@@ -370,7 +370,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::IsValidlyDerivedFrom(QoXMLVal_SimpleType
     };
     // The walk up the base chain is a loop: a long chain costs no stack.
     QoXMLVal_SimpleTypeDefinitionImpl* d = this;
-    for (size_t steps = 0; d && steps < chainLimit; ++steps)
+    for (size_t steps = 0; d && steps < constraintChainLimit; ++steps)
     {
         if (!b)
             return false;
@@ -406,7 +406,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidatePatterns(const QoSymbol& value, 
     const QoSymbol v = NormalizeValue(value, normalize);
     // Patterns of one step are alternatives; the steps are conjunctive.
     QoXMLVal_SimpleTypeDefinitionImpl* at = this;
-    for (size_t steps = 0; at && !at->IsAnySimpleType() && steps < chainLimit;
+    for (size_t steps = 0; at && !at->IsAnySimpleType() && steps < constraintChainLimit;
          ++steps, at = at->GetBaseType())
     {
         if (at->patterns.empty())
@@ -426,7 +426,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidatePatterns(const QoSymbol& value, 
                 break;
             }
             if (validator)
-                validator->KeepComponentError(k_Schema_cvc_pattern_valid, nullptr, sourceUnit, __LINE__,
+                validator->KeepComponentError(k_Schema_cvc_pattern_valid, nullptr, constraintsUnit, __LINE__,
                                               QoXMLValidatorExceptionValue::Make(
                                                   NormalizeWhiteSpace(v, WhiteSpaceCollapse), QoSymbol()),
                                               at->patterns[i]);
@@ -440,7 +440,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidatePatterns(const QoSymbol& value, 
 bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateFacetsOfValue(const QoSymbol& v)
 {
     QoXMLVal_SimpleTypeDefinitionImpl* t = this;
-    for (size_t steps = 0; t && !t->IsAnySimpleType() && steps < chainLimit; ++steps, t = t->GetBaseType())
+    for (size_t steps = 0; t && !t->IsAnySimpleType() && steps < constraintChainLimit; ++steps, t = t->GetBaseType())
     {
         if (!t->enumerations.empty())
         {
@@ -560,10 +560,10 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateValue(const QoSymbol& value, boo
         const char16_t* p = v.c_str() ? v.c_str() : u"";
         while (*p)
         {
-            while (*p && IsXMLSpace(*p))
+            while (*p && IsSpaceChar(*p))
                 ++p;
             const char16_t* start = p;
-            while (*p && !IsXMLSpace(*p))
+            while (*p && !IsSpaceChar(*p))
                 ++p;
             if (p == start)
                 break;

@@ -22,7 +22,7 @@ const char16_t* const XMLSchemaHasFacetNamespace = u"http://www.w3.org/2001/XMLS
 
 namespace
 {
-const char16_t* const sourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_SimpleTypeDefinition";
+const char16_t* const simpleTypeUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_SimpleTypeDefinition";
 
 struct FacetName
 {
@@ -468,7 +468,7 @@ void QoXMLVal_FacetImpl::SetValueDatatype(QoXSDatatype* datatype)
         {
             QoXMLVal_SimpleTypeDefinitionImpl* builtin =
                 ownerType ? ownerType->GetBuiltinBaseType() : nullptr;
-            RaiseComponentError(k_Schema_cvc_datatype_valid, sourceUnit, __LINE__, nullptr,
+            RaiseComponentError(k_Schema_cvc_datatype_valid, simpleTypeUnit, __LINE__, nullptr,
                                 QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator,
                                 HoldSymbol(this), HoldSymbol(this), HoldSymbol(builtin));
         }
@@ -479,7 +479,7 @@ void QoXMLVal_FacetImpl::SetValueDatatype(QoXSDatatype* datatype)
 void QoXMLVal_FacetImpl::KeepCause(int32_t causeKind, const char16_t* clause, const QoSymbol& v, int line)
 {
     if (validator)
-        validator->KeepComponentError(causeKind, clause, sourceUnit, line,
+        validator->KeepComponentError(causeKind, clause, simpleTypeUnit, line,
                                       QoXMLValidatorExceptionValue::Make(Collapsed(v), QoSymbol()),
                                       HoldSymbol(this));
 }
@@ -663,7 +663,7 @@ bool QoXMLVal_FacetImpl::CheckEnumerationRestriction()
     if (schemaValidator)
         schemaValidator->SetInstanceNamespaceContext(saved);
     if (!ok)
-        RaiseComponentError(k_Schema_enumeration_valid_restriction, sourceUnit, __LINE__, nullptr,
+        RaiseComponentError(k_Schema_enumeration_valid_restriction, simpleTypeUnit, __LINE__, nullptr,
                             QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator,
                             HoldSymbol(this));
     return true;
@@ -675,7 +675,7 @@ bool QoXMLVal_FacetImpl::IsValidRestrictionOf(QoXMLVal_FacetImpl* base)
         return false;
     auto raise = [&](int32_t k, const char16_t* clause)
     {
-        RaiseComponentError(k, sourceUnit, __LINE__, clause,
+        RaiseComponentError(k, simpleTypeUnit, __LINE__, clause,
                             QoXMLValidatorExceptionValue::Make(value, QoSymbol()), validator,
                             HoldSymbol(this), HoldSymbol(this), HoldSymbol(base));
     };
@@ -1285,7 +1285,7 @@ namespace
                                      QoXMLData* where)
 {
     const QoSymbol facetName(facet.GetFacetName());
-    RaiseValidationError(k_Schema_src_single_facet_value, sourceUnit, __LINE__, u"",
+    RaiseValidationError(k_Schema_src_single_facet_value, simpleTypeUnit, __LINE__, u"",
                          QoXMLValidatorExceptionValue::Make(facetName, QoSymbol()), type->validator,
                          where ? where : type->node, HoldSymbol(type), facetName);
 }
@@ -1382,7 +1382,7 @@ QoXMLVal_SimpleTypeDefinitionImpl* QoXMLVal_SimpleTypeDefinitionImpl::ResolveTyp
     QoSymbol local, ns;
     // A prefix without a namespace in scope: the QName itself is at fault, as for any other reference.
     if (!QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(qname, attribute, local, ns))
-        RaiseValidationError(k_Schema_src_qname, sourceUnit, __LINE__, u"1.1",
+        RaiseValidationError(k_Schema_src_qname, simpleTypeUnit, __LINE__, u"1.1",
                              QoXMLValidatorExceptionValue::Make(qname, QoSymbol()), validator, attribute);
     QoSymbol found = schemaValidator->LookUpQName(GetSchema(), attribute, local, ns, SymbolSpaceTypes, true);
     return AsSimpleType(found);
@@ -1401,7 +1401,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::Raise(int32_t kind, const char16_t* clau
                                               int line, const QoSymbol& where, const QoSymbol& other) const
 {
     const QoSymbol self = HoldSymbol(const_cast<QoXMLVal_SimpleTypeDefinitionImpl*>(this));
-    RaiseComponentError(kind, sourceUnit, line, clause, QoXMLValidatorExceptionValue::Make(v, QoSymbol()),
+    RaiseComponentError(kind, simpleTypeUnit, line, clause, QoXMLValidatorExceptionValue::Make(v, QoSymbol()),
                         validator, where.GetPointer() ? where : self, self, other);
 }
 
@@ -1770,7 +1770,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::CompilePatterns()
         const char16_t* errorPos = nullptr;
         compiled._SetImpl(new QoXSDatatype_regexpImpl());
         if (!CompileRegexpSymbol(compiled, facet->value, &errorPos, false))
-            RaiseComponentError(k_Schema_src_pattern_valid, sourceUnit, __LINE__, u"",
+            RaiseComponentError(k_Schema_src_pattern_valid, simpleTypeUnit, __LINE__, u"",
                                 QoXMLValidatorExceptionValue::Make(facet->value, QoSymbol()), validator, f);
         compiledPatterns.push_back(compiled);
     }
