@@ -126,6 +126,8 @@ wxWindow* ParkingWindow()
 bool KeepEditField(wxWindow* native, bool inPlace = false);
 // Nothing a toolkit edit field does reaches the control it served any more.
 void ForgetEditFieldOwner(wxWindow* native);
+// A hidden multi-line field's scroll bars held from following its adjustments, or let go.
+void HoldFieldBars(wxWindow* native, bool hold);
 
 // The control a control's window hands the focus on to.
 struct FocusForward : wxClientData
@@ -197,6 +199,7 @@ BOOL QoNativeControl::DestroyWindow()
             // toolkit is inside one of its events: nothing is pulled from under that event.
             ForgetEditFieldOwner(native);
             native->Hide();
+            HoldFieldBars(native, true);
             wxWeakRef<wxWindow> kept(native);
             if (m_nativeBusy == 0)
             {
@@ -689,6 +692,8 @@ struct EditFieldOwner : wxClientData
     // The toolkit style the field was made with.
     long style;
     TextViewLayout fresh;
+    // Whether its scroll bars are held from following its adjustments (`HoldFieldBars`).
+    bool barsHeld = false;
 };
 
 EditFieldOwner* FieldOwner(wxWindow* native)
@@ -726,6 +731,33 @@ void FreeEditToken(gpointer data, GClosure*)
 wxColour WxColour(COLORREF color)
 {
     return wxColour(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+// A hidden field's scroll bars do not follow its adjustments while it waits to serve again. The
+// field lays its text out once more after it is hidden (its caret goes with the focus), and each
+// change of the adjustments had the bars read their styles, which the window around taking the focus
+// back had just made stale (a grid after its in-place editor): the hidden field and its bars were
+// restyled whole for nothing, as showing the field restyles them anyway. Let go, the bars catch up
+// at the field's next layout, which sets its adjustments again.
+void HoldFieldBars(wxWindow* native, bool hold)
+{
+    EditFieldOwner* owner = FieldOwner(native);
+    GtkWidget* outer = native->GetHandle();
+    if (owner == nullptr || owner->barsHeld == hold || outer == nullptr || !GTK_IS_SCROLLED_WINDOW(outer))
+        return;
+    owner->barsHeld = hold;
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(outer);
+    for (GtkWidget* bar :
+         {gtk_scrolled_window_get_hscrollbar(scrolled), gtk_scrolled_window_get_vscrollbar(scrolled)})
+    {
+        if (bar == nullptr || !GTK_IS_RANGE(bar))
+            continue;
+        GtkAdjustment* adjustment = gtk_range_get_adjustment(GTK_RANGE(bar));
+        if (hold)
+            g_signal_handlers_block_matched(adjustment, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, bar);
+        else
+            g_signal_handlers_unblock_matched(adjustment, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, bar);
+    }
 }
 
 // Multi-line fields whose windows went wait, hidden in the parking window, for the next multi-line
@@ -812,6 +844,7 @@ bool KeepEditField(wxWindow* native, bool inPlace)
         return false;
     ForgetEditFieldOwner(field);
     field->Hide();
+    HoldFieldBars(field, true);
     if (!inPlace && field->GetParent() != parking)
         field->Reparent(parking);
     ResetEditField(field, owner->fresh);
@@ -856,6 +889,7 @@ wxWindow* CEdit::MakeNative(wxWindow* host)
     {
         // Its bindings, draw handlers and scrolling policy are those of the style: it only changes
         // hands (and windows, unless it was kept in this one).
+        HoldFieldBars(kept, false);
         if (kept->GetParent() != host)
             kept->Reparent(host);
         kept->SetSize(0, 0, size.x, size.y);

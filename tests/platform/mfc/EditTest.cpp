@@ -811,4 +811,40 @@ TEST_F(EditTest, AFieldMadeAfterAnotherWentCarriesNothingOfIt)
         other.DestroyWindow();
     }
 }
+// A kept field waits with its scroll bars held from following its scrolling; serving again, its bar
+// follows it as a new field's does, first scrolled by the program and then by the user.
+TEST_F(EditTest, AKeptFieldsScrollBarFollowsItsScrollingWhenItServesAgain)
+{
+    const DWORD style = ES_MULTILINE | WS_VSCROLL;
+    std::u16string lines;
+    for (int line = 0; line < 40; ++line)
+        lines += u"line " + std::u16string(1, char16_t(u'A' + line % 26)) + u"\n";
+    RecordingEdit first;
+    first.log = &parent.log;
+    ASSERT_TRUE(first.Create(WS_CHILD | WS_VISIBLE | style, CRect(10, 10, 210, 60), &parent, 150));
+    first.SetWindowText(lines.c_str());
+    QoPumpFor(30);
+    wxWindow* native = first.QoGetNative();
+    first.DestroyWindow();
+    QoPumpFor(20);
+
+    Make(style);
+    ASSERT_EQ(edit->QoGetNative(), native);
+    edit->SetWindowText(lines.c_str());
+    QoPumpFor(30);
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(native->GetHandle()));
+    ASSERT_NE(bar, nullptr);
+    int moves = 0;
+    auto count = +[](GtkRange*, gpointer data) { ++*static_cast<int*>(data); };
+    const gulong handler = g_signal_connect(bar, "value-changed", G_CALLBACK(count), &moves);
+    edit->SendMessage(EM_SETSEL, WPARAM(lines.size() - 1), -1);
+    edit->SendMessage(EM_SCROLLCARET);
+    EXPECT_TRUE(QoPumpUntil([&] { return moves > 0; }));
+    const int byProgram = moves;
+    FocusEdit();
+    input.Char(WXK_HOME, wxMOD_CONTROL);
+    EXPECT_TRUE(
+        QoPumpUntil([&] { return moves > byProgram && gtk_range_get_value(GTK_RANGE(bar)) == 0.0; }));
+    g_signal_handler_disconnect(bar, handler);
+}
 } // namespace
