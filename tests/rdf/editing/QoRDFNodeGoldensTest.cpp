@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <typeindex>
 
 #include "rdf/editing/QoRDFGUINodes.h"
 #include "rdf/editing/QoRDFResourceListing.h"
@@ -22,7 +23,9 @@
 namespace
 {
 
-std::string ShortAction(const QoRDFGUIAction& action)
+// The short name of an action's class, found once for each class: the lines name an action a few
+// million times, and demangling its type each time was a tenth of the test's time.
+const std::string& ShortClassName(const QoRDFGUIActionImpl& action)
 {
     static const std::map<std::string, std::string> tags = {
         {"QoRDFGUIActionImpl_add_resource_statement_T", "add"},
@@ -35,15 +38,27 @@ std::string ShortAction(const QoRDFGUIAction& action)
         {"QoRDFGUIActionImpl_rename_resource", "ren"},
         {"QoRDFGUIActionImpl_delete_resource", "del"},
     };
-    std::string name = RDFActionClassName(*action.GetPointer());
+    static std::map<std::type_index, std::string> known;
+    const std::type_index type(typeid(action));
+    if (auto found = known.find(type); found != known.end())
+        return found->second;
+    std::string name = RDFActionClassName(action);
     if (auto found = tags.find(name); found != tags.end())
         name = found->second;
     else if (name.rfind("QoRDFGUIActionImpl_", 0) == 0)
         name.erase(0, 19);
-    name += ":" + std::to_string(action->commandId) + ":" + std::to_string(action->GetCategory());
+    return known.emplace(type, std::move(name)).first->second;
+}
+
+void AppendAction(std::string& line, const QoRDFGUIAction& action)
+{
+    line += ShortClassName(*action.GetPointer());
+    line += ':';
+    line += std::to_string(action->commandId);
+    line += ':';
+    line += std::to_string(action->GetCategory());
     if (action->NeedsValue())
-        name += "v";
-    return name;
+        line += 'v';
 }
 
 std::string Shown(const QoRDFGUINode& node)
@@ -81,42 +96,55 @@ std::string Shown(const QoRDFGUINode& node)
     return text(symbol);
 }
 
-std::string NodeLine(const QoRDFGUINode& node, char group, int depth)
+// The node's line, ended by a line end, appended to out.
+void AppendNodeLine(std::string& out, const QoRDFGUINode& node, char group, int depth)
 {
-    std::string line(static_cast<size_t>(depth), ' ');
-    line += group;
-    line += std::to_string(node->GetType()) + "/" + std::to_string(node->GetKind()) + " " + Shown(node);
+    out.append(static_cast<size_t>(depth), ' ');
+    out += group;
+    out += std::to_string(node->GetType());
+    out += '/';
+    out += std::to_string(node->GetKind());
+    out += ' ';
+    out += Shown(node);
     if (node->IsPlaceholder())
-        line += " *";
+        out += " *";
     std::vector<QoRDFGUIAction> actions;
     node->CollectActions(actions);
     if (!actions.empty())
     {
-        line += " {";
+        out += " {";
         for (size_t i = 0; i < actions.size(); ++i)
-            line += (i ? " " : "") + ShortAction(actions[i]);
-        line += "}";
+        {
+            if (i)
+                out += ' ';
+            AppendAction(out, actions[i]);
+        }
+        out += '}';
     }
     QoRDFGUIAction roles[15];
     if (node->CollectItemActions(roles) > 0)
     {
-        line += " [";
+        out += " [";
         bool first = true;
         for (int role = 0; role < 15; ++role)
         {
             if (roles[role].IsNull())
                 continue;
-            line += (first ? "" : " ") + std::to_string(role) + "=" + ShortAction(roles[role]);
+            if (!first)
+                out += ' ';
+            out += std::to_string(role);
+            out += '=';
+            AppendAction(out, roles[role]);
             first = false;
         }
-        line += "]";
+        out += ']';
     }
-    return line;
+    out += '\n';
 }
 
 void Walk(const QoRDFGUINode& node, char group, int depth, std::vector<const void*>& path, std::string& out)
 {
-    out += NodeLine(node, group, depth) + "\n";
+    AppendNodeLine(out, node, group, depth);
     if (depth > 0 && node->IsReference() && node->GetType() != QO_NODE_RESTRICTION_PROPERTY)
         return;
     const void* key = node->IsLink() ? nullptr : node->GetResource().GetPointer();
@@ -134,9 +162,9 @@ void Walk(const QoRDFGUINode& node, char group, int depth, std::vector<const voi
     }
     // Labels and comments with their template rows, as the details view shows them.
     for (const QoRDFGUINode& label : QoRDFGUINodeList(node->GetLabels(true)))
-        out += NodeLine(label, 'L', depth + 1) + "\n";
+        AppendNodeLine(out, label, 'L', depth + 1);
     for (const QoRDFGUINode& comment : QoRDFGUINodeList(node->GetComments(true)))
-        out += NodeLine(comment, 'M', depth + 1) + "\n";
+        AppendNodeLine(out, comment, 'M', depth + 1);
     path.pop_back();
 }
 
