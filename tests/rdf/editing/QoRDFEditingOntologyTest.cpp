@@ -167,9 +167,12 @@ std::string DeleteMessage()
     return Utf8(LoadedText(IDS_RDF_EDIT_CANNOT_DELETE).View());
 }
 
-// The first lines in which two snapshots differ.
+// The first lines in which two snapshots differ. Most compare equal as they stand; only others are
+// split and sorted, since the same lines may come in another order.
 std::string SnapshotDiff(const std::string& expected, const std::string& actual)
 {
+    if (expected == actual)
+        return std::string();
     auto split = [](const std::string& text)
     {
         std::vector<std::string> lines;
