@@ -498,7 +498,9 @@ private:
     void ValidateChild(QoXMLData* child, bool ownName, const MatchedComponent& matched, QoDFA* automaton,
                        const QoDFAToken& token, bool withRecords);
     void SkipChildren(QoXMLData* e, ChildSummary& summary);
-    void Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords);
+    // matched: the declaration's element declaration when the caller has it.
+    void Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords,
+                QoXMLVal_ElementDeclarationImpl* matched = nullptr);
     // text is the attribute's value as AttributeValueText reads it.
     void WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration,
                               const QoSymbol& text);
@@ -516,9 +518,10 @@ private:
     QoXMLVal_SchemaValidator_1_0& v;
 };
 
-void InstanceWalk::Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords)
+void InstanceWalk::Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords,
+                          QoXMLVal_ElementDeclarationImpl* matched)
 {
-    v.AssessNode(child, declaration, withRecords ? 2 : 1);
+    v.AssessNode(child, declaration, withRecords ? 2 : 1, matched);
 }
 
 bool HoldsOwnText(const QoXMLData* e)
@@ -859,7 +862,7 @@ void InstanceWalk::ValidateChild(QoXMLData* child, bool ownName, const MatchedCo
     if (ownName)
     {
         // An element of an abstract declaration reaches the declaration, which refuses it.
-        Assess(child, component, withRecords);
+        Assess(child, component, withRecords, d);
         return;
     }
     // A member of a substitution group stands in the head's place: the head is the token's own.
@@ -1615,13 +1618,16 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementWithDeclaration(QoXMLData* ele
         ValidateElementItem(declaration, element);
 }
 
-void QoXMLVal_SchemaValidator_1_0::AssessNode(QoXMLData* item, const QoSymbol& declaration, int mode)
+void QoXMLVal_SchemaValidator_1_0::AssessNode(QoXMLData* item, const QoSymbol& declaration, int mode,
+                                              QoXMLVal_ElementDeclarationImpl* matched)
 {
     if (!item || !item->IsElement() || mode == 1)
         return;
     if (mode == 2)
     {
-        if (declaration.GetPointer())
+        if (matched)
+            ValidateElementItem(matched, item);
+        else if (declaration.GetPointer())
             ValidateElementItem(declaration, item);
         else
             ValidateElementItemAgainstType(
@@ -1650,7 +1656,11 @@ void QoXMLVal_SchemaValidator_1_0::EnterInstanceLevel(QoXMLData* element)
 
 void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declaration, QoXMLData* element)
 {
-    QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(declaration);
+    ValidateElementItem(AsElementDeclaration(declaration), element);
+}
+
+void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* element)
+{
     if (!d || !element)
         return;
     // A walk that starts here and not from a run begins with no constraint in force.

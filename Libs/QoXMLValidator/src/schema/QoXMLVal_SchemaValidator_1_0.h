@@ -22,6 +22,7 @@
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLData;
+class QoXMLVal_ElementDeclarationImpl;
 
 enum WhiteSpaceMode : int
 {
@@ -446,12 +447,15 @@ public:
 
     // --- instance validation ---
     // Mode 1 passes the item by; mode 2 validates an element against the declaration, or against
-    // anyType without one; mode 3 looks up the element's global declaration (lax).
-    void AssessNode(QoXMLData* item, const QoSymbol& declaration, int mode);
+    // anyType without one; mode 3 looks up the element's global declaration (lax). A caller that has
+    // already taken the declaration's element declaration passes it as matched.
+    void AssessNode(QoXMLData* item, const QoSymbol& declaration, int mode,
+                    QoXMLVal_ElementDeclarationImpl* matched = nullptr);
     // Raises cvc-id "1" for the first IDREF of the run without its ID; true otherwise.
     bool CheckIDReferences(QoXMLData* item);
     // An element of the instance against its declaration, records written.
     void ValidateElementItem(const QoSymbol& declaration, QoXMLData* element);
+    void ValidateElementItem(QoXMLVal_ElementDeclarationImpl* declaration, QoXMLData* element);
     // An element that has no declaration against a type definition.
     void ValidateElementItemAgainstType(QoXMLData* element, const QoSymbol& type, bool withRecords);
     // The global component of the kind for an expanded name, through the owner's root symbol space
