@@ -115,11 +115,6 @@ bool QoSymbol::IsClass(const Class* cls) const
     return GetClass() == cls;
 }
 
-bool QoSymbol::IsKindOf(const Class* cls) const
-{
-    return ptr == nullptr || ImplIsKindOf(ptr, cls);
-}
-
 // --- value ---
 
 uint64_t QoSymbol::GetHash() const

@@ -120,3 +120,5 @@ public:
 };
 
 #include "Libs/qocore/QoSymbolIterator.h"
+// Defines the class records, and with them the inline class tests.
+#include "Libs/qocore/QoSymbolImplClass.h"

@@ -17,6 +17,13 @@ public:
     virtual QoSymbolImpl* CreateImpl() const { return nullptr; }
 };
 
+// Inline: a test of kind is called for nearly every component a validation meets, and the record's
+// ancestors answer it in one comparison.
+inline bool QoSymbol::IsKindOf(const Class* cls) const
+{
+    return ptr == nullptr || ptr->GetClass()->IsKindOf(cls);
+}
+
 // The record of an implementation class whose empty form is a default-constructed object. Base is
 // the implementation class it derives from.
 template <class Impl, class Base> class QoSymbolImplClass_T : public QoSymbolImplClass
