@@ -115,9 +115,9 @@ QoXMLVal_SchemaValidator_1_0* AsValidator10(QoXMLVal_SchemaValidator* v)
 
 // The schema of the built-in document of the XML Schema namespace: the validator's own, else the
 // entity pool's.
-QoSymbol BuiltInSchemaOf(QoXMLVal_SchemaValidator* validator)
+QoSymbol BuiltInSchemaOf(QoXMLVal_SchemaValidator_1_0* v)
 {
-    if (QoXMLVal_SchemaValidator_1_0* v = AsValidator10(validator); v && v->GetBuiltInSchema().GetPointer())
+    if (v && v->GetBuiltInSchema().GetPointer())
         return v->GetBuiltInSchema();
     if (QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance())
     {
@@ -126,6 +126,11 @@ QoSymbol BuiltInSchemaOf(QoXMLVal_SchemaValidator* validator)
             return entity->schema;
     }
     return QoSymbol();
+}
+
+QoSymbol BuiltInSchemaOf(QoXMLVal_SchemaValidator* validator)
+{
+    return BuiltInSchemaOf(AsValidator10(validator));
 }
 
 const QoSymbol& BuiltInTypeNames()
@@ -773,12 +778,25 @@ QoSymbol QoXMLVal_SchemaImpl::LookUpQName(QoXMLVal_SchemaImpl* referencing, QoXM
     {
         if (SameText(localName, u"anySimpleType"))
             return QoXMLVal_anySimpleTypeImpl::Get();
-        QoSymbol builtIn = BuiltInSchemaOf(v);
-        QoXMLVal_SchemaImpl* b = AsSchema(builtIn) ? AsSchema(builtIn) : this;
+        QoXMLVal_SchemaValidator_1_0* v10 = AsValidator10(v);
+        QoSymbol builtIn = BuiltInSchemaOf(v10);
+        QoXMLVal_SchemaImpl* b = AsSchema(builtIn);
+        if (!b)
+            b = this;
+        // The same few built-in types are named by nearly every declaration of a load: what the
+        // built-in schema answered is kept for the rest of the load.
+        const bool keep = v10 && schemaNamespace && referencing != b && b != this && localName.c_str();
+        if (keep)
+            if (const QoSymbol* known = v10->FindLoadedBuiltIn(builtIn, kind, localName.c_str()))
+                return *known;
         if (referencing == b || BuiltInTypeNames().SetFind(localName).GetPointer())
             if (QoSymbol inBuiltIns = b->FindInDocument(nullptr, localName, ns, kind);
                 inBuiltIns.GetPointer())
+            {
+                if (keep)
+                    v10->KeepLoadedBuiltIn(builtIn, kind, localName.c_str(), inBuiltIns);
                 return inBuiltIns;
+            }
     }
     if (v->GetFlags() & QoXMLVal_SchemaValidator::FlagUnimportedVisible)
     {

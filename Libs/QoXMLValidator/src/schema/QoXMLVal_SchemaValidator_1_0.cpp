@@ -602,6 +602,7 @@ QoXMLVal_SchemaValidator_1_0::~QoXMLVal_SchemaValidator_1_0()
 
 void QoXMLVal_SchemaValidator_1_0::Reset()
 {
+    ForgetLoadedBuiltIns();
     if (keepLoadedOnce)
     {
         keepLoadedOnce = false;
@@ -726,6 +727,22 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
             QoXMLValidatorExceptionValue::Make(QoSymbol(root ? root->GetName() : nullptr), QoSymbol()), this,
             root ? root : element);
     }
+    struct LoadScope
+    {
+        QoXMLVal_SchemaValidator_1_0& v;
+        explicit LoadScope(QoXMLVal_SchemaValidator_1_0& validator) : v(validator)
+        {
+            if (v.schemaLoadDepth++ == 0)
+                v.ForgetLoadedBuiltIns();
+        }
+        ~LoadScope()
+        {
+            if (--v.schemaLoadDepth == 0)
+                v.ForgetLoadedBuiltIns();
+        }
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+    } scope(*this);
     auto* impl = new QoXMLVal_SchemaImpl(root, this);
     out._SetImpl(impl);
     loadedSchemas.push_back(out);
@@ -1002,6 +1019,36 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::GetTargetNamespace(const QoSymbol& schema
     if (!schema.IsKindOf(QoXMLVal_SchemaImpl::GetSchemaClass()) || !schema.GetPointer())
         return QoSymbol();
     return static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer())->GetTargetNamespace();
+}
+
+const QoSymbol* QoXMLVal_SchemaValidator_1_0::FindLoadedBuiltIn(const QoSymbol& builtIn, int kind,
+                                                                 std::u16string_view localName) const
+{
+    if (schemaLoadDepth == 0 || kind < 1 || kind > 6 || builtIn.GetPointer() != builtInNamesOf.GetPointer())
+        return nullptr;
+    const auto& names = builtInNames[kind - 1];
+    const auto at = names.find(localName);
+    return at == names.end() ? nullptr : &at->second;
+}
+
+void QoXMLVal_SchemaValidator_1_0::KeepLoadedBuiltIn(const QoSymbol& builtIn, int kind,
+                                                     std::u16string_view localName, const QoSymbol& found)
+{
+    if (schemaLoadDepth == 0 || kind < 1 || kind > 6 || !builtIn.GetPointer() || !found.GetPointer())
+        return;
+    if (builtIn.GetPointer() != builtInNamesOf.GetPointer())
+    {
+        ForgetLoadedBuiltIns();
+        builtInNamesOf = builtIn;
+    }
+    builtInNames[kind - 1].emplace(localName, found);
+}
+
+void QoXMLVal_SchemaValidator_1_0::ForgetLoadedBuiltIns()
+{
+    builtInNamesOf = QoSymbol();
+    for (auto& names : builtInNames)
+        names.clear();
 }
 
 QoSymbol QoXMLVal_SchemaValidator_1_0::LookUpQName(QoXMLVal_SchemaComponentImpl* schema, QoXMLData* reference,

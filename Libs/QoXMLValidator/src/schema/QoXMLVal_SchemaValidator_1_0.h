@@ -423,6 +423,12 @@ public:
     // Whether the built-in schema is being read (its patterns wait for their first use).
     bool IsReadingBuiltIns() const { return readingBuiltIns; }
     const QoSymbol& GetBuiltInSchema() const { return builtInSchema; }
+    // The component that a name of the XML Schema namespace found in the built-in schema (kind, local
+    // name) earlier in the schema load in progress; null when none was, or when no load is.
+    const QoSymbol* FindLoadedBuiltIn(const QoSymbol& builtIn, int kind, std::u16string_view localName) const;
+    // Keeps what the built-in schema answered for the name until the outermost load ends.
+    void KeepLoadedBuiltIn(const QoSymbol& builtIn, int kind, std::u16string_view localName,
+                           const QoSymbol& found);
     // The schema documents loaded since the last reset, in load order.
     const std::vector<QoSymbol>& GetLoadedSchemas() const { return loadedSchemas; }
     // The global component called (localName, namespace) of the kind, through the run's grammar or
@@ -535,4 +541,16 @@ private:
     const char16_t* enclosingNamespace = nullptr;
     bool keepLoadedOnce = false;
     bool readingBuiltIns = false;
+    // Schema loads in progress (LoadSchemaDocument nests); the built-in names found in one of them.
+    // The components of the built-in schema held in builtInNamesOf only grow while a load runs, and
+    // holding that schema keeps a schema made later from answering through its address.
+    int schemaLoadDepth = 0;
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+    };
+    QoSymbol builtInNamesOf;
+    std::unordered_map<std::u16string, QoSymbol, TextHash, std::equal_to<>> builtInNames[6];
+    void ForgetLoadedBuiltIns();
 };

@@ -177,6 +177,40 @@ TEST_F(Declarations, TypeQNamesInPlaceAndReplacedResolveAlike)
     });
 }
 
+// A built-in type found by name during a load is kept for the rest of that load: the names asked for
+// again answer the same component, and the same local name asked for as another kind of component or
+// in the instance namespace stays missing.
+TEST_F(Declarations, BuiltInNamesKeptInALoadAnswerOnlyTheirKindAndNamespace)
+{
+    const std::string found = "<xs:element name='a' type='xs:string'/><xs:element name='b' type='xs:string'/>";
+    const QoSymbol schema = LoadSchema(found + "<xs:element name='c' type='xs:int'/>");
+    ASSERT_TRUE(schema.GetPointer());
+    QoXMLVal_ElementDeclarationImpl* a = Element(schema, u"a");
+    QoXMLVal_ElementDeclarationImpl* b = Element(schema, u"b");
+    ASSERT_TRUE(a && b);
+    auto* builtIns = static_cast<QoXMLVal_SchemaImpl*>(validator->GetBuiltInSchema().GetPointer());
+    ASSERT_NE(builtIns, nullptr);
+    EXPECT_EQ(a->typeDefinition.GetPointer(), builtIns->Find(SymbolSpaceTypes, u"string").GetPointer());
+    EXPECT_EQ(b->typeDefinition.GetPointer(), a->typeDefinition.GetPointer());
+    validator->Reset();
+    facade.GetPendingRecords().clear();
+    const std::string elementRef =
+        found + "<xs:complexType name='c'><xs:sequence><xs:element ref='xs:string'/></xs:sequence></xs:complexType>";
+    const std::string attributeRef = found + "<xs:complexType name='c'><xs:attribute ref='xs:string'/></xs:complexType>";
+    const std::string groupRef =
+        found + "<xs:complexType name='c'><xs:attributeGroup ref='xs:string'/></xs:complexType>";
+    const std::string instanceNamespace =
+        found + "<xs:element name='c' type='xsi:string' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'/>";
+    ExpectVerdicts({
+        {elementRef.c_str(), k_Schema_src_resolve, "s4s_component_unavailable"},
+        {attributeRef.c_str(), k_Schema_src_resolve, "s4s_component_unavailable"},
+        {groupRef.c_str(), k_Schema_src_resolve, "s4s_component_unavailable"},
+        {instanceNamespace.c_str(), k_Schema_src_resolve, "4.2"},
+        // A later load finds them again.
+        {found.c_str(), 0, ""},
+    });
+}
+
 // The one walk that reads a declaration's attributes finds each name asked for as the look-up per name
 // did: the first of that name, wherever it stands among the children, and no attribute whose name
 // only starts or ends like it.
