@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <string>
 #include <unordered_map>
 
@@ -145,29 +146,41 @@ bool SameName(const char16_t* a, const char16_t* b)
 
 void FindAttributes(const QoXMLData* element, const char16_t* const* names, size_t count, QoXMLData** found)
 {
-    for (size_t i = 0; i < count; ++i)
+    // Sixteen names a walk.
+    for (size_t first = 0; first < count; first += 16)
+    {
+        QoXSAttributeNames set;
+        set.names = names + first;
+        set.count = std::min<size_t>(count - first, 16);
+        for (size_t i = 0; i < set.count; ++i)
+            set.byFirst[set.names[i][0] & 63] |= uint16_t(1u << i);
+        FindAttributes(element, set, found + first);
+    }
+}
+
+void FindAttributes(const QoXMLData* element, const QoXSAttributeNames& names, QoXMLData** found)
+{
+    for (size_t i = 0; i < names.count; ++i)
         found[i] = nullptr;
     if (!element)
         return;
-    // The names' first units, folded into a word: an attribute whose first unit is none of them is
-    // passed by with one test.
-    uint64_t firsts = 0;
-    for (size_t i = 0; i < count; ++i)
-        firsts |= uint64_t(1) << (names[i][0] & 63);
-    size_t left = count;
-    for (QoXMLDataKindIterator it = element->BeginChildrenOfKind(QoXMLDataKind::Attribute); left && !it.IsEnd();
+    // The names not found yet; an attribute is compared with those of them that begin as it does,
+    // most often none.
+    unsigned wanted = (1u << names.count) - 1;
+    for (QoXMLDataKindIterator it = element->BeginChildrenOfKind(QoXMLDataKind::Attribute); wanted && !it.IsEnd();
          it.Next())
     {
         const char16_t* name = it.Node()->GetName();
-        if (!(firsts & (uint64_t(1) << (name[0] & 63))))
-            continue;
-        for (size_t i = 0; i < count; ++i)
-            if (!found[i] && SameName(name, names[i]))
+        for (unsigned candidates = names.byFirst[name[0] & 63] & wanted; candidates; candidates &= candidates - 1)
+        {
+            const int i = std::countr_zero(candidates);
+            if (SameName(name, names.names[i]))
             {
                 found[i] = it.Node();
-                --left;
+                wanted &= ~(1u << i);
                 break;
             }
+        }
     }
 }
 

@@ -69,8 +69,32 @@ QoSymbol AttributeValueText(QoXMLData* attribute);
 
 // The attributes of the given names in one walk of the element's attributes, where a look-up per
 // name would walk them (and every child after them) once a name: found[i] is the attribute named
-// names[i] (the first of that name), null when the element has none. count is at most 16.
+// names[i] (the first of that name), null when the element has none.
 void FindAttributes(const QoXMLData* element, const char16_t* const* names, size_t count, QoXMLData** found);
+
+// Names asked for together, sorted by their first units (taken modulo 64): bit i of byFirst[u] is set
+// when names[i] begins with a unit u modulo 64, so that an attribute is compared only with the names
+// that begin as it does. Made once for a fixed list (see Of).
+struct QoXSAttributeNames
+{
+    const char16_t* const* names = nullptr;
+    size_t count = 0;
+    uint16_t byFirst[64] = {};
+
+    template <size_t N> static constexpr QoXSAttributeNames Of(const char16_t* const (&list)[N])
+    {
+        static_assert(N <= 16, "at most 16 names");
+        QoXSAttributeNames set;
+        set.names = list;
+        set.count = N;
+        for (size_t i = 0; i < N; ++i)
+            set.byFirst[list[i][0] & 63] |= uint16_t(1u << i);
+        return set;
+    }
+};
+
+// FindAttributes over such a list: found[i] for names[i].
+void FindAttributes(const QoXMLData* element, const QoXSAttributeNames& names, QoXMLData** found);
 
 // Kinds of global components, each with its symbol space; annotations (7) are a list, never looked up
 // by name.

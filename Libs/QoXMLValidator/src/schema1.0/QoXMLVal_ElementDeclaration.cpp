@@ -411,7 +411,8 @@ void QoXMLVal_ElementDeclarationImpl::ReadAttributes()
     static constexpr const char16_t* names[Count] = {u"ref",   u"form",     u"nillable", u"block",
                                                      u"final", u"abstract", u"default",  u"fixed"};
     QoXMLData* stated[Count];
-    FindAttributes(node, names, Count, stated);
+    static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
+    FindAttributes(node, asked, stated);
     QoXMLData* parentElement = node->GetParent();
     const bool topLevel = IsSchemaNamespaceElement(parentElement, u"schema");
     if (topLevel)
@@ -538,7 +539,8 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
     };
     static constexpr const char16_t* names[2] = {u"type", u"substitutionGroup"};
     QoXMLData* stated[2];
-    FindAttributes(node, names, 2, stated);
+    static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
+    FindAttributes(node, asked, stated);
     if (localType.GetPointer())
         typeDefinition = localType;
     else if (QoXMLData* typeAttribute = stated[0])
@@ -615,7 +617,8 @@ void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
     static constexpr const char16_t* names[Count] = {u"nillable", u"default", u"fixed", u"form",
                                                      u"block",    u"type",    u"ref",   u"name"};
     QoXMLData* stated[Count];
-    FindAttributes(node, names, Count, stated);
+    static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
+    FindAttributes(node, asked, stated);
     if (stated[Default] && stated[Fixed])
         Raise(k_Schema_src_element, u"1", QoSymbol(), __LINE__);
     if (!stated[Ref])

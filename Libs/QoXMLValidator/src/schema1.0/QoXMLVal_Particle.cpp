@@ -367,7 +367,8 @@ void QoXMLVal_ParticleImpl::ReadAttributes()
 {
     static constexpr const char16_t* names[2] = {u"minOccurs", u"maxOccurs"};
     QoXMLData* stated[2];
-    FindAttributes(node, names, 2, stated);
+    static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
+    FindAttributes(node, asked, stated);
     minOccurs = stated[0] ? ParseOccurrence(stated[0]->GetText()) : 1;
     maxOccurs = stated[1] ? ParseOccurrence(stated[1]->GetText()) : 1;
 }
@@ -476,7 +477,8 @@ void QoXMLVal_ParticleImpl::CheckRepresentationConstraints()
         static constexpr const char16_t* names[] = {u"name",  u"nillable", u"default", u"fixed",
                                                     u"form",  u"block",    u"type"};
         QoXMLData* found[std::size(names)] = {};
-        FindAttributes(node, names, std::size(names), found);
+        static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
+        FindAttributes(node, asked, found);
         auto raise = [&](const char16_t* clause, QoXMLData* at)
         {
             // About the offending attribute or child, where there is one.

@@ -224,7 +224,9 @@ TEST_F(Declarations, AttributesReadInOneWalkMatchLookUpByName)
     // After a child: the tree keeps an attribute where it is put.
     element->InsertChild(element->EndChildren(), new QoXMLDataAttr(u"fixed", u"4", nullptr), nullptr);
     element->InsertChild(element->EndChildren(), new QoXMLDataAttr(u"default", u"5", nullptr), nullptr);
-    static constexpr const char16_t* names[] = {u"form", u"default", u"fixed", u"fix", u""};
+    // U+00E1 and 'a' fall on the same first-unit entry (both 33 modulo 64).
+    element->AppendNewAttribute(u"\u00E1bc", u"6", nullptr);
+    static constexpr const char16_t* names[] = {u"form", u"default", u"fixed", u"fix", u"", u"abc"};
     QoXMLData* found[std::size(names)];
     FindAttributes(element, names, std::size(names), found);
     for (size_t i = 0; i < std::size(names); ++i)
@@ -233,8 +235,29 @@ TEST_F(Declarations, AttributesReadInOneWalkMatchLookUpByName)
     EXPECT_EQ(SchemaU8(found[1]->GetText()), "3");
     ASSERT_NE(found[2], nullptr);
     EXPECT_EQ(SchemaU8(found[2]->GetText()), "4");
+    // The same names sorted once beforehand answer alike.
+    static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
+    QoXMLData* foundSorted[std::size(names)];
+    FindAttributes(element, asked, foundSorted);
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(foundSorted[i], found[i]) << SchemaU8(names[i]);
+    // More names than one walk takes: each answers as its own look-up would.
+    const char16_t* many[18];
+    for (size_t i = 0; i < std::size(many); ++i)
+        many[i] = u"none";
+    many[0] = u"fixed";
+    many[16] = u"default";
+    many[17] = u"\u00E1bc";
+    QoXMLData* foundMany[std::size(many)];
+    FindAttributes(element, many, std::size(many), foundMany);
+    for (size_t i = 0; i < std::size(many); ++i)
+        EXPECT_EQ(foundMany[i], element->FindAttribute(many[i])) << i;
+    EXPECT_NE(foundMany[17], nullptr);
     FindAttributes(nullptr, names, std::size(names), found);
     for (QoXMLData* f : found)
+        EXPECT_EQ(f, nullptr);
+    FindAttributes(nullptr, asked, foundSorted);
+    for (QoXMLData* f : foundSorted)
         EXPECT_EQ(f, nullptr);
     element->DeleteSelf();
 }
