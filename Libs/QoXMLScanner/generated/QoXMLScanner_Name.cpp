@@ -1,5 +1,9 @@
 #include "Libs/QoXMLScanner/generated/QoXMLScannerImpl.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr int32_t Name = 90;
@@ -30,6 +34,37 @@ struct ASCIINameChars
     }
 };
 constexpr ASCIINameChars asciiNameChars;
+
+// The first unit in [at, end) of a block of eight that are not all ASCII name characters, or the
+// start of the last units short of a block: the table loop takes the name on from there. Blocks only
+// where the processor has SSE2.
+inline const char16_t* SkipASCIINameBlocks(const char16_t* at, const char16_t* end)
+{
+#if defined(__SSE2__)
+    // d <= n as unsigned 16-bit numbers: d - n saturates to 0.
+    const auto atMost = [](__m128i d, short n)
+    { return _mm_cmpeq_epi16(_mm_subs_epu16(d, _mm_set1_epi16(n)), _mm_setzero_si128()); };
+    while (end - at >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Letters: with bit 5 set, 'A'-'Z' fall on 'a'-'z' and no other unit does.
+        const __m128i letters =
+            atMost(_mm_sub_epi16(_mm_or_si128(units, _mm_set1_epi16(0x20)), _mm_set1_epi16(u'a')), 25);
+        // '-', '.', the digits and ':' are #x2D-#x3A but '/'.
+        const __m128i marks =
+            _mm_andnot_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'/')),
+                             atMost(_mm_sub_epi16(units, _mm_set1_epi16(u'-')), u':' - u'-'));
+        const __m128i underscores = _mm_cmpeq_epi16(units, _mm_set1_epi16(u'_'));
+        // Two mask bits per unit; a clear pair marks the first unit that is not taken here.
+        const unsigned taken =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, marks), underscores)));
+        if (taken != 0xFFFFu)
+            return at + __builtin_ctz(~taken) / 2;
+        at += 8;
+    }
+#endif
+    return at;
+}
 } // namespace QoXMLScannerNameDetail
 
 // ('_' | ':' | Letter) NameChar*. A failure replaces the record whatever it held, naming Name.
@@ -52,8 +87,8 @@ bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
     {
         const char16_t* window = buffer->window;
         const uint64_t windowStart = buffer->windowStart;
-        const char16_t* at = window + (p - windowStart);
         const char16_t* const end = window + (buffer->windowEnd - windowStart);
+        const char16_t* at = QoXMLScannerNameDetail::SkipASCIINameBlocks(window + (p - windowStart), end);
         while (at < end && *at < 128 && QoXMLScannerNameDetail::asciiNameChars.is[*at])
             ++at;
         p = windowStart + static_cast<uint64_t>(at - window);

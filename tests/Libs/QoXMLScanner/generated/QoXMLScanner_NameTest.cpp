@@ -123,6 +123,38 @@ TEST(QoXMLScanner_Name, CharTakesSurrogatePairsWhole)
         }
 }
 
+// Every ASCII unit and a few others at every place of a long name, so that each falls at each lane
+// of a block of eight and in the units short of a block: the name ends before the unit exactly when
+// the unit is no name character.
+TEST(QoXMLScanner_Name, EveryUnitAtEveryPlaceOfALongName)
+{
+    const std::u16string asciiNameChars =
+        u"-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::pair<char16_t, bool>> units;
+    for (char16_t u = 1; u < 0x80; ++u)
+        units.emplace_back(u, asciiNameChars.find(u) != std::u16string::npos);
+    // Others, under the relaxed tables: #xB7 and units whose low byte is an ASCII letter continue a
+    // name; #xD7, #xF7 and #xFFFE do not.
+    units.insert(units.end(),
+                 {{0xB7, true}, {0x0141, true}, {0xFF41, true}, {0xD7, false}, {0xF7, false}, {0xFFFE, false}});
+    // One window over the whole text, where blocks are read, and windows of seven units.
+    for (const InputKind kind : {InputKind{0, false}, InputKind{0, true}, InputKind{7, false}})
+        for (const auto& [unit, continues] : units)
+            for (size_t place = 1; place < 20; ++place)
+            {
+                std::u16string text(24, u'n');
+                text[place] = unit;
+                text += u" ";
+                SCOPED_TRACE(Describe(kind) + ": unit " + std::to_string(unit) + " at " +
+                             std::to_string(place));
+                QoXMLScannerState state;
+                state.Init(MakeInput(text, kind), nullptr);
+                uint64_t position = 0;
+                ASSERT_TRUE(QoXMLScanner_Name(&position, &state));
+                EXPECT_EQ(position, continues ? text.size() - 2 : place - 1);
+            }
+}
+
 // A success leaves the match in the last-match record and no scope; a failure replaces the record
 // even when it held a failure further on, names the production and lists no tokens.
 TEST(QoXMLScanner_Name, NamesAndNameTokensOverEveryInput)
