@@ -589,17 +589,25 @@ void QoXMLScannerXMLDataBuilder::OnNmtoken(QoXMLScannerState* state, uint64_t* /
 
 // ---- character data and references ----
 
-void QoXMLScannerXMLDataBuilder::ExtendPendingText(QoXMLScannerState* state)
+void QoXMLScannerXMLDataBuilder::ExtendPendingText(QoXMLScannerState* state, bool blank)
 {
     if (state->pendingText.production == 0)
+    {
         state->pendingText.start = state->lastMatch.start;
+        pendingBlank = blank;
+    }
+    else
+    {
+        pendingBlank = pendingBlank && blank;
+    }
     state->pendingText.production = ProductionCharData;
     state->pendingText.end = state->lastMatch.end;
 }
 
 void QoXMLScannerXMLDataBuilder::OnCharData(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    ExtendPendingText(state);
+    // The scan of the run has just told whether it is white space only.
+    ExtendPendingText(state, state->HasFlag(QoXMLScannerState::FlagWhitespaceOnly));
 }
 
 void QoXMLScannerXMLDataBuilder::OnReference(QoXMLScannerState* state, uint64_t* /*position*/)
@@ -614,31 +622,10 @@ void QoXMLScannerXMLDataBuilder::OnReference(QoXMLScannerState* state, uint64_t*
     case QoXMLDataKind::DefEntity:
         return;
     default:
-        ExtendPendingText(state);
+        // A reference as written starts with '&': the text is no longer blank.
+        ExtendPendingText(state, false);
         break;
     }
-}
-
-bool QoXMLScannerXMLDataBuilder::IsBlankRange(QoXMLScannerState* state, uint64_t first, uint64_t last)
-{
-    uint64_t p = first;
-    // What the current window holds of the range is read in place.
-    if (const QoFrameBufferImpl<char16_t>* b = state->buffer.GetPointer();
-        b != nullptr && b->window != nullptr && p >= b->windowStart && p < b->windowEnd && p <= last)
-    {
-        const uint64_t stop = last < b->windowEnd ? last + 1 : b->windowEnd;
-        const char16_t* const end = b->window + (stop - b->windowStart);
-        for (const char16_t* c = b->window + (p - b->windowStart); c < end; ++c)
-            if (!IsSpace(*c))
-                return false;
-        p = stop;
-    }
-    for (; p <= last; ++p)
-    {
-        if (!IsSpace(state->CharAt(p)))
-            return false;
-    }
-    return true;
 }
 
 void QoXMLScannerXMLDataBuilder::OnFlushCharData(QoXMLScannerState* state, bool beforeMarkup)
@@ -656,7 +643,7 @@ void QoXMLScannerXMLDataBuilder::OnFlushCharData(QoXMLScannerState* state, bool 
         if (last != nullptr && !last->IsAttribute())
             beforeMarkup = true;
     }
-    if (beforeMarkup && dropBlankText && IsBlankRange(state, text.start, text.end))
+    if (beforeMarkup && dropBlankText && pendingBlank)
         return;
     if (!hasChildren && !beforeMarkup && current->IsElement())
     {

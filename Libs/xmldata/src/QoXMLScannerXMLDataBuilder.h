@@ -174,8 +174,8 @@ private:
                                uint64_t first, uint64_t last);
     // The definition pieces of a resynchronised ATTLIST, split again from its raw text.
     void RebuildAttlistDefinitions(QoXMLScannerState* state);
-    void ExtendPendingText(QoXMLScannerState* state);
-    bool IsBlankRange(QoXMLScannerState* state, uint64_t first, uint64_t last);
+    // The pending text takes in the last match; blank: the match is white space only.
+    void ExtendPendingText(QoXMLScannerState* state, bool blank);
     // The declaration text of an entity or notation from one of the kept matches.
     void SetDeclarationText(QoXMLScannerState* state, const QoXMLScannerMatch& kept);
 
@@ -188,4 +188,6 @@ private:
     // The buffer whose keep-from mark moves, found once per state buffer.
     QoFrameBufferImpl<char16_t>* seenBuffer = nullptr;
     QoFrameBufferCachedImpl<char16_t>* cachedBuffer = nullptr;
+    // The pending text is white space only, known from the scans of its runs.
+    bool pendingBlank = false;
 };

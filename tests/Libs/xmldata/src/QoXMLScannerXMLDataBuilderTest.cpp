@@ -112,6 +112,9 @@ TEST(QoXMLScannerXMLDataBuilder, ElementContentTrees)
         {u"<a>\n  <b> </b>\n  <c>  x </c>\n</a>", false, "a(\"\n  \",b= ,\"\n  \",c=  x ,\"\n\")"},
         {u"<a x='1'> </a>", true, "a(@x=1,\" \")"},
         {u"<a> <!--c--> </a>", true, "a(!c)"},
+        // A reference is no white space as written, wherever it stands among blank runs.
+        {u"<a><b/> &#32;\n<b/></a>", true, "a(b,\" &#32;\n\",b)"},
+        {u"<a><b/>&#x9; <b/>\n&amp;<b/></a>", true, "a(b,\"&#x9; \",b,\"\n&amp;\",b)"},
         // Runs longer than the windows: blank to their end, or not at their last character.
         {u"<a>\n                <b/>\n                </a>", true, "a(b)"},
         {u"<a><b/>                x<b/></a>", true, "a(b,\"                x\",b)"},
