@@ -171,8 +171,16 @@ void QoXMLScannerXMLDataBuilder::SizeTableFromSample(uint64_t totalUnits)
     constexpr uint64_t MinimumSampleUnits = 64 * 1024;
     tableCheckAt = UINT64_MAX;
     QoXMLDataStore* store = SizedTableStore(result);
-    if (totalUnits < SizedTableUnits || store == nullptr || !store->GetNamePool().pool)
+    if (store == nullptr || !store->GetNamePool().pool)
         return;
+    if (totalUnits < SizedTableUnits)
+    {
+        // Sized once from the length alone: the doublings of a small table would cost more than the
+        // sample is worth.
+        QoStringPool& pool = store->GetNamePool();
+        pool.ReserveTexts(pool.pool->table.count + static_cast<size_t>(totalUnits / SmallInputUnitsPerText));
+        return;
+    }
     tableTotalUnits = totalUnits;
     tableCountAtStart = store->GetNamePool().pool->table.count;
     tableCheckAt = totalUnits / 32 > MinimumSampleUnits ? totalUnits / 32 : MinimumSampleUnits;

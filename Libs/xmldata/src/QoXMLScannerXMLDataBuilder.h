@@ -132,11 +132,13 @@ public:
     // The root with what was built into it; the builder forgets it. The driver calls it after every run.
     virtual QoXMLData* TakeResult();
 
-    // Inputs shorter than this leave the table of names and texts to grow as it fills.
+    // Inputs shorter than this have the table of names and texts sized from their length alone, one
+    // text per SmallInputUnitsPerText units, and leave it to grow from there as it fills.
     static constexpr uint64_t SizedTableUnits = uint64_t{1} << 20;
+    static constexpr uint64_t SmallInputUnitsPerText = 128;
     // For an input of totalUnits: once a sample of it is read, the table of names and texts of the
     // root's store is sized from the rate of new texts in the sample, so that it is not rehashed at
-    // every doubling while the rest of the input fills it.
+    // every doubling while the rest of the input fills it; a short input's table is sized at once.
     void SizeTableFromSample(uint64_t totalUnits);
 
 protected:

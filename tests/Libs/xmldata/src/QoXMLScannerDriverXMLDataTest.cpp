@@ -398,7 +398,8 @@ TEST(QoXMLScannerDriverXMLDataTest, ALargeInputSizesItsStoreTableFromASample)
     EXPECT_EQ(doc->GetFirstChildElement()->CountChildrenOfKind(QoXMLDataKind::Element),
               static_cast<long long>(4000 + (text.size() - 4000 * 17 - 7) / 10));
 
-    // A buffer that does not know its length, or a short input, leaves the table to grow as it fills.
+    // A buffer that does not know its length leaves the table to grow as it fills; a short input
+    // sizes it from its length and lets it grow from there.
     NodeHolder streamed = NewDocument();
     ASSERT_TRUE(driver.ParseBufferIntoXMLData(
         streamed.get(), QoTextFrameBuffer(new WindowedTestBuffer<char16_t>(text, 4096, false)), Document,
@@ -411,6 +412,17 @@ TEST(QoXMLScannerDriverXMLDataTest, ALargeInputSizesItsStoreTableFromASample)
         QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(shortText.data(), shortText.size(), false)),
         Document, false, false, false));
     EXPECT_EQ(tableOf(small.get()).BucketCount(), 4096u);
+    std::u16string repeated = u"<r>";
+    while (repeated.size() < 100000)
+        repeated += u"<e a='v'/>";
+    repeated += u"</r>";
+    NodeHolder few = NewDocument();
+    ASSERT_TRUE(driver.ParseBufferIntoXMLData(
+        few.get(),
+        QoTextFrameBuffer(new QoFrameBufferMemoryImpl<char16_t>(repeated.data(), repeated.size(), false)),
+        Document, false, false, false));
+    EXPECT_EQ(tableOf(few.get()).count, 4u);            // r, e, a and v
+    EXPECT_EQ(tableOf(few.get()).BucketCount(), 1024u); // 100007 units / 128, rounded up to a power of two
 
     // A target on no store of its own borrows the process-wide default store, whose table is not sized.
     NodeHolder loose(new QoXMLDataElement());
