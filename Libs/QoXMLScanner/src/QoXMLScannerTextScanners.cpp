@@ -78,16 +78,27 @@ bool QoXMLScanner_ScanCharData(uint64_t* position, QoXMLScannerState* state)
     unsigned brackets = 0;
     for (;;)
     {
-        // Plain units straight from the window: each would only be stepped over below.
+        // Plain units straight from the window: each would only be stepped over below. While the run
+        // is blank so far, its white space comes first and the first other plain unit is noted.
         if (const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
-            firstOther != ~uint64_t(0) && buffer != nullptr && buffer->window != nullptr &&
-            p >= buffer->windowStart && p < buffer->windowEnd)
+            buffer != nullptr && buffer->window != nullptr && p >= buffer->windowStart && p < buffer->windowEnd)
         {
             const char16_t* const from = buffer->window + (p - buffer->windowStart);
             const char16_t* const end = buffer->window + (buffer->windowEnd - buffer->windowStart);
-            const char16_t* at = SkipPlainDataBlocks(from, end);
-            while (at < end && IsPlainDataUnit(*at))
-                ++at;
+            const char16_t* at = from;
+            if (firstOther == ~uint64_t(0))
+            {
+                while (at < end && IsBlank(*at))
+                    ++at;
+                if (at < end && IsPlainDataUnit(*at))
+                    firstOther = p + static_cast<uint64_t>(at - from);
+            }
+            if (firstOther != ~uint64_t(0))
+            {
+                at = SkipPlainDataBlocks(at, end);
+                while (at < end && IsPlainDataUnit(*at))
+                    ++at;
+            }
             if (at != from)
             {
                 p += static_cast<uint64_t>(at - from);

@@ -38,6 +38,12 @@ TEST(QoXMLScanner_CharData, RunsEndWhereCharacterDataEnds)
         {"two high halves, then a low one", u"a\xD83D\xD83D\xDE00", true, 0},
         {"a lone low half first", u"\xDE00z", false, 0, 39, CharDataExpected},
         {"low before high is no pair", u"\xDE00\xD83D", false, 0, 39, CharDataExpected},
+        // White space first, then whatever ends the run or goes on with it.
+        {"blanks, then a non-Char", u"  \t\x01", true, 2},
+        {"blanks, then a lone low half", u"\n \xDE00", true, 1},
+        {"blanks, then \"]]>\"", u"\n ]]>", true, 1},
+        {"blanks, then a pair", u"\n\xD83D\xDE00<", true, 2},
+        {"blanks, then text longer than a block", u"\n  abcdefghijklmnop<", true, 18},
     };
     for (const ProductionCase& c : cases)
         CheckProductionCase(QoXMLScanner_CharData, c);
@@ -57,6 +63,10 @@ TEST(QoXMLScanner_CharData, WhiteSpaceFlagTellsWhetherTheRunIsBlank)
         // The "]]" given back is not part of the run.
         {u"  ]]>", true},
         {u"  ]x", false},
+        {u"\n   \xE9", false},
+        {u"\n \xD83D\xDE00", false},
+        {u"  \x01", true},
+        {u"\n  abcdefghijklmnop", false},
     };
     for (const Case& c : cases)
         for (const scannertest::InputKind& kind : scannertest::AllInputKinds())
