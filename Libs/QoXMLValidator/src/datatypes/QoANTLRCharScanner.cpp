@@ -31,10 +31,8 @@ void InputBuffer::Fill(uint64_t amount)
     SyncConsume();
     while (queue.size() < queueStart + markOffset + amount)
     {
-        InputEntry entry;
-        entry.code = ReadChar();
-        entry.position = GetPosition();
-        queue.push_back(std::move(entry));
+        const int32_t code = ReadChar();
+        queue.push_back(InputEntry{code, GetPosition()});
     }
 }
 
@@ -57,11 +55,6 @@ int32_t InputBuffer::LookAhead(uint64_t i)
 int64_t InputBuffer::PositionAt(uint64_t i)
 {
     return EntryAt(i).position;
-}
-
-const std::u16string& InputBuffer::SourceTextAt(uint64_t i)
-{
-    return EntryAt(i).sourceText;
 }
 
 uint64_t InputBuffer::Mark()
@@ -118,19 +111,13 @@ void CharScanner::Consume()
     InputBuffer& input = GetInputBuffer();
     if (sharedState->guessDepth == 0)
     {
-        const int32_t ch = input.LookAhead(1);
-        const std::u16string& src = input.SourceTextAt(1);
-        if (!src.empty())
-            Append(src);
-        else
-            Append(ch);
-        if (!src.empty())
-            sharedState->column += int64_t(src.size());
-        else if (ch == 9)
+        const InputEntry& entry = input.EntryAt(1);
+        Append(entry.code);
+        if (entry.code == 9)
             Tab();
         else
             ++sharedState->column;
-        sharedState->position = input.PositionAt(1);
+        sharedState->position = entry.position;
     }
     input.Consume();
 }

@@ -51,7 +51,6 @@ struct InputEntry
 {
     int32_t code = -1;
     int64_t position = 0; // the input position after this character
-    std::u16string sourceText;
 };
 
 class InputBuffer
@@ -67,7 +66,8 @@ public:
     virtual void SetPosition(int64_t position);
     int32_t LookAhead(uint64_t i);
     int64_t PositionAt(uint64_t i);
-    const std::u16string& SourceTextAt(uint64_t i);
+    // The i-th character ahead (from 1) with its position.
+    InputEntry& EntryAt(uint64_t i);
     uint64_t Mark();
     bool IsMarked() const { return markCount != 0; }
     void Rewind(uint64_t mark);
@@ -76,7 +76,6 @@ public:
 
 private:
     void SyncConsume();
-    InputEntry& EntryAt(uint64_t i);
 
     uint64_t markCount = 0;
     uint64_t markOffset = 0;
