@@ -973,6 +973,20 @@ void QoXMLVal_SchemaValidator_1_0::ReadDeferredBuiltIns(QoXMLVal_SchemaImpl& sch
         static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->PropagateMark(true);
 }
 
+void QoXMLVal_SchemaValidator_1_0::NoteBuiltInPattern(const QoSymbol& text)
+{
+    if (text.c_str() && !IsBuiltInPattern(text))
+        builtInPatterns.emplace_back(text.c_str(), static_cast<size_t>(text.GetCount()));
+}
+
+bool QoXMLVal_SchemaValidator_1_0::IsBuiltInPattern(const QoSymbol& text) const
+{
+    if (!text.c_str())
+        return false;
+    const std::u16string_view view(text.c_str(), static_cast<size_t>(text.GetCount()));
+    return std::find(builtInPatterns.begin(), builtInPatterns.end(), view) != builtInPatterns.end();
+}
+
 bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchemas)
 {
     if (builtInSchema.GetPointer())

@@ -446,6 +446,10 @@ public:
     void ReadDeferredBuiltIns(QoXMLVal_SchemaImpl& schema, const std::vector<QoXMLData*>& elements);
     // Whether the built-in schema is being read (its patterns wait for their first use).
     bool IsReadingBuiltIns() const { return readingBuiltIns; }
+    // The pattern texts of the built-in schema, which compile (its shipped text is known valid): a
+    // schema's pattern of the same text compiles as well, and may wait for its first use like theirs.
+    void NoteBuiltInPattern(const QoSymbol& text);
+    bool IsBuiltInPattern(const QoSymbol& text) const;
     const QoSymbol& GetBuiltInSchema() const { return builtInSchema; }
     // The component that a name of the XML Schema namespace found in the built-in schema (kind, local
     // name) earlier in the schema load in progress; null when none was, or when no load is.
@@ -565,6 +569,7 @@ private:
     const char16_t* enclosingNamespace = nullptr;
     bool keepLoadedOnce = false;
     bool readingBuiltIns = false;
+    std::vector<std::u16string> builtInPatterns; // a few, without duplicates
     // Schema loads in progress (LoadSchemaDocument nests); the built-in names found in one of them.
     // The components of the built-in schema held in builtInNamesOf only grow while a load runs, and
     // holding that schema keeps a schema made later from answering through its address.

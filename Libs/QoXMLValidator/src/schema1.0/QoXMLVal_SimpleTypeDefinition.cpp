@@ -1,5 +1,6 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -1751,9 +1752,17 @@ void QoXMLVal_SimpleTypeDefinitionImpl::PropagateMark(bool mark)
         patternsDeferred = false;
         for (const QoSymbol& f : patterns)
             AsFacet(f)->AttachToType(this);
-        const auto* reader = dynamic_cast<const QoXMLVal_SchemaValidator_1_0*>(validator);
+        auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
         if (reader && reader->IsReadingBuiltIns())
+        {
             patternsDeferred = !patterns.empty();
+            for (const QoSymbol& f : patterns)
+                reader->NoteBuiltInPattern(AsFacet(f)->value);
+        }
+        else if (reader && !patterns.empty() &&
+                 std::all_of(patterns.begin(), patterns.end(),
+                             [&](const QoSymbol& f) { return reader->IsBuiltInPattern(AsFacet(f)->value); }))
+            patternsDeferred = true; // none of them can be a schema error
         else
             CompilePatterns();
     }

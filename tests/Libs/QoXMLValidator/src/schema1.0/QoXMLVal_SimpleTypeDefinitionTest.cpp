@@ -196,6 +196,55 @@ TEST_F(SimpleTypeValues, ValidateAgainstTheirTypes)
     }
 }
 
+// A type whose patterns all have the texts of the built-in types' patterns (which compile) makes them
+// when a value first meets them; the values get the same verdicts as from patterns made with the
+// schema, and a pattern of any other text, however close, is still judged when the schema loads.
+TEST_F(SimpleTypeValues, PatternsOfBuiltInTextsJudgeValuesAndOthersStillFailTheLoad)
+{
+    const QoSymbol schema = LoadSchema(R"(
+      <xs:simpleType name='name'><xs:restriction base='xs:string'><xs:pattern value='\i\c*'/></xs:restriction></xs:simpleType>
+      <xs:simpleType name='ncname'><xs:restriction base='t:name'><xs:pattern value='[\i-[:]][\c-[:]]*'/></xs:restriction></xs:simpleType>
+      <xs:simpleType name='mixed'><xs:restriction base='xs:string'><xs:pattern value='\c+'/><xs:pattern value='[0-9] [0-9]'/></xs:restriction></xs:simpleType>
+    )");
+    ASSERT_NE(schema.GetPointer(), nullptr);
+    const struct
+    {
+        const char16_t* type;
+        const char16_t* value;
+        bool valid;
+    } rows[] = {
+        {u"name", u"a:b", true},    {u"name", u"_x-1.2", true}, {u"name", u"1a", false},
+        {u"name", u"a b", false},   {u"ncname", u"ab", true},   {u"ncname", u"a:b", false},
+        {u"ncname", u"1a", false},  {u"mixed", u"x.y", true},   {u"mixed", u"1 2", true},
+        {u"mixed", u"a b", false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(SchemaU8(row.type) + " '" + SchemaU8(row.value) + "'");
+        QoXMLVal_SimpleTypeDefinitionImpl* t = Type(schema, row.type);
+        ASSERT_NE(t, nullptr);
+        facade.GetPendingRecords().clear();
+        EXPECT_EQ(t->ValidateSimpleValue(QoSymbol(row.value), true, nullptr), row.valid);
+    }
+    const char* const invalid[] = {
+        R"(<xs:pattern value='\i\c*'/><xs:pattern value='[a'/>)", // beside a built-in text
+        R"(<xs:pattern value='\i\c*('/>)",                        // a built-in text, then more
+        R"(<xs:pattern value='[\i-[:]][\c-[:]*'/>)",              // one unit short of one
+    };
+    for (const char* facets : invalid)
+    {
+        SCOPED_TRACE(facets);
+        QoXMLValidatorException failure;
+        failure.kind = 0;
+        EXPECT_EQ(LoadSchema(std::string("<xs:simpleType name='p'><xs:restriction base='xs:string'>") + facets +
+                                 "</xs:restriction></xs:simpleType>",
+                             &failure)
+                      .GetPointer(),
+                  nullptr);
+        EXPECT_EQ(failure.kind, k_Schema_src_pattern_valid);
+    }
+}
+
 // The facets that test a value may stand anywhere up the chain, below or above a type whose only
 // facet is whiteSpace, and the governing whiteSpace facet is the nearest; asking twice answers alike.
 TEST_F(SimpleTypeValues, FacetsAndWhiteSpaceAreFoundUpTheWholeChain)
