@@ -22,6 +22,7 @@
 
 class QoDFA;
 class QoXMLData;
+class QoXMLVal_SchemaDFATokenBase;
 struct QoXMLDataChildEntry;
 
 // What a leaf stands for. Reference-counted: created with one reference, which the first handle
@@ -41,6 +42,9 @@ public:
     virtual const std::vector<int32_t>* GetEnteredCounters() const { return nullptr; }
     virtual void AddExitCounter(int32_t) {}
     virtual const std::vector<int32_t>* GetExitCounters() const { return nullptr; }
+    // The token as a schema automaton's, or null for a token of another kind: the answer of a
+    // cast, without its walk through the class hierarchy.
+    virtual QoXMLVal_SchemaDFATokenBase* AsSchemaToken() { return nullptr; }
 
     QoSymbol particle;
     int32_t index = 0;

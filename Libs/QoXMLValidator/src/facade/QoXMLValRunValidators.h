@@ -15,6 +15,7 @@
 class QoInfosetValidator;
 class QoXMLData;
 class QoXMLValidatorSymbolSpaceImpl;
+class QoXMLVal_SchemaValidator_1_0;
 
 class QoXMLVal_XMLValidatorBase : public QoXMLValidatorImpl
 {
@@ -47,6 +48,9 @@ public:
     using QoXMLValidatorImpl::QoXMLValidatorImpl;
 
     int GetKind() const override { return 2; }
+    // The validator as the XML Schema 1.0 one, or null: the answer of a cast, without its walk
+    // through the class hierarchy.
+    virtual QoXMLVal_SchemaValidator_1_0* AsSchemaValidator10() { return nullptr; }
     // Validates an instance from its document element.
     virtual void ValidateDocument(QoXMLData* element, uint32_t runFlags) = 0;
     // Loads the document element as a schema document in the phases the flags select; the schema

@@ -110,7 +110,7 @@ bool TryInsertNamed(QoSymbol& space, const QoSymbol& component, QoSymbol& existi
 
 QoXMLVal_SchemaValidator_1_0* AsValidator10(QoXMLVal_SchemaValidator* v)
 {
-    return dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(v);
+    return AsSchemaValidator10(v);
 }
 
 // The schema of the built-in document of the XML Schema namespace: the validator's own, else the

@@ -231,7 +231,7 @@ void QoXMLVal_SchemaImpl::ProcessImport(QoXMLData* element, std::vector<QoSymbol
     {
         QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, element, {this, imported},
                                                      {QoXMLVal_SchemaValidator::MetadataInImport});
-        if (auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator))
+        if (auto* factory = AsSchemaValidator10(validator))
             for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
                 if (pos->node && pos->node->IsElement())
                     QoXMLVal_SchemaValidator::RegisterAnnotationMetadata(
@@ -326,7 +326,7 @@ void QoXMLVal_SchemaImpl::ProcessInclude(QoXMLData* element, bool redefine, std:
     {
         QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, element, {this, referenced},
                                                      {QoXMLVal_SchemaValidator::MetadataInInclude});
-        if (auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator))
+        if (auto* factory = AsSchemaValidator10(validator))
             for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
                 if (pos->node && pos->node->IsElement())
                     QoXMLVal_SchemaValidator::RegisterAnnotationMetadata(
@@ -339,7 +339,7 @@ void QoXMLVal_SchemaImpl::ProcessInclude(QoXMLData* element, bool redefine, std:
 QoSymbol QoXMLVal_SchemaImpl::GetReferencedSchema(const QoSymbol& ns, const QoSymbol& location,
                                                   QoXMLData* loaded, std::vector<QoSymbol>& pending)
 {
-    auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* factory = AsSchemaValidator10(validator);
     QoXMLValidator* facade = validator ? validator->GetOwner() : nullptr;
     if (!factory || !facade)
         return QoSymbol();
@@ -390,7 +390,7 @@ QoXMLVal_SchemaImpl::GetChameleonSchema(const QoSymbol& included,
     QoXMLVal_SchemaImpl* source = AsSchemaDocument(included);
     if (!source || source->targetNamespace == targetNamespace)
         return included;
-    auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* factory = AsSchemaValidator10(validator);
     if (!factory)
         return included;
     const auto key = std::make_pair(static_cast<const void*>(source->GetFirstCopySource()),
@@ -405,7 +405,7 @@ void QoXMLVal_SchemaImpl::Compose(bool recompose)
 {
     if (recompose)
         composed = false;
-    auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* factory = AsSchemaValidator10(validator);
     if (composed || !factory)
         return;
     std::map<std::pair<const void*, std::u16string>, QoSymbol> chameleonCopies;
@@ -479,7 +479,7 @@ void QoXMLVal_SchemaImpl::Compose(bool recompose)
 void QoXMLVal_SchemaImpl::RedefineChildren([[maybe_unused]] size_t index, QoXMLData* element,
                                            QoXMLVal_SchemaImpl& redefined)
 {
-    auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* factory = AsSchemaValidator10(validator);
     if (!factory || !element)
         return;
     QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, element, {this, &redefined},

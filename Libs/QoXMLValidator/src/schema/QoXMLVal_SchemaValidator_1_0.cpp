@@ -405,7 +405,7 @@ int DeferredDefinitionKind(QoXMLData* element)
 
 void QoXMLVal_SchemaImpl::ReadChildren()
 {
-    auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* reader = AsSchemaValidator10(validator);
     if (!reader || !node || !reader->IsReadingBuiltIns() || !targetNamespace.EqualsText(XMLSchemaNamespace))
     {
         QoXMLVal_SchemaComponentImpl::ReadChildren();
@@ -437,7 +437,7 @@ void QoXMLVal_SchemaImpl::ReadDeferredComponents()
     std::vector<QoXMLData*> elements;
     elements.swap(deferredElements);
     deferredNames.clear();
-    auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* reader = AsSchemaValidator10(validator);
     if (reader && !(phaseFlags & PhaseReleased))
         reader->ReadDeferredBuiltIns(*this, elements);
 }

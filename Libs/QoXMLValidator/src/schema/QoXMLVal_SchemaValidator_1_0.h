@@ -406,6 +406,7 @@ void FillBuiltInTypeNames(QoSymbol& set);
 class QoXMLVal_SchemaValidator_1_0 : public QoXMLVal_SchemaValidator
 {
 public:
+    QoXMLVal_SchemaValidator_1_0* AsSchemaValidator10() override { return this; }
     QoXMLVal_SchemaValidator_1_0(QoXMLValidator* owner, const QoSymbol& entity);
     ~QoXMLVal_SchemaValidator_1_0() override;
 
@@ -583,3 +584,9 @@ private:
     std::unordered_map<std::u16string, QoSymbol, TextHash, std::equal_to<>> builtInNames[6];
     void ForgetLoadedBuiltIns();
 };
+
+// The validator as the XML Schema 1.0 one; null for another validator or none.
+inline QoXMLVal_SchemaValidator_1_0* AsSchemaValidator10(QoXMLVal_SchemaValidator* v)
+{
+    return v ? v->AsSchemaValidator10() : nullptr;
+}

@@ -273,7 +273,7 @@ void QoXMLVal_AttributeDeclarationImpl::ResolveReferences()
     if (stateFlags & StateResolved)
         return;
     stateFlags |= StateResolved;
-    auto* schemaValidator = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* schemaValidator = AsSchemaValidator10(validator);
     if (localType.GetPointer())
         typeDefinition = localType;
     else if (QoXMLData* typeAttribute = node && schemaValidator ? node->FindAttribute(u"type") : nullptr)
@@ -342,7 +342,7 @@ void QoXMLVal_AttributeDeclarationImpl::CheckComponentConstraints()
     QoXMLVal_SimpleTypeDefinitionImpl* type = GetType();
     if (valueConstraint.GetPointer() && type)
     {
-        auto* schemaValidator = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+        auto* schemaValidator = AsSchemaValidator10(validator);
         QoXMLData* saved = schemaValidator ? schemaValidator->GetInstanceNamespaceContext() : nullptr;
         if (schemaValidator)
             schemaValidator->SetInstanceNamespaceContext(node);

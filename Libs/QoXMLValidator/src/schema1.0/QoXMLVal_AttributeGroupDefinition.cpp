@@ -35,7 +35,7 @@ bool IsGroupClass(const QoSymbol& s, const char16_t* className)
 // The definition a reference names, without raising; null for a definition or an unknown name.
 QoXMLVal_AttributeGroupDefinitionImpl* ReferencedGroup(QoXMLVal_AttributeGroupDefinitionImpl* reference)
 {
-    auto* v = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(reference->validator);
+    auto* v = AsSchemaValidator10(reference->validator);
     QoXMLData* ref = reference->node ? reference->node->FindAttribute(u"ref") : nullptr;
     QoSymbol local, ns;
     if (!v || !ref ||
@@ -438,7 +438,7 @@ void QoXMLVal_AttributeGroupDefinitionImpl::ResolveReferences()
     }
     else
     {
-        auto* v = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+        auto* v = AsSchemaValidator10(validator);
         QoXMLData* ref = node->FindAttribute(u"ref");
         const QoXSQNameParts q = ReadQNameAttribute(this, ref);
         const QoSymbol found = v ? v->LookUpQName(GetSchema(), ref, q.localName, q.namespaceName,

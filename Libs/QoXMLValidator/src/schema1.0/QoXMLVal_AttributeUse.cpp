@@ -177,7 +177,7 @@ void QoXMLVal_AttributeUseImpl::ReadChildren()
     if (validator && (validator->GetFlags() & QoXMLVal_SchemaValidator::FlagRegisterMetadata))
     {
         QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, node, {this, nullptr}, {});
-        auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+        auto* factory = AsSchemaValidator10(validator);
         for (QoXMLDataChildPos pos = node->BeginChildren(); factory && !node->IsEnd(pos); pos = pos->next)
             if (IsSchemaChild(pos->node, u"annotation"))
                 QoXMLVal_SchemaValidator::RegisterAnnotationMetadata(
@@ -190,7 +190,7 @@ void QoXMLVal_AttributeUseImpl::ResolveReferences()
     if (stateFlags & StateResolved)
         return;
     stateFlags |= StateResolved;
-    auto* schemaValidator = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* schemaValidator = AsSchemaValidator10(validator);
     if (!attributeDeclaration.GetPointer() && node && schemaValidator)
         if (QoXMLData* ref = node->FindAttribute(u"ref"))
         {
@@ -283,7 +283,7 @@ void QoXMLVal_AttributeUseImpl::CheckComponentConstraints()
             self, self, HoldSymbol(type));
     if (!type)
         return;
-    auto* schemaValidator = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* schemaValidator = AsSchemaValidator10(validator);
     QoXMLData* saved = schemaValidator ? schemaValidator->GetInstanceNamespaceContext() : nullptr;
     if (schemaValidator)
         schemaValidator->SetInstanceNamespaceContext(node);

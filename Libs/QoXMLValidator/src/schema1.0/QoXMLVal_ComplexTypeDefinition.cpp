@@ -182,7 +182,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ReadAttributes()
 
 void QoXMLVal_ComplexTypeDefinitionImpl::ReadChildren()
 {
-    auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* factory = AsSchemaValidator10(validator);
     if (!node || !factory)
         return;
     QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, node, {this, nullptr}, {});

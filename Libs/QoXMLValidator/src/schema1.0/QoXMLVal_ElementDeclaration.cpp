@@ -60,7 +60,7 @@ bool IsSchemaNamespaceElement(QoXMLData* element, const char16_t* localName)
 
 QoXMLVal_SchemaValidator_1_0* Validator10(QoXMLVal_SchemaValidator* v)
 {
-    return dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(v);
+    return AsSchemaValidator10(v);
 }
 
 QoXMLVal_SchemaImpl* AsSchemaImpl(QoXMLVal_SchemaComponentImpl* c)

@@ -112,7 +112,7 @@ void QoXMLVal_XPathComponentImpl::ReadChildren()
 
 void QoXMLVal_fieldImpl::ReadChildren()
 {
-    auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* factory = AsSchemaValidator10(validator);
     if (!node || !factory)
         return;
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
@@ -294,7 +294,7 @@ void QoXMLVal_IdentityConstraintDefinitionImpl::ReadAttributes()
 
 void QoXMLVal_IdentityConstraintDefinitionImpl::ReadChildren()
 {
-    auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* factory = AsSchemaValidator10(validator);
     if (!node || !factory)
         return;
     QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, node, {this, nullptr}, {});

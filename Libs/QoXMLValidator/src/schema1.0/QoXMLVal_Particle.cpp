@@ -391,7 +391,7 @@ void QoXMLVal_ParticleImpl::ReadChildren()
         if (validator && (validator->GetFlags() & QoXMLVal_SchemaValidator::FlagRegisterMetadata))
         {
             QoXMLVal_SchemaValidator::RegisterIdMetadata(validator, node, {this, nullptr}, {});
-            auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+            auto* factory = AsSchemaValidator10(validator);
             for (QoXMLDataChildPos pos = node->BeginChildren(); factory && !node->IsEnd(pos); pos = pos->next)
                 if (pos->node && pos->node->IsElement() && IsLocalName(pos->node, u"annotation"))
                     QoXMLVal_SchemaValidator::RegisterAnnotationMetadata(
@@ -416,7 +416,7 @@ void QoXMLVal_ParticleImpl::ResolveReferencesWith(std::vector<QoSymbol>* deferre
         return;
     resolved = true;
     stateFlags |= StateResolved;
-    auto* v = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* v = AsSchemaValidator10(validator);
     if (!term.GetPointer() && node && v)
     {
         QoXMLData* ref = node->FindAttribute(u"ref");

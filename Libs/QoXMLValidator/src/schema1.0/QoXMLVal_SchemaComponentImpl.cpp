@@ -176,7 +176,7 @@ void QoXMLVal_SchemaComponentImpl::Load()
 
 void QoXMLVal_SchemaComponentImpl::ReadChildren()
 {
-    auto* factory = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* factory = AsSchemaValidator10(validator);
     if (!node || !factory)
         return;
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)

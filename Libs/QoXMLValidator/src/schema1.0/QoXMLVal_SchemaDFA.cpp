@@ -25,7 +25,8 @@ std::u16string_view TextOf(const QoSymbol& symbol)
 
 QoXMLVal_SchemaDFATokenBase* SchemaToken(const QoDFAToken& token)
 {
-    return dynamic_cast<QoXMLVal_SchemaDFATokenBase*>(token.Get());
+    QoDFATokenImpl* impl = token.Get();
+    return impl ? impl->AsSchemaToken() : nullptr;
 }
 
 QoSymbol NamespaceSymbol(std::u16string_view ns)

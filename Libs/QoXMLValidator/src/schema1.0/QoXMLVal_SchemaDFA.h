@@ -105,6 +105,7 @@ public:
     }
     void AddExitCounter(int32_t index) override { exits.push_back(index); }
     const std::vector<int32_t>* GetExitCounters() const override { return exits.empty() ? nullptr : &exits; }
+    QoXMLVal_SchemaDFATokenBase* AsSchemaToken() override { return this; }
     // The positions that this token stands for; the empty set where a class keeps none.
     virtual const QoDFABits& GetPositions() const { return QoDFABits::GetEmpty(); }
     virtual void AddPosition(uint32_t) {}

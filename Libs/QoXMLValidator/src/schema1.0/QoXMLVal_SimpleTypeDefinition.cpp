@@ -1752,7 +1752,7 @@ void QoXMLVal_SimpleTypeDefinitionImpl::PropagateMark(bool mark)
         patternsDeferred = false;
         for (const QoSymbol& f : patterns)
             AsFacet(f)->AttachToType(this);
-        auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+        auto* reader = AsSchemaValidator10(validator);
         if (reader && reader->IsReadingBuiltIns())
         {
             patternsDeferred = !patterns.empty();

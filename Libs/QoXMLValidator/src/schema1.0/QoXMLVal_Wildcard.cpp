@@ -407,7 +407,7 @@ bool QoXMLVal_WildcardImpl::CheckAttributeWildcardRestriction(const QoXMLVal_Wil
 QoSymbol QoXMLVal_WildcardImpl::GetAllowedSchemas() const
 {
     QoSymbol result;
-    auto* v = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    auto* v = AsSchemaValidator10(validator);
     if (!v)
         return result;
     for (const QoSymbol& loaded : v->GetLoadedSchemas())
