@@ -34,6 +34,9 @@ QoSymbol CheckedNCName(const QoXMLVal_SchemaComponentImpl* component, const QoSy
     const char16_t* text = value.GetPointer() ? value.c_str() : nullptr;
     if (!text || !*text)
         return QoSymbol();
+    // A plain ASCII name, as most are, holds no white space: it is the value itself.
+    if (QoXSDatatype_NCName::IsPlainASCII(text, std::char_traits<char16_t>::length(text)))
+        return value;
     const QoSymbol collapsed =
         NameNeedsCollapse(text) ? NormalizeWhiteSpace(value, WhiteSpaceCollapse) : value;
     const char16_t* name = collapsed.c_str();
