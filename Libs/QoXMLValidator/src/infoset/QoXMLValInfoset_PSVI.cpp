@@ -99,10 +99,22 @@ const QoSymbolImplClass* QoXMLValInfoset_PSVIImpl::GetPSVIClass()
 
 int QoXMLValInfoset_PSVIImpl::DocumentSlot(const QoSymbol* field) const
 {
-    return field == &declaration           ? 0
-           : field == &typeDefinition       ? 1
-           : field == &memberTypeDefinition ? 2
-                                            : -1;
+    return field == &declaration                                     ? 0
+           : field == &typeDefinition                                 ? 1
+           : rare != nullptr && field == &rare->memberTypeDefinition ? 2
+                                                                      : -1;
+}
+
+QoReferenceCounted*& QoXMLValInfoset_PSVIImpl::DocumentOfSlot(int slot)
+{
+    return slot < 2 ? documents[slot] : GetRare().memberDocument;
+}
+
+QoXMLValInfoset_PSVIImpl::Rare& QoXMLValInfoset_PSVIImpl::GetRare()
+{
+    if (rare == nullptr)
+        rare.reset(NewRare());
+    return *rare;
 }
 
 void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store, uint64_t perDocument) const
@@ -112,7 +124,7 @@ void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store, uint64
     // The components mostly come from one document: a run of equal documents is counted at once.
     QoReferenceCounted* run = nullptr;
     uint64_t count = 0;
-    for (QoReferenceCounted* document : documents)
+    for (QoReferenceCounted* document : {documents[0], documents[1], MemberDocument()})
     {
         if (document == nullptr)
             continue;
@@ -133,7 +145,7 @@ void QoXMLValInfoset_PSVIImpl::ReleaseSchemaReferences(QoXMLDataStore* store) co
 {
     if (store == nullptr)
         return;
-    for (QoReferenceCounted* document : documents)
+    for (QoReferenceCounted* document : {documents[0], documents[1], MemberDocument()})
         if (document)
             store->ReleaseObject(document);
 }
@@ -141,7 +153,7 @@ void QoXMLValInfoset_PSVIImpl::ReleaseSchemaReferences(QoXMLDataStore* store) co
 const QoSymbol& QoXMLValInfoset_PSVIImpl::GetProperty(int32_t id) const
 {
     bool isComponent = false;
-    const QoSymbol* field = const_cast<QoXMLValInfoset_PSVIImpl*>(this)->FindProperty(id, isComponent);
+    const QoSymbol* field = const_cast<QoXMLValInfoset_PSVIImpl*>(this)->FindProperty(id, isComponent, false);
     return field ? *field : QoSymbol::GetEmpty();
 }
 
@@ -149,7 +161,9 @@ void QoXMLValInfoset_PSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
                                            const QoInfoset_InformationItem& item)
 {
     bool isComponent = false;
-    QoSymbol* field = FindProperty(id, isComponent);
+    // A null value for a field of a rarely used record that is not there changes nothing: the field
+    // is null already and no document is counted for it.
+    QoSymbol* field = FindProperty(id, isComponent, !newValue.IsNull());
     if (field == nullptr)
         return;
     // The old component stays alive until its document has been released.
@@ -157,15 +171,17 @@ void QoXMLValInfoset_PSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
     *field = newValue;
     const int slot = DocumentSlot(field);
     QoReferenceCounted* oldDocument = nullptr;
+    QoReferenceCounted* newDocument = nullptr;
     if (slot >= 0)
     {
-        oldDocument = documents[slot];
-        documents[slot] = qovalidator_detail::SchemaDocumentOf(newValue);
+        QoReferenceCounted*& document = DocumentOfSlot(slot);
+        oldDocument = document;
+        document = newDocument = qovalidator_detail::SchemaDocumentOf(newValue);
     }
     QoXMLDataStore* store = isComponent ? qovalidator_detail::StoreOfItem(item) : nullptr;
     if (store == nullptr)
         return;
-    store->RetainObject(slot >= 0 ? documents[slot] : qovalidator_detail::SchemaDocumentOf(newValue));
+    store->RetainObject(slot >= 0 ? newDocument : qovalidator_detail::SchemaDocumentOf(newValue));
     if (slot < 0)
         oldDocument = qovalidator_detail::SchemaDocumentOf(old);
     if (oldDocument)
@@ -174,18 +190,24 @@ void QoXMLValInfoset_PSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
 
 void QoXMLValInfoset_PSVIImpl::SetFirstComponent(int slot, const QoSymbol& component, QoXMLDataStore* store)
 {
-    QoSymbol& field = slot == 0 ? declaration : slot == 1 ? typeDefinition : memberTypeDefinition;
+    // A member type that is not there needs no rarely used record.
+    if (slot == 2 && rare == nullptr && component.IsNull())
+        return;
+    QoSymbol& field = slot == 0 ? declaration : slot == 1 ? typeDefinition : GetRare().memberTypeDefinition;
     // Nothing to move from: the reference goes to the new document alone.
     field = component;
-    documents[slot] = qovalidator_detail::SchemaDocumentOf(component);
+    QoReferenceCounted*& document = DocumentOfSlot(slot);
+    document = qovalidator_detail::SchemaDocumentOf(component);
     if (store != nullptr)
-        store->RetainObject(documents[slot]);
+        store->RetainObject(document);
 }
 
 // ---- element records ----
 
-static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 88,
-              "an element record is eleven words: the rarely used record holds what most elements lack");
+static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 72,
+              "an element record is nine words: the rarely used record holds what most elements lack");
+static_assert(sizeof(QoXMLValInfoset_AttributePSVIImpl) == 72,
+              "an attribute record is nine words: a union's member type lives in the rarely used record");
 
 const QoSymbolImplClass* QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass()
 {
@@ -225,31 +247,18 @@ void QoXMLValInfoset_ElementPSVIImpl::SetFlagProperty(int32_t id, bool newValue)
 const std::vector<QoSymbol>& QoXMLValInfoset_ElementPSVIImpl::GetDefaultedAttributes() const
 {
     static const std::vector<QoSymbol> none;
-    return rare != nullptr ? rare->defaultedAttributes : none;
+    const ElementRare* found = FindElementRare();
+    return found != nullptr ? found->defaultedAttributes : none;
 }
 
 void QoXMLValInfoset_ElementPSVIImpl::SetDefaultedAttributes(std::vector<QoSymbol>&& records)
 {
     if (rare == nullptr && records.empty())
         return;
-    GetRare().defaultedAttributes = std::move(records);
+    GetElementRare().defaultedAttributes = std::move(records);
 }
 
-const QoSymbol& QoXMLValInfoset_ElementPSVIImpl::GetProperty(int32_t id) const
-{
-    if (id == PropertyIdentityConstraintTable)
-        return rare != nullptr ? rare->identityConstraintTable : QoSymbol::GetEmpty();
-    return QoXMLValInfoset_PSVIImpl::GetProperty(id);
-}
-
-QoXMLValInfoset_ElementPSVIImpl::Rare& QoXMLValInfoset_ElementPSVIImpl::GetRare()
-{
-    if (rare == nullptr)
-        rare = std::make_unique<Rare>();
-    return *rare;
-}
-
-QoSymbol* QoXMLValInfoset_ElementPSVIImpl::FindProperty(int32_t id, bool& isComponent)
+QoSymbol* QoXMLValInfoset_ElementPSVIImpl::FindProperty(int32_t id, bool& isComponent, bool create)
 {
     isComponent =
         id == PropertyDeclaration || id == PropertyTypeDefinition || id == PropertyMemberTypeDefinition;
@@ -262,9 +271,9 @@ QoSymbol* QoXMLValInfoset_ElementPSVIImpl::FindProperty(int32_t id, bool& isComp
     case PropertyTypeDefinition:
         return &typeDefinition;
     case PropertyMemberTypeDefinition:
-        return &memberTypeDefinition;
+        return create || rare != nullptr ? &GetRare().memberTypeDefinition : nullptr;
     case PropertyIdentityConstraintTable:
-        return &GetRare().identityConstraintTable;
+        return create || rare != nullptr ? &GetElementRare().identityConstraintTable : nullptr;
     default:
         return nullptr;
     }
@@ -296,7 +305,7 @@ void QoXMLValInfoset_AttributePSVIImpl::SetIntProperty(int32_t id, int32_t newVa
         origin = newValue;
 }
 
-QoSymbol* QoXMLValInfoset_AttributePSVIImpl::FindProperty(int32_t id, bool& isComponent)
+QoSymbol* QoXMLValInfoset_AttributePSVIImpl::FindProperty(int32_t id, bool& isComponent, bool create)
 {
     // The attribute's ids are the element's, one lower, without the identity-constraint tables.
     switch (id)
@@ -312,7 +321,7 @@ QoSymbol* QoXMLValInfoset_AttributePSVIImpl::FindProperty(int32_t id, bool& isCo
         return &typeDefinition;
     case PropertyMemberTypeDefinition:
         isComponent = true;
-        return &memberTypeDefinition;
+        return create || rare != nullptr ? &GetRare().memberTypeDefinition : nullptr;
     default:
         isComponent = false;
         return nullptr;

@@ -70,19 +70,34 @@ public:
     static const QoSymbolImplClass* GetPSVIClass();
 
 protected:
-    // The field of a symbol property id, and whether it holds a component; null for an unknown id.
-    virtual QoSymbol* FindProperty(int32_t id, bool& isComponent) = 0;
+    // What few records have, made when first written: the member type definition of a union's value
+    // with its schema document (and, on an element, what its class adds).
+    struct Rare
+    {
+        virtual ~Rare() = default;
+        QoSymbol memberTypeDefinition;
+        QoReferenceCounted* memberDocument = nullptr;
+    };
 
+    // The field of a symbol property id, and whether it holds a component; null for an unknown id,
+    // and, unless create, for a field of the rarely used record while there is none.
+    virtual QoSymbol* FindProperty(int32_t id, bool& isComponent, bool create) = 0;
+    virtual Rare* NewRare() const { return new Rare; }
+    Rare& GetRare();
+
+    std::unique_ptr<Rare> rare;
     QoSymbol declaration;
     QoSymbol value;
     QoSymbol typeDefinition;
-    QoSymbol memberTypeDefinition;
 
 private:
-    // The schema documents of declaration, typeDefinition and memberTypeDefinition, taken when each
-    // was set: the references go back to them even after the components' schema has gone.
-    QoReferenceCounted* documents[3] = {nullptr, nullptr, nullptr};
+    // The schema documents of declaration and typeDefinition (the member type's is in the rarely used
+    // record), taken when each was set: the references go back to them even after the components'
+    // schema has gone.
+    QoReferenceCounted* documents[2] = {nullptr, nullptr};
     int DocumentSlot(const QoSymbol* field) const;
+    QoReferenceCounted*& DocumentOfSlot(int slot);
+    QoReferenceCounted* MemberDocument() const { return rare != nullptr ? rare->memberDocument : nullptr; }
 };
 
 class QoXMLValInfoset_ElementPSVIImpl final : public QoXMLValInfoset_PSVIImpl
@@ -106,9 +121,7 @@ public:
     bool GetFlagProperty(int32_t id) const override;
     void SetIntProperty(int32_t id, int32_t value) override;
     void SetFlagProperty(int32_t id, bool value) override;
-    QoXMLValIDTable& GetIdTable() override { return GetRare().idTable; }
-    // The identity-constraint tables live with the rarely used record: the shared empty symbol without one.
-    const QoSymbol& GetProperty(int32_t id) const override;
+    QoXMLValIDTable& GetIdTable() override { return GetElementRare().idTable; }
     // Records of the attributes that the schema supplied (origin 10006): they never enter the tree,
     // so that validation leaves what the document writes unchanged. Their declarations name them.
     const std::vector<QoSymbol>& GetDefaultedAttributes() const;
@@ -120,19 +133,20 @@ public:
 private:
     // What few elements have: the ID table (on the element a validation starts at), defaulted
     // attributes and the tables of identity constraints (only where the schema declares some).
-    struct Rare
+    struct ElementRare : Rare
     {
         QoXMLValIDTable idTable;
         std::vector<QoSymbol> defaultedAttributes;
         QoSymbol identityConstraintTable;
     };
 
-    QoSymbol* FindProperty(int32_t id, bool& isComponent) override;
-    Rare& GetRare();
+    QoSymbol* FindProperty(int32_t id, bool& isComponent, bool create) override;
+    Rare* NewRare() const override { return new ElementRare; }
+    ElementRare& GetElementRare() { return static_cast<ElementRare&>(GetRare()); }
+    const ElementRare* FindElementRare() const { return static_cast<const ElementRare*>(rare.get()); }
 
     bool nil = false;
     int32_t origin = OriginSpecified;
-    std::unique_ptr<Rare> rare;
 };
 
 class QoXMLValInfoset_AttributePSVIImpl final : public QoXMLValInfoset_PSVIImpl
@@ -161,7 +175,7 @@ public:
     static const QoSymbolImplClass* GetClassObject() { return GetAttributePSVIClass(); }
 
 private:
-    QoSymbol* FindProperty(int32_t id, bool& isComponent) override;
+    QoSymbol* FindProperty(int32_t id, bool& isComponent, bool create) override;
 
     int32_t origin = OriginSpecified;
 };
