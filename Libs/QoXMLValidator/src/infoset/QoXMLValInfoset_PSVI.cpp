@@ -204,10 +204,10 @@ void QoXMLValInfoset_PSVIImpl::SetFirstComponent(int slot, const QoSymbol& compo
 
 // ---- element records ----
 
-static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 72,
-              "an element record is nine words: the rarely used record holds what most elements lack");
-static_assert(sizeof(QoXMLValInfoset_AttributePSVIImpl) == 72,
-              "an attribute record is nine words: a union's member type lives in the rarely used record");
+static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 64,
+              "an element record is eight words: the rarely used record holds what most elements lack");
+static_assert(sizeof(QoXMLValInfoset_AttributePSVIImpl) == 64,
+              "an attribute record is eight words: the rarely used record holds what most attributes lack");
 
 const QoSymbolImplClass* QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass()
 {
@@ -224,24 +224,25 @@ QoSymbol& QoXMLValInfoset_ElementPSVIImpl::GetName(QoSymbol& out) const
 
 int32_t QoXMLValInfoset_ElementPSVIImpl::GetIntProperty(int32_t id) const
 {
-    return id == PropertyOrigin ? origin : NoIntProperty;
+    return id == PropertyOrigin ? GetOrigin() : NoIntProperty;
 }
 
 bool QoXMLValInfoset_ElementPSVIImpl::GetFlagProperty(int32_t id) const
 {
-    return id == PropertyNil && nil;
+    const ElementRare* found = FindElementRare();
+    return id == PropertyNil && found != nullptr && found->nil;
 }
 
 void QoXMLValInfoset_ElementPSVIImpl::SetIntProperty(int32_t id, int32_t newValue)
 {
     if (id == PropertyOrigin)
-        origin = newValue;
+        SetOrigin(newValue);
 }
 
 void QoXMLValInfoset_ElementPSVIImpl::SetFlagProperty(int32_t id, bool newValue)
 {
-    if (id == PropertyNil)
-        nil = newValue;
+    if (id == PropertyNil && (newValue || rare != nullptr))
+        GetElementRare().nil = newValue;
 }
 
 const std::vector<QoSymbol>& QoXMLValInfoset_ElementPSVIImpl::GetDefaultedAttributes() const
@@ -296,13 +297,13 @@ QoSymbol& QoXMLValInfoset_AttributePSVIImpl::GetName(QoSymbol& out) const
 
 int32_t QoXMLValInfoset_AttributePSVIImpl::GetIntProperty(int32_t id) const
 {
-    return id == PropertyOrigin ? origin : NoIntProperty;
+    return id == PropertyOrigin ? GetOrigin() : NoIntProperty;
 }
 
 void QoXMLValInfoset_AttributePSVIImpl::SetIntProperty(int32_t id, int32_t newValue)
 {
     if (id == PropertyOrigin)
-        origin = newValue;
+        SetOrigin(newValue);
 }
 
 QoSymbol* QoXMLValInfoset_AttributePSVIImpl::FindProperty(int32_t id, bool& isComponent, bool create)

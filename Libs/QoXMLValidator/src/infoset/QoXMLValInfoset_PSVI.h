@@ -71,12 +71,14 @@ public:
 
 protected:
     // What few records have, made when first written: the member type definition of a union's value
-    // with its schema document (and, on an element, what its class adds).
+    // with its schema document, an origin other than OriginSpecified (and, on an element, what its
+    // class adds).
     struct Rare
     {
         virtual ~Rare() = default;
         QoSymbol memberTypeDefinition;
         QoReferenceCounted* memberDocument = nullptr;
+        int32_t origin = OriginSpecified;
     };
 
     // The field of a symbol property id, and whether it holds a component; null for an unknown id,
@@ -98,6 +100,14 @@ private:
     int DocumentSlot(const QoSymbol* field) const;
     QoReferenceCounted*& DocumentOfSlot(int slot);
     QoReferenceCounted* MemberDocument() const { return rare != nullptr ? rare->memberDocument : nullptr; }
+
+protected:
+    int32_t GetOrigin() const { return rare != nullptr ? rare->origin : OriginSpecified; }
+    void SetOrigin(int32_t newValue)
+    {
+        if (rare != nullptr || newValue != OriginSpecified)
+            GetRare().origin = newValue;
+    }
 };
 
 class QoXMLValInfoset_ElementPSVIImpl final : public QoXMLValInfoset_PSVIImpl
@@ -131,10 +141,11 @@ public:
     static const QoSymbolImplClass* GetClassObject() { return GetElementPSVIClass(); }
 
 private:
-    // What few elements have: the ID table (on the element a validation starts at), defaulted
-    // attributes and the tables of identity constraints (only where the schema declares some).
+    // What few elements have: the nil flag set, the ID table (on the element a validation starts at),
+    // defaulted attributes and the tables of identity constraints (only where the schema declares some).
     struct ElementRare : Rare
     {
+        bool nil = false;
         QoXMLValIDTable idTable;
         std::vector<QoSymbol> defaultedAttributes;
         QoSymbol identityConstraintTable;
@@ -144,9 +155,6 @@ private:
     Rare* NewRare() const override { return new ElementRare; }
     ElementRare& GetElementRare() { return static_cast<ElementRare&>(GetRare()); }
     const ElementRare* FindElementRare() const { return static_cast<const ElementRare*>(rare.get()); }
-
-    bool nil = false;
-    int32_t origin = OriginSpecified;
 };
 
 class QoXMLValInfoset_AttributePSVIImpl final : public QoXMLValInfoset_PSVIImpl
@@ -176,8 +184,6 @@ public:
 
 private:
     QoSymbol* FindProperty(int32_t id, bool& isComponent, bool create) override;
-
-    int32_t origin = OriginSpecified;
 };
 
 namespace qovalidator_detail
