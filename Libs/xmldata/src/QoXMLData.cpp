@@ -186,9 +186,9 @@ void QoXMLData::SetPostValidation(const QoSymbol& record)
 QoXMLDataScopeRecord* QoXMLData::GetOrCreateScopeRecord()
 {
     QoXMLDataNodeLink* own = OwnLink();
-    if (own->scopeRecord == nullptr)
-        own->scopeRecord = new QoXMLDataScopeRecord();
-    return own->scopeRecord;
+    if (own->GetScopeRecord() == nullptr)
+        own->ScopeRecord() = new QoXMLDataScopeRecord();
+    return own->GetScopeRecord();
 }
 
 void QoXMLData::SetSourceRange(long long start, long long end) noexcept
@@ -209,10 +209,10 @@ void QoXMLData::ReinternText()
 
 void QoXMLData::DropScopeRecord()
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->scopeRecord == nullptr)
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->GetScopeRecord() == nullptr)
         return;
-    delete link->scopeRecord;
-    link->scopeRecord = nullptr;
+    delete link->GetScopeRecord();
+    link->ScopeRecord() = nullptr;
     CompactLink();
 }
 
@@ -224,8 +224,11 @@ void QoXMLData::ResetDerivedState()
     link->documentContext = nullptr;
     link->postValidation = QoSymbol();
     link->SetEntityReference(QoXMLDataEntityReference());
-    delete link->scopeRecord;
-    link->scopeRecord = nullptr;
+    if (link->GetScopeRecord() != nullptr)
+    {
+        delete link->GetScopeRecord();
+        link->ScopeRecord() = nullptr;
+    }
     CompactLink();
 }
 
@@ -239,12 +242,12 @@ void QoXMLData::ClearEntityReference()
 
 void QoXMLData::DropViewState()
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->viewState == nullptr)
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->GetViewState() == nullptr)
         return;
     // A row leaves its table, and the table goes with it.
-    QoXMLDataGridTableConf::ReleaseRowState(link->viewState);
-    delete link->viewState;
-    link->viewState = nullptr;
+    QoXMLDataGridTableConf::ReleaseRowState(link->GetViewState());
+    delete link->GetViewState();
+    link->ViewState() = nullptr;
     CompactLink();
 }
 
@@ -255,8 +258,8 @@ uint8_t QoXMLData::GetUndoViewFlag() const
 
 void QoXMLData::ResetLayoutBytes()
 {
-    if (link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && link->tableLayout != nullptr)
-        link->tableLayout->ResetBytes();
+    if (link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && link->GetTableLayout() != nullptr)
+        link->GetTableLayout()->ResetBytes();
 }
 
 // ---- the common virtual operations ----
@@ -502,10 +505,10 @@ void QoXMLData::MoveToStore(QoXMLDataStore* target)
     {
         if (QoXMLDataStore::TEntityProtector* protector = QoXMLDataStore::GetEntityProtector())
         {
-            if (!link->entityReference.IsNull())
+            if (!link->GetEntityReference().IsNull())
             {
-                protector->Protect(&link->entityReference, target);
-                protector->Unprotect(&link->entityReference, old);
+                protector->Protect(&link->GetEntityReference(), target);
+                protector->Unprotect(&link->GetEntityReference(), old);
             }
         }
         target->AddRef();

@@ -267,9 +267,9 @@ public:
     QoXMLDataDocumentContext* GetOrCreateDocumentContext();
     QoXMLDataScopeRecord* GetScopeRecord() const
     {
-        if (link == nullptr || link->scopeRecord == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+        if (link == nullptr || link->GetScopeRecord() == nullptr || QoXMLDataNodeLink::IsPrimary(link))
             return nullptr;
-        return link->scopeRecord;
+        return link->GetScopeRecord();
     }
     QoXMLDataScopeRecord* GetOrCreateScopeRecord();
     // The post-validation record that schema validation attached (a validator symbol), or a null

@@ -137,11 +137,17 @@ void QoXMLDataBaseStruct::DropViewState()
 {
     if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
         return;
-    QoXMLDataGridTableConf::ReleaseRowState(link->viewState);
-    delete link->viewState;
-    link->viewState = nullptr;
-    delete link->tableLayout;
-    link->tableLayout = nullptr;
+    if (link->GetViewState() != nullptr)
+    {
+        QoXMLDataGridTableConf::ReleaseRowState(link->GetViewState());
+        delete link->GetViewState();
+        link->ViewState() = nullptr;
+    }
+    if (link->GetTableLayout() != nullptr)
+    {
+        delete link->GetTableLayout();
+        link->TableLayout() = nullptr;
+    }
     CompactLink();
 }
 

@@ -62,8 +62,8 @@ bool IsDocumentKind(int32_t kind)
 void ConvertedNodeLeavesGridTable(QoXMLData* /*oldNode*/, QoXMLData* newNode)
 {
     QoXMLDataNodeLink* link = newNode->GetLink();
-    if (link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && link->viewState != nullptr)
-        link->viewState->gridTable = nullptr;
+    if (link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && link->GetViewState() != nullptr)
+        link->GetViewState()->gridTable = nullptr;
 }
 } // namespace qoxmldata_convert
 
@@ -153,7 +153,7 @@ QoXMLData* QoXMLData::ConvertTo(int32_t kind, QoXMLUndoStep* undo)
     // Moving the children out resets this node's layout bytes: they are taken first.
     const QoXMLDataTableLayout* layout =
         (link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && GetChildListConst() != nullptr)
-            ? link->tableLayout
+            ? link->GetTableLayout()
             : nullptr;
     const bool hadLayout = layout != nullptr;
     const uint8_t expanded = hadLayout ? layout->expanded : 0;
@@ -201,10 +201,10 @@ QoXMLData* QoXMLData::ConvertTo(int32_t kind, QoXMLUndoStep* undo)
     if (hadLayout && node->CanHaveChildren())
     {
         QoXMLDataNodeLink* own = node->OwnLink();
-        if (own->tableLayout == nullptr)
-            own->tableLayout = new QoXMLDataTableLayout();
-        own->tableLayout->expanded = expanded;
-        own->tableLayout->tableMode = tableMode;
+        if (own->GetTableLayout() == nullptr)
+            own->TableLayout() = new QoXMLDataTableLayout();
+        own->GetTableLayout()->expanded = expanded;
+        own->GetTableLayout()->tableMode = tableMode;
     }
 
     if (parent != nullptr)

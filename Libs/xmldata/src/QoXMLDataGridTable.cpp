@@ -77,9 +77,9 @@ QoXMLDataGridTableConf* QoXMLDataGridTableConf::CreateGridTable(QoXMLDataChildPo
         {
             QoXMLData* row = pos->node;
             QoXMLDataNodeLink* own = row->OwnLink();
-            if (own->viewState == nullptr)
-                own->viewState = new QoXMLDataViewState();
-            own->viewState->gridTable = new QoXMLDataGridTable(conf);
+            if (own->GetViewState() == nullptr)
+                own->ViewState() = new QoXMLDataViewState();
+            own->GetViewState()->gridTable = new QoXMLDataGridTable(conf);
             ++conf->records;
             conf->lastRow = pos;
             ++conf->rowCount;
@@ -125,19 +125,19 @@ void QoXMLDataGridTableConf::DestroyGridTable(QoXMLDataGridTableConf* conf, bool
 void QoXMLDataGridTableConf::DropRowRecord(QoXMLData* row) noexcept
 {
     QoXMLDataNodeLink* link = row->link;
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->viewState == nullptr)
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->GetViewState() == nullptr)
         return;
-    if (QoXMLDataGridTable* record = link->viewState->gridTable)
+    if (QoXMLDataGridTable* record = link->GetViewState()->gridTable)
     {
-        link->viewState->gridTable = nullptr;
+        link->GetViewState()->gridTable = nullptr;
         --record->conf->records;
         delete record;
     }
     // A state that only held the table goes, and with it, maybe, the row's own link.
-    if (link->viewState->flags == 0)
+    if (link->GetViewState()->flags == 0)
     {
-        delete link->viewState;
-        link->viewState = nullptr;
+        delete link->GetViewState();
+        link->ViewState() = nullptr;
         row->CompactLink();
     }
 }
@@ -166,7 +166,7 @@ bool QoXMLDataGridTableConf::LeaveTable(QoXMLData* parent, QoXMLDataChildPos pos
     {
         if (conf->firstRow == pos && conf->lastRow == pos)
         {
-            ReleaseRowState(child->link->viewState);
+            ReleaseRowState(child->link->GetViewState());
             dropped = true;
         }
         else
@@ -367,13 +367,13 @@ bool QoXMLDataGridTableConf::CheckViewChildren(const QoXMLDataViewFilter* filter
         for (const QoXMLData* up = parent; up != nullptr; up = up->GetParent())
         {
             const QoXMLDataNodeLink* upLink = up->GetLink();
-            if (upLink != nullptr && !QoXMLDataNodeLink::IsPrimary(upLink) && upLink->viewState != nullptr &&
-                (upLink->viewState->flags & subtreeBit) != 0)
+            if (upLink != nullptr && !QoXMLDataNodeLink::IsPrimary(upLink) && upLink->GetViewState() != nullptr &&
+                (upLink->GetViewState()->flags & subtreeBit) != 0)
                 governor = up;
         }
         if (governor != nullptr)
         {
-            const bool value = (governor->GetLink()->viewState->flags & mask) != 0;
+            const bool value = (governor->GetLink()->GetViewState()->flags & mask) != 0;
             ResetColumnFlags(value ? 1 : 0);
             any = value;
             return true;

@@ -9,7 +9,7 @@
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "Libs/xmldata/src/QoXMLDataViewState.h"
 
-static_assert(sizeof(QoXMLDataNodeLink) == 56, "a link is seven pointers");
+static_assert(sizeof(QoXMLDataNodeLink) == 32, "a link is four pointers");
 
 namespace
 {
@@ -53,10 +53,19 @@ bool QoXMLDataNodeLink::IsPrimary(const QoXMLDataNodeLink* link)
     return link != nullptr && link->store != nullptr && link->store->GetSharedLink() == link;
 }
 
+QoXMLDataNodeLink::Rare& QoXMLDataNodeLink::GetRare()
+{
+    if (rare == nullptr)
+        rare = std::make_unique<Rare>();
+    return *rare;
+}
+
 bool QoXMLDataNodeLink::HasSideData() const
 {
-    return viewState != nullptr || tableLayout != nullptr || scopeRecord != nullptr ||
-           documentContext != nullptr || !entityReference.IsNull() || !postValidation.IsNull();
+    if (documentContext != nullptr || !postValidation.IsNull())
+        return true;
+    return rare != nullptr && (rare->viewState != nullptr || rare->tableLayout != nullptr ||
+                               rare->scopeRecord != nullptr || !rare->entityReference.IsNull());
 }
 
 QoXMLDataNodeLink* QoXMLDataNodeLink::Clone(const QoXMLDataNodeLink* link)
@@ -85,7 +94,7 @@ QoXMLDataNodeLink* QoXMLDataNodeLink::AllocateFor(QoXMLDataStore* store)
         return nullptr;
     link->store = store;
     if (QoXMLDataStore::TEntityProtector* protector = QoXMLDataStore::GetEntityProtector())
-        protector->Protect(&link->entityReference, store);
+        protector->Protect(&link->GetRare().entityReference, store);
     return link;
 }
 
@@ -94,38 +103,50 @@ void QoXMLDataNodeLink::CopyFrom(const QoXMLDataNodeLink& source)
     if (&source == this)
         return;
     // Every record is copied before anything changes, so a failed allocation leaves this link as it was.
-    std::unique_ptr<QoXMLDataViewState> newViewState = CopyRecord(source.viewState);
-    std::unique_ptr<QoXMLDataTableLayout> newTableLayout = CopyRecord(source.tableLayout);
-    std::unique_ptr<QoXMLDataScopeRecord> newScopeRecord = CopyRecord(source.scopeRecord);
+    std::unique_ptr<QoXMLDataViewState> newViewState = CopyRecord(source.GetViewState());
+    std::unique_ptr<QoXMLDataTableLayout> newTableLayout = CopyRecord(source.GetTableLayout());
+    std::unique_ptr<QoXMLDataScopeRecord> newScopeRecord = CopyRecord(source.GetScopeRecord());
     std::unique_ptr<QoXMLDataDocumentContext> newContext = CopyRecord(source.documentContext);
+    QoXMLDataStore::TEntityProtector* protector = QoXMLDataStore::GetEntityProtector();
+    const bool needsRare = newViewState != nullptr || newTableLayout != nullptr || newScopeRecord != nullptr ||
+                           !source.GetEntityReference().IsNull() || protector != nullptr;
+    if (needsRare)
+        GetRare();
     // The record stays behind, but a recorded node answers as one with a context: so does its copy.
     if (newContext == nullptr && !source.postValidation.IsNull())
         newContext = std::make_unique<QoXMLDataDocumentContext>();
 
     // A link that is reused drops its old records; its store reference belongs to its node.
-    QoXMLDataGridTableConf::ReleaseRowState(viewState);
-    DeleteRecord(viewState);
-    DeleteRecord(tableLayout);
-    DeleteRecord(scopeRecord);
+    if (rare != nullptr)
+    {
+        QoXMLDataGridTableConf::ReleaseRowState(rare->viewState);
+        DeleteRecord(rare->viewState);
+        DeleteRecord(rare->tableLayout);
+        DeleteRecord(rare->scopeRecord);
+    }
     DeleteRecord(documentContext);
     SetEntityReference(QoXMLDataEntityReference());
     postValidation = QoSymbol();
 
     store = source.store;
-    entityReference = source.entityReference;
-    viewState = newViewState.release();
-    tableLayout = newTableLayout.release();
-    scopeRecord = newScopeRecord.release();
+    if (rare != nullptr)
+    {
+        rare->entityReference = source.GetEntityReference();
+        rare->viewState = newViewState.release();
+        rare->tableLayout = newTableLayout.release();
+        rare->scopeRecord = newScopeRecord.release();
+    }
     documentContext = newContext.release();
 
-    if (QoXMLDataStore::TEntityProtector* protector = QoXMLDataStore::GetEntityProtector())
-        protector->Protect(&entityReference, store);
+    if (protector != nullptr)
+        protector->Protect(&rare->entityReference, store);
 }
 
 void QoXMLDataNodeLink::SetEntityReference(const QoXMLDataEntityReference& handle)
 {
-    if (handle.GetPointer() == entityReference.GetPointer())
+    if (handle.GetPointer() == GetEntityReference().GetPointer())
         return;
+    QoXMLDataEntityReference& entityReference = GetRare().entityReference;
     QoXMLDataStore::TEntityProtector* protector = QoXMLDataStore::GetEntityProtector();
     if (protector != nullptr && !handle.IsNull())
         protector->Protect(&handle, store);
@@ -138,19 +159,22 @@ void QoXMLDataNodeLink::ClearSideData()
 {
     // Most links that a tree's teardown meets hold a post-validation record and at most a document
     // context: the records they lack are not visited.
-    if (viewState != nullptr)
+    if (rare != nullptr)
     {
-        // A row that goes takes its grid table with it.
-        QoXMLDataGridTableConf::ReleaseRowState(viewState);
-        DeleteRecord(viewState);
+        if (rare->viewState != nullptr)
+        {
+            // A row that goes takes its grid table with it.
+            QoXMLDataGridTableConf::ReleaseRowState(rare->viewState);
+            DeleteRecord(rare->viewState);
+        }
+        if (rare->tableLayout != nullptr)
+            DeleteRecord(rare->tableLayout);
+        if (rare->scopeRecord != nullptr)
+            DeleteRecord(rare->scopeRecord);
     }
-    if (tableLayout != nullptr)
-        DeleteRecord(tableLayout);
-    if (scopeRecord != nullptr)
-        DeleteRecord(scopeRecord);
     if (documentContext != nullptr)
         DeleteRecord(documentContext);
-    if (!entityReference.IsNull())
+    if (rare != nullptr && !rare->entityReference.IsNull())
         SetEntityReference(QoXMLDataEntityReference());
     if (!postValidation.IsNull())
         postValidation = QoSymbol();

@@ -4,6 +4,8 @@
 // shared link; a node that needs side data gets a link record of its own, taken from a process-wide
 // fixed-block pool. Every link that a node holds counts as one reference on the store.
 
+#include <memory>
+
 #include "Libs/qocore/QoFixedBlockPool.h"
 #include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoSymbol.h"
@@ -56,13 +58,37 @@ public:
     // goes back to the pool. Null is ignored.
     static void Release(QoXMLDataNodeLink* link);
 
+    // The records that few links hold (view and table state, a scope record, an entity reference)
+    // are kept in the link's rarely used record: these read them without making it.
+    QoXMLDataViewState* GetViewState() const noexcept { return rare ? rare->viewState : nullptr; }
+    QoXMLDataTableLayout* GetTableLayout() const noexcept { return rare ? rare->tableLayout : nullptr; }
+    QoXMLDataScopeRecord* GetScopeRecord() const noexcept { return rare ? rare->scopeRecord : nullptr; }
+    const QoXMLDataEntityReference& GetEntityReference() const noexcept
+    {
+        static const QoXMLDataEntityReference none;
+        return rare ? rare->entityReference : none;
+    }
+    // The fields for writing, the rarely used record made first when there is none.
+    QoXMLDataViewState*& ViewState() { return GetRare().viewState; }
+    QoXMLDataTableLayout*& TableLayout() { return GetRare().tableLayout; }
+    QoXMLDataScopeRecord*& ScopeRecord() { return GetRare().scopeRecord; }
+
     QoXMLDataStore* store = nullptr;
-    QoXMLDataViewState* viewState = nullptr;
-    QoXMLDataTableLayout* tableLayout = nullptr;
-    QoXMLDataScopeRecord* scopeRecord = nullptr;
     QoXMLDataDocumentContext* documentContext = nullptr;
-    QoXMLDataEntityReference entityReference;
     // The node's post-validation record (a validator symbol), or null. Kept here rather than in the
     // document context: most validated nodes need nothing else of their own.
     QoSymbol postValidation;
+
+private:
+    struct Rare
+    {
+        QoXMLDataViewState* viewState = nullptr;
+        QoXMLDataTableLayout* tableLayout = nullptr;
+        QoXMLDataScopeRecord* scopeRecord = nullptr;
+        QoXMLDataEntityReference entityReference;
+    };
+    Rare& GetRare();
+
+    // Validated nodes take a link each: what most of them lack stays out of it.
+    std::unique_ptr<Rare> rare;
 };

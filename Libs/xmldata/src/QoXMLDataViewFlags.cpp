@@ -13,9 +13,9 @@ namespace
 uint8_t ViewFlagsOf(const QoXMLData* node)
 {
     const QoXMLDataNodeLink* link = node->GetLink();
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->viewState == nullptr)
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->GetViewState() == nullptr)
         return 0;
-    return link->viewState->flags;
+    return link->GetViewState()->flags;
 }
 } // namespace
 
@@ -86,12 +86,12 @@ void QoXMLData::SetViewFlagBits(uint8_t bits, bool on)
     if (!on && ViewFlagsOf(this) == 0)
         return;
     QoXMLDataNodeLink* own = OwnLink();
-    if (own->viewState == nullptr)
-        own->viewState = new QoXMLDataViewState();
+    if (own->GetViewState() == nullptr)
+        own->ViewState() = new QoXMLDataViewState();
     if (on)
-        own->viewState->flags |= bits;
+        own->GetViewState()->flags |= bits;
     else
-        own->viewState->flags &= static_cast<uint8_t>(~bits);
+        own->GetViewState()->flags &= static_cast<uint8_t>(~bits);
 }
 
 bool QoXMLData::IsMarkedForOutput(const QoXMLDataWriteOptions& options) const

@@ -26,9 +26,9 @@ bool Passes(const QoXMLData* node, const QoXMLDataViewFilter* filter)
 
 QoXMLDataGridTable* QoXMLData::GetGridTable() const
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->viewState == nullptr)
+    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->GetViewState() == nullptr)
         return nullptr;
-    QoXMLDataGridTable* table = link->viewState->gridTable;
+    QoXMLDataGridTable* table = link->GetViewState()->gridTable;
     return table != nullptr && !table->conf->IsDestroyed() ? table : nullptr;
 }
 
@@ -36,15 +36,15 @@ QoXMLDataTableLayout* QoXMLData::GetLayout() const
 {
     if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
         return nullptr;
-    return link->tableLayout;
+    return link->GetTableLayout();
 }
 
 QoXMLDataTableLayout* QoXMLData::OwnLayout()
 {
     QoXMLDataNodeLink* own = OwnLink();
-    if (own->tableLayout == nullptr)
-        own->tableLayout = new QoXMLDataTableLayout();
-    return own->tableLayout;
+    if (own->GetTableLayout() == nullptr)
+        own->TableLayout() = new QoXMLDataTableLayout();
+    return own->GetTableLayout();
 }
 
 bool QoXMLData::IsMarkedForOutput() const
@@ -369,8 +369,8 @@ bool QoXMLData::SplitTextIntoChild(QoXMLData* row, int32_t index, QoXMLUndoStep*
 
 void QoXMLData::CopyDisplayFlagToOutputFlag()
 {
-    const uint8_t flags = link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && link->viewState != nullptr
-                              ? link->viewState->flags
+    const uint8_t flags = link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && link->GetViewState() != nullptr
+                              ? link->GetViewState()->flags
                               : 0;
     const bool value = (flags & QoXMLDataViewState::FlagExpanded) != 0;
     const bool subtree = (flags & (QoXMLDataViewState::FlagExpanded << 1)) != 0;

@@ -186,7 +186,7 @@ TEST(QoXMLDataErase, LastChildResetsTheLayoutBytes)
     layout->expanded = 1;
     layout->tableMode = 1;
     layout->width = 7;
-    root->GetLink()->tableLayout = layout;
+    root->GetLink()->TableLayout() = layout;
     root->DropScopeRecord();
     QoXMLUndoStep undo;
     root->EraseChild(root->BeginChildren(), &undo);

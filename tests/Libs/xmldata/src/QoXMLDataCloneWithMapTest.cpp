@@ -398,7 +398,7 @@ TEST(QoXMLDataCloneWithMap, CopiesCarryNoViewState)
          {copy.get(), xmldatatest::Child(copy.get(), 0), xmldatatest::Child(copy.get(), 1), cdata.get()})
     {
         const QoXMLDataNodeLink* link = node->GetLink();
-        EXPECT_TRUE(link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->viewState == nullptr)
+        EXPECT_TRUE(link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->GetViewState() == nullptr)
             << Utf8(node->GetKindName());
     }
 }

@@ -141,15 +141,15 @@ TEST(QoXMLDataConvertTo, LayoutBytesGoOver)
     old->GetOrCreateDocumentContext();
     QoXMLDataNodeLink* link = old->GetLink();
     ASSERT_FALSE(QoXMLDataNodeLink::IsPrimary(link));
-    link->tableLayout = new QoXMLDataTableLayout();
-    link->tableLayout->expanded = 1;
-    link->tableLayout->tableMode = 1;
+    link->TableLayout() = new QoXMLDataTableLayout();
+    link->GetTableLayout()->expanded = 1;
+    link->GetTableLayout()->tableMode = 1;
     QoXMLData* made = old->ConvertTo(QoXMLDataKind::Doctype, nullptr);
     ASSERT_NE(made, nullptr);
     const QoXMLDataNodeLink* madeLink = made->GetLink();
-    ASSERT_TRUE(madeLink != nullptr && !QoXMLDataNodeLink::IsPrimary(madeLink) && madeLink->tableLayout);
-    EXPECT_EQ(madeLink->tableLayout->expanded, 1);
-    EXPECT_EQ(madeLink->tableLayout->tableMode, 1);
+    ASSERT_TRUE(madeLink != nullptr && !QoXMLDataNodeLink::IsPrimary(madeLink) && madeLink->GetTableLayout());
+    EXPECT_EQ(madeLink->GetTableLayout()->expanded, 1);
+    EXPECT_EQ(madeLink->GetTableLayout()->tableMode, 1);
 }
 
 struct AllowCase

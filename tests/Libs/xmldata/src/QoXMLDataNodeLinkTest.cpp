@@ -103,7 +103,7 @@ TEST(QoXMLDataNodeLinkTest, SetEntityReferenceTellsTheProtector)
             EXPECT_EQ(protector.calls[i].object, entities[c.calls[i].second].GetPointer());
             EXPECT_EQ(protector.calls[i].store, store.GetPointer());
         }
-        EXPECT_EQ(link->entityReference.GetPointer(), entities[c.assigned].GetPointer());
+        EXPECT_EQ(link->GetEntityReference().GetPointer(), entities[c.assigned].GetPointer());
         // The link holds one reference on what it refers to, and none on what it dropped.
         for (int e = 1; e <= 2; ++e)
             EXPECT_EQ(entities[e]->refCount, e == c.assigned ? 2u : 1u) << "entity " << e;
@@ -138,18 +138,18 @@ TEST(QoXMLDataNodeLinkTest, PrimaryAndSideData)
     EXPECT_FALSE(own->HasSideData());
 
     // Each side field alone counts as side data.
-    own->viewState = new QoXMLDataViewState();
+    own->ViewState() = new QoXMLDataViewState();
     EXPECT_TRUE(own->HasSideData());
-    delete own->viewState;
-    own->viewState = nullptr;
-    own->tableLayout = new QoXMLDataTableLayout();
+    delete own->GetViewState();
+    own->ViewState() = nullptr;
+    own->TableLayout() = new QoXMLDataTableLayout();
     EXPECT_TRUE(own->HasSideData());
-    delete own->tableLayout;
-    own->tableLayout = nullptr;
-    own->scopeRecord = new QoXMLDataScopeRecord();
+    delete own->GetTableLayout();
+    own->TableLayout() = nullptr;
+    own->ScopeRecord() = new QoXMLDataScopeRecord();
     EXPECT_TRUE(own->HasSideData());
-    delete own->scopeRecord;
-    own->scopeRecord = nullptr;
+    delete own->GetScopeRecord();
+    own->ScopeRecord() = nullptr;
     own->documentContext = new QoXMLDataDocumentContext();
     EXPECT_TRUE(own->HasSideData());
     delete own->documentContext;
@@ -169,15 +169,15 @@ TEST(QoXMLDataNodeLinkTest, CloneCopiesEverySideRecordAndSharesTheEntity)
     QoXMLDataEntityReference entity(new Entity());
     QoXMLDataElement owner(store.GetPointer());
     QoXMLDataNodeLink* source = NewOwnLink(store.GetPointer());
-    source->viewState = new QoXMLDataViewState();
-    source->viewState->flags = QoXMLDataViewState::FlagMarkedForOutput;
-    source->tableLayout = new QoXMLDataTableLayout();
-    source->tableLayout->width = 7;
-    source->tableLayout->height = 3;
-    source->scopeRecord = new QoXMLDataScopeRecord();
+    source->ViewState() = new QoXMLDataViewState();
+    source->GetViewState()->flags = QoXMLDataViewState::FlagMarkedForOutput;
+    source->TableLayout() = new QoXMLDataTableLayout();
+    source->GetTableLayout()->width = 7;
+    source->GetTableLayout()->height = 3;
+    source->ScopeRecord() = new QoXMLDataScopeRecord();
     QoXMLDataAttr langAttribute(store.GetPointer());
     QoXMLDataAttr* lang = &langAttribute;
-    source->scopeRecord->langAttribute = lang;
+    source->GetScopeRecord()->langAttribute = lang;
     source->documentContext = new QoXMLDataDocumentContext();
     source->documentContext->SetPropertyCode(12);
     source->documentContext->SetExpanded(true);
@@ -194,22 +194,22 @@ TEST(QoXMLDataNodeLinkTest, CloneCopiesEverySideRecordAndSharesTheEntity)
     EXPECT_EQ(copy->store, store.GetPointer());
     // The link adds no store reference (its installer does); the cloned member holds one.
     EXPECT_EQ(store->refCount, storeCount + 1);
-    EXPECT_EQ(copy->entityReference.GetPointer(), entity.GetPointer());
+    EXPECT_EQ(copy->GetEntityReference().GetPointer(), entity.GetPointer());
     EXPECT_EQ(entity->refCount, 3u);
     ASSERT_EQ(protector.calls.size(), 1u);
     EXPECT_EQ(protector.calls[0], (ProtectorCall{true, entity.GetPointer(), store.GetPointer(), nullptr}));
-    EXPECT_EQ(protector.calls[0].handle, &copy->entityReference);
+    EXPECT_EQ(protector.calls[0].handle, &copy->GetEntityReference());
 
-    ASSERT_NE(copy->viewState, nullptr);
-    EXPECT_NE(copy->viewState, source->viewState);
-    EXPECT_EQ(copy->viewState->flags, QoXMLDataViewState::FlagMarkedForOutput);
-    ASSERT_NE(copy->tableLayout, nullptr);
-    EXPECT_NE(copy->tableLayout, source->tableLayout);
-    EXPECT_EQ(copy->tableLayout->width, 7);
-    EXPECT_EQ(copy->tableLayout->height, 3);
-    ASSERT_NE(copy->scopeRecord, nullptr);
-    EXPECT_NE(copy->scopeRecord, source->scopeRecord);
-    EXPECT_EQ(copy->scopeRecord->langAttribute, lang);
+    ASSERT_NE(copy->GetViewState(), nullptr);
+    EXPECT_NE(copy->GetViewState(), source->GetViewState());
+    EXPECT_EQ(copy->GetViewState()->flags, QoXMLDataViewState::FlagMarkedForOutput);
+    ASSERT_NE(copy->GetTableLayout(), nullptr);
+    EXPECT_NE(copy->GetTableLayout(), source->GetTableLayout());
+    EXPECT_EQ(copy->GetTableLayout()->width, 7);
+    EXPECT_EQ(copy->GetTableLayout()->height, 3);
+    ASSERT_NE(copy->GetScopeRecord(), nullptr);
+    EXPECT_NE(copy->GetScopeRecord(), source->GetScopeRecord());
+    EXPECT_EQ(copy->GetScopeRecord()->langAttribute, lang);
     ASSERT_NE(copy->documentContext, nullptr);
     EXPECT_NE(copy->documentContext, source->documentContext);
     EXPECT_EQ(copy->documentContext->GetPropertyCode(), 12);
@@ -229,7 +229,7 @@ TEST(QoXMLDataNodeLinkTest, CloneCopiesEverySideRecordAndSharesTheEntity)
     EXPECT_EQ(protector.calls[0], (ProtectorCall{false, entity.GetPointer(), store.GetPointer(), nullptr}));
     QoXMLDataNodeLink::Free(copy);
     EXPECT_EQ(LinksInUse(), linksBefore);
-    EXPECT_EQ(source->tableLayout->width, 7);
+    EXPECT_EQ(source->GetTableLayout()->width, 7);
     EXPECT_EQ(source->documentContext->GetOwnerNode(), &owner);
 
     QoXMLDataNodeLink::Release(source);
@@ -289,15 +289,15 @@ TEST(QoXMLDataNodeLinkTest, CopyFromReplacesWhatALinkHeld)
     QoXMLDataEntityReference b(new Entity());
     QoXMLDataNodeLink* target = NewOwnLink(first.GetPointer());
     target->SetEntityReference(a);
-    target->scopeRecord = new QoXMLDataScopeRecord();
+    target->ScopeRecord() = new QoXMLDataScopeRecord();
     QoXMLDataNodeLink* source = NewOwnLink(second.GetPointer());
     source->SetEntityReference(b);
 
     RecordingProtector protector;
     target->CopyFrom(*source);
     EXPECT_EQ(target->store, second.GetPointer());
-    EXPECT_EQ(target->scopeRecord, nullptr);
-    EXPECT_EQ(target->entityReference.GetPointer(), b.GetPointer());
+    EXPECT_EQ(target->GetScopeRecord(), nullptr);
+    EXPECT_EQ(target->GetEntityReference().GetPointer(), b.GetPointer());
     EXPECT_EQ(a->refCount, 1u);
     EXPECT_EQ(b->refCount, 3u);
     ASSERT_EQ(protector.calls.size(), 2u);
@@ -308,7 +308,7 @@ TEST(QoXMLDataNodeLinkTest, CopyFromReplacesWhatALinkHeld)
     second->AddRef();
     first->ReleaseRef();
     target->CopyFrom(*target); // copying a link onto itself changes nothing
-    EXPECT_EQ(target->entityReference.GetPointer(), b.GetPointer());
+    EXPECT_EQ(target->GetEntityReference().GetPointer(), b.GetPointer());
     QoXMLDataNodeLink::Release(target);
     QoXMLDataNodeLink::Release(source);
     EXPECT_EQ(second->refCount, 1u);

@@ -302,7 +302,7 @@ TEST(QoXMLDataLinks, SideDataGivesAnOwnLinkAndLosingItGoesBackToTheSharedLink)
          [](QoXMLData& n)
          {
              n.GetOrCreateScopeRecord();
-             n.GetLink()->viewState = new QoXMLDataViewState();
+             n.GetLink()->ViewState() = new QoXMLDataViewState();
              n.DropScopeRecord();
          },
          [](QoXMLData& n) { n.DropViewState(); }},
@@ -310,7 +310,7 @@ TEST(QoXMLDataLinks, SideDataGivesAnOwnLinkAndLosingItGoesBackToTheSharedLink)
          [](QoXMLData& n)
          {
              n.GetOrCreateScopeRecord();
-             n.GetLink()->tableLayout = new QoXMLDataTableLayout();
+             n.GetLink()->TableLayout() = new QoXMLDataTableLayout();
              n.DropScopeRecord();
          },
          [](QoXMLData& n) { n.DropViewState(); }},

@@ -143,9 +143,9 @@ TEST(QoXMLDataWriteXML, MarkedOnly)
         ASSERT_NE(context, nullptr);
         link = node->GetLink();
         ASSERT_NE(link, nullptr);
-        if (link->viewState == nullptr)
-            link->viewState = new QoXMLDataViewState();
-        link->viewState->flags |= QoXMLDataViewState::FlagMarkedForOutput;
+        if (link->GetViewState() == nullptr)
+            link->ViewState() = new QoXMLDataViewState();
+        link->GetViewState()->flags |= QoXMLDataViewState::FlagMarkedForOutput;
     }
     QoXMLDataWriteOptions options = Options();
     options.markedOnly = 0x100; // tested as a byte: not set
