@@ -2,10 +2,12 @@
 
 #include "Libs/xmldata/src/QoXMLData.h"
 
+static_assert(sizeof(QoXMLDataDocumentContext) == 56, "a context is seven words: what few have is kept apart");
+
 QoXMLDataDocumentContext::QoXMLDataDocumentContext(const QoXMLDataDocumentContext& other)
-    : origin(other.origin), propertyCode(other.propertyCode),
-      flags(other.flags & (FlagDefaulted | FlagExpanded))
+    : propertyCode(other.propertyCode), flags(other.flags & (FlagDefaulted | FlagExpanded))
 {
+    SetOrigin(other.GetOrigin());
     if (other.rare != nullptr && !other.rare->idTable.empty())
         GetRare().idTable = other.rare->idTable;
     const QoXMLDataChildList& source = other.members;

@@ -50,8 +50,12 @@ public:
     // Callers that see the property code as the attribute type code of the node.
     int32_t GetAttributeType() const noexcept { return propertyCode; }
     void SetAttributeType(int32_t code) noexcept { propertyCode = code; }
-    QoXMLData* GetOrigin() const noexcept { return origin; }
-    void SetOrigin(QoXMLData* node) noexcept { origin = node; }
+    QoXMLData* GetOrigin() const noexcept { return rare != nullptr ? rare->origin : nullptr; }
+    void SetOrigin(QoXMLData* node)
+    {
+        if (node != nullptr || rare != nullptr)
+            GetRare().origin = node;
+    }
     QoXMLData* GetOwnerNode() const noexcept { return ownerNode; }
     void SetOwnerNode(QoXMLData* node) noexcept { ownerNode = node; }
 
@@ -69,11 +73,12 @@ public:
     bool HasMembers() const noexcept { return !members.IsEmpty(); }
 
 private:
-    // What few nodes have (the document node's ID table, the view's wrapped items): the information
-    // set gives a context to every element whose text it keeps as a member, so the common part stays
-    // small.
+    // What few nodes have (the document node's ID table, the view's wrapped items, the origin of a
+    // copy): the information set gives a context to every element whose text it keeps as a member, so
+    // the common part stays small.
     struct Rare
     {
+        QoXMLData* origin = nullptr;
         QoXMLDataIDTable idTable;
         std::map<std::u16string, QoSymbol> viewMap;
     };
@@ -82,7 +87,6 @@ private:
     Rare& GetRare();
 
     QoXMLDataChildList members;
-    QoXMLData* origin = nullptr;
     QoXMLData* ownerNode = nullptr; // not owned
     std::unique_ptr<Rare> rare;
     int32_t propertyCode = InitialPropertyCode;
