@@ -33,7 +33,8 @@ public:
             if (!PythonPeer::Available())
                 throw std::runtime_error(std::string(PythonPeer::Interpreter()) + " is not installed");
             auto started = std::make_unique<ChildProcess>(
-                std::vector<std::string>{PythonPeer::Interpreter(), "-I", "-c", "import sys\n" + program + loop});
+                std::vector<std::string>{PythonPeer::Interpreter(), "-I", "-c",
+                                         "import sys\n" + program + PythonPeer::rememberBuilt + loop});
             std::string first;
             if (!started->ReadLine(first) || first != "ready")
                 throw std::runtime_error("python3 failed: " + first);
@@ -64,7 +65,10 @@ public:
     }
 
 private:
+    // A program that imports xmlschema gets it remembering its built schemas (PythonPeer.h).
     static constexpr const char* loop = R"PY(
+if "xmlschema" in sys.modules:
+    remember_built(sys.modules["xmlschema"])
 print("ready", flush=True)
 while True:
     lines = []

@@ -71,6 +71,30 @@ inline std::string BytesFromHex(const std::string& h)
     return out;
 }
 
+// Python that makes xmlschema remember that a schema is built once it is: xmlschema asks it of every
+// schema its global maps hold (the schema for schemas' own among them) at each build and each
+// validation, and each time walks all their components, a third of what building a small schema
+// costs. Clearing the maps forgets what was remembered. Defines remember_built(xmlschema_module).
+inline constexpr const char rememberBuilt[] = R"PY(
+def remember_built(xmlschema):
+    import weakref
+    known = weakref.WeakSet()
+    built = xmlschema.XMLSchemaBase.built.fget
+    def remembered(schema):
+        if schema in known:
+            return True
+        if built(schema):
+            known.add(schema)
+            return True
+        return False
+    xmlschema.XMLSchemaBase.built = property(remembered)
+    clear = xmlschema.XsdGlobals.clear
+    def forgetting(maps, *args, **kwargs):
+        known.clear()
+        return clear(maps, *args, **kwargs)
+    xmlschema.XsdGlobals.clear = forgetting
+)PY";
+
 // Throws std::runtime_error with Python's error output when the program fails.
 inline std::vector<std::string> Run(const std::string& program, const std::vector<std::string>& input)
 {
@@ -87,7 +111,15 @@ lines = sys.stdin.read().split('\n')[:-1]
     const std::string dir = folder;
     const std::string script = dir + "/peer.py", in = dir + "/in.txt", err = dir + "/err.txt";
     {
-        std::ofstream(script) << prelude << program << '\n';
+        std::ofstream out(script);
+        out << prelude;
+        // A program that uses xmlschema finds it imported and remembering; one that cannot import
+        // it fails at its own import as before.
+        if (program.find("xmlschema") != std::string::npos)
+            out << rememberBuilt
+                << "try:\n    import xmlschema as _xmlschema\nexcept Exception:\n    _xmlschema = None\n"
+                   "if _xmlschema is not None:\n    remember_built(_xmlschema)\n";
+        out << program << '\n';
         std::ofstream lines(in);
         for (const std::string& line : input)
             lines << line << '\n';
