@@ -395,21 +395,16 @@ std::vector<int> SAX2CountValidates(const std::vector<std::string>& files, const
         int fds[2];
         if (pipe(fds) != 0)
             throw std::runtime_error("no pipe for SAX2Count");
-        const pid_t child = fork();
-        if (child < 0)
-            throw std::runtime_error("SAX2Count does not start");
-        if (child == 0)
-        {
-            dup2(fds[1], 2);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            close(fds[0]);
-            close(fds[1]);
-            execl("/usr/bin/SAX2Count", "SAX2Count", "-v=always", "-f", "-l", listPath.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t child =
+            QoSchemaPeers::SpawnPiped({"/usr/bin/SAX2Count", "-v=always", "-f", "-l", listPath.c_str()}, fds, 2, 1);
         close(fds[1]);
+        if (child < 0)
+        {
+            // As a child that ends at once naming no file: nothing to hope for from it.
+            close(fds[0]);
+            verdicts.push_back(-1);
+            continue;
+        }
         std::string pending;
         bool stalled = false, started = false, failed = false;
         for (;;)

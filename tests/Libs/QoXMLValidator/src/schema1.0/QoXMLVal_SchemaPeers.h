@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,27 @@
 
 namespace QoSchemaPeers
 {
+// Starts the program args[0] (a full path) with the arguments after it, its standard stream
+// `piped` on the writing end of the pipe fds and `silenced` on /dev/null, without a copy of this
+// process: a test program under the sanitizers maps gigabytes, whose page tables a fork copies (about
+// a twentieth of a suite's processor time went to that). The child's pid, or -1 when it does not
+// start (a program that is not there).
+inline pid_t SpawnPiped(std::vector<const char*> args, const int fds[2], int piped, int silenced)
+{
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], piped);
+    posix_spawn_file_actions_addopen(&actions, silenced, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    pid_t pid = -1;
+    const int failed =
+        posix_spawn(&pid, args[0], &actions, nullptr, const_cast<char* const*>(args.data()), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
 inline bool DOMCountAvailable()
 {
     return access("/usr/bin/DOMCount", X_OK) == 0;
@@ -92,23 +114,17 @@ inline bool RunDOMCountList(const std::vector<std::string>& instances, size_t fi
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("no pipe for DOMCount");
-    const std::string listArgument = "-f";
-    const pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("DOMCount does not start");
-    if (child == 0)
-    {
-        // stdbuf makes its standard output line-buffered, so that the lines before a stall arrive.
-        dup2(fds[1], 1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        close(fds[0]);
-        close(fds[1]);
-        execl("/usr/bin/stdbuf", "stdbuf", "-oL", "/usr/bin/DOMCount", "-l", "-v=always", "-n", "-s",
-              listArgument.c_str(), listPath.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // stdbuf makes its standard output line-buffered, so that the lines before a stall arrive.
+    const pid_t child = SpawnPiped({"/usr/bin/stdbuf", "-oL", "/usr/bin/DOMCount", "-l", "-v=always", "-n", "-s",
+                                    "-f", listPath.c_str()},
+                                   fds, 1, 2);
     close(fds[1]);
+    if (child < 0)
+    {
+        // As a child that ends at once: no verdicts, and the list is done with.
+        close(fds[0]);
+        return true;
+    }
     std::string pending;
     bool stalled = false;
     for (;;)
