@@ -30,6 +30,7 @@
 #include "io/store/QoXMLCatalog.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/KeptPythonPeer.h"
 #include "tests/support/PythonPeer.h"
 
 // The stride of a fixed sample of a suite: the given one, or 1 (every case) when QO_SAMPLE_WHOLE_SETS
@@ -392,12 +393,14 @@ protected:
     // Loads each schema (the schema for schemas is the built-in one; preload, when given, loads a
     // document's imports first and answers false when they do not load), runs the peer program over
     // all of them, and compares the lines of every schema both load, ours made by describe (Describe
-    // when not given). Differences must be listed.
+    // when not given). Differences must be listed. A kept peer, when given, answers in place of a
+    // process of the program's own; its program defines answer(lines).
     void
     CompareWithXmlschema(const std::vector<std::string>& paths, const KnownComponentDifference* known,
                          size_t knownCount, const char* program,
                          const std::function<bool(const std::string&)>& preload = nullptr,
-                         const std::function<std::set<std::string>(QoXMLVal_SchemaImpl*)>& describe = nullptr)
+                         const std::function<std::set<std::string>(QoXMLVal_SchemaImpl*)>& describe = nullptr,
+                         KeptPythonPeer* kept = nullptr)
     {
         if (!PythonPeer::Available())
         {
@@ -406,7 +409,7 @@ protected:
         std::vector<std::string> peerLines;
         try
         {
-            peerLines = PythonPeer::Run(program, paths);
+            peerLines = kept != nullptr ? kept->Ask(paths) : PythonPeer::Run(program, paths);
         }
         catch (const std::runtime_error& e)
         {

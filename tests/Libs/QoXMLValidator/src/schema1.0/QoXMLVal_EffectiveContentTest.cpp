@@ -73,7 +73,11 @@ protected:
         for (const KnownComponentDifference& k : knownDifferences)
             if (std::string(k.key) == "load")
                 listed.push_back(k);
-        CompareWithXmlschema(paths, listed.data(), listed.size(), peerProgram, preload, DescribeContent);
+        // One process for every comparison of the run: its start and the schema for schemas' build
+        // take more than most sets' own schemas.
+        static KeptPythonPeer kept(peerProgram);
+        CompareWithXmlschema(paths, listed.data(), listed.size(), peerProgram, preload, DescribeContent,
+                             &kept);
     }
 
     static std::string Content(const QoXMLVal_ComplexTypeDefinitionImpl* t)
