@@ -136,10 +136,14 @@ TEST_F(DesktopEntryTest, RewrittenOnlyWhenItNamesAnotherExecutable)
     const std::string second = MakeExecutable("second");
     ASSERT_TRUE(InstallDesktopEntry(Text(first)).written);
 
-    // An entry that names this executable stays as it is, even with the user's own lines in it.
+    // An entry that names this executable stays as it is, even with the user's own lines in it, and
+    // no database tool runs for it: none is on the path, and the start still succeeds.
     TempFolder::Write(EntryFile(), TempFolder::Read(EntryFile()) + "X-User-Note=kept\n");
     const std::string kept = TempFolder::Read(EntryFile());
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (xdg.folder / "home").c_str(), 1);
     QoDesktopEntryResult again = InstallDesktopEntry(Text(first));
+    setenv("PATH", path.c_str(), 1);
     EXPECT_TRUE(again.succeeded);
     EXPECT_FALSE(again.written);
     EXPECT_EQ(kept, TempFolder::Read(EntryFile()));
