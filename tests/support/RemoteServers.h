@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -84,21 +86,51 @@ inline void WriteWhole(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Starts the program through posix_spawn: the test program is sanitized, and a fork would copy
+// its page tables, shadow memory among them, only for the child to exec. Output and errors go to
+// the file that the file actions open as the standard output; the environment is the process's own
+// without the variables named. The process id, or -1 when it could not be started.
+inline pid_t Spawn(const std::vector<std::string>& arguments, const char* output, int flags,
+                   bool ownGroup = false, const std::vector<std::string>& without = {})
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        const std::string_view entry(*variable);
+        bool dropped = false;
+        for (const std::string& name : without)
+            dropped = dropped || (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+                                  entry[name.size()] == '=');
+        if (!dropped)
+            environment.push_back(*variable);
+    }
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output, flags, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup)
+    {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment.data()) != 0)
+        pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 inline bool RunQuietly(const std::vector<std::string>& arguments)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const pid_t pid = Spawn(arguments, "/dev/null", O_WRONLY);
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -120,22 +152,14 @@ public:
             reason = arguments[0] + " is not installed";
             return false;
         }
-        pid = ::fork();
-        if (pid == 0)
+        // The servers answer on loopback only: no proxy may stand between.
+        pid = Spawn(arguments, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, true,
+                    {"http_proxy", "https_proxy"});
+        if (pid <= 0)
         {
-            const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(log, 1);
-            ::dup2(log, 2);
-            ::setpgid(0, 0);
-            // The servers answer on loopback only: no proxy may stand between.
-            ::unsetenv("http_proxy");
-            ::unsetenv("https_proxy");
-            std::vector<char*> argv;
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
+            pid = -1;
+            reason = arguments[0] + " could not be started";
+            return false;
         }
         for (int i = 0; i < 200; ++i)
         {
