@@ -133,12 +133,18 @@ public:
         else if (document == nullptr && scannerCheckedDocument != nullptr)
             markedStores.fetch_sub(1, std::memory_order_relaxed);
         scannerCheckedDocument = document;
+        scannerCheckSerial =
+            document != nullptr ? markSerials.fetch_add(1, std::memory_order_relaxed) + 1 : 0;
     }
     bool IsScannerChecked(const QoXMLData* document) const
     {
         return document != nullptr && document == scannerCheckedDocument;
     }
     void ForgetScannerCheck() { MarkScannerChecked(nullptr); }
+    // A number of the mark, unique in the process (0 without one): while a store's number stays the
+    // same, nothing in its tree changed, so that what was worked out from its pooled texts, by where
+    // they lie, still holds; a store made later at the same address has another number.
+    uint64_t GetScannerCheckSerial() const { return scannerCheckSerial; }
     // Whether any store holds the mark: while none does (a scanner building a tree, say), a change
     // has no mark to take away.
     static bool AnyScannerChecked() noexcept { return markedStores.load(std::memory_order_relaxed) != 0; }
@@ -203,6 +209,8 @@ private:
     bool infosetBuilt = false;
     const QoXMLData* scannerCheckedDocument = nullptr;
     inline static std::atomic<uint32_t> markedStores{0};
+    uint64_t scannerCheckSerial = 0;
+    inline static std::atomic<uint64_t> markSerials{0};
     QoRefHandle<QoReferenceCounted> grammar;
     qovector<QoXMLData*> adoptedNodes;
     qovector<QoXMLDataElement*> includeElements;

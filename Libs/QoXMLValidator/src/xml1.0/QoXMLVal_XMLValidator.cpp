@@ -279,6 +279,65 @@ void QoXMLVal_XMLValidator_1_0::CheckName(const char16_t* text, long long length
     checked.text.assign(name);
 }
 
+void QoXMLVal_XMLValidator_1_0::CheckScannedName(const char16_t* text, bool ownTree)
+{
+    if (!ownTree || scannedStore == nullptr || !scannedStore->IsScannerChecked(scannedDocument) ||
+        text == nullptr || text[0] == 0)
+    {
+        CheckName(text, -1);
+        return;
+    }
+    // The scanner read the name as a Name. Over ASCII its tables (of either edition) and ours agree,
+    // so an ASCII name is a Name here too; any other unit goes to the full check. What the scanner
+    // does not test is the namespace rule for colons: one at most, with an NCName on either side.
+    const uint64_t serial = scannedStore->GetScannerCheckSerial();
+    const bool namespaces = (flags & FlagNamespaces) != 0;
+    // Pooled names lie a few units apart: the place is mixed before it picks a slot.
+    const uint64_t mixed =
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text) >> 1) * 0x9E3779B97F4A7C15ULL;
+    ScannedName& seen = scannedNames[static_cast<size_t>(mixed >> 56)];
+    if (seen.place == text && seen.serial == serial && seen.namespaces == namespaces)
+        return;
+    if (!ScannedNameNeedsCheck(text, namespaces))
+    {
+        seen = {text, serial, namespaces};
+        return;
+    }
+    CheckName(text, -1);
+}
+
+bool QoXMLVal_XMLValidator_1_0::ScannedNameNeedsCheck(const char16_t* text, bool namespaces)
+{
+    const char16_t* p = text;
+    while (*p != 0 && *p < 0x80 && *p != u':')
+        ++p;
+    if (*p == 0)
+        return false;
+    if (*p == u':' && namespaces && p != text)
+    {
+        // A Name starts with a name start character, so only the local part's first unit is left: an
+        // ASCII name start character other than the colon, and no colon after it.
+        const char16_t first = p[1];
+        if ((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z') || first == u'_')
+        {
+            ++p;
+            while (*p != 0 && *p < 0x80 && *p != u':')
+                ++p;
+            if (*p == 0)
+                return false;
+        }
+    }
+    else if (*p == u':' && !namespaces)
+    {
+        // Without namespaces a colon is a name character like any other.
+        while (*p != 0 && *p < 0x80)
+            ++p;
+        if (*p == 0)
+            return false;
+    }
+    return true;
+}
+
 void QoXMLVal_XMLValidator_1_0::CheckNameText(std::u16string_view name, const QoXMLCharsAndTokens* table,
                                               bool namespaces)
 {

@@ -25,6 +25,7 @@
 
 class QoXMLData;
 class QoXMLDataAttr;
+class QoXMLDataStore;
 class QoXMLVal_EntityResolver_1_0;
 class QoXMLVal_ReparseHandler;
 
@@ -188,6 +189,14 @@ public:
     QoSymbol& ResolveName(QoSymbol& out, const char16_t* text, long long length);
     void CheckName(const char16_t* text, long long length);
     void CheckNameText(std::u16string_view name, const QoXMLCharsAndTokens* table, bool namespaces);
+    // CheckName for the name of an element or attribute; ownTree tells that the node belongs to the
+    // document's own tree (see checkedParent). While the scanner's mark on that document holds (see
+    // scannedDocument), only what the scanner's Name production leaves open is tested here, and
+    // CheckName takes over for the rest.
+    void CheckScannedName(const char16_t* text, bool ownTree);
+    // Whether a name that the scanner read needs CheckName: a unit beyond ASCII, or with namespaces a
+    // colon that does not make a QName.
+    static bool ScannedNameNeedsCheck(const char16_t* text, bool namespaces);
     // Every CR LF pair and every lone CR become one LF; an empty text gives the empty symbol.
     static QoSymbol& NormalizeLineEnds(QoSymbol& out, const char16_t* text, long long length);
     bool ResetDeclarations();
@@ -389,6 +398,11 @@ private:
     // that node (the document or an element): the document's first character check covered them.
     // Null wherever the walk goes into text made elsewhere (replacement texts, entities, fragments).
     QoXMLData* checkedParent = nullptr;
+    // While the walk goes over a document that the scanner built and nobody changed since
+    // (QoXMLDataStore::IsScannerChecked), that document and its store; the mark is asked again for
+    // every name, so that a change during the walk ends the trust at once.
+    const QoXMLData* scannedDocument = nullptr;
+    const QoXMLDataStore* scannedStore = nullptr;
     int32_t declarationStart = -1;
     int32_t declarationLength = -1;
     std::unique_ptr<QoXMLVal_EntityResolver_1_0> resolver;
@@ -408,6 +422,16 @@ private:
         std::u16string text;
     };
     std::array<CheckedName, 256> checkedNames;
+    // Names of a scanned tree that passed CheckScannedName, by where their pooled text lies, with the
+    // number of the scanner's mark they passed under: the same place under the same mark holds the
+    // same text.
+    struct ScannedName
+    {
+        const char16_t* place = nullptr;
+        uint64_t serial = 0;
+        bool namespaces = false;
+    };
+    std::array<ScannedName, 256> scannedNames;
     // The whole expansion of each general entity parsed in content, in units.
     std::map<const void*, uint64_t> expandedLengths;
 };

@@ -207,7 +207,7 @@ void QoXMLVal_XMLValidator_1_0::Validate_attribute(QoXMLDataAttr* attribute, QoS
 {
     SetCurrentNode(attribute);
     const char16_t* name = attribute->GetName();
-    CheckName(name, -1);
+    CheckScannedName(name, checkedParent != nullptr && attribute->GetParent() == checkedParent);
     if ((flags & FlagNamespaces) != 0)
         CheckNamespaceAttribute(attribute);
     if (qvc::IsRepeatedAttribute(attribute, seen))
@@ -278,7 +278,7 @@ QoXMLDataAttr* QoXMLVal_XMLValidator_1_0::PrefixScope::Resolve(const Key& key, c
 }
 
 QoXMLDataAttr* QoXMLVal_XMLValidator_1_0::FindPrefixDeclaration(const QoXMLData* element,
-                                                               const QoXMLValNamePrefix& prefix)
+                                                                const QoXMLValNamePrefix& prefix)
 {
     const std::u16string_view text = prefix.View();
     PrefixScope* scope = prefixScope;

@@ -356,8 +356,23 @@ void QoXMLVal_XMLValidator_1_0::Validate_document(QoXMLData* document)
     // A document as the scanner built it, with no tree changed since, holds only characters that
     // the scanner took as XML 1.0 Chars: the check would find nothing.
     const QoXMLDataStore* store = document->GetStore();
-    if (store == nullptr || !store->IsScannerChecked(document))
+    const bool scanned = store != nullptr && store->IsScannerChecked(document);
+    if (!scanned)
         CheckCharacters(document);
+    // Names of that tree are the scanner's Names (CheckScannedName); a nested document answers for its own.
+    struct ScannedScope
+    {
+        QoXMLVal_XMLValidator_1_0& validator;
+        const QoXMLData* document;
+        const QoXMLDataStore* store;
+        ~ScannedScope()
+        {
+            validator.scannedDocument = document;
+            validator.scannedStore = store;
+        }
+    } scannedScope{*this, scannedDocument, scannedStore};
+    scannedDocument = scanned ? document : nullptr;
+    scannedStore = scanned ? store : nullptr;
     // The walk below need not check the characters of the tree's own nodes again.
     const qvw::NodeScope scope(checkedParent, document);
     QoXMLDataChildPos next = document->BeginChildren();
@@ -471,7 +486,7 @@ void QoXMLVal_XMLValidator_1_0::Validate_XMLDecl(QoXMLData* node)
 
 void QoXMLVal_XMLValidator_1_0::Validate_element(QoXMLData* element)
 {
-    CheckName(element->GetName(), -1);
+    CheckScannedName(element->GetName(), checkedParent == element);
     const bool namespaces = (flags & FlagNamespaces) != 0;
     if (namespaces)
     {

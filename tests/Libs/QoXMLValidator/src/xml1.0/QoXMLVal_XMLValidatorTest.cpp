@@ -494,6 +494,100 @@ TEST_F(ValidatorFixture, AScannedDocumentIsCheckedAgainAfterAnyChangeToItsTree)
     }
 }
 
+// The names of a scanned tree are the scanner's Names, read with its own tables (those of the fifth
+// edition here), not ours, and with no namespace rules: the walk must find in them what it finds in
+// the same tree once the mark is gone, with and without namespaces.
+TEST_F(ValidatorFixture, AScannedDocumentsNamesGetTheSameVerdictsAsAnEditedOnes)
+{
+    using V = QoXMLVal_XMLValidator_1_0;
+    struct Row
+    {
+        const char16_t* source;
+        int32_t plain;      // the record's kind without namespaces
+        int32_t namespaces; // and with them
+    };
+    const int32_t name = k_XMLWFC_XMLProduction;
+    const int32_t qname = k_XMLNC_NSProduction;
+    const Row rows[] = {
+        {u"<r xmlns:a='u'><a:e a:b='v' c='w'/></r>", 0, 0},
+        {u"<r><_e-1.x/></r>", 0, 0},
+        // Colons the namespace rules refuse, in element and attribute names.
+        {u"<r xmlns:a='u'><a:1e/></r>", 0, qname},
+        {u"<r xmlns:a='u'><a:-e/></r>", 0, qname},
+        {u"<r xmlns:a='u'><a:.e/></r>", 0, qname},
+        {u"<r xmlns:a='u'><a:b:c/></r>", 0, qname},
+        {u"<r><:e/></r>", 0, qname},
+        {u"<r xmlns:a='u'><a:/></r>", 0, qname},
+        {u"<r xmlns:a='u'><e a:1b='v'/></r>", 0, qname},
+        {u"<r><e :b='v'/></r>", 0, qname},
+        {u"<r xmlns:a='u'><e a::b='v'/></r>", 0, qname},
+        // Letters of both editions, and ones the scanner takes that our tables do not.
+        {u"<r xmlns:a='u'><a:\u00E9l\u00E8ve/></r>", 0, 0},
+        {u"<r><\u3400/></r>", name, qname},
+        {u"<r><e \u3400='v'/></r>", name, qname},
+        {u"<r xmlns:a='u'><a:\u3400/></r>", name, qname},
+        {u"<r><e\u00B7\u0300/></r>", 0, 0},
+        {u"<r><e\u2070/></r>", name, qname},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.source).ToUTF8String());
+        for (const bool namespaces : {false, true})
+        {
+            const uint32_t flags = V::FlagInstance | (namespaces ? uint32_t(V::FlagNamespaces) : 0u);
+            QoDTDOutcome outcomes[2];
+            for (const bool scanned : {true, false})
+            {
+                QoXMLScannerDriver driver(false);
+                NodeHolder doc(driver.ParseStringToEntityDocument(
+                    row.source, QoXMLScannerDriver::ModeDocument, false, nullptr, false));
+                ASSERT_NE(doc, nullptr);
+                if (!scanned)
+                    doc->GetStore()->ForgetScannerCheck();
+                ASSERT_EQ(doc->GetStore()->IsScannerChecked(doc.get()), scanned);
+                outcomes[scanned ? 0 : 1] = QoDTDRun([&] { validator.ValidateNode(doc.get(), flags); });
+            }
+            EXPECT_EQ(outcomes[0].kind, namespaces ? row.namespaces : row.plain) << namespaces;
+            EXPECT_EQ(outcomes[0].kind, outcomes[1].kind) << namespaces;
+            EXPECT_EQ(outcomes[0].clause, outcomes[1].clause) << namespaces;
+            EXPECT_EQ(outcomes[0].value, outcomes[1].value) << namespaces;
+        }
+    }
+}
+
+// What the walk learnt about a scanned tree's names holds for that mark and that mode only: the same
+// tree validated with namespaces after a run without, and a tree set back to the scanner's mark after
+// a change, are judged afresh.
+TEST_F(ValidatorFixture, WhatAScannedTreesNamesPassedHoldsOnlyForItsMarkAndMode)
+{
+    using V = QoXMLVal_XMLValidator_1_0;
+    QoXMLScannerDriver driver(false);
+    const auto parse = [&](const char16_t* text)
+    {
+        return NodeHolder(driver.ParseStringToEntityDocument(text, QoXMLScannerDriver::ModeDocument, false,
+                                                             nullptr, false));
+    };
+    const auto run = [&](QoXMLData* doc, uint32_t flags)
+    { return QoDTDRun([&] { validator.ValidateNode(doc, flags); }).kind; };
+
+    NodeHolder colons = parse(u"<r xmlns:a='u'><a:1e/></r>");
+    ASSERT_NE(colons, nullptr);
+    EXPECT_EQ(run(colons.get(), V::FlagInstance), 0);
+    EXPECT_EQ(run(colons.get(), V::FlagInstance | V::FlagNamespaces), k_XMLNC_NSProduction);
+    EXPECT_EQ(run(colons.get(), V::FlagInstance), 0);
+
+    NodeHolder edited = parse(u"<r xmlns:a='u'><a:e/><e/></r>");
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(run(edited.get(), V::FlagInstance | V::FlagNamespaces), 0);
+    QoXMLData* e = QoDTDFindNode(edited->GetFirstChildElement(), QoXMLDataKind::Element, u"e");
+    ASSERT_NE(e, nullptr);
+    e->SetName(u"a:1e");
+    EXPECT_FALSE(edited->GetStore()->IsScannerChecked(edited.get()));
+    edited->GetStore()->MarkScannerChecked(edited.get());
+    EXPECT_EQ(run(edited.get(), V::FlagInstance), 0);
+    EXPECT_EQ(run(edited.get(), V::FlagInstance | V::FlagNamespaces), k_XMLNC_NSProduction);
+}
+
 // The walk may trust a scanned tree only because the scanner takes no document with a character
 // that the check would refuse, wherever the character stands.
 TEST(ScannerCheckedMark, TheScannerRefusesEveryCharacterTheCheckRefuses)
