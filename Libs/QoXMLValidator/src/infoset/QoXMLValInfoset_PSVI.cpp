@@ -33,7 +33,7 @@ QoReferenceCounted* LookUpSchemaDocument(const QoSymbol& component)
 } // namespace
 
 // The document a component comes from, as the store counts it: the component's entity.
-QoReferenceCounted* SchemaDocumentOf(const QoSymbol& component)
+inline QoReferenceCounted* SchemaDocumentOf(const QoSymbol& component)
 {
     QoSymbolImpl* key = component.GetPointer();
     if (activeMemo == nullptr || key == nullptr)
@@ -105,9 +105,34 @@ int QoXMLValInfoset_PSVIImpl::DocumentSlot(const QoSymbol* field) const
                                                                       : -1;
 }
 
-QoReferenceCounted*& QoXMLValInfoset_PSVIImpl::DocumentOfSlot(int slot)
+static_assert(alignof(QoReferenceCounted) > 3, "a document's address leaves the two low bits of the word free");
+
+QoReferenceCounted* QoXMLValInfoset_PSVIImpl::DocumentOfSlot(int slot) const
 {
-    return slot < 2 ? documents[slot] : GetRare().memberDocument;
+    return slot == 0 ? DeclarationDocument() : slot == 1 ? TypeDocument() : MemberDocument();
+}
+
+void QoXMLValInfoset_PSVIImpl::SetDocuments(QoReferenceCounted* declarationDocument,
+                                            QoReferenceCounted* typeDocument)
+{
+    uintptr_t where = 0;
+    if (typeDocument != declarationDocument)
+    {
+        where = typeDocument == nullptr ? TypeDocumentNone : TypeDocumentApart;
+        if (where == TypeDocumentApart)
+            GetRare().typeDocument = typeDocument;
+    }
+    documents = reinterpret_cast<uintptr_t>(declarationDocument) | where;
+}
+
+void QoXMLValInfoset_PSVIImpl::SetDocumentOfSlot(int slot, QoReferenceCounted* document)
+{
+    if (slot == 0)
+        SetDocuments(document, TypeDocument());
+    else if (slot == 1)
+        SetDocuments(DeclarationDocument(), document);
+    else
+        GetRare().memberDocument = document;
 }
 
 QoXMLValInfoset_PSVIImpl::Rare& QoXMLValInfoset_PSVIImpl::GetRare()
@@ -121,10 +146,16 @@ void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store, uint64
 {
     if (store == nullptr)
         return;
+    // Nearly every record: the declaration and the type from one document, no member type.
+    if ((documents & TypeDocumentBits) == 0 && rare == nullptr)
+    {
+        store->RetainObject(DeclarationDocument(), 2 * perDocument);
+        return;
+    }
     // The components mostly come from one document: a run of equal documents is counted at once.
     QoReferenceCounted* run = nullptr;
     uint64_t count = 0;
-    for (QoReferenceCounted* document : {documents[0], documents[1], MemberDocument()})
+    for (QoReferenceCounted* document : {DeclarationDocument(), TypeDocument(), MemberDocument()})
     {
         if (document == nullptr)
             continue;
@@ -145,7 +176,7 @@ void QoXMLValInfoset_PSVIImpl::ReleaseSchemaReferences(QoXMLDataStore* store) co
 {
     if (store == nullptr)
         return;
-    for (QoReferenceCounted* document : {documents[0], documents[1], MemberDocument()})
+    for (QoReferenceCounted* document : {DeclarationDocument(), TypeDocument(), MemberDocument()})
         if (document)
             store->ReleaseObject(document);
 }
@@ -174,9 +205,9 @@ void QoXMLValInfoset_PSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
     QoReferenceCounted* newDocument = nullptr;
     if (slot >= 0)
     {
-        QoReferenceCounted*& document = DocumentOfSlot(slot);
-        oldDocument = document;
-        document = newDocument = qovalidator_detail::SchemaDocumentOf(newValue);
+        oldDocument = DocumentOfSlot(slot);
+        newDocument = qovalidator_detail::SchemaDocumentOf(newValue);
+        SetDocumentOfSlot(slot, newDocument);
     }
     QoXMLDataStore* store = isComponent ? qovalidator_detail::StoreOfItem(item) : nullptr;
     if (store == nullptr)
@@ -196,18 +227,18 @@ void QoXMLValInfoset_PSVIImpl::SetFirstComponent(int slot, const QoSymbol& compo
     QoSymbol& field = slot == 0 ? declaration : slot == 1 ? typeDefinition : GetRare().memberTypeDefinition;
     // Nothing to move from: the reference goes to the new document alone.
     field = component;
-    QoReferenceCounted*& document = DocumentOfSlot(slot);
-    document = qovalidator_detail::SchemaDocumentOf(component);
+    QoReferenceCounted* document = qovalidator_detail::SchemaDocumentOf(component);
+    SetDocumentOfSlot(slot, document);
     if (store != nullptr)
         store->RetainObject(document);
 }
 
 // ---- element records ----
 
-static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 64,
-              "an element record is eight words: the rarely used record holds what most elements lack");
-static_assert(sizeof(QoXMLValInfoset_AttributePSVIImpl) == 64,
-              "an attribute record is eight words: the rarely used record holds what most attributes lack");
+static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 56,
+              "an element record is seven words: the rarely used record holds what most elements lack");
+static_assert(sizeof(QoXMLValInfoset_AttributePSVIImpl) == 56,
+              "an attribute record is seven words: the rarely used record holds what most attributes lack");
 
 const QoSymbolImplClass* QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass()
 {

@@ -71,13 +71,15 @@ public:
 
 protected:
     // What few records have, made when first written: the member type definition of a union's value
-    // with its schema document, an origin other than OriginSpecified (and, on an element, what its
+    // with its schema document, the type definition's schema document where it is neither the
+    // declaration's nor none, an origin other than OriginSpecified (and, on an element, what its
     // class adds).
     struct Rare
     {
         virtual ~Rare() = default;
         QoSymbol memberTypeDefinition;
         QoReferenceCounted* memberDocument = nullptr;
+        QoReferenceCounted* typeDocument = nullptr;
         int32_t origin = OriginSpecified;
     };
 
@@ -93,13 +95,28 @@ protected:
     QoSymbol typeDefinition;
 
 private:
-    // The schema documents of declaration and typeDefinition (the member type's is in the rarely used
-    // record), taken when each was set: the references go back to them even after the components'
-    // schema has gone.
-    QoReferenceCounted* documents[2] = {nullptr, nullptr};
-    int DocumentSlot(const QoSymbol* field) const;
-    QoReferenceCounted*& DocumentOfSlot(int slot);
+    // The schema documents of declaration (slot 0), typeDefinition (1) and the member type (2), taken
+    // when each was set: the references go back to them even after the components' schema has gone.
+    // The word holds the declaration's; its low bits tell where the type definition's is: the same
+    // document (nearly every record), none (a built-in type) or the rarely used record.
+    static constexpr uintptr_t TypeDocumentNone = 1;
+    static constexpr uintptr_t TypeDocumentApart = 2;
+    static constexpr uintptr_t TypeDocumentBits = 3;
+    uintptr_t documents = 0;
+    QoReferenceCounted* DeclarationDocument() const
+    {
+        return reinterpret_cast<QoReferenceCounted*>(documents & ~TypeDocumentBits);
+    }
+    QoReferenceCounted* TypeDocument() const
+    {
+        const uintptr_t where = documents & TypeDocumentBits;
+        return where == 0 ? DeclarationDocument() : where == TypeDocumentNone ? nullptr : rare->typeDocument;
+    }
     QoReferenceCounted* MemberDocument() const { return rare != nullptr ? rare->memberDocument : nullptr; }
+    int DocumentSlot(const QoSymbol* field) const;
+    QoReferenceCounted* DocumentOfSlot(int slot) const;
+    void SetDocuments(QoReferenceCounted* declarationDocument, QoReferenceCounted* typeDocument);
+    void SetDocumentOfSlot(int slot, QoReferenceCounted* document);
 
 protected:
     int32_t GetOrigin() const { return rare != nullptr ? rare->origin : OriginSpecified; }

@@ -341,6 +341,103 @@ TEST(PostValidationRecords, ComponentsCountedAtAttachmentCountAsSetWithTheItem)
     }
 }
 
+// Each component's own schema document is counted and given back, whichever document another
+// component of the record names: the type definition's the declaration's, none (a built-in type) or
+// another, and one component replaced after the other. Every step is set with the node's item, so
+// that the store counts each field once; attached, the record counts each once more; detached (and,
+// for records made fresh, counted at attachment) it gives back one of each.
+TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre)
+{
+    const QoSymbol first = MakeSchemaDocument(u"file:///first.xsd");
+    const QoSymbol second = MakeSchemaDocument(u"file:///second.xsd");
+    const QoSymbol none;
+    struct Step
+    {
+        int slot; // declaration 0, type definition 1, member type definition 2
+        const QoSymbol* document;
+    };
+    struct Row
+    {
+        const char* what;
+        bool element;
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"type of the declaration's document", true, {{0, &first}, {1, &first}}},
+        {"built-in type", true, {{0, &first}, {1, &none}}},
+        {"built-in type of an attribute", false, {{0, &first}, {1, &none}}},
+        {"type of another document", true, {{0, &first}, {1, &second}}},
+        {"type alone", false, {{1, &second}}},
+        {"type first, then a declaration of another", true, {{1, &first}, {0, &second}}},
+        {"declaration replaced by one of the type's", true, {{0, &first}, {1, &second}, {0, &second}}},
+        {"declaration replaced by one without", false, {{0, &first}, {1, &first}, {0, &none}}},
+        {"type replaced by the declaration's", true, {{0, &first}, {1, &second}, {1, &first}}},
+        {"type replaced by a built-in, then by another", false, {{0, &second}, {1, &second}, {1, &none}, {1, &first}}},
+        {"member type beside a built-in type", true, {{0, &first}, {1, &none}, {2, &second}}},
+        {"all three apart", false, {{0, &first}, {1, &second}, {2, &first}, {0, &second}}},
+    };
+    const int declarationIds[2] = {QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
+                                   QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration};
+    const int typeIds[2] = {QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition,
+                            QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition};
+    const int memberIds[2] = {QoXMLValInfoset_AttributePSVIImpl::PropertyMemberTypeDefinition,
+                              QoXMLValInfoset_ElementPSVIImpl::PropertyMemberTypeDefinition};
+    for (const Row& row : rows)
+    {
+        NodeHolder document = NewDocument();
+        QoXMLData* root = document->AppendNewElement(u"root", nullptr);
+        QoXMLData* node = row.element ? root : root->AppendNewAttribute(u"a", u"1");
+        QoXMLDataStore* store = document->GetStore();
+        const QoInfoset_InformationItem item = row.element ? QoInfoset_InformationItem::MakeElementItem(node, nullptr)
+                                                           : QoInfoset_InformationItem::FromAttributeNode(node);
+        const int ids[3] = {declarationIds[row.element], typeIds[row.element], memberIds[row.element]};
+        QoSymbol record;
+        const QoSymbol* fields[3] = {nullptr, nullptr, nullptr};
+        QoSymbol components[3];
+        auto expect = [&](uint64_t times, const char* when) {
+            for (const QoSymbol* d : {&first, &second})
+            {
+                uint64_t named = 0;
+                for (const QoSymbol* field : fields)
+                    named += field == d ? 1 : 0;
+                EXPECT_EQ(CountIn(store, *d), named * times) << row.what << ", " << when;
+            }
+        };
+        for (const Step& step : row.steps)
+        {
+            components[step.slot] = MakeComponent(*step.document);
+            if (row.element)
+                SetElementPSVIProperty(record, ids[step.slot], components[step.slot], item);
+            else
+                SetAttributePSVIProperty(record, ids[step.slot], components[step.slot], item);
+            fields[step.slot] = step.document;
+            expect(1, "set");
+        }
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_TRUE(Record(record)->GetProperty(ids[slot]).IsSame(components[slot])) << row.what;
+        AttachPSVI(item, record);
+        expect(2, "attached");
+        ResetPSVI(item, false);
+        expect(1, "detached");
+
+        // The same components given to a fresh record and counted when it is attached.
+        QoSymbol fresh;
+        if (row.element)
+            SetElementPSVIFlag(fresh, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, false);
+        else
+            SetAttributePSVIInt(fresh, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
+                                QoXMLValInfoset_PSVIImpl::OriginSpecified);
+        auto* impl = static_cast<QoXMLValInfoset_PSVIImpl*>(fresh.GetPointer());
+        for (int slot = 0; slot < 3; ++slot)
+            if (fields[slot])
+                impl->SetFirstComponent(slot, components[slot], nullptr);
+        AttachRecord(node, fresh, impl, true);
+        expect(3, "fresh, attached");
+        ResetPSVI(item, false);
+        expect(2, "fresh, detached");
+    }
+}
+
 // A copied node has not been validated: its copy carries no record.
 TEST(PostValidationRecords, CopiesOfNodesCarryNone)
 {
