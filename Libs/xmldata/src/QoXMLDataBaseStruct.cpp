@@ -49,7 +49,9 @@ void AddMoveRecord(QoXMLUndoStep* undo, QoXMLDataChildPos entry, QoXMLData* pare
 
 QoXMLDataBaseStruct::~QoXMLDataBaseStruct()
 {
-    DestroyChildren();
+    // A tree's teardown empties every list below the one it walks before that node goes.
+    if (!children.IsEmpty())
+        DestroyChildren();
 }
 
 void QoXMLDataBaseStruct::DestroyChildren() noexcept
