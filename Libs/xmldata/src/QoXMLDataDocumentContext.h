@@ -75,7 +75,7 @@ public:
 private:
     // What few nodes have (the document node's ID table, the view's wrapped items, the origin of a
     // copy): the information set gives a context to every element whose text it keeps as a member, so
-    // the common part stays small.
+    // the common record stays small.
     struct Rare
     {
         QoXMLData* origin = nullptr;

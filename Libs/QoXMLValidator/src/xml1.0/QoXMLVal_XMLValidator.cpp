@@ -315,7 +315,7 @@ bool QoXMLVal_XMLValidator_1_0::ScannedNameNeedsCheck(const char16_t* text, bool
         return false;
     if (*p == u':' && namespaces && p != text)
     {
-        // A Name starts with a name start character, so only the local part's first unit is left: an
+        // A Name starts with a name start character, so only the local name's first unit is left: an
         // ASCII name start character other than the colon, and no colon after it.
         const char16_t first = p[1];
         if ((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z') || first == u'_')
