@@ -53,6 +53,18 @@ const QoXMLValInfoset_PSVIImpl* Record(const QoSymbol& symbol)
     return static_cast<const QoXMLValInfoset_PSVIImpl*>(symbol.GetPointer());
 }
 
+// Makes record an element's or an attribute's record as the validator starts one, by a first write
+// that sets no component, and gives it for the components to be set directly.
+QoXMLValInfoset_PSVIImpl* NewBlankRecord(QoSymbol& record, bool element)
+{
+    if (element)
+        SetElementPSVIFlag(record, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, false);
+    else
+        SetAttributePSVIInt(record, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
+                            QoXMLValInfoset_PSVIImpl::OriginSpecified);
+    return static_cast<QoXMLValInfoset_PSVIImpl*>(record.GetPointer());
+}
+
 // The property table: what each id of a fresh record reads, and whether setting it is kept.
 TEST(PostValidationRecords, PropertyTable)
 {
@@ -311,12 +323,7 @@ TEST(PostValidationRecords, ComponentsCountedAtAttachmentCountAsSetWithTheItem)
             QoXMLData* node = row.element ? root : root->AppendNewAttribute(u"a", u"1");
             QoXMLDataStore* store = document->GetStore();
             QoSymbol record;
-            if (row.element)
-                SetElementPSVIFlag(record, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, false);
-            else
-                SetAttributePSVIInt(record, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
-                                    QoXMLValInfoset_PSVIImpl::OriginSpecified);
-            auto* impl = static_cast<QoXMLValInfoset_PSVIImpl*>(record.GetPointer());
+            QoXMLValInfoset_PSVIImpl* impl = NewBlankRecord(record, row.element);
             for (int slot = 0; slot < 3; ++slot)
                 if (row.documents[slot])
                     impl->SetFirstComponent(slot, MakeComponent(*row.documents[slot]), way == 0 ? store : nullptr);
@@ -422,12 +429,7 @@ TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre
 
         // The same components given to a fresh record and counted when it is attached.
         QoSymbol fresh;
-        if (row.element)
-            SetElementPSVIFlag(fresh, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, false);
-        else
-            SetAttributePSVIInt(fresh, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
-                                QoXMLValInfoset_PSVIImpl::OriginSpecified);
-        auto* impl = static_cast<QoXMLValInfoset_PSVIImpl*>(fresh.GetPointer());
+        QoXMLValInfoset_PSVIImpl* impl = NewBlankRecord(fresh, row.element);
         for (int slot = 0; slot < 3; ++slot)
             if (fields[slot])
                 impl->SetFirstComponent(slot, components[slot], nullptr);
