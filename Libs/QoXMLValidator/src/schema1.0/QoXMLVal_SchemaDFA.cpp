@@ -98,14 +98,19 @@ bool QoXMLVal_SchemaDFAQNameToken::AddTokenAndSubstitutes(
     QoXMLVal_SchemaDFANameSet& names, const QoDFAToken& token, QoDFAToken* clash,
     QoXMLVal_SchemaDFA& owner)
 {
-    const auto inserted =
-        names.try_emplace(QoXMLVal_SchemaDFANameKey{token.GetNamespace(), token.GetLocalName()}, token);
+    const auto* name = dynamic_cast<const QoXMLVal_SchemaDFAQNameToken*>(token.Get());
+    const std::u16string_view tokenNs = name ? std::u16string_view() : token.GetNamespace();
+    const std::u16string_view tokenName = name ? std::u16string_view() : token.GetLocalName();
+    const auto inserted = names.try_emplace(
+        name ? name->GetNameKey()
+             : QoXMLVal_SchemaDFANameKey{tokenNs, tokenName,
+                                         QoXMLVal_SchemaDFANameKey::HashOf(tokenNs, tokenName)},
+        token);
     if (!inserted.second && clash)
     {
         *clash = inserted.first->second;
         return false;
     }
-    const auto* name = dynamic_cast<const QoXMLVal_SchemaDFAQNameToken*>(token.Get());
     const QoXMLVal_SchemaDFAMembers* group = name ? name->GetMembers() : nullptr;
     if (!group)
         return true;
@@ -115,7 +120,7 @@ bool QoXMLVal_SchemaDFAQNameToken::AddTokenAndSubstitutes(
     for (const QoXMLVal_SchemaDFAMembers::Member& member : group->members)
     {
         const auto added =
-            names.try_emplace(QoXMLVal_SchemaDFANameKey{member.ns, member.localName}, token);
+            names.try_emplace(QoXMLVal_SchemaDFANameKey{member.ns, member.localName, member.nameHash}, token);
         if (!added.second && clash)
         {
             *clash = added.first->second;
@@ -250,6 +255,7 @@ std::shared_ptr<const QoXMLVal_SchemaDFAMembers> QoXMLVal_SchemaDFA::MembersOf(c
             ChargeSubstitutions(1);
             QoXMLVal_SchemaDFAMembers::Member entry{std::u16string(TextOf(member->name)),
                                                     std::u16string(TextOf(member->GetTargetNamespace())), m};
+            entry.nameHash = QoXMLVal_SchemaDFANameKey::HashOf(entry.ns, entry.localName);
             const std::u16string key = QoXMLVal_SchemaDFAMembers::Key(entry.localName, entry.ns);
             if (index->byKey.try_emplace(key, index->members.size()).second)
                 index->members.push_back(std::move(entry));
@@ -809,7 +815,8 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
     {
         std::u16string_view ns;
         std::u16string_view localName;
-        bool operator==(const Name&) const = default;
+        // The local name first: the names of one model mostly share their namespace.
+        bool operator==(const Name& other) const { return localName == other.localName && ns == other.ns; }
     };
     // A bit of a name's lengths and end characters: a name whose bit is not among a list's is not
     // in it, and is not compared.
@@ -995,9 +1002,8 @@ void QoXMLVal_SchemaDFA::CheckFirstSet(const QoDFABits& set, uint32_t skip)
     ChargeCheckWork(names.size() * wildcards.size());
     for (const auto& [key, t] : names)
     {
-        const auto [ns, localName] = key;
         for (const QoDFAToken& w : wildcards)
-            if (w.Matches(localName, ns))
+            if (w.Matches(key.localName, key.ns))
                 RaiseAmbiguity(t, w);
     }
 }
@@ -1021,9 +1027,8 @@ void QoXMLVal_SchemaDFA::CheckTokenGroups(const NameSet& aNames, const std::vect
         {
             if (const auto there = bNames.find(key); there != bNames.end())
                 RaiseAmbiguity(t, there->second);
-            const auto [ns, localName] = key;
             for (const QoDFAToken& w : bWildcards)
-                if (w.Matches(localName, ns))
+                if (w.Matches(key.localName, key.ns))
                     RaiseAmbiguity(t, w);
         }
     }
@@ -1037,8 +1042,7 @@ void QoXMLVal_SchemaDFA::CheckTokenGroups(const NameSet& aNames, const std::vect
                     RaiseAmbiguity(g, l);
             for (const auto& [key, r] : bNames)
             {
-                const auto [ns, localName] = key;
-                if (g.Matches(localName, ns))
+                if (g.Matches(key.localName, key.ns))
                     RaiseAmbiguity(g, r);
             }
         }

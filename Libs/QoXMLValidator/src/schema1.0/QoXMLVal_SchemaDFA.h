@@ -50,21 +50,29 @@ struct QoXMLVal_SchemaDFALimits
 // token of it.
 // A name of the ambiguity checks' sets: views into the token that brought it (its declaration's
 // name or its substitution group's member list), which the set holds as the value.
+// The key carries its hash, worked out once where the name is first known (a token, a member), so
+// that the sets' insertions, look-ups and rehashes do not hash the namespace and name again.
 struct QoXMLVal_SchemaDFANameKey
 {
     std::u16string_view ns;
     std::u16string_view localName;
-    bool operator==(const QoXMLVal_SchemaDFANameKey&) const = default;
+    size_t hash = 0;
+
+    static size_t HashOf(std::u16string_view ns, std::u16string_view localName) noexcept
+    {
+        const size_t a = std::hash<std::u16string_view>{}(ns);
+        const size_t b = std::hash<std::u16string_view>{}(localName);
+        return b ^ (a + 0x9e3779b97f4a7c15ull + (b << 6) + (b >> 2));
+    }
+    bool operator==(const QoXMLVal_SchemaDFANameKey& other) const
+    {
+        return hash == other.hash && localName == other.localName && ns == other.ns;
+    }
 };
 
 struct QoXMLVal_SchemaDFANameKeyHash
 {
-    size_t operator()(const QoXMLVal_SchemaDFANameKey& key) const noexcept
-    {
-        const size_t a = std::hash<std::u16string_view>{}(key.ns);
-        const size_t b = std::hash<std::u16string_view>{}(key.localName);
-        return b ^ (a + 0x9e3779b97f4a7c15ull + (b << 6) + (b >> 2));
-    }
+    size_t operator()(const QoXMLVal_SchemaDFANameKey& key) const noexcept { return key.hash; }
 };
 
 using QoXMLVal_SchemaDFANameSet =
@@ -77,6 +85,7 @@ struct QoXMLVal_SchemaDFAMembers
         std::u16string localName;
         std::u16string ns;
         QoSymbol declaration;
+        size_t nameHash = 0; // QoXMLVal_SchemaDFANameKey::HashOf(ns, localName)
     };
     std::vector<Member> members;
     std::unordered_map<std::u16string, size_t> byKey; // ns, U+0000, local name
@@ -132,6 +141,17 @@ public:
     const QoDFABits& GetPositions() const override { return positions; }
     void AddPosition(uint32_t position) override { positions.Insert(position); }
     const QoXMLVal_SchemaDFAMembers* GetMembers() const { return members.get(); }
+    // The name as a key of the checks' sets, its hash worked out when first asked (most tokens never
+    // enter a set).
+    QoXMLVal_SchemaDFANameKey GetNameKey() const
+    {
+        if (!nameHashed)
+        {
+            nameHash = QoXMLVal_SchemaDFANameKey::HashOf(ns, localName);
+            nameHashed = true;
+        }
+        return {ns, localName, nameHash};
+    }
     const QoXMLVal_SchemaDFAMembers* GetSubstitutionMembers() const override { return members.get(); }
     bool IsAbstract() const;
 
@@ -149,6 +169,8 @@ private:
     QoSymbol nsText;
     std::u16string_view localName;
     std::u16string_view ns;
+    mutable size_t nameHash = 0;
+    mutable bool nameHashed = false;
     QoDFABits positions;
     std::shared_ptr<const QoXMLVal_SchemaDFAMembers> members;
 };
