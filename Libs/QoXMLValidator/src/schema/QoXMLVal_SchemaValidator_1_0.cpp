@@ -695,9 +695,13 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
               !IsSchemaElement(element->GetParent(), u"schema") &&
               !IsSchemaElement(element->GetParent(), u"redefine")))
     {
-        // A particle that may occur zero times at most stands for nothing.
-        const char16_t* minText = element->GetAttributeValue(u"minOccurs", nullptr);
-        const char16_t* maxText = element->GetAttributeValue(u"maxOccurs", nullptr);
+        // A particle that may occur zero times at most stands for nothing. Both found in one walk.
+        static constexpr const char16_t* occurrenceNames[2] = {u"minOccurs", u"maxOccurs"};
+        static constexpr QoXSAttributeNames occurrences = QoXSAttributeNames::Of(occurrenceNames);
+        QoXMLData* stated[2];
+        FindAttributes(element, occurrences, stated);
+        const char16_t* minText = stated[0] ? stated[0]->GetText() : nullptr;
+        const char16_t* maxText = stated[1] ? stated[1]->GetText() : nullptr;
         if (minText && maxText && std::u16string_view(minText) == u"0" &&
             std::u16string_view(maxText) == u"0")
             return QoSymbol();

@@ -375,6 +375,9 @@ void QoXMLVal_ElementDeclarationImpl::CopyTo(QoXMLVal_SchemaComponentImpl& targe
     copy->disallowedSubstitutions = disallowedSubstitutions;
     copy->abstract = abstract;
     copy->form = form;
+    // Of the node, which the copy shares.
+    copy->statedForCheck = statedForCheck;
+    copy->statedForCheckKnown = statedForCheckKnown;
     // The copy resolves its type and head again.
     copy->stateFlags &= static_cast<uint8_t>(~StateResolved);
     copy->localType = localType;
@@ -391,11 +394,31 @@ void QoXMLVal_ElementDeclarationImpl::Raise(int32_t kind, const char16_t* clause
                          HoldSymbol(const_cast<QoXMLVal_ElementDeclarationImpl*>(this)), other);
 }
 
+namespace
+{
+// The attributes that the representation check tests, in the order it reports those a reference
+// must not have.
+enum CheckedAttribute
+{
+    CheckedNillable,
+    CheckedDefault,
+    CheckedFixed,
+    CheckedForm,
+    CheckedBlock,
+    CheckedType,
+    CheckedRef,
+    CheckedName,
+    CheckedCount
+};
+constexpr const char16_t* checkedNames[CheckedCount] = {u"nillable", u"default", u"fixed", u"form",
+                                                        u"block",    u"type",    u"ref",   u"name"};
+} // namespace
+
 void QoXMLVal_ElementDeclarationImpl::ReadAttributes()
 {
     if (!node)
         return;
-    // The attributes read here, found in one walk.
+    // The attributes read here, with those the representation check tests, found in one walk.
     enum
     {
         Ref,
@@ -406,13 +429,26 @@ void QoXMLVal_ElementDeclarationImpl::ReadAttributes()
         Abstract,
         Default,
         Fixed,
+        Type,
+        Name,
         Count
     };
-    static constexpr const char16_t* names[Count] = {u"ref",   u"form",     u"nillable", u"block",
-                                                     u"final", u"abstract", u"default",  u"fixed"};
+    static constexpr const char16_t* names[Count] = {u"ref",      u"form",    u"nillable", u"block", u"final",
+                                                     u"abstract", u"default", u"fixed",    u"type",  u"name"};
     QoXMLData* stated[Count];
     static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
     FindAttributes(node, asked, stated);
+    {
+        const std::pair<int, int> checked[] = {{Nillable, CheckedNillable}, {Default, CheckedDefault},
+                                               {Fixed, CheckedFixed},       {Form, CheckedForm},
+                                               {Block, CheckedBlock},       {Type, CheckedType},
+                                               {Ref, CheckedRef},           {Name, CheckedName}};
+        statedForCheck = 0;
+        for (const auto& [read, bit] : checked)
+            if (stated[read])
+                statedForCheck |= uint8_t(1u << bit);
+        statedForCheckKnown = true;
+    }
     QoXMLData* parentElement = node->GetParent();
     const bool topLevel = IsSchemaNamespaceElement(parentElement, u"schema");
     if (topLevel)
@@ -491,6 +527,10 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
         stateFlags |= StateResolved;
         return;
     }
+    static constexpr const char16_t* names[2] = {u"type", u"substitutionGroup"};
+    QoXMLData* stated[2];
+    static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
+    FindAttributes(node, asked, stated);
     // A long chain of heads is resolved from its far end, so that no resolution nests deeper than
     // one step whatever the chain's length; the walk ends where it meets a declaration again.
     {
@@ -499,7 +539,9 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
         QoXMLVal_ElementDeclarationImpl* at = this;
         while (chain.size() < elementChainLimit)
         {
-            QoXMLData* attribute = at->node ? at->node->FindAttribute(u"substitutionGroup") : nullptr;
+            QoXMLData* attribute = at == this ? stated[1]
+                                   : at->node ? at->node->FindAttribute(u"substitutionGroup")
+                                              : nullptr;
             QoSymbol local, ns;
             if (!attribute || !QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(AttributeValueText(attribute),
                                                                                attribute, local, ns))
@@ -537,10 +579,6 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
         return schemaValidator->LookUpQName(GetSchema(), attribute, q.localName, q.namespaceName, space,
                                             true);
     };
-    static constexpr const char16_t* names[2] = {u"type", u"substitutionGroup"};
-    QoXMLData* stated[2];
-    static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
-    FindAttributes(node, asked, stated);
     if (localType.GetPointer())
         typeDefinition = localType;
     else if (QoXMLData* typeAttribute = stated[0])
@@ -601,41 +639,36 @@ void QoXMLVal_ElementDeclarationImpl::CheckRepresentationConstraints()
     if (!node)
         return;
     // The attributes tested here, found in one walk; those a reference must not have come first, in
-    // the order they are reported.
-    enum
+    // the order they are reported. What ReadAttributes learnt of them tells when nothing here can
+    // fail (a name, no reference, not both value constraints, no type beside a local one), and then
+    // they are not walked again.
+    const auto has = [this](int bit) { return (statedForCheck >> bit) & 1; };
+    const bool passes = statedForCheckKnown && has(CheckedName) && !has(CheckedRef) &&
+                        !(has(CheckedDefault) && has(CheckedFixed)) &&
+                        !(localType.GetPointer() && has(CheckedType));
+    if (!passes)
     {
-        Nillable,
-        Default,
-        Fixed,
-        Form,
-        Block,
-        Type,
-        Ref,
-        Name,
-        Count
-    };
-    static constexpr const char16_t* names[Count] = {u"nillable", u"default", u"fixed", u"form",
-                                                     u"block",    u"type",    u"ref",   u"name"};
-    QoXMLData* stated[Count];
-    static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
-    FindAttributes(node, asked, stated);
-    if (stated[Default] && stated[Fixed])
-        Raise(k_Schema_src_element, u"1", QoSymbol(), __LINE__);
-    if (!stated[Ref])
-    {
-        if (!stated[Name])
-            Raise(k_Schema_src_element, u"2.1", QoSymbol(), __LINE__);
+        QoXMLData* stated[CheckedCount];
+        static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(checkedNames);
+        FindAttributes(node, asked, stated);
+        if (stated[CheckedDefault] && stated[CheckedFixed])
+            Raise(k_Schema_src_element, u"1", QoSymbol(), __LINE__);
+        if (!stated[CheckedRef])
+        {
+            if (!stated[CheckedName])
+                Raise(k_Schema_src_element, u"2.1", QoSymbol(), __LINE__);
+        }
+        else
+        {
+            if (typeDefinition.GetPointer())
+                Raise(k_Schema_src_element, u"2.2", QoSymbol(u"ref"), __LINE__, stated[CheckedRef]);
+            for (int i = CheckedNillable; i <= CheckedType; ++i)
+                if (stated[i])
+                    Raise(k_Schema_src_element, u"2.2", QoSymbol(checkedNames[i]), __LINE__, stated[i]);
+        }
+        if (localType.GetPointer() && stated[CheckedType])
+            Raise(k_Schema_src_element, u"3", QoSymbol(), __LINE__);
     }
-    else
-    {
-        if (typeDefinition.GetPointer())
-            Raise(k_Schema_src_element, u"2.2", QoSymbol(u"ref"), __LINE__, stated[Ref]);
-        for (int i = Nillable; i <= Type; ++i)
-            if (stated[i])
-                Raise(k_Schema_src_element, u"2.2", QoSymbol(names[i]), __LINE__, stated[i]);
-    }
-    if (localType.GetPointer() && stated[Type])
-        Raise(k_Schema_src_element, u"3", QoSymbol(), __LINE__);
     CheckComponentConstraints();
     // A named type is checked by the schema's pass over its globals, as in the resolution.
     for (const QoSymbol* held : {&typeDefinition, &annotation})

@@ -107,6 +107,11 @@ public:
     QoXMLVal_ElementDeclarationImpl() = default;
 
 private:
+    // The attributes of the element that the representation check tests, as ReadAttributes found
+    // them in its walk: bit i for the check's name i; known false until it has walked them.
+    uint8_t statedForCheck = 0;
+    bool statedForCheckKnown = false;
+
     bool HasHeadNamed(const char16_t* localName) const;
     // Whether test holds for a declaration on the chain of heads (this one not included).
     template <class Test> bool FindOnHeadChain(Test test) const;

@@ -360,17 +360,27 @@ void QoXMLVal_ParticleImpl::CopyTo(QoXMLVal_SchemaComponentImpl& target,
     copy->maxOccurs = maxOccurs;
     copy->isReference = isReference;
     copy->resolved = resolved;
+    copy->statesRef = statesRef; // of the node, which the copy shares
     copy->term = term;
 }
 
 void QoXMLVal_ParticleImpl::ReadAttributes()
 {
-    static constexpr const char16_t* names[2] = {u"minOccurs", u"maxOccurs"};
-    QoXMLData* stated[2];
+    static constexpr const char16_t* names[3] = {u"minOccurs", u"maxOccurs", u"ref"};
+    QoXMLData* stated[3];
     static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
     FindAttributes(node, asked, stated);
     minOccurs = stated[0] ? ParseOccurrence(stated[0]->GetText()) : 1;
     maxOccurs = stated[1] ? ParseOccurrence(stated[1]->GetText()) : 1;
+    if (node)
+        statesRef = stated[2] ? 1 : 0;
+}
+
+bool QoXMLVal_ParticleImpl::StatesRef()
+{
+    if (statesRef < 0)
+        statesRef = node && node->FindAttribute(u"ref") ? 1 : 0;
+    return statesRef == 1;
 }
 
 void QoXMLVal_ParticleImpl::ReadChildren()
@@ -378,7 +388,7 @@ void QoXMLVal_ParticleImpl::ReadChildren()
     if (!node)
         return;
     QoXMLVal_SchemaComponentImpl* owner = GetSchema();
-    const bool hasRef = node->FindAttribute(u"ref") != nullptr;
+    const bool hasRef = StatesRef();
     if (IsLocalName(node, u"all") || IsLocalName(node, u"choice") || IsLocalName(node, u"sequence"))
         term = QoXMLVal_ModelGroupImpl::CreateForItem(node, owner, validator);
     else if (IsLocalName(node, u"any"))
@@ -419,7 +429,7 @@ void QoXMLVal_ParticleImpl::ResolveReferencesWith(std::vector<QoSymbol>* deferre
     auto* v = AsSchemaValidator10(validator);
     if (!term.GetPointer() && node && v)
     {
-        QoXMLData* ref = node->FindAttribute(u"ref");
+        QoXMLData* ref = StatesRef() ? node->FindAttribute(u"ref") : nullptr;
         if (!ref)
             return;
         QoSymbol local, ns;
@@ -471,7 +481,7 @@ void QoXMLVal_ParticleImpl::CheckRepresentationConstraints()
         return;
     phaseFlags |= PhaseChecked;
     const QoSymbol self = HoldSymbol(this);
-    if (node && node->FindAttribute(u"ref"))
+    if (node && StatesRef())
     {
         // What a reference may not carry, in one walk of the attributes.
         static constexpr const char16_t* names[] = {u"name",  u"nillable", u"default", u"fixed",

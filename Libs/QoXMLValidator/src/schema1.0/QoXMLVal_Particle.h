@@ -117,8 +117,13 @@ public:
     QoSymbol term;
 
 private:
+    // Whether the element has a "ref" attribute: learnt with the occurrence attributes in one walk,
+    // or on first need by a phase that runs without them.
+    bool StatesRef();
+
     bool isReference = false;
     bool resolved = false;
+    int8_t statesRef = -1; // -1 not known yet, else 0 or 1
 };
 
 class QoXMLVal_ModelGroupImpl : public QoXMLVal_SchemaComponentImpl

@@ -135,6 +135,12 @@ TEST_F(ElementParticles, LocalDeclarationRules)
          k_Schema_cos_valid_default, "1"},
         {"<xs:complexType name='c'><xs:sequence><xs:element type='xs:int'/></xs:sequence></xs:complexType>",
          k_Schema_src_element, "2.1"},
+        {"<xs:complexType name='c'><xs:sequence><xs:element name='x' default='1' fixed='1'/></xs:sequence>"
+         "</xs:complexType>",
+         k_Schema_src_element, "1"},
+        {"<xs:complexType name='c'><xs:sequence><xs:element name='x' type='xs:int'><xs:simpleType>"
+         "<xs:restriction base='xs:int'/></xs:simpleType></xs:element></xs:sequence></xs:complexType>",
+         k_Schema_src_element, "3"},
         {"<xs:complexType name='c'><xs:sequence><xs:element name='x' type='t:missing'/></xs:sequence>"
          "</xs:complexType>",
          k_Schema_src_resolve, "4.2"},
