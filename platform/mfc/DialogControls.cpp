@@ -17,8 +17,8 @@
 #include <wx/graphics.h>
 #include <wx/headerctrl.h>
 #include <wx/listbox.h>
+#include <wx/nativewin.h>
 #include <wx/notebook.h>
-#include <wx/panel.h>
 #include <wx/popupwin.h>
 #include <wx/radiobut.h>
 #include <wx/renderer.h>
@@ -2015,8 +2015,10 @@ int CTabCtrl::InsertItem(int index, const TCITEMW* item)
     index = std::min(index, int(m_data.size()));
     std::u16string text = (item->mask & TCIF_TEXT) != 0 && item->pszText != nullptr ? item->pszText : u"";
     m_quiet = true;
-    // The page is an empty stand-in: the dialog's controls are the real pages.
-    book->InsertPage(size_t(index), new wxPanel(book), Wx(text), false);
+    // The page is an empty stand-in: the dialog's controls are the real pages. It is a widget without
+    // a window of its own, so that the page shown by a tab change does not come over the windows
+    // inside the control and take their clicks and focus.
+    book->InsertPage(size_t(index), new wxNativeWindow(book, wxID_ANY, gtk_fixed_new()), Wx(text), false);
     m_quiet = false;
     m_data.insert(m_data.begin() + index, (item->mask & TCIF_PARAM) != 0 ? item->lParam : 0);
     return index;

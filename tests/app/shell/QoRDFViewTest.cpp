@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -917,6 +918,106 @@ TEST_F(RDFViewWindowTest, RenameInPlaceIsOneUndoStep)
     window->UndoRedo(false);
     EXPECT_GE(RowOf(0, foaf + "Human"), 0);
     EXPECT_TRUE(document.modified);
+}
+
+namespace
+{
+// Every upper tab and both lower tabs of a class list at least two rows.
+const char* const Farm = "<?xml version=\"1.0\"?>\n"
+                         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+                         "         xmlns:rdfs=\"http://www.w3.org/2000/01/rdf-schema#\"\n"
+                         "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\"\n"
+                         "         xmlns:farm=\"http://example.org/farm#\">\n"
+                         "  <owl:Ontology rdf:about=\"http://example.org/farm\"/>\n"
+                         "  <owl:Ontology rdf:about=\"http://example.org/barn\"/>\n"
+                         "  <owl:Class rdf:about=\"http://example.org/farm#Animal\"/>\n"
+                         "  <owl:Class rdf:about=\"http://example.org/farm#Farmer\"/>\n"
+                         "  <owl:Class rdf:about=\"http://example.org/farm#Food\"/>\n"
+                         "  <owl:ObjectProperty rdf:about=\"http://example.org/farm#eats\">\n"
+                         "    <rdfs:domain rdf:resource=\"http://example.org/farm#Animal\"/>\n"
+                         "  </owl:ObjectProperty>\n"
+                         "  <owl:DatatypeProperty rdf:about=\"http://example.org/farm#weight\">\n"
+                         "    <rdfs:domain rdf:resource=\"http://example.org/farm#Animal\"/>\n"
+                         "  </owl:DatatypeProperty>\n"
+                         "  <owl:ObjectProperty rdf:about=\"http://example.org/farm#feeds\">\n"
+                         "    <rdfs:domain rdf:resource=\"http://example.org/farm#Farmer\"/>\n"
+                         "    <rdfs:domain rdf:resource=\"http://example.org/farm#Food\"/>\n"
+                         "  </owl:ObjectProperty>\n"
+                         "  <farm:Animal rdf:about=\"http://example.org/farm#cow\"/>\n"
+                         "  <farm:Animal rdf:about=\"http://example.org/farm#pig\"/>\n"
+                         "  <farm:Farmer rdf:about=\"http://example.org/farm#joe\"/>\n"
+                         "  <owl:AllDifferent>\n"
+                         "    <owl:distinctMembers rdf:parseType=\"Collection\">\n"
+                         "      <farm:Animal rdf:about=\"http://example.org/farm#cow\"/>\n"
+                         "      <farm:Animal rdf:about=\"http://example.org/farm#pig\"/>\n"
+                         "    </owl:distinctMembers>\n"
+                         "  </owl:AllDifferent>\n"
+                         "  <owl:AllDifferent>\n"
+                         "    <owl:distinctMembers rdf:parseType=\"Collection\">\n"
+                         "      <farm:Farmer rdf:about=\"http://example.org/farm#joe\"/>\n"
+                         "      <farm:Animal rdf:about=\"http://example.org/farm#cow\"/>\n"
+                         "    </owl:distinctMembers>\n"
+                         "  </owl:AllDifferent>\n"
+                         "</rdf:RDF>\n";
+} // namespace
+
+// After the user has chosen another tab, a click on a row other than the selected one selects it and
+// gives its grid the focus, in both rows and whichever tab was chosen before: the tabs' pages must
+// not come over the grids inside the tab controls. Delete then removes the row clicked.
+TEST_F(RDFViewWindowTest, AClickAfterATabChangeSelectsTheRowAndFocusesItsGrid)
+{
+    ASSERT_NE(OpenWindow("farm.rdf", Farm), nullptr);
+    ASSERT_TRUE(rebuilt);
+    ASSERT_EQ(window->GetTabs(0).size(), 5u);
+    const struct
+    {
+        int32_t row;
+        int32_t kind;
+    } choices[] = {
+        {0, QoRDFViewTabProperties},        {0, QoRDFViewTabInstances},  {0, QoRDFViewTabOntologies},
+        {0, QoRDFViewTabAllDifferent},      {0, QoRDFViewTabClasses},    {1, QoRDFViewTabClassProperties},
+        {1, QoRDFViewTabInstancesForClass}, {0, QoRDFViewTabProperties},
+    };
+    auto clickRow = [&](QoRDFView_GlobalsGrid* grid, int32_t row)
+    {
+        QoMovePointerTo(input, *grid, grid->GetCellRect(QoGridCellPos{2, row}, false).CenterPoint());
+        QoPumpFor(20);
+        input.MouseClick();
+        QoPumpUntil([&] { return grid->HasSelection() && grid->GetFirstSelected().row == row; });
+        QoPumpFor(20);
+    };
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << ", tab " << c.kind);
+        if (c.row == 1)
+        {
+            // The lower row lists what belongs to the class selected above.
+            clickRow(window->GetGrid(0), RowOf(0, "http://example.org/farm#Animal"));
+            ASSERT_EQ(URIOf(window->GetGrid(0)->GetCurrentNode()), "http://example.org/farm#Animal");
+        }
+        const std::vector<int32_t> kinds = window->GetTabs(c.row);
+        const auto index = std::find(kinds.begin(), kinds.end(), c.kind);
+        ASSERT_NE(index, kinds.end());
+        window->GetTabControl(c.row)->QoChoose(int(index - kinds.begin()));
+        QoPumpFor(30);
+        ASSERT_EQ(window->GetSelectedTab(c.row), c.kind);
+        QoRDFView_GlobalsGrid* grid = window->GetGrid(c.row);
+        ASSERT_GE(grid->GetRows().size(), 2u);
+        const int32_t before = grid->HasSelection() ? grid->GetFirstSelected().row : -1;
+        const int32_t target = before == 1 ? 0 : 1;
+        clickRow(grid, target);
+        ASSERT_TRUE(grid->HasSelection());
+        EXPECT_EQ(grid->GetFirstSelected().row, target);
+        EXPECT_EQ(CWnd::GetFocus(), grid);
+    }
+    // The last choice leaves the properties' second row selected by the click.
+    QoRDFView_GlobalsGrid* upper = window->GetGrid(0);
+    const std::string clicked = URIOf(upper->GetRowNode(upper->GetFirstSelected().row));
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_TRUE(window->CanDelete());
+    window->OnDelete();
+    EXPECT_LT(RowOf(0, clicked), 0) << clicked;
+    EXPECT_EQ(document.GetUndoManager()->GetUndoDepth(), 1);
 }
 
 // Delete removes every selected row of the upper grid in one undo step; Undo brings them all back.

@@ -16,6 +16,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/mfc/DialogControls.h"
 #include "platform/mfc/PopupFrames.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/LastError.h"
@@ -680,6 +681,64 @@ protected:
 BEGIN_MESSAGE_MAP(ClosingPopup, CWnd)
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
+
+// A window inside a tab control is pressed where it shows, whichever tab is shown and however it came
+// to be: the tabs' pages are the program's own windows, so nothing of the control may come over them.
+TEST(TabControlChildTest, AWindowInsideTheTabsTakesThePressesAfterEveryChangeOfTab)
+{
+    RecordingWnd frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, nullptr, u"tabs", WS_POPUP | WS_VISIBLE, CRect(40, 40, 440, 340), nullptr, 0));
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &frame, 5));
+    for (const char16_t* caption : {u"First", u"Second", u"Third"})
+        tabs.InsertItem(tabs.GetItemCount(), caption);
+    RecordingWnd inside;
+    ASSERT_TRUE(inside.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(10, 60, 390, 290), &tabs, 6));
+    QoPumpFor(50);
+    const struct
+    {
+        const char* change;
+        std::function<void()> run;
+    } changes[] = {
+        {"none", [] {}},
+        {"the user's choice", [&] { tabs.QoChoose(1); }},
+        {"a choice in code", [&] { tabs.SetCurSel(2); }},
+        {"the shown tab deleted", [&] { tabs.DeleteItem(2); }},
+        {"all deleted and one inserted",
+         [&]
+         {
+             tabs.DeleteAllItems();
+             tabs.InsertItem(0, u"New");
+         }},
+    };
+    wxUIActionSimulator input;
+    // Each press lands apart from the last, so that no two make a double click.
+    int x = 20;
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.change);
+        c.run();
+        QoPumpFor(50);
+        inside.received.clear();
+        x += 60;
+        POINT p{x, 80};
+        inside.ClientToScreen(&p);
+        input.MouseMove(p.x, p.y);
+        QoPumpFor(30);
+        input.MouseClick();
+        const bool pressed = QoPumpUntil([&] { return !inside.Of(WM_LBUTTONDOWN).empty(); });
+        EXPECT_TRUE(pressed);
+        if (pressed)
+        {
+            EXPECT_EQ(GET_X_LPARAM(inside.Of(WM_LBUTTONDOWN)[0].lParam), x);
+        }
+    }
+    inside.DestroyWindow();
+    tabs.DestroyWindow();
+    frame.DestroyWindow();
+    QoPumpFor(10);
+}
 
 // A pop-up kept on top is the toolkit's pop-up, named by its text as a frame is (the toolkit would
 // name it after the program); destroyed by a press on it, it leaves the screen at once and the
