@@ -163,8 +163,9 @@ public:
     void ValidateFragment(QoXMLData* fragment);
     void Validate_XMLDecl(QoXMLData* node);
     void Validate_element(QoXMLData* element);
-    // Without validity checks: attributes, then every child in turn.
-    void ValidateElementWithoutDeclaration(QoXMLData* element);
+    // Without validity checks: attributes, then every child in turn. Answers the number of prefixed
+    // attributes other than namespace declarations, the only ones that CheckAttributesUnique compares.
+    size_t ValidateElementWithoutDeclaration(QoXMLData* element);
     void CheckAttributesUnique(QoXMLData* element);
     // checked: the document's first character check went over the node already.
     void ValidateCharData(QoXMLData* node, bool checked = false);

@@ -50,6 +50,15 @@ std::u16string TextOf(const char16_t* text)
     return text != nullptr ? std::u16string(text) : std::u16string();
 }
 
+// An attribute name with a prefix (a colon after its first unit) that declares no namespace.
+bool IsPrefixedAttributeName(const char16_t* name)
+{
+    if (name == nullptr || QoXMLData::IsNamespaceDeclarationName(name))
+        return false;
+    const size_t colon = std::u16string_view(name).find(u':');
+    return colon != 0 && colon != std::u16string_view::npos;
+}
+
 // Restores the flags word when it ends, also by an exception.
 class FlagsSaver
 {
@@ -512,28 +521,39 @@ void QoXMLVal_XMLValidator_1_0::Validate_element(QoXMLData* element)
             qvw::Raise(this, k_XMLVC_ElementValid, __LINE__, u"undeclared", QoSymbol(element->GetName()),
                        element);
         declaration->ValidateElement(element, this, nullptr, -1);
+        if (namespaces)
+            CheckAttributesUnique(element);
+        return;
     }
-    else
-        ValidateElementWithoutDeclaration(element);
-    if (namespaces)
+    // The walk over the children counted the prefixed attributes: with fewer than two, nothing can
+    // clash, and the element's children are not gone over again.
+    const size_t prefixed = ValidateElementWithoutDeclaration(element);
+    if (namespaces && prefixed >= 2)
         CheckAttributesUnique(element);
 }
 
-void QoXMLVal_XMLValidator_1_0::ValidateElementWithoutDeclaration(QoXMLData* element)
+size_t QoXMLVal_XMLValidator_1_0::ValidateElementWithoutDeclaration(QoXMLData* element)
 {
     rootElementPending = false;
     QoSymbol seen;
+    size_t prefixed = 0;
     const ChildrenScope children(*this, element);
     const PrefixScope prefixes(*this, element);
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
         if (pos->node->IsAttribute())
-            Validate_attribute(static_cast<QoXMLDataAttr*>(pos->node), seen);
+        {
+            auto* attribute = static_cast<QoXMLDataAttr*>(pos->node);
+            Validate_attribute(attribute, seen);
+            if (qvw::IsPrefixedAttributeName(attribute->GetName()))
+                ++prefixed;
+        }
         else
             ValidateNode(pos->node, 0);
     }
     if (!element->HasChildren() && element->GetText() != nullptr && element->GetText()[0] != 0)
         ValidateCharData(element, checkedParent == element);
+    return prefixed;
 }
 
 void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
@@ -543,12 +563,7 @@ void QoXMLVal_XMLValidator_1_0::CheckAttributesUnique(QoXMLData* element)
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos) && prefixed < 2;
          pos = pos->next)
     {
-        const char16_t* name = pos->node->GetName();
-        if (!pos->node->IsAttribute() || QoXMLData::IsNamespaceDeclarationName(name))
-            continue;
-        const size_t colon =
-            name != nullptr ? std::u16string_view(name).find(u':') : std::u16string_view::npos;
-        if (colon != 0 && colon != std::u16string_view::npos)
+        if (pos->node->IsAttribute() && qvw::IsPrefixedAttributeName(pos->node->GetName()))
             ++prefixed;
     }
     if (prefixed < 2)

@@ -165,6 +165,41 @@ TEST_F(WalkFixture, EntityBombInContentEndsQuickly)
 // own declaration does not leak to its siblings. The walk remembers what it found at each element
 // whose children it goes over; the answers must be those of the walk up the tree every time, also
 // after the tree is changed between walks.
+TEST_F(WalkFixture, AttributesOfOneExpandedNameClashWhereverTheElementHasChildren)
+{
+    // The walk over an element's children counts its prefixed attributes for the clash test: elements
+    // with children, text and attributes that come after other children must be judged as alone.
+    constexpr uint32_t flags = V::FlagInstance | V::FlagNamespaces;
+    struct Row
+    {
+        const char16_t* document;
+        bool clash;
+    };
+    const Row rows[] = {
+        {u"<r xmlns:a='u' xmlns:b='u'><e a:x='1' b:x='2'><c/>text<c/></e></r>", true},
+        {u"<r xmlns:a='u' xmlns:b='u' a:x='1' b:x='2'><c><d/></c></r>", true},
+        {u"<r xmlns:a='u' xmlns:b='u'><e a:x='1' b:y='2'><c a:x='1'/><c b:x='1'/></e></r>", false},
+        {u"<r xmlns:a='u'><e xmlns:b='u' a:y='1' x='1' b:y='2'>text</e></r>", true},
+        {u"<r xmlns:a='u' xmlns:b='v'><e a:x='1' b:x='2'><c/></e></r>", false},
+        {u"<r xmlns:a='u' xmlns:b='u'><e a:x='1'><c b:x='2'/></e></r>", false},
+        {u"<r xmlns:a='u' xmlns:b='u'><e xmlns:c='u' a:x='1'><f b:z='1'><g a:x='1' c:x='2'/></f></e></r>",
+         true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QoString(row.document).ToUTF8String());
+        EXPECT_EQ(Walk(row.document, flags).kind, row.clash ? k_XMLNC_UniquenessOfAttributes : 0);
+    }
+    // An attribute linked after the element's children, as an edit may leave it.
+    Walk(u"<r xmlns:a='u' xmlns:b='u'><e a:x='1'><c/></e></r>", flags);
+    QoXMLData* e = document->GetFirstChildElement()->FindElementByName(u"e", false);
+    ASSERT_NE(e, nullptr);
+    e->AppendNewAttribute(u"b:x", u"2");
+    validator.Reset();
+    EXPECT_EQ(QoDTDRun([&] { validator.ValidateNode(document.get(), flags); }).kind,
+              k_XMLNC_UniquenessOfAttributes);
+}
+
 TEST_F(WalkFixture, PrefixesInScopeFollowTheDeclarationsAbove)
 {
     constexpr uint32_t flags = V::FlagInstance | V::FlagNamespaces;
