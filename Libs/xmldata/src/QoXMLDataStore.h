@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "Libs/qocore/QoReferenceCounted.h"
@@ -148,6 +149,19 @@ public:
     // Whether any store holds the mark: while none does (a scanner building a tree, say), a change
     // has no mark to take away.
     static bool AnyScannerChecked() noexcept { return markedStores.load(std::memory_order_relaxed) != 0; }
+    // Whether an attribute name ends as the schema-location hints' names do ("schemaLocation",
+    // "noNamespaceSchemaLocation", under any prefix or none).
+    static constexpr std::u16string_view HintNameEnding = u"chemaLocation";
+    static bool IsHintLikeAttributeName(const char16_t* name) noexcept
+    {
+        const std::u16string_view text = name != nullptr ? std::u16string_view(name) : std::u16string_view();
+        return text.size() >= HintNameEnding.size() &&
+               text.substr(text.size() - HintNameEnding.size()) == HintNameEnding;
+    }
+    // The attributes with such names that the scanner named in this store, over all its documents.
+    // While a document holds the mark, a walk of it that has met this many of them has met them all.
+    void NoteHintLikeAttribute() noexcept { ++hintLikeAttributes; }
+    uint64_t CountHintLikeAttributes() const noexcept { return hintLikeAttributes; }
 
     // --- namespace bookkeeping ---
     void AddNamespaceDeclaration(QoXMLDataAttr* attribute);
@@ -210,6 +224,7 @@ private:
     const QoXMLData* scannerCheckedDocument = nullptr;
     inline static std::atomic<uint32_t> markedStores{0};
     uint64_t scannerCheckSerial = 0;
+    uint64_t hintLikeAttributes = 0;
     inline static std::atomic<uint64_t> markSerials{0};
     QoRefHandle<QoReferenceCounted> grammar;
     qovector<QoXMLData*> adoptedNodes;

@@ -524,7 +524,17 @@ void QoXMLScannerXMLDataBuilder::OnName(QoXMLScannerState* state, uint64_t* /*po
         [[fallthrough]];
     case QoXMLDataKind::Attribute:
         if (current->GetParent() != nullptr && HasNoName(current))
+        {
             SetNameFromRange(current, state, match.start, match.end);
+            // Counted for the walks that look for schema-location hints (they stop once they have met
+            // as many); an attribute takes this way whatever its name. The name is the match's units
+            // (or fewer, cut at a zero unit), so a short match cannot end as a hint's name does.
+            if (kind == QoXMLDataKind::Attribute &&
+                MatchLength(match.start, match.end) >= QoXMLDataStore::HintNameEnding.size() &&
+                QoXMLDataStore::IsHintLikeAttributeName(current->GetName()))
+                if (QoXMLDataStore* store = current->GetStore())
+                    store->NoteHintLikeAttribute();
+        }
         return;
     case QoXMLDataKind::DefElement:
         if (state->declarationState == DeclElementName)

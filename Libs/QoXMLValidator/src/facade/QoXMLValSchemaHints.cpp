@@ -127,6 +127,22 @@ bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXM
     QoXMLValSchemaHintMap own;
     if (!map && list)
         map = &own;
+    // In a document as the scanner built it (its store's mark, which any change takes away), every
+    // attribute whose name could be a hint's was counted as it was named: once the walk has met that
+    // many, no hint is left below.
+    bool counted = false;
+    uint64_t hintLike = 0;
+    if (recurse)
+    {
+        const QoXMLDataStore* store = element->GetStore();
+        if (store != nullptr && store->IsScannerChecked(TreeRoot(element)))
+        {
+            counted = true;
+            hintLike = store->CountHintLikeAttributes();
+        }
+    }
+    if (counted && hintLike == 0)
+        return false;
     bool found = false;
     try
     {
@@ -154,6 +170,8 @@ bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXM
                 }
                 if (!child->IsAttribute())
                     continue;
+                if (counted && hintLike != 0 && QoXMLDataStore::IsHintLikeAttributeName(child->GetName()))
+                    --hintLike;
                 // The local name first: the namespace of a prefixed name is looked up through the scopes.
                 // Its first letter tells most attributes apart without measuring either text.
                 const char16_t* local = child->GetLocalName();
@@ -173,7 +191,7 @@ bool FindSchemaLocationHints(QoXMLData* node, QoXMLValSchemaHintList* list, QoXM
             if (single)
                 found = ParseNoNamespaceSchemaLocation(single, list, map) || found;
             // Asked only whether there is a hint, the first one answers.
-            if (!recurse || (found && !list))
+            if (!recurse || (found && !list) || (counted && hintLike == 0))
                 break;
         }
     }

@@ -256,11 +256,17 @@ TEST_F(SchemaHints, AskingStopsAtTheFirstHintAndListingReadsTheWholeTree)
          "<s><t xsi:noNamespaceSchemaLocation='c.xsd'/></s><s xsi:schemaLocation='urn:c c.xsd'/></r>",
          true, "urn:a urn:b - urn:c", false},
         // A faulty value below the first hint: asking ends before it, listing meets it.
-        {"<r xsi:noNamespaceSchemaLocation='n.xsd'><s><t xsi:schemaLocation='urn:a a.xsd urn:b'/></s></r>", true,
-         "-", true},
+        {"<r xsi:noNamespaceSchemaLocation='n.xsd'><s><t xsi:schemaLocation='urn:a a.xsd urn:b'/></s></r>",
+         true, "-", true},
         // Neither an attribute of another namespace nor one without a namespace is a hint.
-        {"<r schemaLocation='urn:a a.xsd'><s xmlns:o='urn:o' o:noNamespaceSchemaLocation='n.xsd'/></r>", false, "",
-         false},
+        {"<r schemaLocation='urn:a a.xsd'><s xmlns:o='urn:o' o:noNamespaceSchemaLocation='n.xsd'/></r>",
+         false, "", false},
+        // Names that end as a hint's do without being one come before the hints and among them: the
+        // listing still goes on to the last hint.
+        {"<r><s xmlns:o='urn:o' o:schemaLocation='x'/><s schemaLocation='y'><t xsi:schemaLocation='urn:a "
+         "a.xsd'/>"
+         "</s><s><u xsi:noNamespaceSchemaLocation='c.xsd'/></s><s/></r>",
+         true, "urn:a -", false},
     };
     for (const auto& c : cases)
     {
@@ -273,6 +279,8 @@ TEST_F(SchemaHints, AskingStopsAtTheFirstHintAndListingReadsTheWholeTree)
         QoSymbol error;
         QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
         ASSERT_NE(document, nullptr) << c.body;
+        // The document as the scanner built it: the listing counts on the names the scanner counted.
+        EXPECT_TRUE(document->GetStore()->IsScannerChecked(document)) << c.body;
         EXPECT_EQ(FindSchemaLocationHints(document, nullptr, nullptr, true, true), c.asked) << c.body;
         QoXMLValSchemaHintList list;
         QoXMLValSchemaHintMap map;
@@ -295,6 +303,56 @@ TEST_F(SchemaHints, AskingStopsAtTheFirstHintAndListingReadsTheWholeTree)
                 listed.push_back(static_cast<char>(*p));
         }
         EXPECT_EQ(listed, c.listed) << c.body;
+    }
+}
+
+TEST_F(SchemaHints, ListingFindsHintsAddedOrRenamedAfterTheDocumentWasRead)
+{
+    // A hint on the document element alone, as the scanner counted it; then a change makes one below
+    // (an attribute added, or one renamed). The listing must go on past the first hint once the tree
+    // is no longer the scanner's.
+    const auto listed = [](QoXMLData* document)
+    {
+        QoXMLValSchemaHintList list;
+        QoXMLValSchemaHintMap map;
+        FindSchemaLocationHints(document, &list, &map, true, true);
+        std::string out;
+        for (const QoXMLValSchemaHint& h : list)
+        {
+            out += out.empty() ? "" : " ";
+            if (!h.ns.GetPointer())
+                out += "-";
+            for (const char16_t* p = h.ns.c_str(); p && *p; ++p)
+                out.push_back(static_cast<char>(*p));
+        }
+        return out;
+    };
+    for (const bool rename : {false, true})
+    {
+        // A file of its own each time: the storage keeps the document it read, changes and all.
+        const std::string name = rename ? "renamed.xml" : "added.xml";
+        Write(name, "<r " + std::string(xsi) +
+                        " xsi:schemaLocation='urn:a a.xsd'><s><t xsi:other='urn:b b.xsd'/></s><s/></r>");
+        const std::string path = folder / name;
+        const std::u16string location(path.begin(), path.end());
+        QoXMLValidator facade(&storage, 52);
+        QoSymbol error;
+        QoXMLData* document = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+        ASSERT_NE(document, nullptr);
+        ASSERT_TRUE(document->GetStore()->IsScannerChecked(document));
+        EXPECT_EQ(listed(document), "urn:a");
+        QoXMLDataElement* t = document->GetFirstChildElement()->FindElementByName(u"t", true);
+        ASSERT_NE(t, nullptr);
+        if (rename)
+        {
+            QoXMLDataAttr* other = t->FindAttribute(u"xsi:other");
+            ASSERT_NE(other, nullptr);
+            other->SetName(u"xsi:schemaLocation");
+        }
+        else
+            t->AppendNewAttribute(u"xsi:noNamespaceSchemaLocation", u"c.xsd");
+        EXPECT_FALSE(document->GetStore()->IsScannerChecked(document));
+        EXPECT_EQ(listed(document), rename ? "urn:a urn:b" : "urn:a -");
     }
 }
 
