@@ -94,6 +94,10 @@ QoXMLVal_ReparseHandler* QoXMLVal_XMLValidator_1_0::GetReparseHandler()
 
 QoXMLData* QoXMLVal_XMLValidator_1_0::ReparseNode(QoXMLData* node)
 {
+    // The handler is always this validator's own (GetReparseHandler), and it rebuilds declarations of a DTD
+    // only: content is validated where it stands, so a node of content comes back as it went.
+    if (mode != ModeDTD)
+        return node;
     QoXMLData* const current = currentNode;
     struct Restore
     {
@@ -101,8 +105,6 @@ QoXMLData* QoXMLVal_XMLValidator_1_0::ReparseNode(QoXMLData* node)
         QoXMLData* value;
         ~Restore() { slot = value; }
     } restore{currentNode, current};
-    if (mode != ModeContent && mode != ModeDTD)
-        return node;
     return GetReparseHandler()->Reparse(node);
 }
 
