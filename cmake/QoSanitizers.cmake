@@ -25,4 +25,13 @@ if(QO_SANITIZE)
   # from them (the classes of the message kinds): called once per message shown, they lose nothing
   # that shows at run time unoptimised, where -O1 takes two to three times as long to compile them.
   set(QO_COLD_SOURCE_OPTIONS -O0)
+  # g++ collects its garbage once its heap has grown by 128 MB: the sanitizer build's batches (the
+  # precompiled headers' declarations, the sanitizers' instrumented code) keep several hundred MB
+  # alive, which every collection walks again. Collected after 1 GB instead, the largest batches
+  # compile in 3 to 8 per cent less processor time (the editor's first test batch 48.0 -> 44.2 s, the
+  # platform layer's first 35.6 -> 34.7 s) and take at most 2.1 GB instead of 1.6, within the 2.5 GB
+  # that a test compile is given (QoUnity.cmake). Their code and data come out the same size.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(--param=ggc-min-heapsize=1048576)
+  endif()
 endif()
