@@ -481,6 +481,10 @@ public:
         : wxWindow(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), style), m_owner(owner),
           m_madeStyle(style)
     {
+        // The window's own scroll bars lie beside its client area, as the system's do, not over its
+        // right and bottom edges, where they would take the clicks meant for what is drawn there.
+        if ((style & (wxHSCROLL | wxVSCROLL)) != 0 && GTK_IS_SCROLLED_WINDOW(GetHandle()))
+            gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(GetHandle()), FALSE);
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &QoWxWindowHost::OnPaint, this);
         Bind(wxEVT_SIZE, &QoWxWindowHost::OnSize, this);

@@ -1020,6 +1020,53 @@ TEST_F(RDFViewWindowTest, AClickAfterATabChangeSelectsTheRowAndFocusesItsGrid)
     EXPECT_EQ(document.GetUndoManager()->GetUndoDepth(), 1);
 }
 
+// The delete button at the right end of the grid's button row takes a press anywhere on it, its
+// right half too, while the grid has more rows than it shows: the grid's scroll bar lies beside
+// the grid, not over its buttons.
+TEST_F(RDFViewWindowTest, TheDeleteButtonTakesAPressAtItsRightEdgeWhileTheGridScrolls)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n"
+                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+                       "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\">\n";
+    for (int k = 10; k < 90; ++k)
+        text += "  <owl:Class rdf:about=\"http://example.org/many#C" + std::to_string(k) + "\"/>\n";
+    text += "</rdf:RDF>\n";
+    ASSERT_NE(OpenWindow("many.rdf", text), nullptr);
+    ASSERT_TRUE(rebuilt);
+    QoRDFView_GlobalsGrid* grid = window->GetGrid(0);
+    ASSERT_EQ(grid->GetRows().size(), 80u);
+    CRect client;
+    grid->GetClientRect(&client);
+    const CRect bar = grid->GetCellRect(QoGridCellPos{0, -1}, false);
+    ASSERT_GT(grid->GetCellRect(QoGridCellPos{2, 79}, false).bottom, client.bottom)
+        << "the rows must not fit";
+    // The button is 20 pixels square at the right end of the row; each press is on its right half.
+    ASSERT_GE(bar.Width(), 40);
+    const int offsets[] = {2, 5, 8};
+    int undo = 0;
+    for (const int offset : offsets)
+    {
+        const std::string uri = "http://example.org/many#C" + std::to_string(20 + offset);
+        SCOPED_TRACE(uri);
+        SelectRow(0, uri);
+        ASSERT_TRUE(grid->HasSelection());
+        const CPoint press(bar.right - offset, bar.top + 10);
+        ASSERT_TRUE(client.PtInRect(press));
+        // The pointer comes to the button from the rows, as the user's does, long enough after the
+        // last press for this one to be a press of its own, not the second of a double click.
+        QoMovePointerTo(input, *grid, CPoint(bar.right - 60, bar.bottom + 40));
+        QoPumpFor(600);
+        QoMovePointerTo(input, *grid, press);
+        QoPumpFor(100);
+        input.MouseClick();
+        QoPumpUntil([&] { return RowOf(0, uri) < 0; });
+        QoPumpFor(20);
+        EXPECT_LT(RowOf(0, uri), 0) << "press " << offset << " pixels from the right end";
+        EXPECT_EQ(document.GetUndoManager()->GetUndoDepth(), ++undo);
+    }
+    EXPECT_EQ(grid->GetRows().size(), 77u);
+}
+
 // Delete removes every selected row of the upper grid in one undo step; Undo brings them all back.
 TEST_F(RDFViewWindowTest, DeleteSelectedRowsInOneStep)
 {

@@ -190,7 +190,8 @@ TEST_F(RealDataTest, ConformanceCataloguesAsRowsPerTest)
         for (int x = corner.left; x < corner.right; ++x)
             ASSERT_EQ(QoImagePixel(scrolled, x, y), QoImagePixel(focused, x, y)) << "the fixed corner stays";
     grid.Invalidate();
-    EXPECT_EQ(QoImageRow(Screen(), 200, 0, 700, 0), QoImageRow(scrolled, 200, 0, 700, 0))
+    const int width = scrolled.GetWidth();
+    EXPECT_EQ(QoImageRow(Screen(), 200, 0, width, 0), QoImageRow(scrolled, 200, 0, width, 0))
         << "a full repaint draws what scrolling showed";
 }
 

@@ -269,6 +269,41 @@ TEST_F(WndTest, ScrollInfoKeepsPositionInsideRangeLessPage)
     EXPECT_EQ(read.nPage, 4u);
 }
 
+// A window's own scroll bars lie beside its client area, not over it: a press at the client area's
+// right or bottom edge, with both bars scrolling and the pointer come there, reaches the window.
+TEST_F(WndTest, TheWindowsOwnScrollBarsLeaveItsClientAreaToItsPresses)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 40, 0};
+    child.SetScrollInfo(SB_VERT, &info);
+    child.SetScrollInfo(SB_HORZ, &info);
+    QoPumpFor(50);
+    CRect client;
+    child.GetClientRect(&client);
+    CRect window;
+    child.GetWindowRect(&window);
+    EXPECT_LT(client.Width(), window.Width() - 8)
+        << "the vertical bar takes its width beside the client area";
+    EXPECT_LT(client.Height(), window.Height() - 8) << "the horizontal bar takes its height below it";
+    wxUIActionSimulator input;
+    for (const CPoint at :
+         {CPoint(client.right - 2, client.Height() / 2), CPoint(client.Width() / 2, client.bottom - 2)})
+    {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        child.received.clear();
+        POINT p = at;
+        child.ClientToScreen(&p);
+        input.MouseMove(p.x - 30, p.y - 30);
+        QoPumpFor(30);
+        input.MouseMove(p.x, p.y);
+        QoPumpFor(300);
+        input.MouseClick();
+        const bool pressed = QoPumpUntil([&] { return !child.Of(WM_LBUTTONDOWN).empty(); }, 1000);
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(GET_X_LPARAM(child.Of(WM_LBUTTONDOWN)[0].lParam), at.x);
+        EXPECT_EQ(GET_Y_LPARAM(child.Of(WM_LBUTTONDOWN)[0].lParam), at.y);
+    }
+}
+
 TEST_F(WndTest, ScrollBarControlShowsItsInfoAndReportsToItsParent)
 {
     CScrollBar bar;
