@@ -484,7 +484,14 @@ public:
         // The window's own scroll bars lie beside its client area, as the system's do, not over its
         // right and bottom edges, where they would take the clicks meant for what is drawn there.
         if ((style & (wxHSCROLL | wxVSCROLL)) != 0 && GTK_IS_SCROLLED_WINDOW(GetHandle()))
-            gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(GetHandle()), FALSE);
+        {
+            GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(GetHandle());
+            gtk_scrolled_window_set_overlay_scrolling(scrolled, FALSE);
+            for (GtkWidget* bar :
+                 {gtk_scrolled_window_get_hscrollbar(scrolled), gtk_scrolled_window_get_vscrollbar(scrolled)})
+                if (bar != nullptr)
+                    g_signal_connect(bar, "change-value", G_CALLBACK(&QoWxWindowHost::OnBarStep), this);
+        }
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &QoWxWindowHost::OnPaint, this);
         Bind(wxEVT_SIZE, &QoWxWindowHost::OnSize, this);
@@ -738,6 +745,66 @@ private:
         event.Skip();
     }
 
+    // A press on a bar's trough or arrow, or a key on the bar, asks the window to move a line or a
+    // page, as the system's bars ask: the window sets the new position itself. Left to the toolkit,
+    // the bar would slide to a new place over several frames, and the window, putting its bar back
+    // where it stands after the first of them, would move a row or two.
+    static gboolean OnBarStep(GtkRange* range, GtkScrollType scroll, gdouble value, QoWxWindowHost* host)
+    {
+        UINT code = SB_ENDSCROLL;
+        switch (scroll)
+        {
+        case GTK_SCROLL_STEP_BACKWARD:
+        case GTK_SCROLL_STEP_UP:
+        case GTK_SCROLL_STEP_LEFT:
+            code = SB_LINEUP;
+            break;
+        case GTK_SCROLL_STEP_FORWARD:
+        case GTK_SCROLL_STEP_DOWN:
+        case GTK_SCROLL_STEP_RIGHT:
+            code = SB_LINEDOWN;
+            break;
+        case GTK_SCROLL_PAGE_BACKWARD:
+        case GTK_SCROLL_PAGE_UP:
+        case GTK_SCROLL_PAGE_LEFT:
+            code = SB_PAGEUP;
+            break;
+        case GTK_SCROLL_PAGE_FORWARD:
+        case GTK_SCROLL_PAGE_DOWN:
+        case GTK_SCROLL_PAGE_RIGHT:
+            code = SB_PAGEDOWN;
+            break;
+        case GTK_SCROLL_START:
+            code = SB_TOP;
+            break;
+        case GTK_SCROLL_END:
+            code = SB_BOTTOM;
+            break;
+        default:
+        {
+            // A drag of the thumb, the thumb sent to the pointer, the wheel: the bar goes there at
+            // once, and the toolkit's scroll events tell the window.
+            GtkAdjustment* adjustment = gtk_range_get_adjustment(range);
+            const double last =
+                gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
+            gtk_adjustment_set_value(adjustment,
+                                     std::clamp(value, gtk_adjustment_get_lower(adjustment),
+                                                std::max(last, gtk_adjustment_get_lower(adjustment))));
+            return TRUE;
+        }
+        }
+        CWnd* owner = host->m_owner;
+        if (owner == nullptr)
+            return FALSE;
+        const int bar = gtk_orientable_get_orientation(GTK_ORIENTABLE(range)) == GTK_ORIENTATION_HORIZONTAL
+                            ? SB_HORZ
+                            : SB_VERT;
+        owner->QoDispatch(bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
+                          MAKEWPARAM(code, unsigned(owner->m_scroll[bar].info.nPos)), 0);
+        owner->ApplyScrollBar(bar);
+        return TRUE;
+    }
+
     void OnScroll(wxScrollWinEvent& event)
     {
         if (m_owner == nullptr)
@@ -764,9 +831,14 @@ private:
             code = SB_THUMBTRACK;
         else if (type == wxEVT_SCROLLWIN_THUMBRELEASE)
             code = SB_THUMBPOSITION;
-        int pos = m_owner->m_scroll[bar].info.nMin + event.GetPosition();
-        if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
-            m_owner->m_scroll[bar].info.nTrackPos = pos;
+        SCROLLINFO& info = m_owner->m_scroll[bar].info;
+        int pos = info.nMin + event.GetPosition();
+        // The toolkit reports a release where the window last put its bar; the thumb was let go
+        // where the drag left it (every release follows a drag's move).
+        if (code == SB_THUMBPOSITION)
+            pos = info.nTrackPos;
+        else if (code == SB_THUMBTRACK)
+            info.nTrackPos = pos;
         UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
         m_owner->QoDispatch(message, MAKEWPARAM(code, unsigned(pos)), 0);
         if (code == SB_THUMBPOSITION)
@@ -2091,7 +2163,9 @@ void CWnd::ApplyScrollBar(int bar)
     if (m_host == nullptr || (bar != SB_HORZ && bar != SB_VERT))
         return;
     int orient = bar == SB_HORZ ? wxHORIZONTAL : wxVERTICAL;
-    if (!m_host->HasScrollbar(orient))
+    // Whether the window was made with the bar: the toolkit's HasScrollbar answers whether its own
+    // virtual size needs one, never true for these windows, which scroll what they draw themselves.
+    if (!m_host->CanScroll(orient))
         return;
     const ScrollState& state = m_scroll[bar];
     int range = state.info.nMax - state.info.nMin + 1;

@@ -38,6 +38,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/PythonPeer.h"
+#include "tests/support/ShownScrollBar.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/ValidatorStartup.h"
@@ -1065,6 +1066,126 @@ TEST_F(RDFViewWindowTest, TheDeleteButtonTakesAPressAtItsRightEdgeWhileTheGridSc
         EXPECT_EQ(document.GetUndoManager()->GetUndoDepth(), ++undo);
     }
     EXPECT_EQ(grid->GetRows().size(), 77u);
+}
+
+// The grid's scroll bar shows the rows in view and follows the wheel and the keys; a press on its
+// trough and a drag of its thumb scroll the grid.
+TEST_F(RDFViewWindowTest, TheGridsScrollBarShowsTheRowsInViewAndScrollsThem)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
+    std::string text = "<?xml version=\"1.0\"?>\n"
+                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
+                       "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\">\n";
+    for (int k = 10; k < 90; ++k)
+        text += "  <owl:Class rdf:about=\"http://example.org/many#C" + std::to_string(k) + "\"/>\n";
+    text += "</rdf:RDF>\n";
+    ASSERT_NE(OpenWindow("many.rdf", text), nullptr);
+    ASSERT_TRUE(rebuilt);
+    QoRDFView_GlobalsGrid* grid = window->GetGrid(0);
+    ASSERT_EQ(grid->GetRows().size(), 80u);
+    QoPumpFor(50);
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(grid->GetScrollInfo(SB_VERT, &info, SIF_ALL));
+    ASSERT_GT(info.nPage, 4u);
+    ASSERT_LT(info.nPage, 60u) << "the rows must not fit";
+    const int page = int(info.nPage);
+    auto first = [&] { return grid->GetFirstVisible().row; };
+    // What the bar shows against the rows in view.
+    auto expectBarAt = [&](int32_t row, const char* after)
+    {
+        SCOPED_TRACE(after);
+        const QoShownScrollBar bar = QoVerticalScrollBarOf(*grid);
+        ASSERT_TRUE(bar.shown);
+        EXPECT_EQ(bar.range, info.nMax - info.nMin + 1);
+        EXPECT_EQ(bar.page, page);
+        EXPECT_EQ(bar.value, row);
+        const int thumb = bar.thumbBottom - bar.thumbTop;
+        EXPECT_NEAR(thumb, bar.TroughLength() * page / bar.range, 3);
+        EXPECT_NEAR(bar.thumbTop, bar.troughTop + (bar.TroughLength() - thumb) * row / (bar.range - page), 3);
+    };
+    expectBarAt(0, "opening");
+
+    CRect client;
+    grid->GetClientRect(&client);
+    QoMovePointerTo(input, *grid, CPoint(client.Width() / 2, client.Height() / 2));
+    ASSERT_EQ(std::system("xdotool click --repeat 2 --delay 40 5 >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(QoPumpUntil([&] { return first() == 6; }, 2000)) << first();
+    QoPumpFor(30);
+    expectBarAt(6, "two notches of the wheel down");
+
+    grid->SetFocus();
+    QoPumpFor(30);
+    input.Char(WXK_END, wxMOD_CONTROL);
+    ASSERT_TRUE(QoPumpUntil([&] { return first() == 80 - page; }, 1000)) << first();
+    QoPumpFor(30);
+    expectBarAt(80 - page, "Ctrl+End");
+    EXPECT_NEAR(QoVerticalScrollBarOf(*grid).thumbBottom, QoVerticalScrollBarOf(*grid).troughBottom, 3);
+    input.Char(WXK_HOME, wxMOD_CONTROL);
+    ASSERT_TRUE(QoPumpUntil([&] { return first() == 0; }, 1000)) << first();
+    QoPumpFor(30);
+    expectBarAt(0, "Ctrl+Home");
+    // The current row goes a page down each time, the rows once it leaves them.
+    input.Char(WXK_PAGEDOWN);
+    QoPumpFor(50);
+    input.Char(WXK_PAGEDOWN);
+    ASSERT_TRUE(QoPumpUntil([&] { return first() > 0; }, 1000));
+    QoPumpFor(30);
+    expectBarAt(first(), "Page Down twice");
+    for (int k = 0; k < 3; ++k)
+        input.Char(WXK_DOWN);
+    QoPumpFor(100);
+    expectBarAt(first(), "Down three times");
+
+    // A press on the trough above the thumb scrolls a page up (where the toolkit's setting does not
+    // send the thumb to the pointer instead).
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean warps = FALSE;
+    g_object_get(settings, "gtk-primary-button-warps-slider", &warps, nullptr);
+    g_object_set(settings, "gtk-primary-button-warps-slider", FALSE, nullptr);
+    QoShownScrollBar bar = QoVerticalScrollBarOf(*grid);
+    int32_t before = first();
+    input.MouseMove(bar.x, bar.TroughAt(0.05));
+    QoPumpFor(300);
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return first() < before; }, 1000));
+    QoPumpFor(300);
+    EXPECT_GE(before - first(), page - 1) << "a page, less the row kept in view";
+    EXPECT_LE(before - first(), page);
+    expectBarAt(first(), "a press on the trough");
+    // Where the setting sends the thumb to the pointer, a press near the trough's end shows the last rows.
+    g_object_set(settings, "gtk-primary-button-warps-slider", TRUE, nullptr);
+    bar = QoVerticalScrollBarOf(*grid);
+    input.MouseMove(bar.x, bar.TroughAt(0.95));
+    QoPumpFor(600);
+    input.MouseClick();
+    QoPumpUntil([&] { return first() == 80 - page; }, 1000);
+    QoPumpFor(300);
+    g_object_set(settings, "gtk-primary-button-warps-slider", warps, nullptr);
+    EXPECT_EQ(first(), 80 - page);
+    expectBarAt(first(), "a press on the trough that sends the thumb to the pointer");
+
+    // A drag of the thumb to the top brings the first row into view, the rows following the thumb.
+    bar = QoVerticalScrollBarOf(*grid);
+    before = first();
+    ASSERT_GT(before, 0);
+    input.MouseMove(bar.x, bar.ThumbMiddle());
+    QoPumpFor(300);
+    input.MouseDown();
+    QoPumpFor(100);
+    std::vector<int32_t> passed;
+    for (int step = 1; step <= 8; ++step)
+    {
+        input.MouseMove(bar.x, bar.ThumbMiddle() - step * (bar.ThumbMiddle() - bar.troughTop) / 8 - 2);
+        QoPumpFor(40);
+        passed.push_back(first());
+    }
+    input.MouseUp();
+    QoPumpFor(100);
+    EXPECT_LT(passed.front(), before) << "the rows follow the thumb while it is dragged";
+    EXPECT_TRUE(std::is_sorted(passed.rbegin(), passed.rend()));
+    EXPECT_EQ(first(), 0);
+    expectBarAt(0, "a drag of the thumb to the top");
 }
 
 // Delete removes every selected row of the upper grid in one undo step; Undo brings them all back.

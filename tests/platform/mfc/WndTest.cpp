@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/LastError.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ShownScrollBar.h"
 
 namespace
 {
@@ -302,6 +304,103 @@ TEST_F(WndTest, TheWindowsOwnScrollBarsLeaveItsClientAreaToItsPresses)
         EXPECT_EQ(GET_X_LPARAM(child.Of(WM_LBUTTONDOWN)[0].lParam), at.x);
         EXPECT_EQ(GET_Y_LPARAM(child.Of(WM_LBUTTONDOWN)[0].lParam), at.y);
     }
+}
+
+// The window's own vertical bar shows the range, page and position the window gives it, and what
+// the user does to the bar (a press on its trough, a drag of its thumb) reaches the window as
+// WM_VSCROLL; the bar stays where the window's own position puts it.
+TEST_F(WndTest, TheWindowsOwnScrollBarShowsItsInfoAndReportsPressesAndDrags)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 40, 30, 0};
+    child.SetScrollInfo(SB_VERT, &info);
+    QoPumpFor(50);
+    QoShownScrollBar bar = QoVerticalScrollBarOf(child);
+    ASSERT_TRUE(bar.shown);
+    EXPECT_EQ(bar.range, 100);
+    EXPECT_EQ(bar.page, 40);
+    EXPECT_EQ(bar.value, 30);
+    ASSERT_GT(bar.TroughLength(), 100);
+    const int thumb = bar.thumbBottom - bar.thumbTop;
+    EXPECT_NEAR(thumb, bar.TroughLength() * 4 / 10, 3) << "the thumb shows the page";
+    EXPECT_NEAR(bar.thumbTop, bar.troughTop + (bar.TroughLength() - thumb) / 2, 3)
+        << "and the position, halfway to the last";
+    EXPECT_EQ(child.SetScrollPos(SB_VERT, 95), 30);
+    EXPECT_EQ(QoVerticalScrollBarOf(child).value, 60) << "the page leaves 60 as the last position";
+    child.SetScrollPos(SB_VERT, 10);
+    bar = QoVerticalScrollBarOf(child);
+    EXPECT_EQ(bar.value, 10);
+
+    wxUIActionSimulator input;
+    auto pressAt = [&](int y)
+    {
+        input.MouseMove(bar.x - 40, y);
+        QoPumpFor(30);
+        input.MouseMove(bar.x, y);
+        QoPumpFor(300);
+        child.received.clear();
+        input.MouseDown();
+        QoPumpFor(100);
+    };
+    // A press on the trough below the thumb asks for the next page, or, where the toolkit's setting
+    // sends the thumb to the pointer, tracks the thumb to there.
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean warps = FALSE;
+    g_object_get(settings, "gtk-primary-button-warps-slider", &warps, nullptr);
+    for (const gboolean toPointer : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(toPointer ? "the thumb goes to the pointer" : "a page");
+        g_object_set(settings, "gtk-primary-button-warps-slider", toPointer, nullptr);
+        pressAt(bar.TroughAt(0.7));
+        input.MouseUp();
+        ASSERT_TRUE(QoPumpUntil([&] { return !child.Of(WM_VSCROLL).empty(); }, 1000));
+        QoPumpFor(100);
+        const auto got = child.Of(WM_VSCROLL);
+        if (toPointer)
+        {
+            EXPECT_EQ(LOWORD(got[0].wParam), SB_THUMBTRACK);
+            EXPECT_NEAR(HIWORD(got[0].wParam), 50, 3) << "the thumb's middle at the pointer";
+        }
+        else
+        {
+            ASSERT_EQ(got.size(), 1u) << LOWORD(got.back().wParam);
+            EXPECT_EQ(LOWORD(got[0].wParam), SB_PAGEDOWN);
+        }
+        EXPECT_EQ(QoVerticalScrollBarOf(child).value, 10) << "the window did not move: its bar stays";
+        QoPumpFor(600);
+    }
+    g_object_set(settings, "gtk-primary-button-warps-slider", warps, nullptr);
+
+    // A drag of the thumb reports the positions it passes, then where it was let go.
+    bar = QoVerticalScrollBarOf(child);
+    pressAt(bar.ThumbMiddle());
+    // A fifth of the trough is a third of the 60 positions the thumb can take.
+    for (int step = 1; step <= 6; ++step)
+    {
+        input.MouseMove(bar.x, bar.ThumbMiddle() + step * bar.TroughLength() / 30);
+        QoPumpFor(40);
+    }
+    input.MouseUp();
+    ASSERT_TRUE(QoPumpUntil(
+        [&] {
+            return !child.Of(WM_VSCROLL).empty() &&
+                   LOWORD(child.Of(WM_VSCROLL).back().wParam) == SB_ENDSCROLL;
+        },
+        1000));
+    std::vector<int> tracked;
+    for (const Received& r : child.Of(WM_VSCROLL))
+        if (LOWORD(r.wParam) == SB_THUMBTRACK)
+            tracked.push_back(HIWORD(r.wParam));
+    ASSERT_GE(tracked.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(tracked.begin(), tracked.end()));
+    EXPECT_NEAR(tracked.back(), 30, 3);
+    const auto all = child.Of(WM_VSCROLL);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(LOWORD(all[all.size() - 2].wParam), SB_THUMBPOSITION);
+    EXPECT_EQ(HIWORD(all[all.size() - 2].wParam), tracked.back()) << "where the thumb was let go";
+    SCROLLINFO track{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    child.GetScrollInfo(SB_VERT, &track, SIF_TRACKPOS);
+    EXPECT_EQ(track.nTrackPos, tracked.back());
+    EXPECT_EQ(QoVerticalScrollBarOf(child).value, 10);
 }
 
 TEST_F(WndTest, ScrollBarControlShowsItsInfoAndReportsToItsParent)
