@@ -1021,18 +1021,26 @@ TEST_F(RDFViewWindowTest, AClickAfterATabChangeSelectsTheRowAndFocusesItsGrid)
     EXPECT_EQ(document.GetUndoManager()->GetUndoDepth(), 1);
 }
 
-// The delete button at the right end of the grid's button row takes a press anywhere on it, its
-// right half too, while the grid has more rows than it shows: the grid's scroll bar lies beside
-// the grid, not over its buttons.
-TEST_F(RDFViewWindowTest, TheDeleteButtonTakesAPressAtItsRightEdgeWhileTheGridScrolls)
+namespace
+{
+// An ontology of 80 classes, C10 to C89 of http://example.org/many#: more rows than a grid shows.
+std::string ManyClassesOntology()
 {
     std::string text = "<?xml version=\"1.0\"?>\n"
                        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
                        "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\">\n";
     for (int k = 10; k < 90; ++k)
         text += "  <owl:Class rdf:about=\"http://example.org/many#C" + std::to_string(k) + "\"/>\n";
-    text += "</rdf:RDF>\n";
-    ASSERT_NE(OpenWindow("many.rdf", text), nullptr);
+    return text + "</rdf:RDF>\n";
+}
+} // namespace
+
+// The delete button at the right end of the grid's button row takes a press anywhere on it, its
+// right half too, while the grid has more rows than it shows: the grid's scroll bar lies beside
+// the grid, not over its buttons.
+TEST_F(RDFViewWindowTest, TheDeleteButtonTakesAPressAtItsRightEdgeWhileTheGridScrolls)
+{
+    ASSERT_NE(OpenWindow("many.rdf", ManyClassesOntology()), nullptr);
     ASSERT_TRUE(rebuilt);
     QoRDFView_GlobalsGrid* grid = window->GetGrid(0);
     ASSERT_EQ(grid->GetRows().size(), 80u);
@@ -1074,13 +1082,7 @@ TEST_F(RDFViewWindowTest, TheGridsScrollBarShowsTheRowsInViewAndScrollsThem)
 {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         QO_SKIP_OR_FAIL_UNDER_CI() << "xdotool is not installed";
-    std::string text = "<?xml version=\"1.0\"?>\n"
-                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"\n"
-                       "         xmlns:owl=\"http://www.w3.org/2002/07/owl#\">\n";
-    for (int k = 10; k < 90; ++k)
-        text += "  <owl:Class rdf:about=\"http://example.org/many#C" + std::to_string(k) + "\"/>\n";
-    text += "</rdf:RDF>\n";
-    ASSERT_NE(OpenWindow("many.rdf", text), nullptr);
+    ASSERT_NE(OpenWindow("many.rdf", ManyClassesOntology()), nullptr);
     ASSERT_TRUE(rebuilt);
     QoRDFView_GlobalsGrid* grid = window->GetGrid(0);
     ASSERT_EQ(grid->GetRows().size(), 80u);
