@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory_resource>
 #include <mutex>
 #include <new>
 #include <string>
@@ -824,9 +825,8 @@ namespace qoparticle_summary
 struct ExpandedName
 {
     explicit ExpandedName(const QoXMLVal_ElementDeclarationImpl* d)
-        : heldNamespace(d->GetTargetNamespace()), heldName(d->name),
-          ns(heldNamespace.c_str() ? heldNamespace.c_str() : u""),
-          localName(heldName.c_str() ? heldName.c_str() : u"")
+        : heldNamespace(d->GetTargetNamespace()), heldName(d->name), ns(TextOf(heldNamespace)),
+          localName(TextOf(heldName))
     {
         const size_t length = ns.size() + 1 + localName.size();
         char16_t near[256];
@@ -850,6 +850,13 @@ struct ExpandedName
     bool operator==(const ExpandedName& other) const
     {
         return hash == other.hash && localName == other.localName && ns == other.ns;
+    }
+
+private:
+    static std::u16string_view TextOf(const QoSymbol& symbol)
+    {
+        const char16_t* text = symbol.c_str();
+        return text ? text : u"";
     }
 };
 
@@ -897,8 +904,12 @@ constexpr size_t summaryLayers = 256;
 
 struct QoXMLVal_ModelGroupImpl::ConsistencySummary
 {
+    // The entries and bucket arrays of own come from blocks that go with the summary, as all its
+    // entries do: no allocation of its own for each. The allocator does not change the map's order.
+    explicit ConsistencySummary(size_t expected) : memory(64 + expected * 96) {}
+    std::pmr::monotonic_buffer_resource memory;
     std::shared_ptr<const ConsistencySummary> base;
-    std::unordered_map<ExpandedName, QoSymbol, ExpandedNameHash> own;
+    std::pmr::unordered_map<ExpandedName, QoSymbol, ExpandedNameHash> own{&memory};
     size_t layers = 0;
     size_t total = 0;
 
@@ -923,13 +934,34 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
     // their summaries stand for their content; only a group still under test is walked. The largest
     // summary becomes the base of this group's own, so that a long chain of references costs about
     // its length.
-    struct Part
+    struct Content
     {
         QoSymbol declaration;                              // an element declaration met directly, or
         std::shared_ptr<const ConsistencySummary> summary; // the summary of a group within
     };
-    std::vector<Part> parts;
-    std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>> stack{{this, 0}};
+    using Stack = std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>>;
+    // The two lists keep their room from one check to the next, as nearly every group makes them
+    // anew otherwise; a check begun while another runs takes empty ones (a moved-from vector is empty).
+    static thread_local std::vector<Content> spareContents;
+    static thread_local Stack spareStack;
+    struct Reuse
+    {
+        std::vector<Content>& contents;
+        Stack& stack;
+        ~Reuse()
+        {
+            contents.clear();
+            stack.clear();
+            if (contents.capacity() > spareContents.capacity())
+                spareContents = std::move(contents);
+            if (stack.capacity() > spareStack.capacity())
+                spareStack = std::move(stack);
+        }
+    };
+    std::vector<Content> contents = std::move(spareContents);
+    Stack stack = std::move(spareStack);
+    const Reuse reuse{contents, stack};
+    stack.emplace_back(this, 0);
     QoPointerSet seen{this};
     bool metGroup = false;
     while (!stack.empty())
@@ -945,27 +977,30 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
         if (!p)
             continue;
         if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
-            ForEachSubstitute(d, [&](const QoSymbol& m) { parts.push_back({m, nullptr}); });
+            ForEachSubstitute(d, [&](const QoSymbol& m) { contents.push_back({m, nullptr}); });
         else if (const QoXMLVal_ModelGroupImpl* inner = AsModelGroup(p->term))
         {
             metGroup = true;
             if (!seen.insert(inner).second)
                 continue;
             if (inner->consistency)
-                parts.push_back({QoSymbol(), inner->consistency});
+                contents.push_back({QoSymbol(), inner->consistency});
             else
                 stack.emplace_back(inner, 0);
         }
     }
     // One declaration and no group has nothing to agree with, and a group that holds this one finds
     // that declaration by walking in, one step, as there is no group further in: no summary is kept.
-    if (!metGroup && parts.size() <= 1)
+    if (!metGroup && contents.size() <= 1)
         return;
     std::shared_ptr<const ConsistencySummary> largest;
-    for (const Part& part : parts)
-        if (part.summary && (!largest || part.summary->total > largest->total))
-            largest = part.summary;
-    auto summary = std::make_shared<ConsistencySummary>();
+    for (const Content& content : contents)
+        if (content.summary && (!largest || content.summary->total > largest->total))
+            largest = content.summary;
+    size_t expected = 0;
+    for (const Content& content : contents)
+        expected += !content.summary ? 1 : content.summary == largest ? 0 : content.summary->total;
+    auto summary = std::make_shared<ConsistencySummary>(std::min<size_t>(expected, 4096));
     auto admit = [&](const ExpandedName& key, const QoSymbol& declaration)
     {
         if (const QoSymbol* there = largest ? largest->Find(key) : nullptr)
@@ -973,14 +1008,14 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
         else if (auto [at, inserted] = summary->own.try_emplace(key, declaration); !inserted)
             CheckElementPair(this, declaration, at->second);
     };
-    for (const Part& part : parts)
+    for (const Content& content : contents)
     {
-        if (part.summary == largest && largest)
+        if (content.summary == largest && largest)
             continue;
-        if (part.summary)
-            part.summary->ForEach(admit);
-        else if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(part.declaration))
-            admit(ExpandedName(d), part.declaration);
+        if (content.summary)
+            content.summary->ForEach(admit);
+        else if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(content.declaration))
+            admit(ExpandedName(d), content.declaration);
     }
     if (largest && summary->own.empty())
     {
