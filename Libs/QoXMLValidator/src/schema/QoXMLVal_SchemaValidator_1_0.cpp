@@ -637,12 +637,70 @@ const QoSymbol& QoXMLVal_SchemaValidator_1_0::GetVersion() const
     return version;
 }
 
+const char16_t* QoXMLVal_SchemaValidator_1_0::SchemaElementNamespace(const QoXMLData* element)
+{
+    const QoXMLData* parent = element->GetParent();
+    if (!parent || element->GetNamespaceDeclarations())
+        return element->GetNamespaceURI();
+    const char16_t* name = element->GetName();
+    size_t length = 0;
+    while (name[length] != 0 && name[length] != u':')
+        ++length;
+    if (name[length] == 0)
+        length = 0; // no prefix: the default namespace
+    else if (length > std::size(PrefixAtParent{}.prefix))
+        return element->GetNamespaceURI();
+    // Siblings come in turns with their own children: a few parents are kept, each in its own slot.
+    auto slotOf = [this](const QoXMLData* node) -> PrefixAtParent&
+    {
+        const auto address = reinterpret_cast<uintptr_t>(node);
+        return prefixesAtParents[((address >> 4) ^ (address >> 10)) % std::size(prefixesAtParents)];
+    };
+    // Prefixes are a few units: compared and copied in place rather than through the library.
+    auto samePrefix = [name, length](const PrefixAtParent& kept)
+    {
+        if (kept.length != length)
+            return false;
+        for (size_t i = 0; i < length; ++i)
+            if (kept.prefix[i] != name[i])
+                return false;
+        return true;
+    };
+    const uint64_t editCount = QoXMLData::GetEditCount();
+    const char16_t* uri = nullptr;
+    // The first child of a parent finds what the parent's siblings found at the grandparent, and so
+    // on up, as long as no element on the way declares a namespace.
+    for (const QoXMLData* at = parent; at; at = at->GetParent())
+    {
+        const PrefixAtParent& kept = slotOf(at);
+        if (kept.parent == at && kept.editCount == editCount && samePrefix(kept))
+        {
+            if (at == parent)
+                return kept.uri;
+            uri = kept.uri;
+            break;
+        }
+        if (at->GetNamespaceDeclarations())
+            break;
+    }
+    if (!uri)
+        uri = element->GetNamespaceURI();
+    PrefixAtParent& slot = slotOf(parent);
+    slot.parent = parent;
+    slot.editCount = editCount;
+    slot.uri = uri;
+    slot.length = static_cast<uint8_t>(length);
+    for (size_t i = 0; i < length; ++i)
+        slot.prefix[i] = name[i];
+    return uri;
+}
+
 QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
                                                        QoXMLVal_SchemaComponentImpl* owner)
 {
     if (!element || !element->IsElement())
         return QoSymbol();
-    const char16_t* ns = element->GetNamespaceURI();
+    const char16_t* ns = SchemaElementNamespace(element);
     if (!ns || !SameZeroEndedText(ns, XMLSchemaNamespace))
         return QoSymbol();
     using namespace std::string_view_literals;

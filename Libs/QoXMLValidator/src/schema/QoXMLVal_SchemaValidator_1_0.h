@@ -556,6 +556,19 @@ private:
     QoXMLData* instanceContext = nullptr;
     // The simple-type elements the factory made a component of during the current load.
     std::set<const QoXMLData*> madeNodes;
+    // The namespace of a schema element that CreateComponent is handed, through the scopes; an
+    // element that declares no namespace of its own has the one its prefix has at its parent, kept
+    // by parent and prefix while no data tree changes (QoXMLData::GetEditCount).
+    const char16_t* SchemaElementNamespace(const QoXMLData* element);
+    struct PrefixAtParent
+    {
+        const QoXMLData* parent = nullptr;
+        uint64_t editCount = 0;
+        const char16_t* uri = nullptr;
+        uint8_t length = 0;
+        char16_t prefix[15] = {};
+    };
+    PrefixAtParent prefixesAtParents[8];
     QoXMLValIDTable idTable;
     QoXMLVal_XPathStack identityStack{this};
     QoXMLData* validationRoot = nullptr;

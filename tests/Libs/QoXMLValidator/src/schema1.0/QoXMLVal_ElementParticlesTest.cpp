@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,51 @@ TEST_F(ElementParticles, LocalDeclarationsStandInTheirGroups)
     // A reference uses the global declaration and counts it.
     EXPECT_EQ(terms[3], Element(schema, u"g"));
     EXPECT_EQ(Element(schema, u"g")->GetReferenceCount(), 1u);
+}
+
+// The schema's own elements are known by their namespace, whichever prefix names it and wherever
+// it is declared; an edit to a declaration between two loads of the same tree counts at the second.
+TEST_F(ElementParticles, GroupMembersByTheirNamespace)
+{
+    const std::string path = folder / "ns.xsd";
+    std::ofstream(path, std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:o='urn:other'>"
+           "<xs:complexType name='c'><xs:choice>"
+           "<o:element name='a'/><xs:element name='b'/><o:element name='h'/>"
+           "<xs:sequence xmlns:o='http://www.w3.org/2001/XMLSchema'><o:element name='c'/>"
+           "<xs:element xmlns:xs='urn:other' name='d'/><xs:element name='e'/></xs:sequence>"
+           "<xs:sequence><o:element name='f'/><xs:element name='g'/></xs:sequence><o:element name='z'/>"
+           "</xs:choice></xs:complexType></xs:schema>";
+    QoXMLData* document = Load(path);
+    ASSERT_NE(document, nullptr);
+    // The local names of the declarations in the content of c, depth first.
+    auto members = [&]()
+    {
+        QoSymbol schema;
+        validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+        std::string names;
+        std::function<void(const QoXMLVal_ModelGroupImpl*)> walk = [&](const QoXMLVal_ModelGroupImpl* g)
+        {
+            for (const QoSymbol& p : g ? g->GetParticles() : std::vector<QoSymbol>())
+            {
+                const QoSymbol term = QoXMLVal_Particle(p).GetTerm();
+                if (const auto* d = AsElementDeclaration(term))
+                    names += SchemaU8(d->name.c_str());
+                else
+                    walk(AsModelGroup(term));
+            }
+        };
+        walk(Content(ComplexType(schema, u"c")));
+        validator->Reset();
+        return names;
+    };
+    EXPECT_EQ(members(), "bceg");
+    QoXMLData* root = document->GetFirstChildElement();
+    ASSERT_NE(root, nullptr);
+    root->SetAttribute(u"xmlns:o", u"http://www.w3.org/2001/XMLSchema");
+    EXPECT_EQ(members(), "abhcefgz");
+    root->SetAttribute(u"xmlns:o", u"urn:other");
+    EXPECT_EQ(members(), "bceg");
 }
 
 TEST_F(ElementParticles, LocalDeclarationRules)
