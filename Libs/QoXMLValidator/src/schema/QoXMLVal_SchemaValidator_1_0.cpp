@@ -637,6 +637,76 @@ const QoSymbol& QoXMLVal_SchemaValidator_1_0::GetVersion() const
     return version;
 }
 
+namespace
+{
+// The local names that CreateComponent tells apart; none of them is a facet's.
+enum class Vocabulary : uint8_t
+{
+    Other,
+    Import,
+    Include,
+    Redefine,
+    SimpleType,
+    Annotation,
+    Notation,
+    Element,
+    Attribute,
+    AttributeGroup,
+    ComplexType,
+    Any,
+    All,
+    Choice,
+    Sequence,
+    Group,
+    AnyAttribute,
+    Unique,
+    Key,
+    Keyref,
+};
+
+// One pass over the names, by length first, instead of a comparison with each in turn.
+Vocabulary VocabularyOf(std::u16string_view local)
+{
+    struct Entry
+    {
+        std::u16string_view name;
+        Vocabulary word;
+    };
+    static constexpr Entry names[] = {
+        {u"element", Vocabulary::Element},
+        {u"sequence", Vocabulary::Sequence},
+        {u"choice", Vocabulary::Choice},
+        {u"annotation", Vocabulary::Annotation},
+        {u"attribute", Vocabulary::Attribute},
+        {u"complexType", Vocabulary::ComplexType},
+        {u"simpleType", Vocabulary::SimpleType},
+        {u"group", Vocabulary::Group},
+        {u"attributeGroup", Vocabulary::AttributeGroup},
+        {u"any", Vocabulary::Any},
+        {u"all", Vocabulary::All},
+        {u"anyAttribute", Vocabulary::AnyAttribute},
+        {u"import", Vocabulary::Import},
+        {u"include", Vocabulary::Include},
+        {u"redefine", Vocabulary::Redefine},
+        {u"notation", Vocabulary::Notation},
+        {u"unique", Vocabulary::Unique},
+        {u"key", Vocabulary::Key},
+        {u"keyref", Vocabulary::Keyref},
+    };
+    for (const Entry& e : names)
+    {
+        if (e.name.size() != local.size() || e.name[0] != local[0])
+            continue;
+        size_t i = 1;
+        while (i < local.size() && e.name[i] == local[i])
+            ++i;
+        if (i == local.size())
+            return e.word;
+    }
+    return Vocabulary::Other;
+}
+} // namespace
+
 const char16_t* QoXMLVal_SchemaValidator_1_0::SchemaElementNamespace(const QoXMLData* element)
 {
     const QoXMLData* parent = element->GetParent();
@@ -705,16 +775,17 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
         return QoSymbol();
     using namespace std::string_view_literals;
     const std::u16string_view local(element->GetLocalName());
-    if ((local == u"import"sv || local == u"include"sv || local == u"redefine"sv) &&
+    const Vocabulary n = VocabularyOf(local);
+    if ((n == Vocabulary::Import || n == Vocabulary::Include || n == Vocabulary::Redefine) &&
         IsSchemaElement(element->GetParent(), u"schema"))
     {
         // References to other documents wait until the document's own components are read.
         if (owner && owner->GetClass() == QoXMLVal_SchemaImpl::GetSchemaClass())
         {
             auto* s = static_cast<QoXMLVal_SchemaImpl*>(owner);
-            if (local == u"import"sv)
+            if (n == Vocabulary::Import)
                 s->AddImportElement(element);
-            else if (local == u"include"sv)
+            else if (n == Vocabulary::Include)
                 s->AddIncludeElement(element);
             else
             {
@@ -729,27 +800,27 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
         return QoSymbol();
     }
     QoSymbol component;
-    if (local == u"simpleType"sv)
+    if (n == Vocabulary::SimpleType)
         component = CreateSimpleTypeDefinition(element, owner, this);
-    else if (GetFacetKind(local.data()) != FacetNone)
+    else if (n == Vocabulary::Other && GetFacetKind(local.data()) != FacetNone)
         component._SetImpl(new QoXMLVal_FacetImpl(element, owner, this));
-    else if (local == u"annotation"sv)
+    else if (n == Vocabulary::Annotation)
         component._SetImpl(new QoXMLVal_AnnotationImpl(element, owner, this));
-    else if (local == u"notation"sv)
+    else if (n == Vocabulary::Notation)
         component._SetImpl(new QoXMLVal_NotationImpl(element, owner, this));
-    else if (local == u"element"sv && IsSchemaElement(element->GetParent(), u"schema"))
+    else if (n == Vocabulary::Element && IsSchemaElement(element->GetParent(), u"schema"))
         component = CreateElementDeclaration(element, owner, this);
-    else if (local == u"attribute"sv)
+    else if (n == Vocabulary::Attribute)
         component = IsSchemaElement(element->GetParent(), u"schema")
                         ? CreateAttributeDeclaration(element, owner, this)
                         : CreateAttributeUse(element, owner, this);
-    else if (local == u"attributeGroup"sv)
+    else if (n == Vocabulary::AttributeGroup)
         component = CreateAttributeGroupDefinition(element, owner, this);
-    else if (local == u"complexType"sv)
+    else if (n == Vocabulary::ComplexType)
         component = CreateComplexTypeDefinition(element, owner, this);
-    else if (local == u"any"sv || local == u"all"sv || local == u"choice"sv || local == u"sequence"sv ||
-             local == u"element"sv ||
-             (local == u"group"sv && element->FindAttribute(u"ref") &&
+    else if (n == Vocabulary::Any || n == Vocabulary::All || n == Vocabulary::Choice ||
+             n == Vocabulary::Sequence || n == Vocabulary::Element ||
+             (n == Vocabulary::Group && element->FindAttribute(u"ref") &&
               !IsSchemaElement(element->GetParent(), u"schema") &&
               !IsSchemaElement(element->GetParent(), u"redefine")))
     {
@@ -765,7 +836,7 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
             return QoSymbol();
         component = QoXMLVal_ParticleImpl::CreateForItem(element, owner, this);
     }
-    else if (local == u"group"sv)
+    else if (n == Vocabulary::Group)
     {
         QoXMLData* parent = element->GetParent();
         const bool top = IsSchemaElement(parent, u"schema") || IsSchemaElement(parent, u"redefine");
@@ -775,16 +846,16 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
                                  this, element);
         component = QoXMLVal_ModelGroupDefinitionImpl::CreateForItem(element, owner, this);
     }
-    else if (local == u"anyAttribute"sv)
+    else if (n == Vocabulary::AnyAttribute)
         component = QoXMLVal_WildcardImpl::CreateForItem(element, owner, this);
-    else if ((local == u"unique"sv || local == u"key"sv || local == u"keyref"sv) &&
+    else if ((n == Vocabulary::Unique || n == Vocabulary::Key || n == Vocabulary::Keyref) &&
              IsSchemaElement(element->GetParent(), u"element"))
         component = CreateIdentityConstraintDefinition(element, owner, this);
     else
         return QoSymbol(); // components of kinds not built yet
     currentNode = element;
     // Only simple types are looked for there (ReadNestedSimpleTypes).
-    if (local == u"simpleType"sv)
+    if (n == Vocabulary::SimpleType)
         madeNodes.insert(element);
     static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->Load();
     return component;
