@@ -132,7 +132,8 @@ XSIAttributes FindXSIAttributes(QoXMLData* element, std::vector<QoXMLData*>* att
         if (attributes && !QoXMLData::IsNamespaceDeclarationName(node->GetName()))
             attributes->push_back(node);
         // The first letter tells the four names apart: most attributes are none of them.
-        const std::u16string_view local(node->GetLocalName() ? node->GetLocalName() : u"");
+        const char16_t* const localName = node->GetLocalName();
+        const std::u16string_view local(localName ? localName : u"");
         QoXMLData** slot = nullptr;
         switch (local.empty() ? u'\0' : local.front())
         {
