@@ -681,7 +681,8 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
     for (QoXMLData* attribute : attributes)
     {
         const char16_t* uri = attribute->GetNamespaceURI();
-        const std::u16string_view localView(attribute->GetLocalName() ? attribute->GetLocalName() : u"");
+        const char16_t* const localName = attribute->GetLocalName();
+        const std::u16string_view localView(localName ? localName : u"");
         const std::u16string_view uriView(uri ? uri : u"");
         QoXMLVal_AttributeDeclarationImpl* declaration = nullptr;
         QoXMLVal_AttributeUseImpl* use = nullptr;
