@@ -130,6 +130,9 @@ public:
     // 2 right, 0 none; the MK_ key flags): 0 press, or back onto the pressed cell; 1 release, or off
     // the pressed cell; 2 move; 3 click; 4 double click; 5 leave.
     virtual void OnMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT keyFlags);
+    // Whether a double click of the button at the offset is a second press there instead (a push
+    // button's), as the views take it: no by default.
+    virtual bool TakesDoubleClickAsPress(QoGridCellPos cell, CPoint offset, int button);
     // The mouse action that activates the cell (3, a click) and what activation does (nothing).
     virtual int GetActivateAction(QoGridCellPos cell);
     virtual void OnActivate(QoGridCellPos cell);

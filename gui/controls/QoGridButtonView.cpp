@@ -355,6 +355,17 @@ void QoGridToolBarView::OnButtonClicked(QoGridCellPos cell, QoGridCellPos button
     QO_FORWARD_TOOLBAR(OnButtonClicked(cell, button));
 }
 
+// A quick second press on a button presses it again, as on the system's push buttons: two quick
+// presses on a button run its command twice.
+bool QoGridToolBarView::TakesDoubleClickAsPress(QoGridCellPos cell, CPoint offset, int button)
+{
+    QO_FORWARD_TOOLBAR(TakesDoubleClickAsPress(cell, offset, button));
+    QoGridToolBarView* outer = OuterToolBar();
+    if (outer->GetFeatureSwitch(qo_gridbutton_detail::kMouse).first || button != 1 || outer->IsEditable(cell))
+        return QoGridCellView::TakesDoubleClickAsPress(cell, offset, button);
+    return !(outer->HitEnabledButton(cell, offset) == QoGridNoCell);
+}
+
 void QoGridToolBarView::OnMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT keyFlags)
 {
     QO_FORWARD_TOOLBAR(OnMouse(cell, offset, action, button, keyFlags));

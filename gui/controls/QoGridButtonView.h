@@ -60,6 +60,7 @@ public:
     std::pair<COLORREF, COLORREF> GetGridLineColors(QoGridCellPos cell) override;
     bool IsSelectable(QoGridCellPos cell) override;
     void OnMouse(QoGridCellPos cell, CPoint offset, int action, int button, UINT keyFlags) override;
+    bool TakesDoubleClickAsPress(QoGridCellPos cell, CPoint offset, int button) override;
     bool IsClipped(QoGridCellPos cell) override;
 
     // (columns, rows) of the button array.

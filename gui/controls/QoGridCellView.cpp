@@ -371,6 +371,12 @@ QoGridCellPos QoGridCellView::GetFocusCell(QoGridCellPos cell)
     return cell;
 }
 
+bool QoGridCellView::TakesDoubleClickAsPress(QoGridCellPos cell, CPoint offset, int button)
+{
+    QO_FORWARD(TakesDoubleClickAsPress(cell, offset, button));
+    return false;
+}
+
 QoGridCellPos QoGridCellView::GetClickCell(QoGridCellPos cell, CPoint offset)
 {
     QO_FORWARD(GetClickCell(cell, offset));

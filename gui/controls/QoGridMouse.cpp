@@ -294,6 +294,14 @@ void QoGrid::OnButtonDblClk(int button, UINT flags, CPoint point)
         Invalidate();
         return;
     }
+    QoGridCellPos owner;
+    CPoint ownerOffset;
+    if (HitOwnerCell(point, owner, ownerOffset) && ViewOf(owner)->AcceptsInput(owner) &&
+        ViewOf(owner)->TakesDoubleClickAsPress(owner, ownerOffset, button))
+    {
+        OnButtonDown(button, flags, point);
+        return;
+    }
     DispatchCellMouse(cell, offset, 4, button, flags);
 }
 

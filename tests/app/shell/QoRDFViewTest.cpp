@@ -1076,6 +1076,34 @@ TEST_F(RDFViewWindowTest, TheDeleteButtonTakesAPressAtItsRightEdgeWhileTheGridSc
     EXPECT_EQ(grid->GetRows().size(), 77u);
 }
 
+// Two quick presses on the delete button delete two rows, each its own undo step: the second
+// press, which the window system reports as a double click, presses the button again.
+TEST_F(RDFViewWindowTest, TwoQuickPressesOnTheDeleteButtonDeleteTwoRows)
+{
+    ASSERT_NE(OpenWindow("many.rdf", ManyClassesOntology()), nullptr);
+    ASSERT_TRUE(rebuilt);
+    QoRDFView_GlobalsGrid* grid = window->GetGrid(0);
+    ASSERT_EQ(grid->GetRows().size(), 80u);
+    const CRect bar = grid->GetCellRect(QoGridCellPos{0, -1}, false);
+    const std::string uri = "http://example.org/many#C30";
+    SelectRow(0, uri);
+    ASSERT_TRUE(grid->HasSelection());
+    const CPoint press(bar.right - 10, bar.top + 10);
+    QoMovePointerTo(input, *grid, CPoint(bar.right - 60, bar.bottom + 40));
+    QoPumpFor(600);
+    QoMovePointerTo(input, *grid, press);
+    QoPumpFor(100);
+    input.MouseClick();
+    ASSERT_TRUE(QoPumpUntil([&] { return RowOf(0, uri) < 0; }));
+    ASSERT_EQ(grid->GetRows().size(), 79u);
+    ASSERT_TRUE(grid->HasSelection()) << "the second press needs a row to delete";
+    input.MouseClick();
+    QoPumpUntil([&] { return grid->GetRows().size() == 78u; });
+    QoPumpFor(20);
+    EXPECT_EQ(grid->GetRows().size(), 78u);
+    EXPECT_EQ(document.GetUndoManager()->GetUndoDepth(), 2);
+}
+
 // The grid's scroll bar shows the rows in view and follows the wheel and the keys; a press on its
 // trough and a drag of its thumb scroll the grid.
 TEST_F(RDFViewWindowTest, TheGridsScrollBarShowsTheRowsInViewAndScrollsThem)
