@@ -47,6 +47,30 @@ bool IsLive(const CWnd* window)
     return LiveWindows().count(window) != 0;
 }
 
+// The class styles of the classes AfxRegisterWndClass named, by name.
+std::mutex classLock;
+std::map<std::u16string, UINT>& ClassStyles()
+{
+    static std::map<std::u16string, UINT> styles;
+    return styles;
+}
+
+// The message a button's double click on a window of the class comes as: a window whose class does
+// not ask for double clicks (CS_DBLCLKS) takes a second press instead. The default class (no name)
+// and the controls' classes ask for them.
+UINT DoubleClickMessage(const std::u16string& className, UINT message)
+{
+    if (message != WM_LBUTTONDBLCLK && message != WM_RBUTTONDBLCLK && message != WM_MBUTTONDBLCLK)
+        return message;
+    std::lock_guard<std::mutex> lock(classLock);
+    auto found = ClassStyles().find(className);
+    if (found == ClassStyles().end() || (found->second & CS_DBLCLKS) != 0)
+        return message;
+    return message == WM_LBUTTONDBLCLK   ? WM_LBUTTONDOWN
+           : message == WM_RBUTTONDBLCLK ? WM_RBUTTONDOWN
+                                         : WM_MBUTTONDOWN;
+}
+
 std::map<int, int>& KeyOverrides()
 {
     static std::map<int, int> overrides;
@@ -738,6 +762,7 @@ private:
             message = WM_MBUTTONUP;
         else if (type == wxEVT_MIDDLE_DCLICK)
             message = WM_MBUTTONDBLCLK;
+        message = qo_wnd_detail::DoubleClickMessage(m_owner->m_className, message);
         wxPoint p = event.GetPosition();
         if (message == WM_MOUSEMOVE)
             QoMouseTrackingEvent(m_owner, message, POINT{p.x, p.y});
@@ -1007,14 +1032,14 @@ LPCWSTR AfxRegisterWndClass(UINT classStyle, void* cursor, HBRUSH background, vo
     (void)cursor;
     (void)background;
     (void)icon;
-    static std::mutex lock;
     static std::map<UINT, std::u16string> names;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(qo_wnd_detail::classLock);
     std::u16string& name = names[classStyle];
     if (name.empty())
     {
         std::string narrow = "Afx:" + std::to_string(classStyle);
         name.assign(narrow.begin(), narrow.end());
+        qo_wnd_detail::ClassStyles()[name] = classStyle;
     }
     return name.c_str();
 }
@@ -2668,6 +2693,7 @@ bool CWnd::QoDispatchControlEvent(CWnd* window, wxEvent& event)
         message = WM_RBUTTONUP;
     else
         return false;
+    message = qo_wnd_detail::DoubleClickMessage(window->m_className, message);
     auto& mouse = static_cast<wxMouseEvent&>(event);
     wxPoint p = mouse.GetPosition();
     // The control's own origin may lie inside the window.

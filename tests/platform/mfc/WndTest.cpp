@@ -797,6 +797,70 @@ TEST_F(WndTest, FocusGivenToAWindowNotMadeYetComesWhenItIsAndNoKeyIsLostMeanwhil
     QoPumpFor(10);
 }
 
+// A window that records its presses and double clicks of the left and right buttons, in order.
+class PressRecordingWnd : public CWnd
+{
+public:
+    std::vector<UINT> presses;
+
+protected:
+    void Record() { presses.push_back(GetCurrentMessage()->message); }
+    afx_msg void OnLButtonDown(UINT, CPoint) { Record(); }
+    afx_msg void OnLButtonDblClk(UINT, CPoint) { Record(); }
+    afx_msg void OnRButtonDown(UINT, CPoint) { Record(); }
+    afx_msg void OnRButtonDblClk(UINT, CPoint) { Record(); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PressRecordingWnd, CWnd)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+QO_ON_MOUSE(WM_RBUTTONDBLCLK, OnRButtonDblClk)
+END_MESSAGE_MAP()
+
+// Two quick presses of a button come as a press and a double click only to a window whose class
+// asks for double clicks, or of the default class; any other window takes two presses.
+TEST_F(WndTest, ASecondQuickPressIsADoubleClickOnlyForAClassThatAsksForIt)
+{
+    const struct
+    {
+        const char* what;
+        LPCWSTR className;
+        int button;
+        std::vector<UINT> expected;
+    } cases[] = {
+        {"left, no double clicks", AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), wxMOUSE_BTN_LEFT,
+         {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+        {"left, double clicks", AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW), wxMOUSE_BTN_LEFT,
+         {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
+        {"left, default class", nullptr, wxMOUSE_BTN_LEFT, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
+        {"right, no double clicks", AfxRegisterWndClass(0), wxMOUSE_BTN_RIGHT, {WM_RBUTTONDOWN, WM_RBUTTONDOWN}},
+        {"right, double clicks", AfxRegisterWndClass(CS_DBLCLKS), wxMOUSE_BTN_RIGHT,
+         {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK}},
+    };
+    wxUIActionSimulator input;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PressRecordingWnd pressed;
+        ASSERT_TRUE(pressed.CreateEx(0, c.className, nullptr, WS_CHILD | WS_VISIBLE, CRect(150, 20, 350, 120),
+                                     &frame, 90));
+        QoPumpFor(50);
+        POINT p{100, 50};
+        pressed.ClientToScreen(&p);
+        input.MouseMove(p.x, p.y);
+        QoPumpFor(100);
+        input.MouseClick(c.button);
+        input.MouseClick(c.button);
+        QoPumpUntil([&] { return pressed.presses.size() >= 2; }, 2000);
+        // Long enough for the next case's first press to be a press of its own.
+        QoPumpFor(600);
+        EXPECT_EQ(pressed.presses, c.expected);
+        pressed.DestroyWindow();
+    }
+}
+
 // A pop-up that closes itself when it is pressed, as a splash does.
 class ClosingPopup : public CWnd
 {
