@@ -241,6 +241,21 @@ TEST_F(SchemaHints, ElementTextIsCheckedWithReferencesReplacedAndLineEndsRead)
     }
 }
 
+// A hint list's namespaces in order, space-separated, "-" for a hint without one (ASCII).
+std::string ListedNamespaces(const QoXMLValSchemaHintList& list)
+{
+    std::string out;
+    for (const QoXMLValSchemaHint& h : list)
+    {
+        out += out.empty() ? "" : " ";
+        if (!h.ns.GetPointer())
+            out += "-";
+        for (const char16_t* p = h.ns.c_str(); p && *p; ++p)
+            out.push_back(static_cast<char>(*p));
+    }
+    return out;
+}
+
 TEST_F(SchemaHints, AskingStopsAtTheFirstHintAndListingReadsTheWholeTree)
 {
     const struct
@@ -293,16 +308,7 @@ TEST_F(SchemaHints, AskingStopsAtTheFirstHintAndListingReadsTheWholeTree)
             continue;
         }
         EXPECT_EQ(FindSchemaLocationHints(document, &list, &map, true, true), c.asked) << c.body;
-        std::string listed;
-        for (const QoXMLValSchemaHint& h : list)
-        {
-            listed += listed.empty() ? "" : " ";
-            if (!h.ns.GetPointer())
-                listed += "-";
-            for (const char16_t* p = h.ns.c_str(); p && *p; ++p)
-                listed.push_back(static_cast<char>(*p));
-        }
-        EXPECT_EQ(listed, c.listed) << c.body;
+        EXPECT_EQ(ListedNamespaces(list), c.listed) << c.body;
     }
 }
 
@@ -316,16 +322,7 @@ TEST_F(SchemaHints, ListingFindsHintsAddedOrRenamedAfterTheDocumentWasRead)
         QoXMLValSchemaHintList list;
         QoXMLValSchemaHintMap map;
         FindSchemaLocationHints(document, &list, &map, true, true);
-        std::string out;
-        for (const QoXMLValSchemaHint& h : list)
-        {
-            out += out.empty() ? "" : " ";
-            if (!h.ns.GetPointer())
-                out += "-";
-            for (const char16_t* p = h.ns.c_str(); p && *p; ++p)
-                out.push_back(static_cast<char>(*p));
-        }
-        return out;
+        return ListedNamespaces(list);
     };
     for (const bool rename : {false, true})
     {
