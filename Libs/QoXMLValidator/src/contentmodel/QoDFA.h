@@ -7,6 +7,7 @@
 // Every tree is a sequence whose last leaf is the end position: its token matches nothing, and a
 // state that holds it may end the content. States: -1 before the first element, 0 dead.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -25,6 +26,55 @@ class QoXMLData;
 class QoXMLVal_SchemaDFATokenBase;
 struct QoXMLDataChildEntry;
 
+// The counters a token enters or leaves, in the order they were registered. A token is in a few
+// counted ranges at most as a rule: those are kept in place (in the room of the block pointer), and
+// only a longer list takes a block.
+class QoDFACounterList
+{
+public:
+    QoDFACounterList() = default;
+    QoDFACounterList(const QoDFACounterList&) = delete;
+    QoDFACounterList& operator=(const QoDFACounterList&) = delete;
+    ~QoDFACounterList()
+    {
+        if (capacity > inlineCount)
+            delete[] heap;
+    }
+
+    void push_back(int32_t index)
+    {
+        if (count == capacity)
+            Grow();
+        (capacity > inlineCount ? heap : local)[count++] = index;
+    }
+    const int32_t* begin() const { return capacity > inlineCount ? heap : local; }
+    const int32_t* end() const { return begin() + count; }
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    int32_t front() const { return *begin(); }
+
+private:
+    static constexpr uint32_t inlineCount = 4;
+    void Grow()
+    {
+        const uint32_t wider = capacity * 2;
+        auto* block = new int32_t[wider];
+        std::copy(begin(), end(), block);
+        if (capacity > inlineCount)
+            delete[] heap;
+        heap = block;
+        capacity = wider;
+    }
+
+    union
+    {
+        int32_t local[inlineCount] = {};
+        int32_t* heap;
+    };
+    uint32_t count = 0;
+    uint32_t capacity = inlineCount;
+};
+
 // What a leaf stands for. Reference-counted: created with one reference, which the first handle
 // adopts.
 class QoDFATokenImpl
@@ -39,9 +89,9 @@ public:
     virtual bool Matches(std::u16string_view localName, std::u16string_view ns) const = 0;
     virtual bool Overlaps(const QoDFATokenImpl& other) const;
     virtual void AddEnteredCounter(int32_t) {}
-    virtual const std::vector<int32_t>* GetEnteredCounters() const { return nullptr; }
+    virtual const QoDFACounterList* GetEnteredCounters() const { return nullptr; }
     virtual void AddExitCounter(int32_t) {}
-    virtual const std::vector<int32_t>* GetExitCounters() const { return nullptr; }
+    virtual const QoDFACounterList* GetExitCounters() const { return nullptr; }
     // The token as a schema automaton's, or null for a token of another kind: the answer of a
     // cast, without its walk through the class hierarchy.
     virtual QoXMLVal_SchemaDFATokenBase* AsSchemaToken() { return nullptr; }
@@ -98,7 +148,7 @@ public:
         if (impl)
             impl->AddEnteredCounter(index);
     }
-    const std::vector<int32_t>* GetEnteredCounters() const
+    const QoDFACounterList* GetEnteredCounters() const
     {
         return impl ? impl->GetEnteredCounters() : nullptr;
     }

@@ -23,14 +23,14 @@ public:
         return !name.empty() && name == localName;
     }
     void AddEnteredCounter(int32_t index) override { entered.push_back(index); }
-    const std::vector<int32_t>* GetEnteredCounters() const override
+    const QoDFACounterList* GetEnteredCounters() const override
     {
         return entered.empty() ? nullptr : &entered;
     }
 
 private:
     std::u16string name;
-    std::vector<int32_t> entered;
+    QoDFACounterList entered;
 };
 
 template <int32_t Min, int32_t Max> class QoXMLVal_childrenDFAOccurrenceNode : public QoDFACountedNode

@@ -448,7 +448,7 @@ bool IsRequiredToken(const QoDFAToken& token, const std::vector<QoDFACounter>* c
 {
     if (token.GetCompositor() == 2)
         return false;
-    const std::vector<int32_t>* entered = token.GetEnteredCounters();
+    const QoDFACounterList* entered = token.GetEnteredCounters();
     if (!entered || entered->empty())
         return true;
     const int32_t first = entered->front();

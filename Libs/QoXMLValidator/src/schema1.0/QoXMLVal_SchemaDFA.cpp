@@ -688,7 +688,7 @@ void QoXMLVal_SchemaDFA::RegisterCounter(QoDFACounter&& record)
         {
             if (++counterEntries > limits.counterEntries)
                 RaiseLimit(u"content_model_counter_entries", limits.counterEntries);
-            if (QoXMLVal_SchemaDFATokenBase* token = FactsAt(p).schema)
+            if (QoXMLVal_SchemaDFATokenBase* token = SchemaToken(GetTokenAt(p)))
                 token->AddExitCounter(index);
         });
     counters.push_back(std::move(record));

@@ -108,12 +108,9 @@ public:
         return MatchesComponent(localName, ns, nullptr);
     }
     void AddEnteredCounter(int32_t index) override { entered.push_back(index); }
-    const std::vector<int32_t>* GetEnteredCounters() const override
-    {
-        return entered.empty() ? nullptr : &entered;
-    }
+    const QoDFACounterList* GetEnteredCounters() const override { return entered.empty() ? nullptr : &entered; }
     void AddExitCounter(int32_t index) override { exits.push_back(index); }
-    const std::vector<int32_t>* GetExitCounters() const override { return exits.empty() ? nullptr : &exits; }
+    const QoDFACounterList* GetExitCounters() const override { return exits.empty() ? nullptr : &exits; }
     QoXMLVal_SchemaDFATokenBase* AsSchemaToken() override { return this; }
     // The positions that this token stands for; the empty set where a class keeps none.
     virtual const QoDFABits& GetPositions() const { return QoDFABits::GetEmpty(); }
@@ -123,8 +120,8 @@ public:
     virtual const QoXMLVal_SchemaDFAMembers* GetSubstitutionMembers() const { return nullptr; }
 
 protected:
-    std::vector<int32_t> entered;
-    std::vector<int32_t> exits;
+    QoDFACounterList entered;
+    QoDFACounterList exits;
 };
 
 // An element declaration, or with none the end token.

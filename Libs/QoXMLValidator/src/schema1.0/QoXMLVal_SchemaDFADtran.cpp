@@ -219,7 +219,7 @@ const std::vector<std::pair<uint32_t, int32_t>>& QoXMLVal_SchemaDFADtran::InnerE
         q.first.ForEach(
             [&](uint32_t b)
             {
-                const std::vector<int32_t>* entered = TokenAt(static_cast<int32_t>(b)).GetEnteredCounters();
+                const QoDFACounterList* entered = TokenAt(static_cast<int32_t>(b)).GetEnteredCounters();
                 if (!entered)
                     return;
                 for (const int32_t r : *entered)
@@ -273,7 +273,7 @@ bool QoXMLVal_SchemaDFADtran::CheckCounters(int32_t from, int32_t to, const QoDF
 {
     if (mode == 0)
         return true;
-    const std::vector<int32_t>* entered = token.GetEnteredCounters();
+    const QoDFACounterList* entered = token.GetEnteredCounters();
     if (!entered)
         return true;
     std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();
@@ -321,7 +321,7 @@ bool QoXMLVal_SchemaDFADtran::CheckLeave(int32_t from, int32_t to) const
     if (mode != 2 || from <= 0)
         return true;
     const QoXMLVal_SchemaDFATokenBase* impl = SchemaTokenAt(from);
-    const std::vector<int32_t>* exits = impl ? impl->GetExitCounters() : nullptr;
+    const QoDFACounterList* exits = impl ? impl->GetExitCounters() : nullptr;
     if (!exits)
         return true;
     const std::vector<QoDFACounter>& counters = *schemaOwner->GetCounters();

@@ -714,7 +714,7 @@ int32_t QoXMLVal_children::ListAllowedElements(QoXMLDataChildEntry* first, QoXML
         if (flags == nullptr)
             continue;
         // Required unless the innermost occurrence around the name lets it be left out.
-        const std::vector<int32_t>* entered = token.GetEnteredCounters();
+        const QoDFACounterList* entered = token.GetEnteredCounters();
         uint8_t required = 1;
         if (entered != nullptr && !entered->empty() && counters != nullptr &&
             static_cast<size_t>(entered->front()) < counters->size())

@@ -106,8 +106,8 @@ DFAVerdict DFAWalk(QoDFA& automaton, const std::vector<std::string>& names, std:
 
 std::vector<int32_t> DFAEntered(const QoDFA& automaton, uint32_t position)
 {
-    const std::vector<int32_t>* list = automaton.GetTokenAt(position).GetEnteredCounters();
-    return list ? *list : std::vector<int32_t>();
+    const QoDFACounterList* list = automaton.GetTokenAt(position).GetEnteredCounters();
+    return list ? std::vector<int32_t>(list->begin(), list->end()) : std::vector<int32_t>();
 }
 
 std::vector<uint32_t> DFAMembers(const QoDFABits& set)
@@ -140,6 +140,10 @@ TEST(QoDFAConstruction, PositionsFollowSetsAndEnteredCounters)
     DFAModel nested("((a | b)+, c)");
     EXPECT_EQ(DFAEntered(*nested.automaton, 1), (std::vector<int32_t>{3}));
     EXPECT_EQ(DFAEntered(*nested.automaton, 2), (std::vector<int32_t>{3}));
+    // A name inside more ranges than its list keeps in place: every one of them, in order, past the
+    // list's growth.
+    DFAModel deep("(((((((((a*)+)?)*)+)?)*)+)?)");
+    EXPECT_EQ(DFAEntered(*deep.automaton, 1), (std::vector<int32_t>{1, 3, 0, 1, 3, 0, 1, 3, 0}));
     nested.automaton->CompileTable(true);
     EXPECT_EQ(nested.automaton->GetUniqueTokens().size(), 3u);
     EXPECT_EQ(nested.automaton->GetRoot(), nullptr);

@@ -558,6 +558,42 @@ TEST_F(SchemaDFA, CounterModes)
     }
 }
 
+// An element inside six counted ranges enters all six (more than a token keeps in place): each
+// range, the outermost too, is counted.
+TEST_F(SchemaDFA, AnElementInsideManyCountedRangesIsCountedByEach)
+{
+    // Five sequences, each twice (its inner content, then b), around a twice.
+    std::string content = "<xs:element ref='t:a' minOccurs='2' maxOccurs='2'/>";
+    std::u16string once = u"aa"; // one iteration of the range being wrapped
+    std::u16string inner;
+    for (int level = 0; level < 5; ++level)
+    {
+        content = "<xs:sequence minOccurs='2' maxOccurs='2'>" + content + "<xs:element ref='t:b'/></xs:sequence>";
+        inner = once;
+        once = (once + u"b") + (once + u"b");
+    }
+    auto dfa = Compiled("<xs:sequence>" + content + "</xs:sequence>");
+    const std::u16string valid = once; // 126 names
+    const size_t half = valid.size() / 2;
+    const struct
+    {
+        std::u16string names;
+        int verdict;
+    } cases[] = {
+        {valid, -1},
+        {valid.substr(0, valid.size() - 1), static_cast<int>(valid.size() - 1)},
+        // A third iteration of the outermost range; a third a of the innermost; b where the
+        // outermost range's second iteration must begin.
+        {valid + inner + u"b", static_cast<int>(valid.size())},
+        {u"aaa", 2},
+        {valid.substr(0, half) + u"b", static_cast<int>(half)},
+        // One iteration of the outermost range, as if it were taken once.
+        {valid.substr(0, half), static_cast<int>(half)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Steps(*dfa, Names(c.names)), c.verdict) << SchemaU8(c.names.c_str());
+}
+
 TEST_F(SchemaDFA, StepsGiveTheComponentThatTookTheName)
 {
     auto dfa = Compiled("<xs:sequence><xs:element ref='t:h'/><xs:any namespace='##other'/></xs:sequence>");
