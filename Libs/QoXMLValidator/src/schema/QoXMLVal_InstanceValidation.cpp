@@ -664,7 +664,8 @@ void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_Attribute
 void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
                                       ElementOutcome& out, bool withRecords)
 {
-    const QoSymbol self = HoldSymbol(ct);
+    // Held only when an error names it: the caller's symbols keep the component meanwhile.
+    const auto self = [ct]() { return HoldSymbol(ct); };
     // The element's item for the records is made only when one is raised.
     const auto elementItem = [e]() { return ItemSymbol(e); };
     std::vector<QoXMLData*> listed;
@@ -717,10 +718,10 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             catch (QoXMLValidatorException& x)
             {
                 // The declaration's error stays the main one; the complex type adds its clause.
-                x.component = self;
+                x.component = self();
                 x.nested.push_back(QoXMLValidatorException(
                     k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.1",
-                    QoXMLValidatorExceptionValue::Make(elementItem(), ItemSymbol(attribute)), &v, e, self));
+                    QoXMLValidatorExceptionValue::Make(elementItem(), ItemSymbol(attribute)), &v, e, self()));
                 throw;
             }
             if (withRecords)
@@ -741,7 +742,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         if (prohibited)
             RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.1.prohibited",
                                  QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, attribute,
-                                 self);
+                                 self());
         QoXMLVal_WildcardImpl* wildcard = AsWildcard(ct->attributeWildcard);
         if (!wildcard)
         {
@@ -749,7 +750,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                 continue;
             RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"3.2.1",
                                  QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, attribute,
-                                 self);
+                                 self());
         }
         wildcard->ValidateItemNamespace(attribute);
         if (wildcard->processContents == PROCESS_SKIP)
@@ -763,7 +764,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         {
             if (wildcard->processContents == PROCESS_STRICT)
                 RaiseValidationError(k_Schema_cvc_assess_attr, complexUnit, __LINE__, u"1.2",
-                                     QoXMLValidatorExceptionValue(), &v, attribute, self);
+                                     QoXMLValidatorExceptionValue(), &v, attribute, self());
             NoteAttributeValue(out, attribute, nullptr, false);
             continue;
         }
@@ -774,10 +775,10 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         }
         catch (QoXMLValidatorException& x)
         {
-            x.component = self;
+            x.component = self();
             x.nested.push_back(QoXMLValidatorException(k_Schema_cvc_assess_attr, complexUnit, __LINE__,
                                                        u"1.2", QoXMLValidatorExceptionValue(), &v, attribute,
-                                                       self));
+                                                       self()));
             throw;
         }
         if (withRecords)
@@ -794,7 +795,7 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         for (size_t i = 0; i < uses.size(); ++i)
             if (uses[i].required && !present(i))
                 RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"4",
-                                     QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, e, self,
+                                     QoXMLValidatorExceptionValue::Make(elementItem(), QoSymbol()), &v, e, self(),
                                      uses[i].use->attributeDeclaration);
     if (!table.anySupplied)
         return;
@@ -1013,7 +1014,8 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                                           QoXMLVal_ElementDeclarationImpl* d, ElementOutcome& out,
                                           bool withRecords)
 {
-    const QoSymbol self = HoldSymbol(ct);
+    // Held only when an error names it: the caller's symbols keep the component meanwhile.
+    const auto self = [ct]() { return HoldSymbol(ct); };
     const ContentLevel level;
     ContentScratch& scratch = level.scratch;
     // The chain: the automata of the extension chain from the most distant base to the type itself.
@@ -1061,14 +1063,14 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
     }
 
     const auto elementItem = [e]() { return ItemSymbol(e); };
-    const QoSymbol declaration = d ? HoldSymbol(d) : QoSymbol();
+    const auto declaration = [d]() { return d ? HoldSymbol(d) : QoSymbol(); };
     if (HoldsOwnText(e))
     {
         out.summary.hasCharacterData = true;
         if (!ct->IsMixed() && !AllWhiteSpace(e->GetText()))
             RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.3",
                                  QoXMLValidatorExceptionValue::Make(QoSymbol(e->GetText()), QoSymbol()), &v,
-                                 e, self);
+                                 e, self());
     }
     QoXMLData* failed = nullptr;
     // An unprefixed child that declares no default namespace has the default namespace of its
@@ -1092,13 +1094,13 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
             if (!ct->IsMixed() && !AllWhiteSpace(child->GetText()))
                 RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.3",
                                      QoXMLValidatorExceptionValue::Make(ItemSymbol(child), QoSymbol()), &v, e,
-                                     self);
+                                     self());
             continue;
         }
         if (kind == QoXMLDataKind::XMLEntity)
             RaiseValidationError(k_XMLVC_EntityDeclared, complexUnit, __LINE__, nullptr,
                                  QoXMLValidatorExceptionValue::Make(QoSymbol(child->GetName()), QoSymbol()),
-                                 &v, child, self);
+                                 &v, child, self());
         if (kind != QoXMLDataKind::Element)
             continue;
         ++out.summary.elementCount;
@@ -1108,7 +1110,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                 QoXMLValidatorExceptionValue::Make(
                     elementItem(), v.FindGlobalComponent(SymbolSpaceElements, child->GetNamespaceURI(),
                                                        child->GetLocalName())),
-                &v, child, self);
+                &v, child, self());
         QoDFAToken token;
         // The namespace goes through the scopes: it is read once, here, for the step and the child.
         const char16_t* localName = child->GetLocalName();
@@ -1200,18 +1202,18 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         const QoSymbol tokens = expected();
         if (!tokens.GetPointer() && !cursor.IsIncomplete())
             RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"no_more",
-                                 QoXMLValidatorExceptionValue::Make(elementItem(), declaration), &v, failed,
-                                 self);
+                                 QoXMLValidatorExceptionValue::Make(elementItem(), declaration()), &v, failed,
+                                 self());
         // The record's node is the unexpected child; its value is the element whose content failed.
         RaiseValidationError(k_Schema_cvc_model_group, complexUnit, __LINE__, u"unexpected",
-                             QoXMLValidatorExceptionValue::Make(elementItem(), tokens), &v, failed, self);
+                             QoXMLValidatorExceptionValue::Make(elementItem(), tokens), &v, failed, self());
     }
     if (!cursor.GetAutomata().empty() && cursor.IsIncomplete())
     {
         QoXMLValidatorException x(k_Schema_cvc_model_group, complexUnit, __LINE__, u"missing",
                                   QoXMLValidatorExceptionValue::Make(expected(), QoSymbol()), &v, e);
         x.number = out.summary.elementCount;
-        x.component = self;
+        x.component = self();
         throw x;
     }
     restoreCounts(counts);
@@ -1221,11 +1223,12 @@ void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXML
                                    QoXMLVal_ElementDeclarationImpl* d, bool nilled, ElementOutcome& out,
                                    bool withRecords)
 {
-    const QoSymbol self = HoldSymbol(ct);
+    // Held only when an error names it: the caller's symbols keep the component meanwhile.
+    const auto self = [ct]() { return HoldSymbol(ct); };
     ct->CompleteDefinition();
     if (ct->IsAbstract())
         RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"1",
-                             QoXMLValidatorExceptionValue(), &v, e, self);
+                             QoXMLValidatorExceptionValue(), &v, e, self());
     ValidateAttributes(ct, e, out, withRecords);
     if (nilled)
     {
@@ -1245,30 +1248,31 @@ void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXML
     {
         if (out.summary.elementCount > 0 || (out.summary.hasCharacterData && !ct->IsMixed()))
             RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.1",
-                                 QoXMLValidatorExceptionValue(), &v, e, self);
+                                 QoXMLValidatorExceptionValue(), &v, e, self());
         return;
     }
     if (!simple)
         return;
     if (out.summary.elementCount > 0)
         RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.2",
-                             QoXMLValidatorExceptionValue(), &v, e, self);
+                             QoXMLValidatorExceptionValue(), &v, e, self());
     const QoSymbol text = out.summary.hasCharacterData ? ElementText(e)
                           : d                          ? ValueConstraintValue(d->valueConstraint)
                                                        : QoSymbol();
     if (!simple->ValidateSimpleValue(text.GetPointer() ? text : QoSymbol(u""), true, nullptr))
         RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.2.type",
-                             QoXMLValidatorExceptionValue(), &v, e, self);
+                             QoXMLValidatorExceptionValue(), &v, e, self());
     out.normalized = NormalizedValue(simple, text.GetPointer() ? text : QoSymbol(u""), &out.memberType);
 }
 
 void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d, const QoSymbol& type,
                                 bool nilled, ElementOutcome& out, bool withRecords)
 {
-    const QoSymbol declaration = d ? HoldSymbol(d) : QoSymbol();
+    // Held only when an error names it: the caller's symbols keep the component meanwhile.
+    const auto declaration = [d]() { return d ? HoldSymbol(d) : QoSymbol(); };
     if (!type.GetPointer())
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"1", QoXMLValidatorExceptionValue(),
-                             &v, e, declaration);
+                             &v, e, declaration());
     if (QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(type))
     {
         ValidateComplex(ct, e, d, nilled, out, withRecords);
@@ -1277,7 +1281,7 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
     QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(type);
     if (!simple)
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"1", QoXMLValidatorExceptionValue(),
-                             &v, e, declaration);
+                             &v, e, declaration());
     out.valueType = simple;
     std::vector<QoXMLData*> listed;
     if (!out.attributes)
@@ -1288,14 +1292,14 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
             !QoXMLVal_ComplexTypeDefinitionImpl::IsXSIAttributeName(attribute->GetLocalName()))
             RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.1",
                                  QoXMLValidatorExceptionValue::Make(ItemSymbol(e), QoSymbol()), &v, attribute,
-                                 declaration);
+                                 declaration());
         NoteAttributeValue(out, attribute, nullptr, true);
     }
     SkipChildren(e, out.summary);
     if (out.summary.elementCount > 0)
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.2",
                              QoXMLValidatorExceptionValue::Make(ItemSymbol(e), QoSymbol()), &v, e,
-                             declaration);
+                             declaration());
     if (nilled)
         return;
     QoSymbol text = out.summary.hasCharacterData ? ElementText(e)
@@ -1305,7 +1309,7 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
         text = QoSymbol(u"");
     if (!simple->ValidateSimpleValue(text, true, nullptr))
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.3",
-                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), &v, e, declaration, type);
+                             QoXMLValidatorExceptionValue::Make(text, QoSymbol()), &v, e, declaration(), type);
     out.normalized = NormalizedValue(simple, text, &out.memberType);
 }
 
