@@ -349,7 +349,33 @@ size_t ColumnHash(std::u16string_view localName, std::u16string_view ns)
 }
 } // namespace
 
+static thread_local QoDFAColumnMemo* columnMemo = nullptr;
+
+QoDFAColumnMemo*& QoDFACurrentColumnMemo()
+{
+    return columnMemo;
+}
+
 const QoDFAToken* QoDFADtran::FindUnique(std::u16string_view localName, std::u16string_view ns) const
+{
+    const auto sameText = [](std::u16string_view a, std::u16string_view b)
+    { return a.data() == b.data() && a.size() == b.size(); };
+    QoDFAColumnMemo* memo = columnMemo;
+    if (memo == nullptr || localName.data() == nullptr || !sameText(localName, memo->offeredLocalName) ||
+        !sameText(ns, memo->offeredNamespace))
+        return FindColumn(localName, ns);
+    const uint64_t mixed = reinterpret_cast<uintptr_t>(localName.data()) * 0x9E3779B97F4A7C15ull ^
+                           reinterpret_cast<uintptr_t>(this) * 0xC2B2AE3D27D4EB4Full;
+    QoDFAColumnMemo::Slot& slot = memo->slots[(mixed >> 40) % QoDFAColumnMemo::slotCount];
+    if (slot.table == this && slot.localName == localName.data() && slot.localSize == localName.size() &&
+        slot.ns == ns.data() && slot.nsSize == ns.size())
+        return slot.column;
+    const QoDFAToken* column = FindColumn(localName, ns);
+    slot = {this, localName.data(), ns.data(), localName.size(), ns.size(), column};
+    return column;
+}
+
+const QoDFAToken* QoDFADtran::FindColumn(std::u16string_view localName, std::u16string_view ns) const
 {
     if (columnSlots.empty())
         return nullptr;

@@ -505,8 +505,10 @@ public:
     const std::vector<QoDFAToken>& GetUniqueTokens() const { return uniqueTokens; }
 
 protected:
-    // Names are looked up as views: a step makes no strings.
+    // Names are looked up as views: a step makes no strings. The names a content walk offers through
+    // the thread's column memo are looked up once per table for the run.
     const QoDFAToken* FindUnique(std::u16string_view localName, std::u16string_view ns) const;
+    const QoDFAToken* FindColumn(std::u16string_view localName, std::u16string_view ns) const;
     void AdoptColumns(std::vector<QoDFAToken>&& columns);
 
     std::vector<QoDFABits> Dstates;
@@ -524,6 +526,29 @@ protected:
     std::vector<QoDFAToken> wildcards;
     QoDFA* owner;
 };
+
+// What one run's content walk found in each table for the names of its children, by the addresses of the
+// tables and texts: while the memo is in force the tables stay as they are, and the names that the walk
+// offers are texts of the instance that stay where they are. Other names are looked up as they come.
+struct QoDFAColumnMemo
+{
+    static constexpr size_t slotCount = 2048;
+    struct Slot
+    {
+        const QoDFADtran* table = nullptr;
+        const char16_t* localName = nullptr;
+        const char16_t* ns = nullptr;
+        size_t localSize = 0;
+        size_t nsSize = 0;
+        const QoDFAToken* column = nullptr;
+    };
+    Slot slots[slotCount];
+    // The names of the step under way.
+    std::u16string_view offeredLocalName;
+    std::u16string_view offeredNamespace;
+};
+// The thread's memo in force, or null.
+QoDFAColumnMemo*& QoDFACurrentColumnMemo();
 
 template <typename Cell> class Dtran_T : public QoDFADtran
 {

@@ -945,6 +945,7 @@ TokenComponentMemo*& CurrentTokenComponents()
     return tokenComponents;
 }
 using TokenComponentScope = RunMemoScope<TokenComponentMemo, &CurrentTokenComponents>;
+using ColumnMemoScope = RunMemoScope<QoDFAColumnMemo, &QoDFACurrentColumnMemo>;
 
 void FindMatchedComponent(const QoDFAToken& token, MatchedComponent& out)
 {
@@ -1133,7 +1134,17 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         if (uri && uri != names.child.data())
             names.child = std::u16string_view(uri);
         const std::u16string_view ns = uri ? names.child : std::u16string_view(u"");
-        if (!cursor.Step(local, ns, &token))
+        // The child's names stay where they are for the run: the tables' memo may keep their columns.
+        QoDFAColumnMemo* const columnMemo = QoDFACurrentColumnMemo();
+        if (columnMemo)
+        {
+            columnMemo->offeredLocalName = local;
+            columnMemo->offeredNamespace = ns;
+        }
+        const bool stepped = cursor.Step(local, ns, &token);
+        if (columnMemo)
+            columnMemo->offeredLocalName = columnMemo->offeredNamespace = std::u16string_view();
+        if (!stepped)
         {
             failed = child;
             break;
@@ -1767,6 +1778,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     // The grammar stays as it is for the run: each component's schema document is looked up once.
     const qovalidator_detail::SchemaDocumentMemo schemaDocuments;
     const TokenComponentScope tokenComponentScope;
+    const ColumnMemoScope columnMemoScope;
     const AttributeTextScope attributeTextScope;
     trackIDs = (runFlags & 0x200) == 0;
     validationRoot = element;

@@ -1025,3 +1025,33 @@ TEST_F(InstanceValidation, ARepeatedAttributeValueIsJudgedByEachDeclarationAndCo
         ExpectCase(Run(schemaBody, Instance(c.instance)), c);
 }
 } // namespace instancevalidation
+
+namespace instancevalidation
+{
+// A run keeps what each content model found for each child name: a name is judged by the model of
+// its own parent, also when another model took or refused the same name earlier in the run, and a
+// run after it starts afresh on another document.
+TEST_F(InstanceValidation, AChildNameIsJudgedByItsOwnParentsModel)
+{
+    const std::string schemaBody =
+        "<xs:element name='r'><xs:complexType><xs:choice maxOccurs='unbounded'>"
+        "<xs:element name='a'><xs:complexType><xs:sequence><xs:element name='x' maxOccurs='unbounded'/>"
+        "</xs:sequence></xs:complexType></xs:element>"
+        "<xs:element name='b'><xs:complexType><xs:sequence><xs:element name='y' maxOccurs='unbounded'/>"
+        "</xs:sequence></xs:complexType></xs:element>"
+        "</xs:choice></xs:complexType></xs:element>";
+    const Case cases[] = {
+        {"each name under its own parent", nullptr, "<a><x/><x/></a><b><y/></b><a><x/></a><b><y/><y/></b>", 0, "",
+         ""},
+        {"a name taken under one parent, refused under another", nullptr, "<a><x/><x/></a><b><x/></b>",
+         k_Schema_cvc_model_group, "unexpected", "x"},
+        {"a name refused after the other parent took it", nullptr, "<b><y/></b><a><x/></a><a><y/></a>",
+         k_Schema_cvc_model_group, "unexpected", "y"},
+        {"the same instance again, valid", nullptr, "<a><x/></a><b><y/></b>", 0, "", ""},
+        {"the names turned round", nullptr, "<a><y/></a>", k_Schema_cvc_model_group, "unexpected", "y"},
+        {"a name no model knows", nullptr, "<a><x/></a><a><z/></a>", k_Schema_cvc_model_group, "unexpected", "z"},
+    };
+    for (const Case& c : cases)
+        ExpectCase(Run(schemaBody, Instance(c.instance)), c);
+}
+} // namespace instancevalidation
