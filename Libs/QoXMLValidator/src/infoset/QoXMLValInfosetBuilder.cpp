@@ -159,11 +159,15 @@ QoInfoset_InformationItem QoXMLValInfosetBuilder::Build(QoXMLData* document)
 void QoXMLValInfosetBuilder::BuildNode(QoXMLData* node, const QoInfoset_InformationItem& parent,
                                        bool insideInclude)
 {
-    validator->SetCurrentNode(node);
     if (node == nullptr)
+    {
+        validator->SetCurrentNode(node);
         return;
+    }
+    const int32_t kind = node->GetKind();
+    validator->SetCurrentNode(node, kind);
     QoXMLValidatorImpl::DepthGuard depth(*validator);
-    switch (node->GetKind())
+    switch (kind)
     {
     case QoXMLDataKind::XMLDocument:
     case QoXMLDataKind::XMLEntity:

@@ -21,6 +21,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
 #include "Libs/qocore/QoSymbol.h"
 #include "Libs/qocore/QoXMLCharsAndTokens.h"
+#include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataEntityExpansion.h"
 
 class QoXMLData;
@@ -294,6 +295,10 @@ public:
     void SetOnlyInternalMarkup(bool on) { onlyInternalMarkup = on; }
     // A node inside a temporary fragment does not become the current node.
     void SetCurrentNode(QoXMLData* node);
+    // SetCurrentNode of a node whose kind the caller has read: a child of the node walked over
+    // (ChildrenScope) that holds no context or record and is no element's own text is answered
+    // here, without the full test.
+    void SetCurrentNode(QoXMLData* node, int32_t kind);
     // While a walk goes over the children of a node, the node and whether it and every node above
     // it are clear of fragments: SetCurrentNode of a child then climbs no further.
     class ChildrenScope
@@ -442,3 +447,17 @@ private:
 QoXMLValidatorImpl* MakeXMLValidator(int code, QoXMLValidator* owner, const QoSymbol& entity);
 
 QoSymbol& JoinPieces(QoSymbol& out, const QoXMLValTextPieces& pieces);
+
+inline void QoXMLVal_XMLValidator_1_0::SetCurrentNode(QoXMLData* node, int32_t kind)
+{
+    // Nothing of the node's own tells otherwise, and a text under a parent with children is no
+    // element's own text: what IsOutsideFragmentBelow finds from the parent's answer and the kind.
+    if (node != nullptr && walkedParent != nullptr && node->GetParent() == walkedParent &&
+        !node->HasContextOrRecord() && (kind != QoXMLDataKind::Text || walkedParent->HasChildren()))
+    {
+        if (walkedParentClear && kind != QoXMLDataKind::DTDFragment && kind != QoXMLDataKind::XMLFragment)
+            currentNode = node;
+        return;
+    }
+    SetCurrentNode(node);
+}

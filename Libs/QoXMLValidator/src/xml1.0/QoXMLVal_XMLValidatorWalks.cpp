@@ -207,19 +207,20 @@ void QoXMLVal_XMLValidator_1_0::ValidateNode(QoXMLData* node, uint32_t runFlags)
     // with run flags): the document's first check went over its characters.
     const bool childOfChecked =
         runFlags == 0 && checkedParent != nullptr && node->GetParent() == checkedParent;
-    SetCurrentNode(node);
+    const int32_t writtenKind = node->GetKind();
+    SetCurrentNode(node, writtenKind);
     DepthGuard guard(*this);
     qvw::FlagsSaver savedFlags(*this);
     if (runFlags != 0)
         flags = runFlags;
     // Element declarations are not read without validity checks: nothing to rebuild for them.
-    if (node->GetKind() == QoXMLDataKind::DefElement && (flags & FlagValidity) == 0)
+    if (writtenKind == QoXMLDataKind::DefElement && (flags & FlagValidity) == 0)
         return;
     QoXMLData* const written = node;
     node = ReparseNode(node);
     if (node == nullptr)
         return;
-    const int32_t kind = node->GetKind();
+    const int32_t kind = node == written ? writtenKind : node->GetKind();
     const bool checked = childOfChecked && node == written && qvw::IsCheckedContent(kind);
     // Only an element of the checked tree passes the mark on to its children.
     const qvw::NodeScope scope(checkedParent, checked && kind == QoXMLDataKind::Element ? node : nullptr);
