@@ -128,6 +128,14 @@ QoInfoset_InformationItem QoXMLValInfosetBuilder::Build(QoXMLData* document)
         if (!location.IsNull())
             store->SetSourceURL(location.c_str());
     }
+    // The nodes the build makes for an element's own text and for what a text's references expand
+    // to are the view's members, in no child list: they change nothing of the tree the scanner
+    // built. A document that held the store's mark keeps it when every edit during the build was
+    // one of those; any other edit (a default attribute, an entity's content copied into the view,
+    // a caller's, another thread's) leaves the mark gone.
+    const bool marked = store != nullptr && store->IsScannerChecked(document);
+    const uint64_t editsBefore = QoXMLData::GetEditCount();
+    ownEdits = 0;
     doctype = validator->GetDeclarationSpaces();
     attlistsWithoutElement = doctype.IsNull() ? QoSymbol() : doctype.SetFindText(u"/AttlistDeclNoElement");
     building = true;
@@ -150,6 +158,8 @@ QoInfoset_InformationItem QoXMLValInfosetBuilder::Build(QoXMLData* document)
     }
     item.SetIDTable(idTable);
     currentElementName = QoSymbol();
+    if (marked && !store->IsScannerChecked(document) && QoXMLData::GetEditCount() - editsBefore == ownEdits)
+        store->MarkScannerChecked(document);
     if (store != nullptr)
         store->SetInfosetBuilt(true);
     building = false;
@@ -437,18 +447,26 @@ void QoXMLValInfosetBuilder::FlushChunks(std::u16string& chunks, QoXMLData* node
 {
     if (chunks.empty())
         return;
+    // The text made and placed among the parent's members is the build's own edit.
+    const uint64_t editsBefore = QoXMLData::GetEditCount();
     QoXMLData* text = factory->CreateTextWithText(chunks.c_str(), node->GetStore());
     chunks.clear();
     QoInfoset_InformationItem item =
         QoInfoset_InformationItem::MakeCharacterItem(text, &validator->GetInfoset());
     if (parent.AppendChildItem(item) == nullptr)
+    {
         text->DeleteSelf();
+        return;
+    }
+    ownEdits += QoXMLData::GetEditCount() - editsBefore;
 }
 
 void QoXMLValInfosetBuilder::AppendEntityReference(const std::u16string& name, QoXMLData* node,
                                                    const QoInfoset_InformationItem& parent)
 {
     (void)node;
+    // The reference made and placed among the parent's members is the build's own edit.
+    const uint64_t editsBefore = QoXMLData::GetEditCount();
     // The factory's own class when it has one (a lazily scanned document's pooled node).
     QoXMLData* reference = factory != nullptr
                                ? factory->CreateUnexpandedEntityReference(
@@ -459,7 +477,11 @@ void QoXMLValInfosetBuilder::AppendEntityReference(const std::u16string& name, Q
     QoInfoset_InformationItem item;
     QoInfoset_InformationItem::AssignNodeOfKind(item, reference, reference->GetKind(), nullptr);
     if (parent.AppendChildItem(item) == nullptr)
+    {
         reference->DeleteSelf();
+        return;
+    }
+    ownEdits += QoXMLData::GetEditCount() - editsBefore;
 }
 
 void QoXMLValInfosetBuilder::BuildEntityContent(const QoSymbol& entity, const std::u16string& reference,
@@ -524,6 +546,9 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
     const QoInfosetValidator* infoset = &validator->GetInfoset();
     const bool hasReferences = scanned.reference;
     QoInfoset_InformationItem item;
+    // The node made for an element's own text, up to its place among the element's members, is the
+    // build's own edit.
+    const uint64_t editsBefore = QoXMLData::GetEditCount();
     if (isElement)
     {
         // The text node belongs to the element's store, which keeps the text: it is shared, not copied.
@@ -542,6 +567,8 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
             textNode->DeleteSelf();
         return;
     }
+    if (isElement)
+        ownEdits += QoXMLData::GetEditCount() - editsBefore;
     textNode = item.GetNode();
     if (!hasReferences)
     {

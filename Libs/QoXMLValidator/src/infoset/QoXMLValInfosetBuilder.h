@@ -102,6 +102,9 @@ private:
     std::unique_ptr<QoXMLValidator> nestedValidator;
     bool building = false;
     bool rethrow;
+    // The edits noted (QoXMLData::GetEditCount) while the build changed nodes it had just made,
+    // which stand in no tree yet; counted from the start of Build.
+    uint64_t ownEdits = 0;
     // The names that passed CheckQNameOnce in this Build, in slots by address; emptied as it starts.
     static constexpr size_t CheckedNameSlots = 256;
     const char16_t* checkedNames[CheckedNameSlots] = {};

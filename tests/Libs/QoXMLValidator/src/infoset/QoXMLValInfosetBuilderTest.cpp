@@ -16,7 +16,9 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorImpl.h"
 #include "Libs/xmldata/src/QoInfoset_InformationItem.h"
+#include "Libs/xmldata/src/QoXMLDataComment.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
+#include "Libs/xmldata/src/QoXMLDataInitializer.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "tests/Libs/QoXMLValidator/src/xml1.0/QoXMLValDTDTestSupport.h"
 #include "tests/Libs/QoXMLValidator/src/infoset/QoXMLValInfosetCanonical.h"
@@ -147,6 +149,104 @@ TEST(InfosetBuild, ExternalParameterEntityTextAsWritten)
     ASSERT_NE(node, nullptr) << failure;
     EXPECT_EQ(QoInfosetCanonicalDocument(facade, node),
               "<doc>&lt;!ATTLIST doc&#10;  a  CDATA 'v'&gt;&#10;</doc>");
+}
+
+// The build adds its nodes to the view only (an element's own text as a node, what a text's
+// references expand to), none to a child list: a document as the scanner built
+// it keeps the store's mark through validation. Any edit after that still takes the mark away, so
+// that the XML pass reads the changed tree again; the mark set back by hand shows what the pass
+// would miss if the edit had left it.
+TEST(InfosetBuild, AScannedDocumentKeepsItsMarkThroughTheBuildUntilAnEdit)
+{
+    const std::string source = "<r a='v'><e>t &lt; &#65;&amp;</e><f>x &gt; y<g/>z</f><e/></r>";
+    const std::u16string bad = u"ok \x01";
+    struct Row
+    {
+        const char* edit;
+        bool fault; // the XML pass must find U+0001 once the edit is made
+    };
+    const Row rows[] = {
+        {"none", false},          {"element text", true},  {"text node", true},
+        {"attribute value", true}, {"element name", true}, {"inserted comment", true},
+        {"own text node", false}, {"expanded text", false},
+    };
+    for (const Row& row : rows)
+    {
+        const std::string edit(row.edit);
+        SCOPED_TRACE(edit);
+        TempFolder folder;
+        const std::string file = folder / "doc.xml";
+        TempFolder::Write(file, source);
+        QoXMLFileStorage storage{nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance()};
+        QoXMLValidator loader{&storage, 52};
+        QoSymbol error;
+        QoXMLData* doc = loader.LoadDocument(nullptr, QoString::FromUTF8(file).c_str(),
+                                             QoXMLValidator::KindXMLDocument, error, false, nullptr);
+        ASSERT_NE(doc, nullptr);
+        QoXMLDataStore* store = doc->GetStore();
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->IsScannerChecked(doc));
+        loader.Validate(doc, false, false, false);
+        ASSERT_TRUE(loader.GetCurrentException() == nullptr || loader.GetCurrentException()->kind == 0);
+        ASSERT_TRUE(store->IsInfosetBuilt());
+        EXPECT_TRUE(store->IsScannerChecked(doc));
+        QoXMLData* root = doc->GetFirstChildElement();
+        ASSERT_NE(root, nullptr);
+        QoXMLData* e = QoDTDFindNode(root, QoXMLDataKind::Element, u"e");
+        QoXMLData* f = QoDTDFindNode(root, QoXMLDataKind::Element, u"f");
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(f, nullptr);
+        // What the build added: the own text of e and the expansion of f's first text, as members.
+        ASSERT_NE(e->GetDocumentContext(), nullptr);
+        QoXMLData* ownText = nullptr;
+        for (QoXMLDataChildPos pos = e->GetDocumentContext()->GetMembers().Begin();
+             pos != e->GetDocumentContext()->GetMembers().End(); pos = pos->next)
+            if (pos->node->GetKind() == QoXMLDataKind::Text)
+                ownText = pos->node;
+        ASSERT_NE(ownText, nullptr);
+        EXPECT_EQ(ownText->GetText(), e->GetText());
+        QoXMLData* written = QoDTDFindNode(f, QoXMLDataKind::Text);
+        ASSERT_NE(written, nullptr);
+        ASSERT_NE(written->GetDocumentContext(), nullptr);
+        QoXMLData* expanded = written->GetDocumentContext()->GetMembers().Begin()->node;
+        EXPECT_EQ(std::u16string(expanded->GetText()), u"x > y");
+        QoXMLData* comment = QoXMLDataInitializer::Instance().CreateComment(store);
+        ASSERT_NE(comment, nullptr);
+        comment->SetText(bad.c_str());
+        // Prepared before the mark is set again, so that the edit alone must take it away.
+        store->MarkScannerChecked(doc);
+
+        if (edit == "element text")
+            e->SetText(bad.c_str());
+        else if (edit == "text node")
+            written->SetText(bad.c_str());
+        else if (edit == "attribute value")
+            root->FindAttribute(u"a")->SetText(bad.c_str());
+        else if (edit == "element name")
+            QoDTDFindNode(f, QoXMLDataKind::Element, u"g")->SetName(u"g\x01");
+        else if (edit == "inserted comment")
+            f->AppendChild(comment, nullptr);
+        else if (edit == "own text node")
+            ownText->SetText(bad.c_str());
+        else if (edit == "expanded text")
+            expanded->SetText(bad.c_str());
+        if (comment->GetParent() == nullptr)
+            comment->DeleteSelf();
+        EXPECT_EQ(store->IsScannerChecked(doc), edit == "none");
+
+        QoXMLValidator facade(nullptr, 52);
+        QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+        validator.SetOnlyInternalMarkup(false);
+        const auto check = [&]
+        { return QoDTDRun([&] { validator.ValidateNode(doc, QoXMLVal_XMLValidator_1_0::FlagInstance); }); };
+        const QoDTDOutcome outcome = check();
+        EXPECT_EQ(outcome.kind, row.fault ? k_XMLWFC_LegalCharacter : 0);
+        if (!row.fault)
+            continue;
+        // Had the edit left the mark, the pass would take the tree for the scanner's.
+        store->MarkScannerChecked(doc);
+        EXPECT_EQ(check().kind, 0);
+    }
 }
 
 TEST(InfosetBuild, ReferencedTextIsExcludedAndDefaultsAreUnspecified)
