@@ -223,13 +223,17 @@ void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_Infor
         QoInfoset_InformationItem::MakeElementItem(node, &validator->GetInfoset());
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
         CheckQNameOnce(item);
-    // An element of an entity's content is copied into the view; the copy is what gets built.
-    QoXMLData* element = parent.AppendChildItem(item) != nullptr ? item.GetNode() : node;
+    // An element of an entity's content is copied into the view; the copy is what gets built. A
+    // child of the parent's own node is where the view has it already (AppendChildItem would
+    // answer it as it is).
+    QoXMLData* element = node;
+    if (node->GetParent() == nullptr || node->GetParent() != parent.GetNode())
+        element = parent.AppendChildItem(item) != nullptr ? item.GetNode() : node;
     // Only attribute-list declarations are looked up by the name.
     if (!attlistsWithoutElement.IsNull())
         currentElementName = QoSymbol(element->GetName());
 
-    const QoXMLVal_XMLValidator_1_0::ChildrenScope children(*validator, element);
+    const QoXMLVal_XMLValidator_1_0::ChildrenScope children(*validator, element, QoXMLDataKind::Element);
     QoXMLDataChildPos pos = element->BeginChildren();
     for (; !element->IsEnd(pos) && pos->node->IsAttribute(); pos = pos->next)
         BuildNode(pos->node, item, insideInclude);

@@ -135,6 +135,12 @@ void QoXMLVal_XMLValidator_1_0::SetCurrentNode(QoXMLData* node)
 
 QoXMLVal_XMLValidator_1_0::ChildrenScope::ChildrenScope(QoXMLVal_XMLValidator_1_0& validator,
                                                         const QoXMLData* parent)
+    : ChildrenScope(validator, parent, parent != nullptr ? parent->GetKind() : 0)
+{
+}
+
+QoXMLVal_XMLValidator_1_0::ChildrenScope::ChildrenScope(QoXMLVal_XMLValidator_1_0& validator,
+                                                        const QoXMLData* parent, int32_t parentKind)
     : validator(validator), earlierParent(validator.walkedParent), earlierClear(validator.walkedParentClear)
 {
     // The parent's own answer follows from its parent's when that is the node walked over.
@@ -145,10 +151,7 @@ QoXMLVal_XMLValidator_1_0::ChildrenScope::ChildrenScope(QoXMLVal_XMLValidator_1_
         if (above == nullptr || above != earlierParent)
             clear = IsClearOfFragments(parent);
         else if (earlierClear)
-        {
-            const int32_t kind = parent->GetKind();
-            clear = kind != QoXMLDataKind::DTDFragment && kind != QoXMLDataKind::XMLFragment;
-        }
+            clear = parentKind != QoXMLDataKind::DTDFragment && parentKind != QoXMLDataKind::XMLFragment;
     }
     validator.walkedParent = parent;
     validator.walkedParentClear = clear;

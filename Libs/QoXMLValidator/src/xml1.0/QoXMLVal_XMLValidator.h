@@ -305,6 +305,8 @@ public:
     {
     public:
         ChildrenScope(QoXMLVal_XMLValidator_1_0& validator, const QoXMLData* parent);
+        // The same for a parent whose kind the caller has read.
+        ChildrenScope(QoXMLVal_XMLValidator_1_0& validator, const QoXMLData* parent, int32_t parentKind);
         ChildrenScope(const ChildrenScope&) = delete;
         ChildrenScope& operator=(const ChildrenScope&) = delete;
         ~ChildrenScope();

@@ -538,7 +538,8 @@ size_t QoXMLVal_XMLValidator_1_0::ValidateElementWithoutDeclaration(QoXMLData* e
     rootElementPending = false;
     QoSymbol seen;
     size_t prefixed = 0;
-    const ChildrenScope children(*this, element);
+    // Reached from the dispatch for elements only.
+    const ChildrenScope children(*this, element, QoXMLDataKind::Element);
     const PrefixScope prefixes(*this, element);
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
