@@ -515,6 +515,8 @@ public:
                  {gtk_scrolled_window_get_hscrollbar(scrolled), gtk_scrolled_window_get_vscrollbar(scrolled)})
                 if (bar != nullptr)
                     g_signal_connect(bar, "change-value", G_CALLBACK(&QoWxWindowHost::OnBarStep), this);
+            gtk_scrolled_window_get_policy(scrolled, &m_madePolicy[0], &m_madePolicy[1]);
+            FitBarsTo(rect.GetWidth(), rect.GetHeight());
         }
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &QoWxWindowHost::OnPaint, this);
@@ -555,6 +557,14 @@ public:
     CWnd* m_owner;
     // The toolkit style the window was made with.
     const long m_madeStyle;
+    // The toolkit lays a bar out at no less than its own least length (some 46 pixels with the usual
+    // theme, most of it the thumb's) and complains when given less: where the window leaves a bar
+    // less room than that, as in a pane pulled small or a window made small and laid out later, the
+    // bar goes until the window grows again. Bars of a window with room are as they were. Here the
+    // scrolled window's policies as made (horizontal, vertical) and which bar is hidden for want of
+    // room.
+    GtkPolicyType m_madePolicy[2] = {GTK_POLICY_NEVER, GTK_POLICY_NEVER};
+    bool m_barHidden[2] = {false, false};
     // Hidden in its parent, serving no window, for the next child window of its style that asks.
     bool m_kept = false;
     bool m_paintDcMade = false;
@@ -565,7 +575,79 @@ public:
         return window != nullptr && window->m_host != nullptr ? window->m_host->m_invalidated : 0;
     }
 
+protected:
+    void DoMoveWindow(int x, int y, int width, int height) override
+    {
+        FitBarsTo(width, height);
+        wxWindow::DoMoveWindow(x, y, width, height);
+    }
+
 private:
+    // The bar's least length and thickness as the toolkit measures it.
+    static void MeasureBar(GtkWidget* bar, bool vertical, int& length, int& thickness)
+    {
+        int natural = 0;
+        if (vertical)
+        {
+            gtk_widget_get_preferred_height(bar, &length, &natural);
+            gtk_widget_get_preferred_width(bar, &thickness, &natural);
+        }
+        else
+        {
+            gtk_widget_get_preferred_width(bar, &length, &natural);
+            gtk_widget_get_preferred_height(bar, &thickness, &natural);
+        }
+    }
+
+    // Hides each bar that a window of the size leaves too little room and shows again each that has
+    // room, before the toolkit lays the window out at that size.
+    void FitBarsTo(int width, int height)
+    {
+        if (!GTK_IS_SCROLLED_WINDOW(GetHandle()))
+            return;
+        GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(GetHandle());
+        GtkWidget* const bars[2] = {gtk_scrolled_window_get_hscrollbar(scrolled),
+                                    gtk_scrolled_window_get_vscrollbar(scrolled)};
+        auto made = [&](int i) { return bars[i] != nullptr && m_madePolicy[i] != GTK_POLICY_NEVER; };
+        if (!made(0) && !made(1))
+            return;
+        // The frame, where the window has one, takes its room from the bars too.
+        int frameWidth = 0;
+        int frameHeight = 0;
+        if (gtk_scrolled_window_get_shadow_type(scrolled) != GTK_SHADOW_NONE)
+        {
+            GtkStyleContext* style = gtk_widget_get_style_context(GetHandle());
+            GtkBorder border{};
+            GtkBorder padding{};
+            gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+            gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+            frameWidth = border.left + border.right + padding.left + padding.right;
+            frameHeight = border.top + border.bottom + padding.top + padding.bottom;
+        }
+        int length[2] = {0, 0};
+        int thickness[2] = {0, 0};
+        for (int i = 0; i < 2; ++i)
+            if (made(i))
+                MeasureBar(bars[i], i == 1, length[i], thickness[i]);
+        bool hidden[2] = {false, false};
+        for (int i = 0; i < 2; ++i)
+            if (made(i))
+            {
+                // The room along the bar: the window's, less the frame and the other bar.
+                const int room =
+                    (i == 0 ? width - frameWidth : height - frameHeight) - (made(1 - i) ? thickness[1 - i] : 0);
+                hidden[i] = room < length[i];
+            }
+        if (hidden[0] == m_barHidden[0] && hidden[1] == m_barHidden[1])
+            return;
+        // A hidden bar keeps its range, page and position for when it shows again.
+        gtk_scrolled_window_set_policy(scrolled, hidden[0] ? GTK_POLICY_EXTERNAL : m_madePolicy[0],
+                                       hidden[1] ? GTK_POLICY_EXTERNAL : m_madePolicy[1]);
+        m_useCachedClientSize = false;
+        m_barHidden[0] = hidden[0];
+        m_barHidden[1] = hidden[1];
+    }
+
     void OnPaint(wxPaintEvent&)
     {
         if (m_owner == nullptr)

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -401,6 +404,128 @@ TEST_F(WndTest, TheWindowsOwnScrollBarShowsItsInfoAndReportsPressesAndDrags)
     child.GetScrollInfo(SB_VERT, &track, SIF_TRACKPOS);
     EXPECT_EQ(track.nTrackPos, tracked.back());
     EXPECT_EQ(QoVerticalScrollBarOf(child).value, 10);
+}
+
+// The toolkit's complaints (criticals and warnings) while it lives. The toolkit logs through the
+// structured writer, which a process sets once: the first collector sets it, and it passes every
+// message no collector waits for on to the default writer.
+class ToolkitComplaints
+{
+public:
+    ToolkitComplaints()
+    {
+        static const bool installed = [] {
+            g_log_set_writer_func(&ToolkitComplaints::Write, nullptr, nullptr);
+            return true;
+        }();
+        (void)installed;
+        Active() = this;
+    }
+    ~ToolkitComplaints() { Active() = nullptr; }
+    ToolkitComplaints(const ToolkitComplaints&) = delete;
+    ToolkitComplaints& operator=(const ToolkitComplaints&) = delete;
+
+    std::string Text() const
+    {
+        std::string text;
+        for (const std::string& message : m_messages)
+            text += message + "\n";
+        return text;
+    }
+
+private:
+    static ToolkitComplaints*& Active()
+    {
+        static ToolkitComplaints* active = nullptr;
+        return active;
+    }
+
+    static GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+    {
+        if (Active() != nullptr && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0)
+        {
+            std::string text;
+            for (gsize i = 0; i < count; ++i)
+                if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].value != nullptr)
+                    text = fields[i].length < 0
+                               ? std::string(static_cast<const char*>(fields[i].value))
+                               : std::string(static_cast<const char*>(fields[i].value), size_t(fields[i].length));
+            Active()->m_messages.push_back(text);
+            return G_LOG_WRITER_HANDLED;
+        }
+        return g_log_writer_default(level, fields, count, data);
+    }
+
+    std::vector<std::string> m_messages;
+};
+
+// A window too short or too narrow for the toolkit's bars (a pane pulled small, a window made small
+// and laid out later) is laid out without the toolkit's complaint: a bar with room stays beside the
+// client area, one without goes, and grown again the window has its bars as before.
+TEST_F(WndTest, TheWindowsOwnScrollBarsFitAWindowTooSmallForThem)
+{
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 40, 0};
+    child.SetScrollInfo(SB_VERT, &info);
+    child.SetScrollInfo(SB_HORZ, &info);
+    QoPumpFor(50);
+    const QoShownScrollBar before = QoVerticalScrollBarOf(child);
+    ASSERT_TRUE(before.shown);
+    struct Case
+    {
+        int width;
+        int height;
+        bool verticalBeside;
+        bool horizontalBelow; // checked where the window is taller than the bar
+    };
+    for (const Case& size : {Case{300, 80, true, true}, Case{300, 36, false, true}, Case{36, 200, true, false},
+                             Case{300, 6, false, false}, Case{4, 4, false, false}})
+    {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        {
+            ToolkitComplaints complaints;
+            child.MoveWindow(10, 10, size.width, size.height);
+            QoPumpFor(100);
+            EXPECT_EQ(complaints.Text(), "");
+        }
+        EXPECT_EQ(QoVerticalScrollBarOf(child).shown, size.verticalBeside);
+        CRect client;
+        child.GetClientRect(&client);
+        const int frame = 4; // the sunken edge
+        if (size.verticalBeside)
+        {
+            EXPECT_LT(client.Width(), size.width - frame - 8) << "the vertical bar beside the client area";
+        }
+        else
+        {
+            EXPECT_GE(client.Width(), size.width - frame) << "the client area where the bar was";
+        }
+        if (size.horizontalBelow)
+        {
+            EXPECT_LT(client.Height(), size.height - frame - 8) << "the horizontal bar below it";
+        }
+
+        child.MoveWindow(10, 10, 300, 200);
+        QoPumpFor(100);
+        const QoShownScrollBar bar = QoVerticalScrollBarOf(child);
+        ASSERT_TRUE(bar.shown);
+        EXPECT_EQ(bar.value, before.value) << "the bar kept its position";
+        EXPECT_EQ(bar.x, before.x);
+        EXPECT_EQ(bar.TroughLength(), before.TroughLength());
+        EXPECT_EQ(bar.thumbBottom - bar.thumbTop, before.thumbBottom - before.thumbTop);
+    }
+
+    // Made small, laid out later: no complaint either, and the bar shows once there is room.
+    ToolkitComplaints complaints;
+    RecordingWnd small;
+    ASSERT_TRUE(small.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL,
+                               CRect(0, 0, 10, 10), &frame, 78));
+    small.SetScrollInfo(SB_VERT, &info);
+    QoPumpFor(100);
+    small.MoveWindow(0, 0, 120, 150);
+    QoPumpFor(100);
+    EXPECT_TRUE(QoVerticalScrollBarOf(small).shown);
+    small.DestroyWindow();
+    EXPECT_EQ(complaints.Text(), "");
 }
 
 TEST_F(WndTest, ScrollBarControlShowsItsInfoAndReportsToItsParent)
