@@ -824,17 +824,17 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
               !IsSchemaElement(element->GetParent(), u"schema") &&
               !IsSchemaElement(element->GetParent(), u"redefine")))
     {
-        // A particle that may occur zero times at most stands for nothing. Both found in one walk.
-        static constexpr const char16_t* occurrenceNames[2] = {u"minOccurs", u"maxOccurs"};
-        static constexpr QoXSAttributeNames occurrences = QoXSAttributeNames::Of(occurrenceNames);
-        QoXMLData* stated[2];
-        FindAttributes(element, occurrences, stated);
+        // A particle that may occur zero times at most stands for nothing. Its occurrence attributes
+        // and its "ref" are found in one walk, which the particle then reads instead of its own.
+        QoXMLData* stated[3];
+        FindAttributes(element, QoXMLVal_ParticleImpl::AttributeNames(), stated);
         const char16_t* minText = stated[0] ? stated[0]->GetText() : nullptr;
         const char16_t* maxText = stated[1] ? stated[1]->GetText() : nullptr;
         if (minText && maxText && std::u16string_view(minText) == u"0" &&
             std::u16string_view(maxText) == u"0")
             return QoSymbol();
         component = QoXMLVal_ParticleImpl::CreateForItem(element, owner, this);
+        static_cast<QoXMLVal_ParticleImpl*>(component.GetPointer())->TakeAttributes(stated);
     }
     else if (n == Vocabulary::Group)
     {

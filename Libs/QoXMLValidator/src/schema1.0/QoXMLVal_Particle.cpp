@@ -365,12 +365,33 @@ void QoXMLVal_ParticleImpl::CopyTo(QoXMLVal_SchemaComponentImpl& target,
     copy->term = term;
 }
 
-void QoXMLVal_ParticleImpl::ReadAttributes()
+const QoXSAttributeNames& QoXMLVal_ParticleImpl::AttributeNames()
 {
     static constexpr const char16_t* names[3] = {u"minOccurs", u"maxOccurs", u"ref"};
-    QoXMLData* stated[3];
     static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
-    FindAttributes(node, asked, stated);
+    return asked;
+}
+
+void QoXMLVal_ParticleImpl::TakeAttributes(QoXMLData* const (&stated)[3])
+{
+    ReadStatedAttributes(stated);
+    attributesTaken = true;
+}
+
+void QoXMLVal_ParticleImpl::ReadAttributes()
+{
+    if (attributesTaken)
+    {
+        attributesTaken = false;
+        return;
+    }
+    QoXMLData* stated[3];
+    FindAttributes(node, AttributeNames(), stated);
+    ReadStatedAttributes(stated);
+}
+
+void QoXMLVal_ParticleImpl::ReadStatedAttributes(QoXMLData* const (&stated)[3])
+{
     minOccurs = stated[0] ? ParseOccurrence(stated[0]->GetText()) : 1;
     maxOccurs = stated[1] ? ParseOccurrence(stated[1]->GetText()) : 1;
     if (node)

@@ -16,6 +16,8 @@
 #include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoSymbol.h"
 
+struct QoXSAttributeNames;
+
 constexpr uint32_t OCCURS_UNBOUNDED = 0xFFFFFFFFu;
 
 enum ModelGroupCompositor : uint32_t
@@ -53,6 +55,12 @@ public:
     // A particle (1..1, no term yet) on an element, all, choice, sequence, any or group element.
     static QoSymbol CreateForItem(QoXMLData* item, QoXMLVal_SchemaComponentImpl* schema,
                                   QoXMLVal_SchemaValidator* validator);
+    // The attributes a particle reads from its element, in this order: minOccurs, maxOccurs, ref.
+    static const QoXSAttributeNames& AttributeNames();
+    // The attributes of AttributeNames as its maker has just found them on the particle's element
+    // (FindAttributes): read now, and the next ReadAttributes (that of its Load) does not walk the
+    // element's attributes for them again.
+    void TakeAttributes(QoXMLData* const (&stated)[3]);
     // The occurrence attribute's value: "unbounded", or a decimal number read as an unsigned word
     // (saturating, a minus sign negating modulo 2^32); the default when the attribute is absent.
     static uint32_t ReadOccurrence(const QoXMLData* element, const char16_t* localName,
@@ -120,10 +128,12 @@ private:
     // Whether the element has a "ref" attribute: learnt with the occurrence attributes in one walk,
     // or on first need by a phase that runs without them.
     bool StatesRef();
+    void ReadStatedAttributes(QoXMLData* const (&stated)[3]);
 
     bool isReference = false;
     bool resolved = false;
     int8_t statesRef = -1; // -1 not known yet, else 0 or 1
+    bool attributesTaken = false; // TakeAttributes has read them for the next ReadAttributes
 };
 
 class QoXMLVal_ModelGroupImpl : public QoXMLVal_SchemaComponentImpl
