@@ -31,10 +31,14 @@ namespace
 {
 const char16_t* const particleSourceUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_Particle";
 
+bool IsLocalName(const char16_t* local, const char16_t* localName)
+{
+    return local && qoschema::SameZeroEndedText(local, localName);
+}
+
 bool IsLocalName(const QoXMLData* element, const char16_t* localName)
 {
-    const char16_t* local = element ? element->GetLocalName() : nullptr;
-    return local && qoschema::SameZeroEndedText(local, localName);
+    return IsLocalName(element ? element->GetLocalName() : nullptr, localName);
 }
 
 // Validators may run on several threads; the shared pool is taken one at a time.
@@ -411,11 +415,13 @@ void QoXMLVal_ParticleImpl::ReadChildren()
         return;
     QoXMLVal_SchemaComponentImpl* owner = GetSchema();
     const bool hasRef = StatesRef();
-    if (IsLocalName(node, u"all") || IsLocalName(node, u"choice") || IsLocalName(node, u"sequence"))
+    // The element's local name, taken once for the kinds it is tested against.
+    const char16_t* local = node->GetLocalName();
+    if (IsLocalName(local, u"all") || IsLocalName(local, u"choice") || IsLocalName(local, u"sequence"))
         term = QoXMLVal_ModelGroupImpl::CreateForItem(node, owner, validator);
-    else if (IsLocalName(node, u"any"))
+    else if (IsLocalName(local, u"any"))
         term = QoXMLVal_WildcardImpl::CreateForItem(node, owner, validator);
-    else if (IsLocalName(node, u"element") && !hasRef)
+    else if (IsLocalName(local, u"element") && !hasRef)
         term = CreateElementDeclaration(node, owner, validator);
     else if (hasRef)
     {
@@ -619,11 +625,12 @@ QoSymbol QoXMLVal_ModelGroupImpl::CreateForItem(QoXMLData* item, QoXMLVal_Schema
                                                 QoXMLVal_SchemaValidator* schemaValidator)
 {
     uint32_t kind = 0;
-    if (IsLocalName(item, u"all"))
+    const char16_t* local = item ? item->GetLocalName() : nullptr;
+    if (IsLocalName(local, u"all"))
         kind = CompositorAll;
-    else if (IsLocalName(item, u"choice"))
+    else if (IsLocalName(local, u"choice"))
         kind = CompositorChoice;
-    else if (IsLocalName(item, u"sequence"))
+    else if (IsLocalName(local, u"sequence"))
         kind = CompositorSequence;
     QoSymbol out;
     if (kind == CompositorAll)
