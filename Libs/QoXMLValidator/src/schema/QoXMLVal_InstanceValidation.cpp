@@ -116,7 +116,10 @@ struct XSIAttributes
     const std::vector<QoXMLData*>* attributes = nullptr;
 };
 
-XSIAttributes FindXSIAttributes(QoXMLData* element, std::vector<QoXMLData*>* attributes = nullptr)
+// attributesFirst: the element lies in a tree as the scanner built it, where its attributes come
+// before any other child, so that the walk ends at the first child that is not one.
+XSIAttributes FindXSIAttributes(QoXMLData* element, std::vector<QoXMLData*>* attributes = nullptr,
+                                bool attributesFirst = false)
 {
     XSIAttributes out;
     if (attributes)
@@ -127,8 +130,14 @@ XSIAttributes FindXSIAttributes(QoXMLData* element, std::vector<QoXMLData*>* att
     for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* node = pos->node;
-        if (!node || !node->IsAttribute())
+        if (!node)
             continue;
+        if (!node->IsAttribute())
+        {
+            if (attributesFirst)
+                break;
+            continue;
+        }
         if (attributes && !QoXMLData::IsNamespaceDeclarationName(node->GetName()))
             attributes->push_back(node);
         // The first letter tells the four names apart: most attributes are none of them.
@@ -1686,8 +1695,21 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(QoXMLVal_ElementDeclarati
     InstanceLevel level(*this, element);
     currentNode = element;
     SetInstanceNamespaceContext(element);
+    // The run's root, or a child of an element found to lie in the run's scanned document, lies there
+    // too; while the mark holds, nothing in that tree changed since the scanner built it.
+    const bool inScanned = scannedStore != nullptr &&
+                           (element == validationRoot ||
+                            (scannedElement != nullptr && element->GetParent() == scannedElement));
+    struct ScannedElementScope
+    {
+        const QoXMLData*& slot;
+        const QoXMLData* earlier;
+        ~ScannedElementScope() { slot = earlier; }
+    } scannedElementScope{scannedElement, scannedElement};
+    scannedElement = inScanned ? element : nullptr;
+    const bool attributesFirst = inScanned && scannedStore->IsScannerChecked(scannedDocument);
     const AttributeListLevel attributeList;
-    const XSIAttributes xsi = FindXSIAttributes(element, &attributeList.list);
+    const XSIAttributes xsi = FindXSIAttributes(element, &attributeList.list, attributesFirst);
     const char16_t* added = nullptr;
     elementNamespace = ElementNamespace();
     // A hint may not name a namespace whose elements were already assessed.
@@ -1787,8 +1809,21 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     idTable = QoXMLValIDTable();
     identityStack.Clear();
     // Each run starts with no namespace assessed, whatever an earlier run left.
+    scannedDocument = nullptr;
+    scannedStore = nullptr;
+    scannedElement = nullptr;
     if (QoXMLDataStore* store = element->GetStore())
+    {
         store->ClearUsedNamespaces();
+        const QoXMLData* document = element;
+        while (document->GetParent() != nullptr)
+            document = document->GetParent();
+        if (store->IsScannerChecked(document))
+        {
+            scannedDocument = document;
+            scannedStore = store;
+        }
+    }
     enclosingNamespace = nullptr;
     knownNamespaceNode = nullptr;
     // The run leaves no pointer into the instance behind: the document may be deleted right after it,
@@ -1801,6 +1836,9 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
         {
             v.identityStack.Clear();
             v.validationRoot = nullptr;
+            v.scannedDocument = nullptr;
+            v.scannedStore = nullptr;
+            v.scannedElement = nullptr;
             v.SetInstanceNamespaceContext(context);
         }
     } endRun{*this, GetInstanceNamespaceContext()};

@@ -22,6 +22,7 @@
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLData;
+class QoXMLDataStore;
 class QoXMLVal_ElementDeclarationImpl;
 
 enum WhiteSpaceMode : int
@@ -572,6 +573,12 @@ private:
     QoXMLValIDTable idTable;
     QoXMLVal_XPathStack identityStack{this};
     QoXMLData* validationRoot = nullptr;
+    // While the run's document is as the scanner built it (its store's mark, asked again for every
+    // element): that document and its store, and the element of it whose item is being assessed, so
+    // that a child of that element is known to lie in the document too.
+    const QoXMLData* scannedDocument = nullptr;
+    const QoXMLDataStore* scannedStore = nullptr;
+    const QoXMLData* scannedElement = nullptr;
     bool trackIDs = true;
     int assessmentMode = 0;
     int instanceDepth = 0;

@@ -190,6 +190,67 @@ TEST_F(InstanceValidation, ElementRulesGiveTheirClauseAtTheirNode)
         ExpectCase(Run(c.schema, text), c);
     }
 }
+
+TEST_F(InstanceValidation, AnXSIAttributeAddedAfterTheChildrenIsFound)
+{
+    // As read, an element's attributes come before its other children; an attribute added to the tree
+    // later comes after them, where the run must still find it.
+    const std::string nested = "<xs:complexType name='S'><xs:sequence><xs:element name='a' type='xs:int' "
+                               "minOccurs='0'/></xs:sequence></xs:complexType>"
+                               "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='s' "
+                               "type='t:S' nillable='true'/></xs:sequence></xs:complexType></xs:element>";
+    struct AddedCase
+    {
+        const char* rule;
+        std::string schema;
+        const char* body;
+        const char16_t* owner; // the element that takes the attribute
+        const char16_t* name;
+        const char16_t* value;
+        int32_t kind;
+        const char* clause;
+        const char* node;
+    };
+    const AddedCase cases[] = {
+        {"xsi:nil on the root",
+         "<xs:element name='r' nillable='true'><xs:complexType><xs:sequence><xs:element name='a' "
+         "type='xs:int'/></xs:sequence></xs:complexType></xs:element>",
+         "<a>1</a>", u"r", u"xsi:nil", u"true", k_Schema_cvc_elt, "3.2.1", "r"},
+        {"xsi:nil below the root", nested, "<s><a>1</a></s>", u"s", u"xsi:nil", u"true", k_Schema_cvc_elt,
+         "3.2.1", "s"},
+        {"xsi:type below the root", nested, "<s><a>1</a><!-- c --></s>", u"s", u"xsi:type", u"t:none",
+         k_Schema_cvc_elt, "4.2", "xsi:type"},
+        {"xsi:type after a comment alone", nested, "<s><!-- c --></s>", u"s", u"xsi:type", u"t:none",
+         k_Schema_cvc_elt, "4.2", "xsi:type"},
+    };
+    for (const AddedCase& c : cases)
+        for (const bool last : {false, true})
+        {
+            const std::string text = "<r xmlns='urn:t' xmlns:t='urn:t' "
+                                     "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" +
+                                     std::string(c.body) + "</r>";
+            // Valid as read.
+            ASSERT_EQ(Run(c.schema, text).kind, 0) << c.rule;
+            // Read again, then changed before its run: the attribute joins the others, or comes last.
+            const std::string name = "i" + std::to_string(++counter) + ".xml";
+            std::ofstream(folder / name, std::ios::binary) << text;
+            document = Load(folder / name);
+            ASSERT_TRUE(document) << c.rule;
+            ASSERT_TRUE(document->GetStore()->IsScannerChecked(document)) << c.rule;
+            QoXMLData* owner = Root();
+            ASSERT_TRUE(owner) << c.rule;
+            if (std::u16string_view(c.owner) != u"r")
+                owner = owner->FindElementByName(c.owner, true);
+            ASSERT_TRUE(owner) << c.rule;
+            ASSERT_TRUE(owner->HasChildren()) << c.rule;
+            if (last)
+                owner->AppendChild(new QoXMLDataAttr(c.name, c.value, owner->GetStore()));
+            else
+                ASSERT_NE(owner->AppendNewAttribute(c.name, c.value), nullptr) << c.rule;
+            EXPECT_FALSE(document->GetStore()->IsScannerChecked(document)) << c.rule;
+            ExpectCase(Validate(), c);
+        }
+}
 } // namespace instancevalidation
 
 namespace instancevalidation
