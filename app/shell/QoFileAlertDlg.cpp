@@ -7,6 +7,7 @@
 #include "gui/controls/QoDialogLayoutTables.h"
 #include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLFileStorageRecord.h"
+#include "platform/win32/Events.h"
 #include "resources/resource.h"
 #include "settings/QoSettingsGroups.h"
 
@@ -121,12 +122,34 @@ QoFileAlertDlg::~QoFileAlertDlg() = default;
 
 void QoFileAlertDlg::CheckChangedFiles()
 {
-    // A modal dialog runs idle passes of its own; the check that shows it is the only one.
+    // A modal dialog runs idle passes of its own, and so does a message shown while an answer is
+    // carried out; the check that is running is the only one. The notice an idle pass took meanwhile
+    // is not lost: once the check ends the store's event is set again, and the next idle pass looks
+    // at the files anew (what this check handled is known by then and not reported twice).
     static bool running = false;
-    QoUtilSettingFileAlert* settings = QoGetFileAlertSettings();
-    if (running || m_pFileStore == nullptr || settings == nullptr || !settings->watchForFileChanges)
+    static bool noticeWhileRunning = false;
+    if (running)
+    {
+        noticeWhileRunning = true;
         return;
-    running = true;
+    }
+    QoUtilSettingFileAlert* settings = QoGetFileAlertSettings();
+    if (m_pFileStore == nullptr || settings == nullptr || !settings->watchForFileChanges)
+        return;
+    struct Running
+    {
+        explicit Running(QoXMLFileStorage* store) : store(store) { running = true; }
+        ~Running()
+        {
+            running = false;
+            if (!noticeWhileRunning)
+                return;
+            noticeWhileRunning = false;
+            if (HANDLE changed = store->GetChangedEvent())
+                SetEvent(changed);
+        }
+        QoXMLFileStorage* store;
+    } const check(m_pFileStore);
     // There is no global-resources manager in this program, so there are no entries to refill.
     QoChangedRecords& changed = m_records.GetChanged();
     m_pFileStore->CollectChangedRecords(changed);
@@ -141,14 +164,12 @@ void QoFileAlertDlg::CheckChangedFiles()
             changed.RefreshFileRecords();
             m_pFileStore->Notify(changed.GetElements(), 0);
         }
-        running = false;
         return;
     }
 
     // A document edited in the program is never reloaded without asking: its edits would be lost.
     const bool ask = settings->askBeforeAutoFileReload || changed.GetModifiedCount() != 0;
     ApplyAnswer(ask ? DoModal() : INT_PTR(kReload));
-    running = false;
 }
 
 void QoFileAlertDlg::ApplyAnswer(INT_PTR answer)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,9 +47,13 @@ public:
     int MessageBox(const QoString& text, unsigned type, unsigned, const char16_t*) override
     {
         messages.push_back(Utf8(text.c_str()));
+        // A shown message runs idle passes of its own: what one of them does, once.
+        if (auto idle = std::exchange(whileShown, nullptr))
+            idle();
         return QoSilentMessageBoxAnswer(type);
     }
     std::vector<std::string> messages;
+    std::function<void()> whileShown;
 };
 
 // A document that tells when it is gone (closing deletes it).
@@ -451,5 +456,47 @@ TEST_F(FileAlertTest, ADeletedFileFailsToReloadWithItsMessageAndTheDocumentKeeps
     EXPECT_EQ(Text(doc), "<a/>\n");
     // A vanished file is reported once.
     EXPECT_EQ(Check().count, 0);
+}
+// While the failed reload's message is up, another file changes: the idle pass under the message takes
+// the watcher's notice, and the check, still busy, leaves it. Once the check ends the notice is there
+// again and the next check handles that file, once: it lists it, or without asking reloads it.
+TEST_F(FileAlertTest, AChangeNoticedWhileTheCheckIsBusyIsReportedWhenItEnds)
+{
+    for (bool ask : {true, false})
+    {
+        SCOPED_TRACE(ask ? "asked" : "reloaded at once");
+        settings->askBeforeAutoFileReload = ask;
+        const std::string gone = Write(std::string(ask ? "a" : "c") + ".rdf", "<a/>\n");
+        const std::string other = Write(std::string(ask ? "b" : "d") + ".rdf", "<b/>\n");
+        Open(gone, "<a/>\n");
+        AlertDoc* doc = Open(other, "<b/>\n");
+        DeleteOnDisk(gone);
+        int nested = -1;
+        application.whileShown = [&]
+        {
+            ChangeOnDisk(other);
+            nested = Check().count;
+        };
+        const Shown shown = Check([](ScriptedAlert& d) { Answer(d, QoFileAlertDlg::kReload); });
+        EXPECT_EQ(shown.count, ask ? 1 : 0);
+        ASSERT_EQ(application.messages.size(), 1u);
+        EXPECT_EQ(nested, 0) << "the busy check shows nothing itself";
+        EXPECT_EQ(WaitForSingleObject(store.GetChangedEvent(), 0), WAIT_OBJECT_0);
+        const Shown later = Check();
+        if (ask)
+        {
+            ASSERT_EQ(later.count, 1);
+            EXPECT_EQ(later.rows, std::vector<std::string>{other});
+        }
+        else
+        {
+            EXPECT_EQ(later.count, 0);
+        }
+        EXPECT_EQ(Text(doc), ask ? "<b/>\n" : "<b/>\nx\n");
+        // Neither change comes back, and no notice is left over.
+        EXPECT_EQ(Check().count, 0);
+        EXPECT_EQ(WaitForSingleObject(store.GetChangedEvent(), 0), WAIT_TIMEOUT);
+        application.messages.clear();
+    }
 }
 } // namespace file_alert_test

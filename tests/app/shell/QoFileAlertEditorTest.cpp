@@ -1,5 +1,6 @@
 // The changed-files check in the running editor: a file changed by another program while it is open
-// brings up the dialog at the next idle pass, and cancelling leaves the document as it was.
+// brings up the dialog at the next idle pass, and cancelling leaves the document as it was; a file
+// changed while the check is still busy with an earlier change is reported once it is done.
 
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +86,87 @@ TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
     Keys({"Escape"});
     EXPECT_TRUE(WaitUntil([] { return WindowsNamed("^Changed files$").empty(); }, 20000)) << "Escape cancels";
     EXPECT_TRUE(scratch.Messages().empty());
+    ExitByKeys(editor);
+    EXPECT_EQ(editor.WaitForExit(), 0);
+}
+
+// The watcher's notice of a second file's change comes while the check of the first is still busy: its
+// reload failed and the message says so. Once the message is answered the second file is reported.
+TEST_F(FileAlertEditorTest, AChangeArrivingWhileTheCheckRunsIsReportedOnceItEnds)
+{
+    using namespace editor_test;
+    const std::string text = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>\n";
+    const std::string first = scratch.Path("home/first.rdf");
+    const std::string second = scratch.Path("home/second.rdf");
+    std::ofstream(first) << text;
+    std::ofstream(second) << text;
+    Editor editor(scratch, {first, second});
+    ASSERT_TRUE(WaitUntil([] { return !WindowsNamed("^second.rdf - Ontoforge$").empty(); }, 120000));
+    const std::string main = MainWindow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Idle passes come with events: the pointer moving over the window makes some.
+    auto stir = [](const std::string& window)
+    {
+        Xdotool({"mousemove", "--window", window, "200", "200"});
+        Xdotool({"mousemove", "--window", window, "220", "210"});
+    };
+    auto dialogShown = [&](int milliseconds)
+    {
+        return WaitUntil(
+            [&]
+            {
+                stir(main);
+                return !WindowsNamed("^Changed files$").empty();
+            },
+            milliseconds);
+    };
+
+    std::filesystem::remove(first);
+    ASSERT_TRUE(dialogShown(60000)) << scratch.ErrorOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string dialog = WindowNamed("^Changed files$");
+    Activate(dialog);
+    // Reload by the mouse: the button lies left of Close and Cancel, as the dialog's template places it.
+    int width = 0;
+    int height = 0;
+    for (const std::string& line : Xdotool({"getwindowgeometry", dialog}))
+        if (line.find("Geometry:") != std::string::npos)
+            std::sscanf(line.c_str(), " Geometry: %dx%d", &width, &height);
+    ASSERT_GT(width, 0);
+    Xdotool({"mousemove", "--window", dialog, std::to_string(width * 198 / 340),
+             std::to_string(height * 136 / 150), "click", "1"});
+    // The reload fails: its message holds the check until it is answered.
+    std::string box;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            for (const std::string& window : WindowsNamed("^Ontoforge$"))
+                if (window != main)
+                    box = window;
+            return !box.empty();
+        },
+        30000)) << scratch.ErrorOutput();
+    std::ofstream(second, std::ios::app) << "<!-- changed -->\n";
+    // Well past the watcher's quiet time, with idle passes under the message.
+    for (int i = 0; i < 10; ++i)
+    {
+        stir(box);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    SaveScreen("editor-changed-files-while-checking");
+    ASSERT_TRUE(AnswerMessage(scratch, 1, "Return", main));
+    EXPECT_NE(scratch.Messages().front().find("could not be reloaded"), std::string::npos)
+        << scratch.Messages().front();
+
+    ASSERT_TRUE(dialogShown(20000)) << "the change of second.rdf was never reported";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SaveScreen("editor-changed-files-after-check");
+    Activate(WindowNamed("^Changed files$"));
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitUntil([] { return WindowsNamed("^Changed files$").empty(); }, 20000));
+    // Reported once: the same change does not come back.
+    EXPECT_FALSE(dialogShown(3000));
+    EXPECT_EQ(scratch.Messages().size(), 1u);
     ExitByKeys(editor);
     EXPECT_EQ(editor.WaitForExit(), 0);
 }
