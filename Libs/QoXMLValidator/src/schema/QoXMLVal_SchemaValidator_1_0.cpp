@@ -487,6 +487,8 @@ void QoXMLVal_SchemaImpl::ReadAttributes()
     attributeFormDefault = ReadAttributeValue(node, u"attributeFormDefault");
     blockDefault = ReadAttributeValue(node, u"blockDefault");
     elementFormDefault = ReadAttributeValue(node, u"elementFormDefault");
+    if (qoschema::IsQualifiedForm(elementFormDefault))
+        elementFormDefault = qoschema::QualifiedFormSymbol();
     if (const char16_t* text = node->GetAttributeValue(u"finalDefault", nullptr))
     {
         finalDefaultStated = true;

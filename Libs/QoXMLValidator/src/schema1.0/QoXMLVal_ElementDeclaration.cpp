@@ -317,7 +317,7 @@ QoSymbol& QoXMLVal_ElementDeclarationImpl::GetName(QoSymbol& out) const
 
 const QoSymbol& QoXMLVal_ElementDeclarationImpl::GetTargetNamespace() const
 {
-    if (SameText(form, u"qualified"))
+    if (qoschema::IsQualifiedForm(form))
         return QoXMLVal_SchemaComponentImpl::GetTargetNamespace();
     return QoSymbol::GetEmpty();
 }
@@ -452,10 +452,14 @@ void QoXMLVal_ElementDeclarationImpl::ReadAttributes()
     QoXMLData* parentElement = node->GetParent();
     const bool topLevel = IsSchemaNamespaceElement(parentElement, u"schema");
     if (topLevel)
-        form = QoSymbol(u"qualified");
+        form = qoschema::QualifiedFormSymbol();
     else if (!stated[Ref])
+    {
         form = stated[Form] ? NormalizeWhiteSpace(AttributeValueText(stated[Form]), WhiteSpaceCollapse)
                             : SchemaText(schema, &QoXMLVal_SchemaImpl::elementFormDefault);
+        if (qoschema::IsQualifiedForm(form))
+            form = qoschema::QualifiedFormSymbol();
+    }
     nillable = ReadBooleanValue(stated[Nillable], false);
 
     auto readSet = [this](QoXMLData* attribute, QoSymbol QoXMLVal_SchemaImpl::*fallback, bool substitution)
