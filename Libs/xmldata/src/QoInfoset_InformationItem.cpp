@@ -124,6 +124,13 @@ QoInfoset_InformationItem QoInfoset_InformationItem::MakeElementItem(QoXMLData* 
     return MakeOwned(node, validator, kinds, 1);
 }
 
+QoInfoset_InformationItem QoInfoset_InformationItem::MakeElementItemOwnedBy(QoXMLData* node, QoXMLData* owner)
+{
+    QoInfoset_InformationItem item;
+    AssignNodeOfKind(item, node, QoXMLDataKind::Element, owner);
+    return item;
+}
+
 QoInfoset_InformationItem QoInfoset_InformationItem::MakeCharacterItem(QoXMLData* node,
                                                                        const QoInfosetValidator* validator)
 {

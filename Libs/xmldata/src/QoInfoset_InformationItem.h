@@ -89,6 +89,8 @@ public:
     static QoInfoset_InformationItem FromDocumentNode(QoXMLData* node);
     // These record the node that the validator is visiting as the owner of the node.
     static QoInfoset_InformationItem MakeElementItem(QoXMLData* node, const QoInfosetValidator* validator);
+    // The same for a caller that has read the validator's node under work itself (null: none).
+    static QoInfoset_InformationItem MakeElementItemOwnedBy(QoXMLData* node, QoXMLData* owner);
     // Text, else CDATA, else element.
     static QoInfoset_InformationItem MakeCharacterItem(QoXMLData* node, const QoInfosetValidator* validator);
     static QoInfoset_InformationItem MakeCommentItem(QoXMLData* node, const QoInfosetValidator* validator);

@@ -219,8 +219,13 @@ QoSymbol QoXMLValInfosetBuilder::CurrentDeclarations() const
 void QoXMLValInfosetBuilder::BuildElement(QoXMLData* node, const QoInfoset_InformationItem& parent,
                                           bool insideInclude)
 {
-    QoInfoset_InformationItem item =
-        QoInfoset_InformationItem::MakeElementItem(node, &validator->GetInfoset());
+    // The store's callback object answers for its target: the build's own validator, unless a
+    // caller has set another, is read directly.
+    const QoXMLValInfoset_validator& infoset = validator->GetInfoset();
+    QoXMLData* owner = infoset.GetTarget() == validator
+                           ? validator->QoXMLVal_XMLValidator_1_0::GetCurrentNode()
+                           : infoset.GetCurrentNode();
+    QoInfoset_InformationItem item = QoInfoset_InformationItem::MakeElementItemOwnedBy(node, owner);
     if ((validator->GetFlags() & QoXMLVal_XMLValidator_1_0::FlagNamespaces) != 0)
         CheckQNameOnce(item);
     // An element of an entity's content is copied into the view; the copy is what gets built. A

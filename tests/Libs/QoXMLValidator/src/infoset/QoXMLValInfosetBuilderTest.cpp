@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValInfosetBuilder.h"
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfosetXMLData.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
@@ -570,6 +574,39 @@ TEST(InfosetValidatorCallbacks, WithoutTargetOrOwnerAnswersNeutrally)
     EXPECT_EQ(orphan.GetInfoset().GetDocumentNode(), nullptr);
     out = QoSymbol(u"stale");
     EXPECT_TRUE(orphan.GetInfoset().SelectDoctype(out, QoSymbol(u"file:///x.xml")).IsNull());
+}
+
+// Each element the build makes records the node under work of the callback object's target as its
+// owner: the build's own validator unless a caller has set another target.
+TEST(InfosetValidatorCallbacks, ElementOwnersComeFromTheTarget)
+{
+    NodeHolder elsewhere = QoDTDParseDocument(u"<z/>");
+    QoXMLData* z = elsewhere->GetFirstChildElement();
+    ASSERT_NE(z, nullptr);
+    for (const bool other : {false, true})
+    {
+        SCOPED_TRACE(other ? "another target" : "its own validator");
+        NodeHolder document = QoDTDParseDocument(u"<a><b/>t<c>u</c></a>");
+        QoXMLValidator facade(nullptr, 52);
+        QoXMLVal_XMLValidator_1_0 validator(&facade, QoSymbol());
+        QoXMLVal_XMLValidator_1_0 target(&facade, QoSymbol());
+        target.SetCurrentNode(z);
+        if (other)
+            validator.GetInfoset().SetTarget(&target);
+        QoXMLValInfosetBuilder builder(&validator, false, nullptr);
+        const QoDTDOutcome outcome = QoDTDRun([&] { EXPECT_FALSE(builder.Build(document.get()).IsNull()); });
+        validator.GetInfoset().SetTarget(&validator);
+        EXPECT_EQ(outcome.kind, 0);
+        QoXMLData* a = document->GetFirstChildElement();
+        ASSERT_NE(a, nullptr);
+        for (const char16_t* name : {u"a", u"b", u"c"})
+        {
+            QoXMLData* e =
+                std::u16string_view(name) == u"a" ? a : QoDTDFindNode(a, QoXMLDataKind::Element, name);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(QoInfoset_InformationItem::FromElementNode(e).GetOwnerNode(), other ? z : e);
+        }
+    }
 }
 
 TEST(InfosetValidatorCallbacks, SymbolSpaceOfAGrammarAndNoSchemas)
