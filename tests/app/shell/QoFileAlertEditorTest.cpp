@@ -18,6 +18,23 @@ class FileAlertEditorTest : public editor_test::WindowManagedEditorTest
 {
 };
 
+// Clicks the dialog where its template places a point (x, y) of its 340 x 150 units, scaled to the
+// dialog's size on screen; false when its size could not be read.
+bool ClickDialogAt(const std::string& dialog, int x, int y)
+{
+    using namespace editor_test;
+    int width = 0;
+    int height = 0;
+    for (const std::string& line : Xdotool({"getwindowgeometry", dialog}))
+        if (line.find("Geometry:") != std::string::npos)
+            std::sscanf(line.c_str(), " Geometry: %dx%d", &width, &height);
+    if (width <= 0 || height <= 0)
+        return false;
+    Xdotool({"mousemove", "--window", dialog, std::to_string(width * x / 340), std::to_string(height * y / 150),
+             "click", "1"});
+    return true;
+}
+
 TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
 {
     using namespace editor_test;
@@ -46,14 +63,7 @@ TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
     const std::string dialog = WindowNamed("^Changed files$");
     Activate(dialog);
     // Cancel by the mouse: the button lies at the bottom right, as the dialog's template places it.
-    int width = 0;
-    int height = 0;
-    for (const std::string& line : Xdotool({"getwindowgeometry", dialog}))
-        if (line.find("Geometry:") != std::string::npos)
-            std::sscanf(line.c_str(), " Geometry: %dx%d", &width, &height);
-    ASSERT_GT(width, 0);
-    Xdotool({"mousemove", "--window", dialog, std::to_string(width * 308 / 340),
-             std::to_string(height * 136 / 150), "click", "1"});
+    ASSERT_TRUE(ClickDialogAt(dialog, 308, 136));
     EXPECT_TRUE(WaitUntil([] { return WindowsNamed("^Changed files$").empty(); }, 20000));
     // Cancelled: the same change does not come back.
     for (int i = 0; i < 5; ++i)
@@ -79,8 +89,7 @@ TEST_F(FileAlertEditorTest, AFileChangedByAnotherProgramBringsUpTheDialog)
     const std::string again = WindowNamed("^Changed files$");
     Activate(again);
     // A click on the file's name, in the list's first row, gives the list the focus.
-    Xdotool({"mousemove", "--window", again, std::to_string(width * 200 / 340),
-             std::to_string(height * 24 / 150), "click", "1"});
+    ASSERT_TRUE(ClickDialogAt(again, 200, 24));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     SaveScreen("editor-changed-files-list-focused");
     Keys({"Escape"});
@@ -127,14 +136,7 @@ TEST_F(FileAlertEditorTest, AChangeArrivingWhileTheCheckRunsIsReportedOnceItEnds
     const std::string dialog = WindowNamed("^Changed files$");
     Activate(dialog);
     // Reload by the mouse: the button lies left of Close and Cancel, as the dialog's template places it.
-    int width = 0;
-    int height = 0;
-    for (const std::string& line : Xdotool({"getwindowgeometry", dialog}))
-        if (line.find("Geometry:") != std::string::npos)
-            std::sscanf(line.c_str(), " Geometry: %dx%d", &width, &height);
-    ASSERT_GT(width, 0);
-    Xdotool({"mousemove", "--window", dialog, std::to_string(width * 198 / 340),
-             std::to_string(height * 136 / 150), "click", "1"});
+    ASSERT_TRUE(ClickDialogAt(dialog, 198, 136));
     // The reload fails: its message holds the check until it is answered.
     std::string box;
     ASSERT_TRUE(WaitUntil(
