@@ -2482,7 +2482,8 @@ void QoRDFXMLWriter::SettleInclusions()
         // The nodes it brought in take its place; inclusions among them are looked at in turn.
         std::vector<QoXMLData*> taken;
         for (QoXMLDataChildPos pos = members.Begin(); pos != members.End(); pos = pos->next)
-            taken.push_back(pos->node);
+            if (pos->node && !pos->node->IsAttribute())
+                taken.push_back(pos->node);
         InlineInclusion(include);
         for (QoXMLData* node : taken)
         {
@@ -2523,7 +2524,9 @@ void QoRDFXMLWriter::InlineInclusion(QoXMLData* include)
     for (QoXMLDataChildPos pos = context->GetMembers().Begin(); pos != context->GetMembers().End(); pos = pos->next)
     {
         QoXMLData* node = pos->node;
-        if (!node)
+        // An attribute among the members is one the DTD defaulted on xi:include itself: it goes
+        // with the element, it is nothing the inclusion brought in.
+        if (!node || node->IsAttribute())
             continue;
         pos->node = nullptr;
         if (asText && node->GetKind() == QoXMLDataKind::Text)

@@ -274,4 +274,28 @@ PY)",
         ReaderClear(repository);
     }
 }
+// An attribute that the document's DTD defaults on xi:include belongs to the xi:include element:
+// an inclusion written out in its place leaves it behind with the element, it does not move to the
+// element that held the inclusion.
+TEST_F(RDFXMLWriterXIncludeTest, AnInclusionWrittenOutLeavesItsDefaultedAttributesBehind)
+{
+    WriteFile("class.rdf", "<owl:Class " + std::string(Namespaces) +
+                               " rdf:about='http://example.org/onto#Person'>"
+                               "<rdfs:label>Person</rdfs:label></owl:Class>");
+    const std::string main = WriteFile(
+        "main.rdf", "<!DOCTYPE rdf:RDF [<!ATTLIST xi:include marker CDATA 'defaulted'>]>\n<rdf:RDF " +
+                        std::string(Namespaces) +
+                        " xmlns:xi='http://www.w3.org/2001/XInclude'>\n"
+                        "<owl:Thing rdf:about='http://example.org/onto#x'/>\n"
+                        "<xi:include href='class.rdf'/>\n"
+                        "</rdf:RDF>\n");
+    ASSERT_TRUE(ReadRDFXML(repository, problems, main));
+    QoRDFResource person = Resource(std::u16string(Onto) + u"Person");
+    StatementOf(person, RDFSLabel).SetObjectLiteral(Plain(u"Human"));
+    const std::string text = SaveAndCompare(folder / "saved.rdf");
+    EXPECT_EQ(Count(text, "<xi:include"), 0u) << text;
+    EXPECT_NE(text.find("Human"), std::string::npos) << text;
+    EXPECT_EQ(text.find("marker="), std::string::npos) << text;
+    ReaderClear(repository);
+}
 } // namespace
