@@ -125,7 +125,9 @@ void QoFileAlertDlg::CheckChangedFiles()
     // A modal dialog runs idle passes of its own, and so does a message shown while an answer is
     // carried out; the check that is running is the only one. The notice an idle pass took meanwhile
     // is not lost: once the check ends the store's event is set again, and the next idle pass looks
-    // at the files anew (what this check handled is known by then and not reported twice).
+    // at the files anew (what this check handled is known by then and not reported twice). So is a
+    // notice that reached the dialog after the user answered: a check that asked looks at the
+    // files once more at its end.
     static bool running = false;
     static bool noticeWhileRunning = false;
     if (running)
@@ -142,14 +144,15 @@ void QoFileAlertDlg::CheckChangedFiles()
         ~Running()
         {
             running = false;
-            if (!noticeWhileRunning)
-                return;
+            const bool again = noticeWhileRunning || (asked && store->HasChangedRecords());
             noticeWhileRunning = false;
-            if (HANDLE changed = store->GetChangedEvent())
-                SetEvent(changed);
+            if (again)
+                if (HANDLE changed = store->GetChangedEvent())
+                    SetEvent(changed);
         }
         QoXMLFileStorage* store;
-    } const check(m_pFileStore);
+        bool asked = false;
+    } check(m_pFileStore);
     // There is no global-resources manager in this program, so there are no entries to refill.
     QoChangedRecords& changed = m_records.GetChanged();
     m_pFileStore->CollectChangedRecords(changed);
@@ -169,6 +172,7 @@ void QoFileAlertDlg::CheckChangedFiles()
 
     // A document edited in the program is never reloaded without asking: its edits would be lost.
     const bool ask = settings->askBeforeAutoFileReload || changed.GetModifiedCount() != 0;
+    check.asked = ask;
     ApplyAnswer(ask ? DoModal() : INT_PTR(kReload));
 }
 
@@ -182,13 +186,16 @@ void QoFileAlertDlg::ApplyAnswer(INT_PTR answer)
         for (size_t i = 0; i < count; ++i)
         {
             QoXMLFileStorageRecord* record = changed.GetRecord(i);
-            const bool ticked = record->GetChangeState().changed != 0;
-            // The state on disk now is the one the program knows, reloaded or not: the watcher does
-            // not report it again.
-            record->RefreshOwnFileInfo(true);
-            // An unticked row keeps what the program has; that is what unticking it asks.
-            if (!ticked)
+            // An unticked row keeps what the program has; that is what unticking it asks. The
+            // file as listed is known then; a change since is reported in its turn.
+            if (record->GetChangeState().changed == 0)
+            {
+                changed.AcceptSeen(record);
                 continue;
+            }
+            // A reloaded document reads its file after this, so the state on disk now is the one
+            // it will have: the watcher does not report it again.
+            record->RefreshOwnFileInfo(true);
             if (record->HasDocumentLink())
             {
                 // The document says when its file cannot be read and keeps its content then.
@@ -216,18 +223,19 @@ void QoFileAlertDlg::ApplyAnswer(INT_PTR answer)
             if (record->GetChangeState().changed != 0)
                 if (auto* document = dynamic_cast<QoDocument*>(record->GetDocumentLink()))
                     documents.push_back(document);
-            record->RefreshOwnFileInfo(true);
+            changed.AcceptSeen(record);
         }
         for (QoDocument* document : documents)
             document->CloseDocument();
         return;
     }
-    // Cancel: every document stays as it is, and the same change is not reported again.
+    // Cancel: every document stays as it is, and the change listed is not reported again (one
+    // that came after it is).
     for (size_t i = 0; i < count; ++i)
     {
         QoXMLFileStorageRecord* record = changed.GetRecord(i);
         if ((record->GetKindFlags() & (QoURLKindFile | QoURLKindGlobalResource)) != 0)
-            record->RefreshOwnFileInfo(true);
+            changed.AcceptSeen(record);
     }
 }
 
@@ -311,7 +319,8 @@ void QoFileAlertDlg::OnCloseDocuments()
 
 void QoFileAlertDlg::OnFilesChanged()
 {
-    if (m_bPreset || m_pFileStore == nullptr)
+    // Once answered, the list stays what the user saw; the check looks again when it ends.
+    if (m_bPreset || m_pFileStore == nullptr || QoIsEnded())
         return;
     m_pFileStore->CollectChangedRecords(m_records.GetChanged());
     if (m_records.GetChanged().GetModifiedCount() != 0 && m_pLayout != nullptr)

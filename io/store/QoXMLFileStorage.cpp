@@ -141,6 +141,31 @@ void QoChangedRecords::RefreshFileRecords()
     }
 }
 
+void QoChangedRecords::NoteSeen(const QoXMLFileStorageRecord* record, int64_t time, bool exists)
+{
+    for (Seen& entry : seen)
+        if (entry.record == record)
+        {
+            entry.time = time;
+            entry.exists = exists;
+            return;
+        }
+    seen.push_back({record, time, exists});
+}
+
+void QoChangedRecords::AcceptSeen(QoXMLFileStorageRecord* record)
+{
+    for (const Seen& entry : seen)
+        if (entry.record == record)
+        {
+            record->SetFileExists(entry.exists);
+            if (entry.exists)
+                record->SetFileTime(entry.time);
+            return;
+        }
+    record->RefreshOwnFileInfo(true);
+}
+
 bool QoChangedRecords::Contains(const QoXMLFileStorageRecord* record) const
 {
     for (const QoDependenciesElement* element : records)
@@ -686,28 +711,38 @@ bool QoXMLFileStorage::ReloadChangedRecords(const qovector<QoXMLFileStorageRecor
 
 void QoXMLFileStorage::OnRecordChangedOnDisk(QoXMLFileStorageRecord* /*record*/) {}
 
+namespace
+{
+// Whether the file of a local or archived record is not the one the store knows of; now and
+// readable tell what it is.
+bool FileDiffersFromKnown(QoXMLFileStorageRecord* record, int64_t& now, bool& readable)
+{
+    if ((record->GetKindFlags() & (QoURLKindFile | QoURLKindInArchive)) == 0)
+        return false;
+    int64_t stored = 0;
+    readable = record->GetCurrentFileTime(now);
+    record->GetFileTime(stored);
+    if (readable)
+        return now != stored;
+    // A file already known to be gone is not reported again.
+    return stored != 0;
+}
+} // namespace
+
 void QoXMLFileStorage::CollectChangedRecords(QoChangedRecords& list)
 {
     for (QoXMLFileStorageRecord* record = FirstRecord(); record; record = NextRecord())
     {
-        if ((record->GetKindFlags() & (QoURLKindFile | QoURLKindInArchive)) == 0)
-            continue;
         int64_t now = 0;
-        int64_t stored = 0;
-        const bool readable = record->GetCurrentFileTime(now);
-        record->GetFileTime(stored);
-        if (readable && now == stored)
+        bool readable = false;
+        if (!FileDiffersFromKnown(record, now, readable))
             continue;
         if (!readable)
-        {
-            // A file already known to be gone is not reported again.
-            if (stored == 0)
-                continue;
             record->SetFileTime(0);
-        }
         if (!ChangeChecksEnabled() || !record->IsBacked() || !record->IsWatched())
             continue;
         record->SetChangeState(QoXMLFileStorageChangeState());
+        list.NoteSeen(record, now, readable);
         const bool hasLink = record->HasDocumentLink();
         if (list.Contains(record))
         {
@@ -721,6 +756,20 @@ void QoXMLFileStorage::CollectChangedRecords(QoChangedRecords& list)
             list.Add(record, hasLink, record->IsDocumentModified(), true);
         }
     }
+}
+
+bool QoXMLFileStorage::HasChangedRecords()
+{
+    if (!ChangeChecksEnabled())
+        return false;
+    for (QoXMLFileStorageRecord* record = FirstRecord(); record; record = NextRecord())
+    {
+        int64_t now = 0;
+        bool readable = false;
+        if (FileDiffersFromKnown(record, now, readable) && record->IsBacked() && record->IsWatched())
+            return true;
+    }
+    return false;
 }
 
 void QoXMLFileStorage::OnTextSerializerPrepared(QoXMLFileStorageRecord* /*record*/,

@@ -56,6 +56,12 @@ public:
     void RefreshAll();
     // The same for local files and archive members only.
     void RefreshFileRecords();
+    // The file time and presence the store saw when it listed the record. An answer that keeps
+    // what the program has takes them as known, rather than the file as it is by then, so that a
+    // change after the list was made is reported in its turn.
+    void NoteSeen(const QoXMLFileStorageRecord* record, int64_t time, bool exists);
+    // Takes what was seen of the record's file as known; a record never seen reads its file now.
+    void AcceptSeen(QoXMLFileStorageRecord* record);
 
     bool Contains(const QoXMLFileStorageRecord* record) const;
     size_t GetCount() const { return records.size(); }
@@ -67,6 +73,13 @@ public:
 
 private:
     QoDependenciesElementList records; // all QoXMLFileStorageRecord
+    struct Seen
+    {
+        const QoXMLFileStorageRecord* record;
+        int64_t time;
+        bool exists;
+    };
+    std::vector<Seen> seen;
     size_t linkedCount = 0;
     size_t modifiedCount = 0;
 };
@@ -153,6 +166,9 @@ public:
     virtual bool ReloadChangedRecords(const qovector<QoXMLFileStorageRecord*>& records);
     virtual void OnRecordChangedOnDisk(QoXMLFileStorageRecord* record);
     virtual void CollectChangedRecords(QoChangedRecords& list);
+    // Whether a watched file differs from what the store knows of it: what the next collection
+    // would list. Nothing is changed.
+    bool HasChangedRecords();
     // Mode 0 adds the record's folder to the watched folders, mode 1 removes it unless another record
     // still lives there.
     virtual void UpdateWatchedFolder(QoXMLFileStorageRecord* record, int mode);

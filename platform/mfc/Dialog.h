@@ -129,6 +129,8 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra) override;
     // Ends a modal dialog with the result; a modeless one is hidden.
     void EndDialog(int result);
+    // Whether EndDialog was called: the dialog still gets messages until its window goes.
+    bool QoIsEnded() const { return m_ended; }
     // Reads the controls into the members (TRUE) or writes them; FALSE when a check failed.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     // Dialog units to pixels by the dialog font.

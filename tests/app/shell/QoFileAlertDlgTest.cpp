@@ -442,6 +442,61 @@ TEST_F(FileAlertTest, AFileChangedWhileTheDialogIsOpenJoinsTheList)
     EXPECT_EQ(Check().count, 1);
 }
 
+// The user answers at once after a listed file changed again: no idle pass in between, so the dialog's
+// list is still the one shown. Whatever the answer, that file as listed is what the program knows,
+// and the later change is reported by the next check, once; a row answered by a reload is not.
+TEST_F(FileAlertTest, AListedFileChangingAgainBeforeTheAnswerIsReportedOnceMore)
+{
+    struct Case
+    {
+        const char* name;
+        int button;
+        bool untickAgain; // the file changing again is unticked before the answer
+        const char* otherText; // the other listed document's text after the answer; null: closed
+    };
+    const Case cases[] = {{"Cancel", IDCANCEL, false, "<a/>\n"},
+                          {"Reload", QoFileAlertDlg::kReload, true, "<a/>\nx\n"},
+                          {"Close", QoFileAlertDlg::kClose, true, nullptr}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const std::string other = Write("a" + std::to_string(n) + ".rdf", "<a/>\n");
+        const std::string again = Write("b" + std::to_string(n) + ".rdf", "<b/>\n");
+        AlertDoc* otherDoc = Open(other, "<a/>\n");
+        AlertDoc* againDoc = Open(again, "<b/>\n");
+        watchertest::AppendFromOtherProcess(other);
+        ChangeOnDisk(again);
+        const Shown shown = Check(
+            [&](ScriptedAlert& d)
+            {
+                for (int i = 0; i < d.GetRecords().GetCount(); ++i)
+                    if (c.untickAgain && Utf8(d.GetRecords().GetText(i)) == again)
+                        d.GetRecords().SetChecked(i, false);
+                watchertest::AppendFromOtherProcess(again);
+                Answer(d, c.button);
+            });
+        ASSERT_EQ(shown.count, 1);
+        ASSERT_EQ(shown.rows.size(), 2u);
+        if (c.otherText == nullptr)
+        {
+            EXPECT_TRUE(Gone(otherDoc));
+        }
+        else
+        {
+            EXPECT_EQ(Text(otherDoc), c.otherText);
+        }
+        EXPECT_EQ(Text(againDoc), "<b/>\n");
+        WaitForTheWatcher();
+        const Shown later = Check();
+        ASSERT_EQ(later.count, 1);
+        EXPECT_EQ(later.rows, std::vector<std::string>{again});
+        EXPECT_EQ(Check().count, 0);
+        EXPECT_TRUE(application.messages.empty());
+    }
+}
+
 TEST_F(FileAlertTest, ADeletedFileFailsToReloadWithItsMessageAndTheDocumentKeepsItsContent)
 {
     const std::string path = Write("a.rdf", "<a/>\n");
