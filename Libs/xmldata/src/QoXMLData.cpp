@@ -15,6 +15,16 @@
 #include "Libs/xmldata/src/QoXMLDataViewState.h"
 #include "Libs/xmldata/src/QoXMLUndoStep.h"
 
+namespace
+{
+// QoXMLDataNodeLink::IsPrimary where the store's class is known: asked for nearly every node made,
+// recorded or freed, so it is not a call.
+inline bool HoldsSharedLink(const QoXMLDataNodeLink* link) noexcept
+{
+    return link != nullptr && link->store != nullptr && link->store->GetSharedLink() == link;
+}
+} // namespace
+
 void* QoXMLData::operator new(size_t size)
 {
     return QoXMLDataNodeAllocator::Allocate(size);
@@ -46,7 +56,7 @@ QoXMLData::QoXMLData(const QoXMLData& other)
     QoXMLDataNodeLink* source = other.link;
     if (source == nullptr || source->store == nullptr)
         return;
-    if (QoXMLDataNodeLink::IsPrimary(source))
+    if (HoldsSharedLink(source))
     {
         link = source;
     }
@@ -83,13 +93,17 @@ void QoXMLData::ReleaseLink() noexcept
 {
     QoXMLDataNodeLink* old = link;
     link = nullptr;
-    // Most nodes hold their store's shared link: one store reference to drop.
-    if (old != nullptr && old->store != nullptr && old->store->GetSharedLink() == old)
+    if (old == nullptr)
+        return;
+    // Most nodes hold their store's shared link: one store reference to drop. An own link is
+    // cleared and goes back to the pool, as QoXMLDataNodeLink::Release does.
+    if (HoldsSharedLink(old))
     {
         old->store->ReleaseRef();
         return;
     }
-    QoXMLDataNodeLink::Release(old);
+    old->ClearSideData();
+    QoXMLDataNodeLink::Free(old);
 }
 
 QoXMLDataStore* QoXMLData::GetStore() const
@@ -116,7 +130,7 @@ QoXMLDataStore* QoXMLData::StoreForInterning()
 QoXMLDataNodeLink* QoXMLData::OwnLink()
 {
     StoreForInterning();
-    if (QoXMLDataNodeLink::IsPrimary(link))
+    if (HoldsSharedLink(link))
     {
         if (!link->HasSideData())
         {
@@ -142,7 +156,7 @@ QoXMLDataNodeLink* QoXMLData::OwnLink()
 
 void QoXMLData::CompactLink()
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->HasSideData() ||
+    if (link == nullptr || HoldsSharedLink(link) || link->HasSideData() ||
         link->store == nullptr)
         return;
     QoXMLDataStore* store = link->store;
@@ -171,7 +185,7 @@ void QoXMLData::SetPostValidation(const QoSymbol& record)
 {
     if (record.IsNull())
     {
-        if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->postValidation.IsNull())
+        if (link == nullptr || HoldsSharedLink(link) || link->postValidation.IsNull())
             return;
         // A recorded node answers as one with a context (HasContextOrRecord); without its record it
         // goes on doing so, with an empty one.
@@ -209,7 +223,7 @@ void QoXMLData::ReinternText()
 
 void QoXMLData::DropScopeRecord()
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->GetScopeRecord() == nullptr)
+    if (link == nullptr || HoldsSharedLink(link) || link->GetScopeRecord() == nullptr)
         return;
     delete link->GetScopeRecord();
     link->ScopeRecord() = nullptr;
@@ -218,7 +232,7 @@ void QoXMLData::DropScopeRecord()
 
 void QoXMLData::ResetDerivedState()
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+    if (link == nullptr || HoldsSharedLink(link))
         return;
     delete link->documentContext;
     link->documentContext = nullptr;
@@ -234,7 +248,7 @@ void QoXMLData::ResetDerivedState()
 
 void QoXMLData::ClearEntityReference()
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link))
+    if (link == nullptr || HoldsSharedLink(link))
         return;
     link->SetEntityReference(QoXMLDataEntityReference());
     CompactLink();
@@ -242,7 +256,7 @@ void QoXMLData::ClearEntityReference()
 
 void QoXMLData::DropViewState()
 {
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || link->GetViewState() == nullptr)
+    if (link == nullptr || HoldsSharedLink(link) || link->GetViewState() == nullptr)
         return;
     // A row leaves its table, and the table goes with it.
     QoXMLDataGridTableConf::ReleaseRowState(link->GetViewState());
@@ -258,7 +272,7 @@ uint8_t QoXMLData::GetUndoViewFlag() const
 
 void QoXMLData::ResetLayoutBytes()
 {
-    if (link != nullptr && !QoXMLDataNodeLink::IsPrimary(link) && link->GetTableLayout() != nullptr)
+    if (link != nullptr && !HoldsSharedLink(link) && link->GetTableLayout() != nullptr)
         link->GetTableLayout()->ResetBytes();
 }
 
@@ -494,7 +508,7 @@ void QoXMLData::MoveToStore(QoXMLDataStore* target)
     // has been interned in the target.
     QoRefHandle<QoXMLDataStore> hold(old);
 
-    if (link == nullptr || QoXMLDataNodeLink::IsPrimary(link) || !link->HasSideData())
+    if (link == nullptr || HoldsSharedLink(link) || !link->HasSideData())
     {
         QoXMLDataNodeLink* previous = link;
         link = target->GetSharedLink();
