@@ -60,14 +60,6 @@ QoXMLDataNodeLink::Rare& QoXMLDataNodeLink::GetRare()
     return *rare;
 }
 
-bool QoXMLDataNodeLink::HasSideData() const
-{
-    if (documentContext != nullptr || !postValidation.IsNull())
-        return true;
-    return rare != nullptr && (rare->viewState != nullptr || rare->tableLayout != nullptr ||
-                               rare->scopeRecord != nullptr || !rare->entityReference.IsNull());
-}
-
 QoXMLDataNodeLink* QoXMLDataNodeLink::Clone(const QoXMLDataNodeLink* link)
 {
     if (link == nullptr)
@@ -176,8 +168,7 @@ void QoXMLDataNodeLink::ClearSideData()
         DeleteRecord(documentContext);
     if (rare != nullptr && !rare->entityReference.IsNull())
         SetEntityReference(QoXMLDataEntityReference());
-    if (!postValidation.IsNull())
-        postValidation = QoSymbol();
+    postValidation.Release();
     if (store != nullptr)
     {
         QoXMLDataStore* owner = store;

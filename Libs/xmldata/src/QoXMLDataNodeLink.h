@@ -40,7 +40,13 @@ public:
 
     // True when the link is its store's shared link.
     static bool IsPrimary(const QoXMLDataNodeLink* link);
-    bool HasSideData() const;
+    bool HasSideData() const noexcept
+    {
+        if (documentContext != nullptr || !postValidation.IsNull())
+            return true;
+        return rare != nullptr && (rare->viewState != nullptr || rare->tableLayout != nullptr ||
+                                   rare->scopeRecord != nullptr || !rare->entityReference.IsNull());
+    }
     // A new link filled by CopyFrom, or null when the pool yields no block. Like CopyFrom it adds no
     // store reference: the node that installs the copy does.
     static QoXMLDataNodeLink* Clone(const QoXMLDataNodeLink* link);
