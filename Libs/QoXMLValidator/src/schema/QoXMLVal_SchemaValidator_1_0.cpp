@@ -1110,16 +1110,63 @@ void QoXMLVal_SchemaValidator_1_0::ReadDeferredBuiltIns(QoXMLVal_SchemaImpl& sch
 
 void QoXMLVal_SchemaValidator_1_0::NoteBuiltInPattern(const QoSymbol& text)
 {
-    if (text.c_str() && !IsBuiltInPattern(text))
-        builtInPatterns.emplace_back(text.c_str(), static_cast<size_t>(text.GetCount()));
+    if (!text.c_str())
+        return;
+    const std::u16string_view view(text.c_str(), static_cast<size_t>(text.GetCount()));
+    if (!HasBuiltInPattern(view))
+        builtInPatterns.emplace_back(view);
 }
 
-bool QoXMLVal_SchemaValidator_1_0::IsBuiltInPattern(const QoSymbol& text) const
+bool QoXMLVal_SchemaValidator_1_0::HasBuiltInPattern(std::u16string_view text) const
+{
+    return std::find(builtInPatterns.begin(), builtInPatterns.end(), text) != builtInPatterns.end();
+}
+
+bool QoXMLVal_SchemaValidator_1_0::IsBuiltInPattern(const QoSymbol& text)
 {
     if (!text.c_str())
         return false;
     const std::u16string_view view(text.c_str(), static_cast<size_t>(text.GetCount()));
-    return std::find(builtInPatterns.begin(), builtInPatterns.end(), view) != builtInPatterns.end();
+    if (HasBuiltInPattern(view))
+        return true;
+    if (waitingPatternsNoted || readingBuiltIns)
+        return false;
+    NoteWaitingBuiltInPatterns();
+    return HasBuiltInPattern(view);
+}
+
+void QoXMLVal_SchemaValidator_1_0::NoteWaitingBuiltInPatterns()
+{
+    const auto* schema = static_cast<const QoXMLVal_SchemaImpl*>(builtInSchema.GetPointer());
+    if (!schema)
+        return;
+    waitingPatternsNoted = true;
+    // The pattern facets of the waiting definitions, outside annotations (whose content is no
+    // facet). A facet's value is normalised by its type's white space: only a text without white
+    // space is sure to be the value its facet compiles.
+    std::vector<QoXMLData*> pending(schema->GetDeferredElements().begin(), schema->GetDeferredElements().end());
+    while (!pending.empty())
+    {
+        QoXMLData* element = pending.back();
+        pending.pop_back();
+        for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* child = pos->node;
+            if (!child || !child->IsElement() || IsSchemaElement(child, u"annotation"))
+                continue;
+            if (!IsSchemaElement(child, u"pattern"))
+            {
+                pending.push_back(child);
+                continue;
+            }
+            const QoSymbol value = ReadAttributeValue(child, u"value");
+            if (!value.c_str())
+                continue;
+            const std::u16string_view view(value.c_str(), static_cast<size_t>(value.GetCount()));
+            if (view.find_first_of(u" \t\n\r") == std::u16string_view::npos)
+                NoteBuiltInPattern(value);
+        }
+    }
 }
 
 bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchemas)

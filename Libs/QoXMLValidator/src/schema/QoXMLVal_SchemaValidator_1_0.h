@@ -173,6 +173,7 @@ public:
     // read, or when a space, the component list, the declarations or the identity constraints are
     // walked.
     bool HasDeferredComponents() const { return !deferredElements.empty(); }
+    const std::vector<QoXMLData*>& GetDeferredElements() const { return deferredElements; }
     bool IsDeferred(const QoXMLData* element) const
     {
         return std::find(deferredElements.begin(), deferredElements.end(), element) != deferredElements.end();
@@ -450,8 +451,10 @@ public:
     bool IsReadingBuiltIns() const { return readingBuiltIns; }
     // The pattern texts of the built-in schema, which compile (its shipped text is known valid): a
     // schema's pattern of the same text compiles as well, and may wait for its first use like theirs.
+    // A text not noted yet may stand in a definition of the built-in schema still waiting (those of
+    // the identity constraints' selector and field): their pattern elements are looked at once.
     void NoteBuiltInPattern(const QoSymbol& text);
-    bool IsBuiltInPattern(const QoSymbol& text) const;
+    bool IsBuiltInPattern(const QoSymbol& text);
     const QoSymbol& GetBuiltInSchema() const { return builtInSchema; }
     // The component that a name of the XML Schema namespace found in the built-in schema (kind, local
     // name) earlier in the schema load in progress; null when none was, or when no load is.
@@ -591,6 +594,9 @@ private:
     bool keepLoadedOnce = false;
     bool readingBuiltIns = false;
     std::vector<std::u16string> builtInPatterns; // a few, without duplicates
+    bool waitingPatternsNoted = false;           // those of the built-in schema's waiting definitions
+    bool HasBuiltInPattern(std::u16string_view text) const;
+    void NoteWaitingBuiltInPatterns();
     // Schema loads in progress (LoadSchemaDocument nests); the built-in names found in one of them.
     // The components of the built-in schema held in builtInNamesOf only grow while a load runs, and
     // holding that schema keeps a schema made later from answering through its address.

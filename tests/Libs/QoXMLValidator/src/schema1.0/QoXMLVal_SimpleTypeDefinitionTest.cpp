@@ -205,6 +205,7 @@ TEST_F(SimpleTypeValues, PatternsOfBuiltInTextsJudgeValuesAndOthersStillFailTheL
       <xs:simpleType name='name'><xs:restriction base='xs:string'><xs:pattern value='\i\c*'/></xs:restriction></xs:simpleType>
       <xs:simpleType name='ncname'><xs:restriction base='t:name'><xs:pattern value='[\i-[:]][\c-[:]]*'/></xs:restriction></xs:simpleType>
       <xs:simpleType name='mixed'><xs:restriction base='xs:string'><xs:pattern value='\c+'/><xs:pattern value='[0-9] [0-9]'/></xs:restriction></xs:simpleType>
+      <xs:simpleType name='selector'><xs:restriction base='xs:token'><xs:pattern value='(\.//)?(((child::)?((\i\c*:)?(\i\c*|\*)))|\.)(/(((child::)?((\i\c*:)?(\i\c*|\*)))|\.))*(\|(\.//)?(((child::)?((\i\c*:)?(\i\c*|\*)))|\.)(/(((child::)?((\i\c*:)?(\i\c*|\*)))|\.))*)*'/></xs:restriction></xs:simpleType>
     )");
     ASSERT_NE(schema.GetPointer(), nullptr);
     const struct
@@ -216,7 +217,9 @@ TEST_F(SimpleTypeValues, PatternsOfBuiltInTextsJudgeValuesAndOthersStillFailTheL
         {u"name", u"a:b", true},    {u"name", u"_x-1.2", true}, {u"name", u"1a", false},
         {u"name", u"a b", false},   {u"ncname", u"ab", true},   {u"ncname", u"a:b", false},
         {u"ncname", u"1a", false},  {u"mixed", u"x.y", true},   {u"mixed", u"1 2", true},
-        {u"mixed", u"a b", false},
+        {u"mixed", u"a b", false},  {u"selector", u".//a/p:b|c", true},
+        {u"selector", u"child::a/*", true},  {u"selector", u"a//b", false},
+        {u"selector", u"@a", false},
     };
     for (const auto& row : rows)
     {
@@ -230,6 +233,8 @@ TEST_F(SimpleTypeValues, PatternsOfBuiltInTextsJudgeValuesAndOthersStillFailTheL
         R"(<xs:pattern value='\i\c*'/><xs:pattern value='[a'/>)", // beside a built-in text
         R"(<xs:pattern value='\i\c*('/>)",                        // a built-in text, then more
         R"(<xs:pattern value='[\i-[:]][\c-[:]*'/>)",              // one unit short of one
+        // the selector's text of the built-in schema without its last group's close
+        R"(<xs:pattern value='(\.//)?(((child::)?((\i\c*:)?(\i\c*|\*)))|\.)(/(((child::)?((\i\c*:)?(\i\c*|\*)))|\.))*(\|(\.//)?(((child::)?((\i\c*:)?(\i\c*|\*)))|\.)(/(((child::)?((\i\c*:)?(\i\c*|\*)))|\.))*'/>)",
     };
     for (const char* facets : invalid)
     {
