@@ -61,9 +61,18 @@ bool SameText(const char16_t* a, const char16_t* b)
     return qoschema::SameZeroEndedText(a ? a : u"", b ? b : u"");
 }
 
+// The last symbol found to hold the schema namespace answers by identity (the names of a load share
+// one symbol for each namespace) before its 32 units are compared; held, it stays what it was.
 bool IsSchemaNamespace(const QoSymbol& ns)
 {
-    return SameText(ns.c_str(), XMLSchemaNamespace);
+    thread_local QoSymbol known;
+    if (ns.GetPointer() && ns.GetPointer() == known.GetPointer())
+        return true;
+    if (!SameText(ns.c_str(), XMLSchemaNamespace))
+        return false;
+    if (ns.GetPointer())
+        known = ns;
+    return true;
 }
 
 bool IsXMLSpace(char16_t c)
