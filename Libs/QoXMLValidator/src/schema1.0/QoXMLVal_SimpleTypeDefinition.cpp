@@ -309,6 +309,10 @@ uint32_t QoXMLVal_AnnotationImpl::GetHasFacetKinds() const
     uint32_t kinds = 0;
     if (!node)
         return kinds;
+    // The elements' namespace texts are the tree's own, which this walk leaves as they are: the text
+    // of the last one compared answers for its siblings that hold the same, without its 53 units.
+    const char16_t* comparedNamespace = nullptr;
+    bool comparedMatches = false;
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* appinfo = pos->node;
@@ -317,8 +321,15 @@ uint32_t QoXMLVal_AnnotationImpl::GetHasFacetKinds() const
         for (QoXMLDataChildPos at = appinfo->BeginChildren(); !appinfo->IsEnd(at); at = at->next)
         {
             QoXMLData* e = at->node;
-            if (!e || !e->IsElement() || !SameText(e->GetLocalName(), u"hasFacet") ||
-                !SameText(e->GetNamespaceURI(), XMLSchemaHasFacetNamespace))
+            if (!e || !e->IsElement() || !SameText(e->GetLocalName(), u"hasFacet"))
+                continue;
+            const char16_t* ns = e->GetNamespaceURI();
+            if (!ns || ns != comparedNamespace)
+            {
+                comparedNamespace = ns;
+                comparedMatches = SameText(ns, XMLSchemaHasFacetNamespace);
+            }
+            if (!comparedMatches)
                 continue;
             const char16_t* text = e->GetAttributeValue(u"name", nullptr);
             std::u16string_view name(text ? text : u"");
