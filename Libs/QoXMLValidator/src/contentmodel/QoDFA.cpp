@@ -320,10 +320,10 @@ const std::vector<QoDFAToken>& QoDFA::GetUniqueTokens() const
     return table ? table->GetUniqueTokens() : none;
 }
 
-const QoDFAToken& QoDFA::GetTokenAt(uint32_t position) const
+const QoDFAToken& QoDFA::NullToken()
 {
     static const QoDFAToken none;
-    return position < tokens.size() ? tokens[position] : none;
+    return none;
 }
 
 QoDFACursor QoDFA::NewCursor()

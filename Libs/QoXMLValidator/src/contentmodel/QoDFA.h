@@ -642,7 +642,11 @@ public:
 
     QoDFADtran* GetTable() const { return table.get(); }
     uint32_t GetEndPosition() const { return endPosition; }
-    const QoDFAToken& GetTokenAt(uint32_t position) const;
+    // A step asks for the token it took: the look-up stays inline.
+    const QoDFAToken& GetTokenAt(uint32_t position) const
+    {
+        return position < tokens.size() ? tokens[position] : NullToken();
+    }
     const QoDFAFollowSets& GetFollowPositions() const { return follow; }
     const QoDFANode* GetRoot() const { return root.get(); }
     // How many entries (words of the distinct follow sets) the follow sets may take; past it the
@@ -664,6 +668,8 @@ protected:
     QoDFAFollowSets& MutableFollowPositions() { return follow; }
 
 private:
+    static const QoDFAToken& NullToken();
+
     uint32_t endPosition = 0;
     std::unique_ptr<QoDFADtran> table;
     std::vector<QoDFAToken> tokens;

@@ -147,9 +147,8 @@ int32_t QoXMLVal_SchemaDFADtran::Next(int32_t state, std::u16string_view localNa
     {
         if (const QoXMLVal_SchemaDFATokenBase* impl = SchemaColumn(own))
         {
-            const QoDFABits& positions =
-                impl->GetPositions().IsEmpty() ? QoDFABits::GetEmpty() : impl->GetPositions();
-            ForEachCommon(candidates, positions,
+            // An empty set has no position in common with the candidates: it needs no test of its own.
+            ForEachCommon(candidates, impl->GetPositions(),
                           [&](uint32_t p)
                           {
                               chosen = static_cast<int32_t>(p);
@@ -210,26 +209,23 @@ bool QoXMLVal_SchemaDFADtran::IsNewIteration(int32_t from, int32_t to, size_t co
     return compositor == 2;
 }
 
-const std::vector<std::pair<uint32_t, int32_t>>& QoXMLVal_SchemaDFADtran::InnerEntries(size_t counter) const
+const std::vector<std::pair<uint32_t, int32_t>>& QoXMLVal_SchemaDFADtran::FindInnerEntries(size_t counter) const
 {
-    if (!innerKnown[counter])
-    {
-        innerKnown[counter] = true;
-        const QoDFACounter& q = (*schemaOwner->GetCounters())[counter];
-        q.first.ForEach(
-            [&](uint32_t b)
+    innerKnown[counter] = true;
+    const QoDFACounter& q = (*schemaOwner->GetCounters())[counter];
+    q.first.ForEach(
+        [&](uint32_t b)
+        {
+            const QoDFACounterList* entered = TokenAt(static_cast<int32_t>(b)).GetEnteredCounters();
+            if (!entered)
+                return;
+            for (const int32_t r : *entered)
             {
-                const QoDFACounterList* entered = TokenAt(static_cast<int32_t>(b)).GetEnteredCounters();
-                if (!entered)
-                    return;
-                for (const int32_t r : *entered)
-                {
-                    if (static_cast<size_t>(r) == counter)
-                        break;
-                    inner[counter].emplace_back(b, r);
-                }
-            });
-    }
+                if (static_cast<size_t>(r) == counter)
+                    break;
+                inner[counter].emplace_back(b, r);
+            }
+        });
     return inner[counter];
 }
 

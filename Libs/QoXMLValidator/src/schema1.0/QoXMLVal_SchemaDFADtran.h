@@ -56,7 +56,11 @@ private:
     const QoXMLVal_SchemaDFATokenBase* SchemaTokenAt(int32_t position) const;
     const QoXMLVal_SchemaDFATokenBase* SchemaColumn(const QoDFAToken* column) const;
     // The inner ranges entered at the range's first positions, as (first position, inner range).
-    const std::vector<std::pair<uint32_t, int32_t>>& InnerEntries(size_t counter) const;
+    const std::vector<std::pair<uint32_t, int32_t>>& InnerEntries(size_t counter) const
+    {
+        return innerKnown[counter] ? inner[counter] : FindInnerEntries(counter);
+    }
+    const std::vector<std::pair<uint32_t, int32_t>>& FindInnerEntries(size_t counter) const;
     // Whether the range's iterations can make its minimum: an inner range that is the whole body
     // takes its repetitions greedily, and they may as well be iterations of this range.
     bool ReachesMinimum(size_t counter) const;
