@@ -233,6 +233,19 @@ void QoXMLValInfoset_PSVIImpl::SetFirstComponent(int slot, const QoSymbol& compo
         store->RetainObject(document);
 }
 
+void QoXMLValInfoset_PSVIImpl::SetFirstDeclarationAndType(const QoSymbol& declarationComponent,
+                                                          const QoSymbol& typeComponent)
+{
+    QoReferenceCounted* declarationDocument = DeclarationDocument();
+    if (declarationComponent.GetPointer())
+    {
+        declaration = declarationComponent;
+        declarationDocument = qovalidator_detail::SchemaDocumentOf(declarationComponent);
+    }
+    typeDefinition = typeComponent;
+    SetDocuments(declarationDocument, qovalidator_detail::SchemaDocumentOf(typeComponent));
+}
+
 // ---- element records ----
 
 static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 56,

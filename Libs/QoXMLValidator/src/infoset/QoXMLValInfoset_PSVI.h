@@ -61,6 +61,9 @@ public:
     // A component property of a record that has none set yet, as SetProperty sets it with a node item
     // of the store (null: none): declaration 0, type definition 1, member type definition 2.
     void SetFirstComponent(int slot, const QoSymbol& component, QoXMLDataStore* store);
+    // The declaration (null: left as it is) and the type definition of such a record, as
+    // SetFirstComponent sets them one after the other without a store: the documents are written once.
+    void SetFirstDeclarationAndType(const QoSymbol& declarationComponent, const QoSymbol& typeComponent);
 
     // perDocument references in the store for the schema document of each component property that
     // is set.

@@ -1347,9 +1347,7 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
     {
         QoXMLData* node = item.GetNode();
         // The components are counted in the store when the record is attached.
-        if (declaration.GetPointer())
-            impl->SetFirstComponent(0, declaration, nullptr);
-        impl->SetFirstComponent(1, type, nullptr);
+        impl->SetFirstDeclarationAndType(declaration, type);
         if (out.memberType.GetPointer())
             impl->SetFirstComponent(2, out.memberType, nullptr);
         if (out.normalized.GetPointer())

@@ -294,10 +294,13 @@ TEST(PostValidationRecords, ARunRemembersEachComponentsOwnDocument)
 // A fresh record whose components were set without a store and are counted when it is attached
 // counts exactly as one whose components were set with the node's item: twice for each component,
 // documents equal or not, adjacent or not; detached, it gives back one of each as the other does.
+// So does an element's record whose declaration and type were written together, and it reads the
+// same components.
 TEST(PostValidationRecords, ComponentsCountedAtAttachmentCountAsSetWithTheItem)
 {
     const QoSymbol first = MakeSchemaDocument(u"file:///first.xsd");
     const QoSymbol second = MakeSchemaDocument(u"file:///second.xsd");
+    const QoSymbol none;
     struct Row
     {
         const char* what;
@@ -307,6 +310,8 @@ TEST(PostValidationRecords, ComponentsCountedAtAttachmentCountAsSetWithTheItem)
     const Row rows[] = {
         {"element, one document", true, {&first, &first, nullptr}},
         {"element, two documents", true, {&first, &second, nullptr}},
+        {"element, built-in type", true, {&first, &none, nullptr}},
+        {"element, built-in type and a member", true, {&second, &none, &first}},
         {"element, member of the first again", true, {&first, &second, &first}},
         {"element, all three alike", true, {&second, &second, &second}},
         {"element, type alone", true, {nullptr, &first, nullptr}},
@@ -315,8 +320,15 @@ TEST(PostValidationRecords, ComponentsCountedAtAttachmentCountAsSetWithTheItem)
     };
     for (const Row& row : rows)
     {
-        uint64_t counts[2][2][2] = {}; // [way][attached, detached][first, second]
-        for (int way = 0; way < 2; ++way)
+        // Set with the store, counted at attachment, and (an element's) the declaration and type
+        // written together, counted at attachment.
+        uint64_t counts[3][2][2] = {}; // [way][attached, detached][first, second]
+        QoSymbol components[3];
+        for (int slot = 0; slot < 3; ++slot)
+            if (row.documents[slot])
+                components[slot] = MakeComponent(*row.documents[slot]);
+        const int ways = row.element ? 3 : 2;
+        for (int way = 0; way < ways; ++way)
         {
             NodeHolder document = NewDocument();
             QoXMLData* root = document->AppendNewElement(u"root", nullptr);
@@ -324,10 +336,21 @@ TEST(PostValidationRecords, ComponentsCountedAtAttachmentCountAsSetWithTheItem)
             QoXMLDataStore* store = document->GetStore();
             QoSymbol record;
             QoXMLValInfoset_PSVIImpl* impl = NewBlankRecord(record, row.element);
-            for (int slot = 0; slot < 3; ++slot)
+            if (way == 2)
+                impl->SetFirstDeclarationAndType(components[0], components[1]);
+            for (int slot = way == 2 ? 2 : 0; slot < 3; ++slot)
                 if (row.documents[slot])
-                    impl->SetFirstComponent(slot, MakeComponent(*row.documents[slot]), way == 0 ? store : nullptr);
-            AttachRecord(node, record, impl, way == 1);
+                    impl->SetFirstComponent(slot, components[slot], way == 0 ? store : nullptr);
+            if (row.element)
+            {
+                using Element = QoXMLValInfoset_ElementPSVIImpl;
+                const int ids[3] = {Element::PropertyDeclaration, Element::PropertyTypeDefinition,
+                                    Element::PropertyMemberTypeDefinition};
+                for (int slot = 0; slot < 3; ++slot)
+                    EXPECT_TRUE(impl->GetProperty(ids[slot]).IsSame(components[slot]))
+                        << row.what << ", way " << way << ", slot " << slot;
+            }
+            AttachRecord(node, record, impl, way != 0);
             counts[way][0][0] = CountIn(store, first);
             counts[way][0][1] = CountIn(store, second);
             ResetPSVI(row.element ? QoInfoset_InformationItem::MakeElementItem(node, nullptr)
@@ -338,13 +361,15 @@ TEST(PostValidationRecords, ComponentsCountedAtAttachmentCountAsSetWithTheItem)
         }
         uint64_t expected[2] = {};
         for (const QoSymbol* d : row.documents)
-            if (d)
+            if (d && d != &none)
                 expected[d == &first ? 0 : 1] += 2;
         EXPECT_EQ(counts[0][0][0], expected[0]) << row.what;
         EXPECT_EQ(counts[0][0][1], expected[1]) << row.what;
-        for (int state = 0; state < 2; ++state)
-            for (int d = 0; d < 2; ++d)
-                EXPECT_EQ(counts[1][state][d], counts[0][state][d]) << row.what << (state ? ", detached" : "");
+        for (int way = 1; way < ways; ++way)
+            for (int state = 0; state < 2; ++state)
+                for (int d = 0; d < 2; ++d)
+                    EXPECT_EQ(counts[way][state][d], counts[0][state][d])
+                        << row.what << ", way " << way << (state ? ", detached" : "");
     }
 }
 
