@@ -230,7 +230,8 @@ QoSymbol ValueConstraintVariety(const QoSymbol& pair)
 
 bool IsFixedConstraint(const QoSymbol& pair)
 {
-    return SameText(ValueConstraintVariety(pair), u"fixed");
+    // Most declarations have no value constraint: asked for every element, that answer needs no text.
+    return pair.GetPointer() && SameText(pair.GetPairSecond(), u"fixed");
 }
 
 // ---- type derivation ----
