@@ -932,6 +932,37 @@ struct WalkNamespaces
 };
 thread_local WalkNamespaces walkNamespaces;
 
+// Local names of the children and of the tokens found equal, by the child's text, for as long as the
+// walk from its outermost content goes on (its texts stay where they are, as with WalkNamespaces):
+// the children of a document share the few texts of its names, and comparing them again unit by
+// unit was most of the test of whether a child has its token's own name.
+struct WalkLocalNames
+{
+    static constexpr size_t slotBits = 8;
+    struct Slot
+    {
+        const char16_t* child = nullptr;
+        const char16_t* token = nullptr;
+        size_t size = 0;
+    };
+    Slot slots[size_t{1} << slotBits];
+};
+thread_local WalkLocalNames walkLocalNames;
+
+bool SameLocalName(std::u16string_view child, std::u16string_view token)
+{
+    if (child.size() != token.size())
+        return false;
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(child.data())) * 0x9E3779B97F4A7C15ull;
+    WalkLocalNames::Slot& slot = walkLocalNames.slots[mixed >> (64 - WalkLocalNames::slotBits)];
+    if (slot.child == child.data() && slot.token == token.data() && slot.size == child.size())
+        return true;
+    if (child != token)
+        return false;
+    slot = {child.data(), token.data(), child.size()};
+    return true;
+}
+
 // The component behind each token that a run's children are matched to: finding it casts the token,
 // and a run meets the same few tokens again and again. Slots chosen by the token's address; a slot
 // holds its token, so that no other can take the address while the run goes on. Tokens lie where
@@ -1013,7 +1044,10 @@ struct ContentLevel
         s.counted.clear();
         s.counts.clear();
         if (contentDepth == 1)
+        {
             walkNamespaces = WalkNamespaces();
+            walkLocalNames = WalkLocalNames();
+        }
         return s;
     }
 
@@ -1166,7 +1200,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         const std::u16string_view tokenNamespace = token.GetNamespace();
         const auto sameView = [](std::u16string_view a, std::u16string_view b)
         { return a.data() == b.data() && a.size() == b.size(); };
-        bool ownName = local == token.GetLocalName();
+        bool ownName = SameLocalName(local, token.GetLocalName());
         if (ownName && !(sameView(ns, names.equalChild) && sameView(tokenNamespace, names.equalToken)))
         {
             ownName = ns == tokenNamespace;
