@@ -36,10 +36,12 @@ struct ASCIINameChars
 constexpr ASCIINameChars asciiNameChars;
 
 // The first unit in [at, end) of a block of eight that are not all ASCII name characters, or the
-// start of the last units short of a block: the table loop takes the name on from there. Blocks only
-// where the processor has SSE2.
-inline const char16_t* SkipASCIINameBlocks(const char16_t* at, const char16_t* end)
+// start of the last units short of a block: the table loop takes the name on from there. inBlock
+// tells that a block found the unit, which is then no ASCII name character. Blocks only where the
+// processor has SSE2.
+inline const char16_t* SkipASCIINameBlocks(const char16_t* at, const char16_t* end, bool& inBlock)
 {
+    inBlock = false;
 #if defined(__SSE2__)
     // d <= n as unsigned 16-bit numbers: d - n saturates to 0.
     const auto atMost = [](__m128i d, short n)
@@ -59,7 +61,10 @@ inline const char16_t* SkipASCIINameBlocks(const char16_t* at, const char16_t* e
         const unsigned taken =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, marks), underscores)));
         if (taken != 0xFFFFu)
+        {
+            inBlock = true;
             return at + __builtin_ctz(~taken) / 2;
+        }
         at += 8;
     }
 #endif
@@ -67,10 +72,28 @@ inline const char16_t* SkipASCIINameBlocks(const char16_t* at, const char16_t* e
 }
 } // namespace QoXMLScannerNameDetail
 
-// ('_' | ':' | Letter) NameChar*. A failure replaces the record whatever it held, naming Name.
-bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
+namespace
 {
-    // Nothing below reads the scopes: the scope of this production is never opened.
+// The name's units from p on that the window does not answer in ASCII (units beyond ASCII, the
+// window's end), then the match. Out of line: the usual name ends in the window.
+[[gnu::noinline]] bool FinishName(uint64_t* position, QoXMLScannerState* state, uint64_t entry, uint64_t p)
+{
+    for (;;)
+    {
+        const char16_t c = state->CharAt(p);
+        if (c < 0x80 ? !QoXMLScannerNameDetail::IsASCIINameChar(c) : !QoXMLScanner_NameChar(&p, state))
+            break;
+        ++p;
+    }
+    *position = p - 1;
+    state->SetLastMatch(Name, entry, *position);
+    state->PushPopExpectedTokens(scope);
+    return true;
+}
+
+// A name whose first unit is not an ASCII name start or lies outside the window, or the failure.
+[[gnu::noinline]] bool ScanNameAtOther(uint64_t* position, QoXMLScannerState* state)
+{
     const uint64_t entry = *position;
     const char16_t first = state->CharAt(entry);
     if (first != u'_' && first != u':' && !QoXMLScannerNameDetail::IsASCIILetter(first) &&
@@ -80,28 +103,57 @@ bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
         return false;
     }
     uint64_t p = entry + 1;
-    bool ended = false;
-    // ASCII straight from the window; the loop below takes over at its end or at another character.
+    // ASCII straight from the window; FinishName takes over at its end or at another character.
     if (const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
         buffer != nullptr && buffer->window != nullptr && p >= buffer->windowStart && p < buffer->windowEnd)
     {
         const char16_t* window = buffer->window;
         const uint64_t windowStart = buffer->windowStart;
         const char16_t* const end = window + (buffer->windowEnd - windowStart);
-        const char16_t* at = QoXMLScannerNameDetail::SkipASCIINameBlocks(window + (p - windowStart), end);
-        while (at < end && *at < 128 && QoXMLScannerNameDetail::asciiNameChars.is[*at])
-            ++at;
+        bool inBlock = false;
+        const char16_t* at = QoXMLScannerNameDetail::SkipASCIINameBlocks(window + (p - windowStart), end, inBlock);
+        if (!inBlock)
+            while (at < end && *at < 128 && QoXMLScannerNameDetail::asciiNameChars.is[*at])
+                ++at;
         p = windowStart + static_cast<uint64_t>(at - window);
         // Any other ASCII unit ends the name.
-        ended = at < end && *at < 0x80;
+        if (at < end && *at < 0x80)
+        {
+            *position = p - 1;
+            state->SetLastMatch(Name, entry, *position);
+            state->PushPopExpectedTokens(scope);
+            return true;
+        }
     }
-    while (!ended)
-    {
-        const char16_t c = state->CharAt(p);
-        if (c < 0x80 ? !QoXMLScannerNameDetail::IsASCIINameChar(c) : !QoXMLScanner_NameChar(&p, state))
-            break;
-        ++p;
-    }
+    return FinishName(position, state, entry, p);
+}
+} // namespace
+
+// ('_' | ':' | Letter) NameChar*. A failure replaces the record whatever it held, naming Name.
+bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
+{
+    // Nothing below reads the scopes: the scope of this production is never opened.
+    // The usual name: an ASCII start and its units in the window up to an ASCII unit that ends it.
+    const uint64_t entry = *position;
+    const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
+    if (buffer == nullptr || buffer->window == nullptr || entry < buffer->windowStart ||
+        entry + 1 >= buffer->windowEnd)
+        return ScanNameAtOther(position, state);
+    const char16_t* window = buffer->window;
+    const uint64_t windowStart = buffer->windowStart;
+    const char16_t first = window[entry - windowStart];
+    if (first != u'_' && first != u':' && !QoXMLScannerNameDetail::IsASCIILetter(first))
+        return ScanNameAtOther(position, state);
+    const char16_t* const end = window + (buffer->windowEnd - windowStart);
+    bool inBlock = false;
+    const char16_t* at = QoXMLScannerNameDetail::SkipASCIINameBlocks(window + (entry + 1 - windowStart), end, inBlock);
+    if (!inBlock)
+        while (at < end && *at < 128 && QoXMLScannerNameDetail::asciiNameChars.is[*at])
+            ++at;
+    const uint64_t p = windowStart + static_cast<uint64_t>(at - window);
+    // Any other ASCII unit ends the name.
+    if (at >= end || *at >= 0x80)
+        return FinishName(position, state, entry, p);
     *position = p - 1;
     state->SetLastMatch(Name, entry, *position);
     state->PushPopExpectedTokens(scope);

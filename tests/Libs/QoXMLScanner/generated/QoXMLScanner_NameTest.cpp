@@ -189,6 +189,41 @@ TEST(QoXMLScanner_Name, NamesAndNameTokensOverEveryInput)
         }
 }
 
+// A name read from every start, so that its first unit falls on each place of windows of 1, 2, 3 and
+// 7 units (the last unit of a window, the first of a later one) and beyond the window read last:
+// ASCII names ended by ASCII, names with units beyond ASCII at their start or inside, a name at the
+// end of the input, and a name that ends at once.
+TEST(QoXMLScanner_Name, EveryStartOverEveryWindow)
+{
+    const struct
+    {
+        std::u16string name;
+        std::u16string after;
+    } names[] = {
+        {u"name", u" "},       {u"name", u""},        {u"na\xC0me", u">"}, {u"\xC0name", u" "},
+        {u"_x:y.z-1", u"="},   {u"n", u"/"},          {u"abcdefghijk", u"<"}, {u"abcdefgh\x0141ij", u" "},
+    };
+    for (const InputKind& kind : AllInputKinds())
+        for (const auto& [name, after] : names)
+            for (uint64_t start = 0; start < 10; ++start)
+            {
+                SCOPED_TRACE(Describe(kind) + ", start " + std::to_string(start) + ", name of " +
+                             std::to_string(name.size()));
+                QoXMLScannerState state;
+                state.Init(MakeInput(std::u16string(start, u' ') + name + after, kind), nullptr);
+                // What an earlier read of the input leaves: the window on the start or before it.
+                if (start > 0)
+                    state.CharAt(start - 1);
+                uint64_t position = start;
+                ASSERT_TRUE(QoXMLScanner_Name(&position, &state));
+                EXPECT_EQ(position, start + name.size() - 1);
+                EXPECT_EQ(state.lastMatch.production, 90);
+                EXPECT_EQ(state.lastMatch.start, start);
+                EXPECT_EQ(state.lastMatch.end, position);
+                EXPECT_TRUE(state.scopes.IsEmpty());
+            }
+}
+
 // Inside an open scope the production's own scope comes and goes; the caller's stays.
 TEST(QoXMLScanner_Name, LeavesTheCallersScopesAsTheyWere)
 {
