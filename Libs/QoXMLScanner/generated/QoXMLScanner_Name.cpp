@@ -91,6 +91,28 @@ namespace
     return true;
 }
 
+// The name's units from p on, p in the window: ASCII name units straight from the window, FinishName
+// at its end or at a unit beyond ASCII; any other ASCII unit ends the name.
+inline bool TakeNameInWindow(uint64_t* position, QoXMLScannerState* state, uint64_t entry, uint64_t p,
+                             const QoFrameBufferImpl<char16_t>& buffer)
+{
+    const char16_t* window = buffer.window;
+    const uint64_t windowStart = buffer.windowStart;
+    const char16_t* const end = window + (buffer.windowEnd - windowStart);
+    bool inBlock = false;
+    const char16_t* at = QoXMLScannerNameDetail::SkipASCIINameBlocks(window + (p - windowStart), end, inBlock);
+    if (!inBlock)
+        while (at < end && *at < 128 && QoXMLScannerNameDetail::asciiNameChars.is[*at])
+            ++at;
+    p = windowStart + static_cast<uint64_t>(at - window);
+    if (at >= end || *at >= 0x80)
+        return FinishName(position, state, entry, p);
+    *position = p - 1;
+    state->SetLastMatch(Name, entry, *position);
+    state->PushPopExpectedTokens(scope);
+    return true;
+}
+
 // A name whose first unit is not an ASCII name start or lies outside the window, or the failure.
 [[gnu::noinline]] bool ScanNameAtOther(uint64_t* position, QoXMLScannerState* state)
 {
@@ -102,29 +124,10 @@ namespace
         state->SetFailure(entry, Name, nullptr, u"Libs/QoXMLScanner/generated/QoXMLScanner_Name", __LINE__);
         return false;
     }
-    uint64_t p = entry + 1;
-    // ASCII straight from the window; FinishName takes over at its end or at another character.
+    const uint64_t p = entry + 1;
     if (const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
         buffer != nullptr && buffer->window != nullptr && p >= buffer->windowStart && p < buffer->windowEnd)
-    {
-        const char16_t* window = buffer->window;
-        const uint64_t windowStart = buffer->windowStart;
-        const char16_t* const end = window + (buffer->windowEnd - windowStart);
-        bool inBlock = false;
-        const char16_t* at = QoXMLScannerNameDetail::SkipASCIINameBlocks(window + (p - windowStart), end, inBlock);
-        if (!inBlock)
-            while (at < end && *at < 128 && QoXMLScannerNameDetail::asciiNameChars.is[*at])
-                ++at;
-        p = windowStart + static_cast<uint64_t>(at - window);
-        // Any other ASCII unit ends the name.
-        if (at < end && *at < 0x80)
-        {
-            *position = p - 1;
-            state->SetLastMatch(Name, entry, *position);
-            state->PushPopExpectedTokens(scope);
-            return true;
-        }
-    }
+        return TakeNameInWindow(position, state, entry, p, *buffer);
     return FinishName(position, state, entry, p);
 }
 } // namespace
@@ -144,18 +147,5 @@ bool QoXMLScanner_Name(uint64_t* position, QoXMLScannerState* state)
     const char16_t first = window[entry - windowStart];
     if (first != u'_' && first != u':' && !QoXMLScannerNameDetail::IsASCIILetter(first))
         return ScanNameAtOther(position, state);
-    const char16_t* const end = window + (buffer->windowEnd - windowStart);
-    bool inBlock = false;
-    const char16_t* at = QoXMLScannerNameDetail::SkipASCIINameBlocks(window + (entry + 1 - windowStart), end, inBlock);
-    if (!inBlock)
-        while (at < end && *at < 128 && QoXMLScannerNameDetail::asciiNameChars.is[*at])
-            ++at;
-    const uint64_t p = windowStart + static_cast<uint64_t>(at - window);
-    // Any other ASCII unit ends the name.
-    if (at >= end || *at >= 0x80)
-        return FinishName(position, state, entry, p);
-    *position = p - 1;
-    state->SetLastMatch(Name, entry, *position);
-    state->PushPopExpectedTokens(scope);
-    return true;
+    return TakeNameInWindow(position, state, entry, entry + 1, *buffer);
 }
