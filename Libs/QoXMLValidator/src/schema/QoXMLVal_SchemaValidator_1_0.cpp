@@ -1283,17 +1283,87 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(const QoSymbol& text, QoXML
     return ResolveCollapsedQName(collapsed.c_str() ? collapsed.c_str() : u"", node, localName, ns);
 }
 
+namespace
+{
+// The namespace a prefix names at an element. What it named at a parent is kept while no data tree
+// changes, in a few slots by the parent's address: the QNames of a schema stand on siblings and
+// their children, and an element that declares no namespace asks what its parent would answer.
+const char16_t* NamespaceOfPrefix(const QoXMLData* element, std::u16string_view prefixText,
+                                  const char16_t* prefix)
+{
+    struct PrefixAt
+    {
+        const QoXMLData* at = nullptr;
+        uint64_t editCount = 0;
+        const char16_t* uri = nullptr;
+        uint8_t length = 0;
+        char16_t prefix[15] = {};
+    };
+    thread_local PrefixAt kept[8];
+    const QoXMLData* parent = element->GetParent();
+    if (!parent || element->GetNamespaceDeclarations() || prefixText.size() > std::size(PrefixAt{}.prefix))
+        return element->LookupNamespaceURI(prefix);
+    const auto slotOf = [](const QoXMLData* node) -> PrefixAt&
+    {
+        const auto address = reinterpret_cast<uintptr_t>(node);
+        return kept[((address >> 4) ^ (address >> 10)) % std::size(kept)];
+    };
+    const auto samePrefix = [&](const PrefixAt& slot)
+    { return slot.length == prefixText.size() && std::equal(prefixText.begin(), prefixText.end(), slot.prefix); };
+    const uint64_t editCount = QoXMLData::GetEditCount();
+    const char16_t* uri = nullptr;
+    // Up from the parent while no element on the way declares a namespace: what an ancestor found
+    // holds for all below it.
+    for (const QoXMLData* at = parent; at; at = at->GetParent())
+    {
+        const PrefixAt& slot = slotOf(at);
+        if (slot.at == at && slot.editCount == editCount && samePrefix(slot))
+        {
+            if (at == parent)
+                return slot.uri;
+            uri = slot.uri;
+            break;
+        }
+        if (at->GetNamespaceDeclarations())
+            break;
+    }
+    if (!uri)
+        uri = parent->LookupNamespaceURI(prefix);
+    PrefixAt& slot = slotOf(parent);
+    slot.at = parent;
+    slot.editCount = editCount;
+    slot.uri = uri;
+    slot.length = static_cast<uint8_t>(prefixText.size());
+    std::copy(prefixText.begin(), prefixText.end(), slot.prefix);
+    return uri;
+}
+} // namespace
+
 bool QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(std::u16string_view whole, QoXMLData* node,
                                                          QoSymbol& localName, QoSymbol& ns)
 {
     const size_t colon = whole.find(u':');
-    const std::u16string prefix(colon == std::u16string_view::npos ? std::u16string_view()
-                                                                   : whole.substr(0, colon));
+    const std::u16string_view prefixText =
+        colon == std::u16string_view::npos ? std::u16string_view() : whole.substr(0, colon);
+    // A prefix is a few units: made zero-ended in place, a longer one in a string of its own.
+    char16_t near[32];
+    std::u16string far;
+    const char16_t* prefix = near;
+    if (prefixText.size() < std::size(near))
+    {
+        std::copy(prefixText.begin(), prefixText.end(), near);
+        near[prefixText.size()] = 0;
+    }
+    else
+    {
+        far.assign(prefixText);
+        prefix = far.c_str();
+    }
     const std::u16string_view local = colon == std::u16string_view::npos ? whole : whole.substr(colon + 1);
     localName = QoSymbol(local.data(), local.size());
     QoXMLData* element = node && !node->IsElement() ? node->GetParent() : node;
-    const char16_t* uri = element ? element->LookupNamespaceURI(prefix.c_str()) : nullptr;
-    if (!prefix.empty() && (!uri || !*uri))
+    const char16_t* uri = element ? NamespaceOfPrefix(element, prefixText, prefix) : nullptr;
+    if (!prefixText.empty() && (!uri || !*uri))
         return false;
     if (!uri || !*uri)
     {
@@ -1301,12 +1371,25 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(std::u16string_view who
         return true;
     }
     // The names of a document resolve to a few namespaces, mostly the one of the name before: that
-    // one's symbol is shared instead of copying the same text again.
-    thread_local QoSymbol last;
-    const char16_t* held = last.c_str();
-    if (!held || !qoschema::SameZeroEndedText(held, uri))
-        last = QoSymbol(uri);
-    ns = last;
+    // one's symbol is shared instead of copying the same text again. The text it was last found to
+    // hold is known by its address while no data tree has changed, so that it is not compared again.
+    struct Last
+    {
+        QoSymbol symbol;
+        const char16_t* from = nullptr;
+        uint64_t editCount = 0;
+    };
+    thread_local Last last;
+    const uint64_t editCount = QoXMLData::GetEditCount();
+    if (uri != last.from || editCount != last.editCount)
+    {
+        const char16_t* held = last.symbol.c_str();
+        if (!held || !qoschema::SameZeroEndedText(held, uri))
+            last.symbol = QoSymbol(uri);
+        last.from = uri;
+        last.editCount = editCount;
+    }
+    ns = last.symbol;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -168,6 +169,72 @@ TEST_F(ElementParticles, GroupMembersByTheirNamespace)
     EXPECT_EQ(members(), "abhcefgz");
     root->SetAttribute(u"xmlns:o", u"urn:other");
     EXPECT_EQ(members(), "bceg");
+}
+
+// A QName's namespace is what its prefix names where it stands, also when the declaration's text
+// changes in its place between two names, and a long prefix resolves as a short one does.
+TEST_F(ElementParticles, QNameNamespacesFollowTheirDeclarations)
+{
+    const std::string longPrefix(40, 'q');
+    const std::string path = folder / "qnames.xsd";
+    std::ofstream(path, std::ios::binary)
+        << "<r xmlns:p='urn:aaa' xmlns:" << longPrefix << "='urn:long'>"
+           "<c><e><f><g xmlns:p='urn:ggg'><h/></g></f></e></c></r>";
+    QoXMLData* document = Load(path);
+    ASSERT_NE(document, nullptr);
+    QoXMLData* root = document->GetFirstChildElement();
+    ASSERT_NE(root, nullptr);
+    QoXMLData* c = root->GetFirstChildElement();
+    ASSERT_NE(c, nullptr);
+    // Each below the one before: c, e, f, then g, which declares p again, and h.
+    QoXMLData* e = c->GetFirstChildElement();
+    QoXMLData* f = e ? e->GetFirstChildElement() : nullptr;
+    QoXMLData* g = f ? f->GetFirstChildElement() : nullptr;
+    QoXMLData* h = g ? g->GetFirstChildElement() : nullptr;
+    ASSERT_TRUE(e && f && g && h);
+    // The namespace a name resolves to at an element, "-" when its prefix is not declared there.
+    auto resolve = [](QoXMLData* at, const std::u16string& name)
+    {
+        QoSymbol localName, ns;
+        if (!QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(name, at, localName, ns))
+            return std::string("-");
+        EXPECT_EQ(SchemaU8(localName.c_str()), "x");
+        return ns.c_str() ? SchemaU8(ns.c_str()) : std::string();
+    };
+    const std::u16string longName = std::u16string(longPrefix.begin(), longPrefix.end()) + u":x";
+    EXPECT_EQ(resolve(c, u"p:x"), "urn:aaa");
+    EXPECT_EQ(resolve(c, u"p:x"), "urn:aaa");
+    EXPECT_EQ(resolve(g, u"p:x"), "urn:ggg");
+    EXPECT_EQ(resolve(c, u"p:x"), "urn:aaa");
+    EXPECT_EQ(resolve(c, longName), "urn:long");
+    EXPECT_EQ(resolve(c, u"x"), "");
+    EXPECT_EQ(resolve(c, u"o:x"), "-");
+    // Down the tree from where a prefix was last resolved, and past a nearer declaration of it.
+    EXPECT_EQ(resolve(e, u"p:x"), "urn:aaa");
+    EXPECT_EQ(resolve(f, u"p:x"), "urn:aaa");
+    EXPECT_EQ(resolve(h, u"p:x"), "urn:ggg");
+    EXPECT_EQ(resolve(h, u"p:x"), "urn:ggg");
+    // The same length of text, so that it may take the old text's room.
+    root->SetAttribute(u"xmlns:p", u"urn:bbb");
+    EXPECT_EQ(resolve(c, u"p:x"), "urn:bbb");
+    EXPECT_EQ(resolve(f, u"p:x"), "urn:bbb");
+    EXPECT_EQ(resolve(h, u"p:x"), "urn:ggg");
+    EXPECT_EQ(resolve(g, u"p:x"), "urn:ggg");
+    g->SetAttribute(u"xmlns:p", u"urn:hhh");
+    EXPECT_EQ(resolve(h, u"p:x"), "urn:hhh");
+    root->SetAttribute(u"xmlns:p", u"urn:aaa");
+    EXPECT_EQ(resolve(c, u"p:x"), "urn:aaa");
+    // A text of the caller's, written anew at the same address and set again, is read again.
+    static char16_t held[] = u"urn:eee";
+    QoXMLData* declaration = root->FindAttribute(u"xmlns:p");
+    ASSERT_NE(declaration, nullptr);
+    declaration->SetTextPointer(held);
+    EXPECT_EQ(resolve(c, u"p:x"), "urn:eee");
+    std::copy_n(u"urn:fff", 7, held);
+    declaration->SetTextPointer(held);
+    EXPECT_EQ(resolve(c, u"p:x"), "urn:fff");
+    declaration->SetTextPointer(nullptr);
+    EXPECT_EQ(resolve(c, u"p:x"), "-");
 }
 
 TEST_F(ElementParticles, LocalDeclarationRules)
