@@ -37,14 +37,35 @@ bool IsXMLSpace(char16_t c)
 
 using qoschema::SameZeroEndedText;
 
+// Whether a namespace text of a data tree is the schema namespace. A document's schema elements name
+// it through one declaration or a few: the last text found to be it is known by its address while no
+// data tree changes, instead of a comparison of its 32 units for every element.
+bool IsSchemaNamespaceText(const char16_t* ns)
+{
+    struct Found
+    {
+        const char16_t* text = nullptr;
+        uint64_t editCount = 0;
+    };
+    thread_local Found found;
+    if (!ns)
+        return false;
+    const uint64_t editCount = QoXMLData::GetEditCount();
+    if (ns == found.text && editCount == found.editCount)
+        return true;
+    if (!SameZeroEndedText(ns, XMLSchemaNamespace))
+        return false;
+    found = {ns, editCount};
+    return true;
+}
+
 bool IsSchemaElement(const QoXMLData* element, const char16_t* localName)
 {
     // The local name first: the namespace is looked up through the scopes only for a match.
     const char16_t* local = element->GetLocalName();
     if (!local || !SameZeroEndedText(local, localName))
         return false;
-    const char16_t* ns = element->GetNamespaceURI();
-    return ns && SameZeroEndedText(ns, XMLSchemaNamespace);
+    return IsSchemaNamespaceText(element->GetNamespaceURI());
 }
 
 uint32_t ReadFinalDefault(const char16_t* text)
@@ -772,8 +793,7 @@ QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
 {
     if (!element || !element->IsElement())
         return QoSymbol();
-    const char16_t* ns = SchemaElementNamespace(element);
-    if (!ns || !SameZeroEndedText(ns, XMLSchemaNamespace))
+    if (!IsSchemaNamespaceText(SchemaElementNamespace(element)))
         return QoSymbol();
     using namespace std::string_view_literals;
     const std::u16string_view local(element->GetLocalName());

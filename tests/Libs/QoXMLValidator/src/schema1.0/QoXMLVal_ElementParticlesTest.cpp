@@ -171,6 +171,45 @@ TEST_F(ElementParticles, GroupMembersByTheirNamespace)
     EXPECT_EQ(members(), "bceg");
 }
 
+// A namespace text of the caller's, written anew at the same address and set again, is read again:
+// the schema's elements, all of them named through it, are no longer the schema's.
+TEST_F(ElementParticles, SchemaNamespaceTextSetAgain)
+{
+    const std::string path = folder / "held.xsd";
+    std::ofstream(path, std::ios::binary) << "<o:schema xmlns:o='urn:other'><o:element name='a'/></o:schema>";
+    QoXMLData* document = Load(path);
+    ASSERT_NE(document, nullptr);
+    QoXMLData* root = document->GetFirstChildElement();
+    ASSERT_NE(root, nullptr);
+    QoXMLData* declaration = root->FindAttribute(u"xmlns:o");
+    ASSERT_NE(declaration, nullptr);
+    static char16_t held[] = u"http://www.w3.org/2001/XMLSchema";
+    // Whether the document reads as a schema that declares a.
+    auto declaresA = [&]()
+    {
+        QoSymbol schema;
+        bool found = false;
+        try
+        {
+            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+            found = Element(schema, u"a") != nullptr;
+        }
+        catch (const QoXMLValidatorException&)
+        {
+        }
+        validator->Reset();
+        return found;
+    };
+    declaration->SetTextPointer(held);
+    EXPECT_TRUE(declaresA());
+    held[31] = u'X';
+    declaration->SetTextPointer(held);
+    EXPECT_FALSE(declaresA());
+    held[31] = u'a';
+    declaration->SetTextPointer(held);
+    EXPECT_TRUE(declaresA());
+}
+
 // A QName's namespace is what its prefix names where it stands, also when the declaration's text
 // changes in its place between two names, and a long prefix resolves as a short one does.
 TEST_F(ElementParticles, QNameNamespacesFollowTheirDeclarations)
