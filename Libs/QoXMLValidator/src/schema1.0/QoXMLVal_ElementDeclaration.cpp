@@ -537,7 +537,11 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
     static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
     FindAttributes(node, asked, stated);
     // A long chain of heads is resolved from its far end, so that no resolution nests deeper than
-    // one step whatever the chain's length; the walk ends where it meets a declaration again.
+    // one step whatever the chain's length; the walk ends where it meets a declaration again. A
+    // declaration that names no head has no chain to walk.
+    if (!stated[1])
+        stateFlags |= StateResolved;
+    else
     {
         std::vector<QoXMLVal_ElementDeclarationImpl*> chain;
         QoPointerSet seen{this};
