@@ -730,6 +730,61 @@ Vocabulary VocabularyOf(std::u16string_view local)
 }
 } // namespace
 
+namespace
+{
+// What a prefix names at an element that declares no namespace of its own, which is what it names at
+// the element's parent. Siblings come in turns with their own children: a few parents are kept, each
+// in its own slot by its address, while no data tree changes (QoXMLData::GetEditCount); the first
+// child of a parent finds what the parent's siblings found at the grandparent, and so on up, as long
+// as no element on the way declares a namespace. A prefix (empty: the default namespace) of at most
+// the slots' length; miss answers when no slot does.
+template <class Slot, size_t count, class Miss>
+const char16_t* NamespaceOfPrefixBelow(Slot (&slots)[count], const QoXMLData* parent, std::u16string_view prefix,
+                                       Miss miss)
+{
+    auto slotOf = [&slots](const QoXMLData* node) -> Slot&
+    {
+        const auto address = reinterpret_cast<uintptr_t>(node);
+        return slots[((address >> 4) ^ (address >> 10)) % count];
+    };
+    // Prefixes are a few units: compared and copied in place rather than through the library.
+    auto samePrefix = [prefix](const Slot& kept)
+    {
+        if (kept.length != prefix.size())
+            return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (kept.prefix[i] != prefix[i])
+                return false;
+        return true;
+    };
+    const uint64_t editCount = QoXMLData::GetEditCount();
+    const char16_t* uri = nullptr;
+    for (const QoXMLData* at = parent; at; at = at->GetParent())
+    {
+        const Slot& kept = slotOf(at);
+        if (kept.parent == at && kept.editCount == editCount && samePrefix(kept))
+        {
+            if (at == parent)
+                return kept.uri;
+            uri = kept.uri;
+            break;
+        }
+        if (at->GetNamespaceDeclarations())
+            break;
+    }
+    if (!uri)
+        uri = miss();
+    Slot& slot = slotOf(parent);
+    slot.parent = parent;
+    slot.editCount = editCount;
+    slot.uri = uri;
+    slot.length = static_cast<uint8_t>(prefix.size());
+    for (size_t i = 0; i < prefix.size(); ++i)
+        slot.prefix[i] = prefix[i];
+    return uri;
+}
+} // namespace
+
 const char16_t* QoXMLVal_SchemaValidator_1_0::SchemaElementNamespace(const QoXMLData* element)
 {
     const QoXMLData* parent = element->GetParent();
@@ -743,49 +798,8 @@ const char16_t* QoXMLVal_SchemaValidator_1_0::SchemaElementNamespace(const QoXML
         length = 0; // no prefix: the default namespace
     else if (length > std::size(PrefixAtParent{}.prefix))
         return element->GetNamespaceURI();
-    // Siblings come in turns with their own children: a few parents are kept, each in its own slot.
-    auto slotOf = [this](const QoXMLData* node) -> PrefixAtParent&
-    {
-        const auto address = reinterpret_cast<uintptr_t>(node);
-        return prefixesAtParents[((address >> 4) ^ (address >> 10)) % std::size(prefixesAtParents)];
-    };
-    // Prefixes are a few units: compared and copied in place rather than through the library.
-    auto samePrefix = [name, length](const PrefixAtParent& kept)
-    {
-        if (kept.length != length)
-            return false;
-        for (size_t i = 0; i < length; ++i)
-            if (kept.prefix[i] != name[i])
-                return false;
-        return true;
-    };
-    const uint64_t editCount = QoXMLData::GetEditCount();
-    const char16_t* uri = nullptr;
-    // The first child of a parent finds what the parent's siblings found at the grandparent, and so
-    // on up, as long as no element on the way declares a namespace.
-    for (const QoXMLData* at = parent; at; at = at->GetParent())
-    {
-        const PrefixAtParent& kept = slotOf(at);
-        if (kept.parent == at && kept.editCount == editCount && samePrefix(kept))
-        {
-            if (at == parent)
-                return kept.uri;
-            uri = kept.uri;
-            break;
-        }
-        if (at->GetNamespaceDeclarations())
-            break;
-    }
-    if (!uri)
-        uri = element->GetNamespaceURI();
-    PrefixAtParent& slot = slotOf(parent);
-    slot.parent = parent;
-    slot.editCount = editCount;
-    slot.uri = uri;
-    slot.length = static_cast<uint8_t>(length);
-    for (size_t i = 0; i < length; ++i)
-        slot.prefix[i] = name[i];
-    return uri;
+    return NamespaceOfPrefixBelow(prefixesAtParents, parent, std::u16string_view(name, length),
+                                  [element] { return element->GetNamespaceURI(); });
 }
 
 QoSymbol QoXMLVal_SchemaValidator_1_0::CreateComponent(QoXMLData* element,
@@ -1303,62 +1317,6 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(const QoSymbol& text, QoXML
     return ResolveCollapsedQName(collapsed.c_str() ? collapsed.c_str() : u"", node, localName, ns);
 }
 
-namespace
-{
-// The namespace a prefix names at an element. What it named at a parent is kept while no data tree
-// changes, in a few slots by the parent's address: the QNames of a schema stand on siblings and
-// their children, and an element that declares no namespace asks what its parent would answer.
-const char16_t* NamespaceOfPrefix(const QoXMLData* element, std::u16string_view prefixText,
-                                  const char16_t* prefix)
-{
-    struct PrefixAt
-    {
-        const QoXMLData* at = nullptr;
-        uint64_t editCount = 0;
-        const char16_t* uri = nullptr;
-        uint8_t length = 0;
-        char16_t prefix[15] = {};
-    };
-    thread_local PrefixAt kept[8];
-    const QoXMLData* parent = element->GetParent();
-    if (!parent || element->GetNamespaceDeclarations() || prefixText.size() > std::size(PrefixAt{}.prefix))
-        return element->LookupNamespaceURI(prefix);
-    const auto slotOf = [](const QoXMLData* node) -> PrefixAt&
-    {
-        const auto address = reinterpret_cast<uintptr_t>(node);
-        return kept[((address >> 4) ^ (address >> 10)) % std::size(kept)];
-    };
-    const auto samePrefix = [&](const PrefixAt& slot)
-    { return slot.length == prefixText.size() && std::equal(prefixText.begin(), prefixText.end(), slot.prefix); };
-    const uint64_t editCount = QoXMLData::GetEditCount();
-    const char16_t* uri = nullptr;
-    // Up from the parent while no element on the way declares a namespace: what an ancestor found
-    // holds for all below it.
-    for (const QoXMLData* at = parent; at; at = at->GetParent())
-    {
-        const PrefixAt& slot = slotOf(at);
-        if (slot.at == at && slot.editCount == editCount && samePrefix(slot))
-        {
-            if (at == parent)
-                return slot.uri;
-            uri = slot.uri;
-            break;
-        }
-        if (at->GetNamespaceDeclarations())
-            break;
-    }
-    if (!uri)
-        uri = parent->LookupNamespaceURI(prefix);
-    PrefixAt& slot = slotOf(parent);
-    slot.at = parent;
-    slot.editCount = editCount;
-    slot.uri = uri;
-    slot.length = static_cast<uint8_t>(prefixText.size());
-    std::copy(prefixText.begin(), prefixText.end(), slot.prefix);
-    return uri;
-}
-} // namespace
-
 bool QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(std::u16string_view whole, QoXMLData* node,
                                                          QoSymbol& localName, QoSymbol& ns)
 {
@@ -1382,7 +1340,18 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(std::u16string_view who
     const std::u16string_view local = colon == std::u16string_view::npos ? whole : whole.substr(colon + 1);
     localName = QoSymbol(local.data(), local.size());
     QoXMLData* element = node && !node->IsElement() ? node->GetParent() : node;
-    const char16_t* uri = element ? NamespaceOfPrefix(element, prefixText, prefix) : nullptr;
+    // What a prefix named at a parent is kept as for schema elements (the QNames of a schema stand on
+    // siblings and their children), in slots of their own.
+    thread_local PrefixAtParent kept[8];
+    const char16_t* uri = nullptr;
+    if (element)
+    {
+        const QoXMLData* parent = element->GetParent();
+        uri = !parent || element->GetNamespaceDeclarations() || prefixText.size() > std::size(PrefixAtParent{}.prefix)
+                  ? element->LookupNamespaceURI(prefix)
+                  : NamespaceOfPrefixBelow(kept, parent, prefixText,
+                                           [parent, prefix] { return parent->LookupNamespaceURI(prefix); });
+    }
     if (!prefixText.empty() && (!uri || !*uri))
         return false;
     if (!uri || !*uri)
