@@ -2515,11 +2515,19 @@ void QoRDFXMLWriter::InlineInclusion(QoXMLData* include)
     if (!parent || !at)
         return;
     // A text brought in by parse="text" holds the characters of the file; a text node of the tree
-    // holds them as they are written in XML.
-    bool asText = false;
-    for (QoXMLDataKindIterator it = include->BeginChildrenOfKind(QoXMLDataKind::Attribute); !it.IsEnd(); it.Next())
-        asText = asText || (View(it.Node()->GetName()) == u"parse" && View(it.Node()->GetValue()) == u"text");
+    // holds them as they are written in XML. A parse the element does not state may be the DTD's
+    // default, an attribute among the members.
     QoXMLDataDocumentContext* context = include->GetDocumentContext();
+    QoXMLData* parse = nullptr;
+    for (QoXMLDataKindIterator it = include->BeginChildrenOfKind(QoXMLDataKind::Attribute); !parse && !it.IsEnd();
+         it.Next())
+        if (View(it.Node()->GetName()) == u"parse")
+            parse = it.Node();
+    for (QoXMLDataChildPos pos = context->GetMembers().Begin(); !parse && pos != context->GetMembers().End();
+         pos = pos->next)
+        if (pos->node && pos->node->IsAttribute() && View(pos->node->GetName()) == u"parse")
+            parse = pos->node;
+    const bool asText = parse && View(parse->GetValue()) == u"text";
     std::vector<QoXMLData*> taken;
     for (QoXMLDataChildPos pos = context->GetMembers().Begin(); pos != context->GetMembers().End(); pos = pos->next)
     {

@@ -81,9 +81,15 @@ void QoXMLDataInfosetIteratorImpl::First()
     if (const QoXMLDataDocumentContext* context = node->GetDocumentContext())
     {
         memberPos = context->GetMembers().Begin();
-        // An expanded node stands for its members alone.
+        // An expanded node stands for its members alone. Attributes among them are the node's own,
+        // defaulted by a DTD (those of an xi:include): they go with the node, not to its parent.
         if (context->IsExpanded())
+        {
+            while (memberPos != context->GetMembers().End() && memberPos->node != nullptr &&
+                   memberPos->node->IsAttribute())
+                memberPos = memberPos->next;
             phase = PhaseMembers;
+        }
         else if (phase == PhaseFinished)
             phase = PhaseMemberAttributes;
     }

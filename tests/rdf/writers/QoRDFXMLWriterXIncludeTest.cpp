@@ -298,4 +298,33 @@ TEST_F(RDFXMLWriterXIncludeTest, AnInclusionWrittenOutLeavesItsDefaultedAttribut
     EXPECT_EQ(text.find("marker="), std::string::npos) << text;
     ReaderClear(repository);
 }
+// A parse="text" that the document's DTD defaults on xi:include makes the inclusion a text as much as
+// a written one does: written out in its place, the file's characters are escaped as a text's.
+TEST_F(RDFXMLWriterXIncludeTest, AnInclusionDefaultedToTextIsWrittenOutAsText)
+{
+    WriteFile("comment.txt", "Split & <joined>");
+    const std::string main = WriteFile(
+        "main.rdf", "<!DOCTYPE rdf:RDF [<!ATTLIST xi:include parse (xml|text) 'text'>]>\n<rdf:RDF " +
+                        std::string(Namespaces) +
+                        " xmlns:xi='http://www.w3.org/2001/XInclude'>\n"
+                        "<owl:Ontology rdf:about='http://example.org/onto'><rdfs:comment><xi:include "
+                        "href='comment.txt'/></rdfs:comment></owl:Ontology>\n"
+                        "</rdf:RDF>\n");
+    // Read, the text is the comment's literal and xi:include's defaulted parse stays with xi:include:
+    // it is no attribute of rdfs:comment.
+    ASSERT_TRUE(ReadRDFXML(repository, problems, main));
+    EXPECT_TRUE(problems.empty());
+    const QoRDFStatement comment = StatementOf(Resource(u"http://example.org/onto"), RDFSComment);
+    ASSERT_FALSE(comment.IsNull());
+    const std::vector<std::string> lines = ReaderGraphLines(repository);
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("Split & <joined>") != std::string::npos; }),
+              1);
+    // An href names a file beside the document it is in: saved elsewhere, the inclusion is written out.
+    const std::string text = SaveAndCompare(folder / "elsewhere/saved.rdf");
+    EXPECT_EQ(Count(text, "<xi:include"), 0u) << text;
+    EXPECT_NE(text.find("Split &amp; &lt;joined&gt;"), std::string::npos) << text;
+    ReaderClear(repository);
+}
 } // namespace
