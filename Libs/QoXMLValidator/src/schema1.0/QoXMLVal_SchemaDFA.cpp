@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValRunValidators.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
@@ -811,20 +812,39 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
     // (wildcards in the part, many names in it, a name in both, a limit reached) goes back to the
     // full check, which then runs from the start as if this one had not.
     constexpr size_t fewNames = 32;
+    // Plain pointers and lengths, so that the two lists below are not cleared at every call: only
+    // the entries counted are ever read.
     struct Name
     {
-        std::u16string_view ns;
-        std::u16string_view localName;
+        const char16_t* nsData;
+        size_t nsSize;
+        const char16_t* localData;
+        size_t localSize;
+        static Name Of(std::u16string_view ns, std::u16string_view localName)
+        {
+            Name name;
+            name.nsData = ns.data();
+            name.nsSize = ns.size();
+            name.localData = localName.data();
+            name.localSize = localName.size();
+            return name;
+        }
+        std::u16string_view Namespace() const { return {nsData, nsSize}; }
+        std::u16string_view LocalName() const { return {localData, localSize}; }
         // The local name first: the names of one model mostly share their namespace.
-        bool operator==(const Name& other) const { return localName == other.localName && ns == other.ns; }
+        bool operator==(const Name& other) const
+        {
+            return LocalName() == other.LocalName() && Namespace() == other.Namespace();
+        }
     };
+    static_assert(std::is_trivially_default_constructible_v<Name>);
     // A bit of a name's lengths and end characters: a name whose bit is not among a list's is not
     // in it, and is not compared.
     const auto bitOf = [](const Name& name)
     {
-        size_t h = name.localName.size() * 131 + name.ns.size();
-        if (!name.localName.empty())
-            h += static_cast<size_t>(name.localName.back()) * 7 + name.localName.front();
+        size_t h = name.localSize * 131 + name.nsSize;
+        if (name.localSize != 0)
+            h += static_cast<size_t>(name.localData[name.localSize - 1]) * 7 + name.localData[0];
         return uint64_t(1) << (h & 63);
     };
     Name loop[fewNames];
@@ -837,7 +857,7 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
     // soon as take refuses one.
     const auto eachName = [&](const TokenFacts& token, const auto& take)
     {
-        if (!take(Name{token.ns, token.localName}))
+        if (!take(Name::Of(token.ns, token.localName)))
             return false;
         const QoXMLVal_SchemaDFAMembers* group = token.members;
         if (!group)
@@ -845,7 +865,7 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
         work += group->members.size();
         expanded += group->members.size();
         for (const QoXMLVal_SchemaDFAMembers::Member& member : group->members)
-            if (!take(Name{member.ns, member.localName}))
+            if (!take(Name::Of(member.ns, member.localName)))
                 return false;
         return true;
     };
@@ -917,7 +937,7 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
                 {
                     ++exitWildcards;
                     for (size_t i = 0; i < loopCount && settled; ++i)
-                        settled = !token.impl->Matches(loop[i].localName, loop[i].ns);
+                        settled = !token.impl->Matches(loop[i].LocalName(), loop[i].Namespace());
                     return;
                 }
                 settled = eachName(token, exitName);
