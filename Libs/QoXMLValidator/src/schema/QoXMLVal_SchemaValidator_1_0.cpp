@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaNamespace.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <algorithm>
@@ -37,27 +38,7 @@ bool IsXMLSpace(char16_t c)
 
 using qoschema::SameZeroEndedText;
 
-// Whether a namespace text of a data tree is the schema namespace. A document's schema elements name
-// it through one declaration or a few: the last text found to be it is known by its address while no
-// data tree changes, instead of a comparison of its 32 units for every element.
-bool IsSchemaNamespaceText(const char16_t* ns)
-{
-    struct Found
-    {
-        const char16_t* text = nullptr;
-        uint64_t editCount = 0;
-    };
-    thread_local Found found;
-    if (!ns)
-        return false;
-    const uint64_t editCount = QoXMLData::GetEditCount();
-    if (ns == found.text && editCount == found.editCount)
-        return true;
-    if (!SameZeroEndedText(ns, XMLSchemaNamespace))
-        return false;
-    found = {ns, editCount};
-    return true;
-}
+using qoschema::IsSchemaNamespaceText;
 
 bool IsSchemaElement(const QoXMLData* element, const char16_t* localName)
 {

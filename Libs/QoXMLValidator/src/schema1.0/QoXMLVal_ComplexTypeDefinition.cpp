@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaNamespace.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <string>
@@ -131,7 +132,7 @@ QoSymbol& QoXMLVal_ComplexTypeDefinitionImpl::GetName(QoSymbol& out) const
 
 bool QoXMLVal_ComplexTypeDefinitionImpl::IsAnyType() const
 {
-    return SameText(name, u"anyType") && SameText(GetTargetNamespace(), XMLSchemaNamespace);
+    return SameText(name, u"anyType") && qoschema::IsSchemaNamespace(GetTargetNamespace());
 }
 
 void QoXMLVal_ComplexTypeDefinitionImpl::Raise(int32_t kind, const char16_t* clause, const QoSymbol& value,

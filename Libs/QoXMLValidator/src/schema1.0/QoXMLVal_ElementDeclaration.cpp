@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaNamespace.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <algorithm>
@@ -48,14 +49,7 @@ using qoschema::SameText;
 
 bool IsSchemaNamespaceElement(QoXMLData* element, const char16_t* localName)
 {
-    if (!element || !element->IsElement())
-        return false;
-    // The local name first: the namespace is looked up through the scopes only for a match.
-    const char16_t* local = element->GetLocalName();
-    if (!local || !qoschema::SameZeroEndedText(local, localName))
-        return false;
-    const char16_t* ns = element->GetNamespaceURI();
-    return ns && qoschema::SameZeroEndedText(ns, XMLSchemaNamespace);
+    return qoschema::IsSchemaElementNamed(element, localName);
 }
 
 QoXMLVal_SchemaValidator_1_0* Validator10(QoXMLVal_SchemaValidator* v)

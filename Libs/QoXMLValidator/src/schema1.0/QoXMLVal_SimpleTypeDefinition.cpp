@@ -1,4 +1,5 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaNamespace.h"
 
 #include <algorithm>
 #include <string>
@@ -61,19 +62,7 @@ bool SameText(const char16_t* a, const char16_t* b)
     return qoschema::SameZeroEndedText(a ? a : u"", b ? b : u"");
 }
 
-// The last symbol found to hold the schema namespace answers by identity (the names of a load share
-// one symbol for each namespace) before its 32 units are compared; held, it stays what it was.
-bool IsSchemaNamespace(const QoSymbol& ns)
-{
-    thread_local QoSymbol known;
-    if (ns.GetPointer() && ns.GetPointer() == known.GetPointer())
-        return true;
-    if (!SameText(ns.c_str(), XMLSchemaNamespace))
-        return false;
-    if (ns.GetPointer())
-        known = ns;
-    return true;
-}
+using qoschema::IsSchemaNamespace;
 
 bool IsXMLSpace(char16_t c)
 {
