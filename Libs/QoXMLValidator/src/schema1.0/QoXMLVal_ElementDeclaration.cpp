@@ -183,12 +183,11 @@ QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component,
     if (!wellFormed)
         RaiseValidationError(k_XMLNC_NSProduction, elementDeclarationUnit, __LINE__, u"QName",
                              QoXMLValidatorExceptionValue::Make(textSymbol(), QoSymbol()), validator, attribute);
-    QoSymbol localName, ns;
-    if (!QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(whole, attribute, localName, ns))
+    // Resolved straight into the name returned: no symbol is copied and released on the way.
+    if (!QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(whole, attribute, parts.localName,
+                                                             parts.namespaceName))
         RaiseValidationError(k_Schema_src_qname, elementDeclarationUnit, __LINE__, u"1.1",
                              QoXMLValidatorExceptionValue::Make(textSymbol(), QoSymbol()), validator, attribute);
-    parts.localName = localName;
-    parts.namespaceName = ns;
     return parts;
 }
 
