@@ -716,7 +716,12 @@ void QoXMLVal_ModelGroupImpl::OnAddChild(const QoSymbol& child)
         annotation = child;
     }
     else if (child.GetPointer() && child.GetClass() == QoXMLVal_ParticleImpl::GetParticleClass())
+    {
+        // Most groups hold a few particles: room for four at once instead of growing by one, two, four.
+        if (particles.empty())
+            particles.reserve(4);
         particles.push_back(child);
+    }
 }
 
 void QoXMLVal_ModelGroupImpl::ResolveReferencesWith(std::vector<QoSymbol>* deferred)
