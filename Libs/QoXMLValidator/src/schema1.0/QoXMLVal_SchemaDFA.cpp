@@ -964,7 +964,11 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
 
 void QoXMLVal_SchemaDFA::CheckTree(QoDFANode* root, const QoDFAFollowSets& follow)
 {
-    std::vector<QoDFANode*> stack{root};
+    // Room for the nodes waiting in a model of common depth and width at once, instead of growing
+    // the stack one doubling after another for every model.
+    std::vector<QoDFANode*> stack;
+    stack.reserve(32);
+    stack.push_back(root);
     while (!stack.empty())
     {
         QoDFANode* node = stack.back();
