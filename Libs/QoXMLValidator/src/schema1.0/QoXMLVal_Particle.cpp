@@ -757,7 +757,10 @@ void QoXMLVal_ModelGroupImpl::CheckRepresentationConstraints()
     // references costs no deep nesting of checks: each of them finds its own members done.
     {
         std::vector<QoXMLVal_ModelGroupImpl*> order;
-        std::vector<std::pair<QoXMLVal_ModelGroupImpl*, size_t>> stack{{this, 0}};
+        // Room for a few nested groups at once, instead of a growth at each new depth.
+        std::vector<std::pair<QoXMLVal_ModelGroupImpl*, size_t>> stack;
+        stack.reserve(8);
+        stack.emplace_back(this, 0);
         QoPointerSet seen{this};
         while (!stack.empty())
         {
@@ -797,7 +800,10 @@ void QoXMLVal_ModelGroupImpl::CheckNoSelfNesting()
     // A group that passed this test cannot reach this one unless this is an "all" group, which its
     // walk does not enter; so its members need no second visit.
     const bool pruneChecked = compositor != CompositorAll;
-    std::vector<const QoXMLVal_ModelGroupImpl*> stack{this};
+    // Room for a few groups waiting at once, instead of a growth at each one more.
+    std::vector<const QoXMLVal_ModelGroupImpl*> stack;
+    stack.reserve(8);
+    stack.push_back(this);
     QoPointerSet seen{this};
     while (!stack.empty())
     {
