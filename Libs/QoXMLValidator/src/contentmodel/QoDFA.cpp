@@ -21,22 +21,6 @@ bool QoDFATokenImpl::Overlaps(const QoDFATokenImpl& other) const
     return GetLocalName() == other.GetLocalName() && GetNamespace() == other.GetNamespace();
 }
 
-QoDFAToken& QoDFAToken::operator=(const QoDFAToken& other)
-{
-    if (other.impl)
-        ++other.impl->references;
-    Release();
-    impl = other.impl;
-    return *this;
-}
-
-void QoDFAToken::Release()
-{
-    if (impl && --impl->references == 0)
-        delete impl;
-    impl = nullptr;
-}
-
 // ---- nodes ----
 
 void QoDFAGroupNode::AddChild(QoDFANode* node)

@@ -115,7 +115,18 @@ public:
         if (impl)
             ++impl->references;
     }
-    QoDFAToken& operator=(const QoDFAToken& other);
+    // A handle given the token it already holds changes no count: a content walk hands the same
+    // few tokens to its children again and again.
+    QoDFAToken& operator=(const QoDFAToken& other)
+    {
+        if (impl == other.impl)
+            return *this;
+        if (other.impl)
+            ++other.impl->references;
+        Release();
+        impl = other.impl;
+        return *this;
+    }
     ~QoDFAToken() { Release(); }
 
     bool IsNull() const { return impl == nullptr; }
@@ -154,7 +165,12 @@ public:
     }
 
 private:
-    void Release();
+    void Release()
+    {
+        if (impl && --impl->references == 0)
+            delete impl;
+        impl = nullptr;
+    }
     QoDFATokenImpl* impl = nullptr;
 };
 

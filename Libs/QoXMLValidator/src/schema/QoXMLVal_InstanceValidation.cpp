@@ -910,6 +910,9 @@ struct ContentScratch
     QoDFACursor cursor;
     std::vector<QoDFA*> counted;
     std::vector<uint32_t> counts;
+    // The token the last step took, kept from one child to the next: a step that takes the token it
+    // took before leaves the handle as it is.
+    QoDFAToken token;
     // The last token a child was matched to, and its component: children mostly follow one another
     // on few tokens. Held for as long as the level's content is walked.
     QoDFAToken lastToken;
@@ -1026,7 +1029,8 @@ struct ContentLevel
     ContentLevel() : scratch(Take()) {}
     ~ContentLevel()
     {
-        // The token and component stay with the automaton they come from, not with the buffers.
+        // The tokens and component stay with the automaton they come from, not with the buffers.
+        scratch.token = QoDFAToken();
         scratch.lastToken = QoDFAToken();
         scratch.lastMatched = MatchedComponent();
         --contentDepth;
@@ -1155,7 +1159,7 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
                     elementItem(), v.FindGlobalComponent(SymbolSpaceElements, child->GetNamespaceURI(),
                                                        child->GetLocalName())),
                 &v, child, self());
-        QoDFAToken token;
+        QoDFAToken& token = scratch.token;
         // The namespace goes through the scopes: it is read once, here, for the step and the child.
         const char16_t* localName = child->GetLocalName();
         const char16_t* uri = nullptr;

@@ -155,6 +155,44 @@ TEST(QoDFAConstruction, PositionsFollowSetsAndEnteredCounters)
     EXPECT_EQ(DFAMembers(initial), (std::vector<uint32_t>{1, 2}));
 }
 
+// Handles count their token's references: assigning the token a handle already holds, or the
+// handle itself, changes no count, and the token goes with its last handle.
+TEST(QoDFATokenHandle, AssignmentKeepsTheCountsAndTheLastHandleDeletesTheToken)
+{
+    struct Counted : QoDFATokenImpl
+    {
+        explicit Counted(int& deleted) : deleted(deleted) {}
+        ~Counted() override { ++deleted; }
+        std::u16string_view GetLocalName() const override { return u"a"; }
+        bool Matches(std::u16string_view, std::u16string_view) const override { return false; }
+        int& deleted;
+    };
+    int deleted = 0;
+    auto* a = new Counted(deleted);
+    auto* b = new Counted(deleted);
+    {
+        QoDFAToken first(a);
+        QoDFAToken second(first);
+        EXPECT_EQ(a->references, 2u);
+        second = first;
+        const QoDFAToken& same = second;
+        second = same;
+        EXPECT_EQ(a->references, 2u);
+        QoDFAToken other(b);
+        second = other;
+        EXPECT_EQ(a->references, 1u);
+        EXPECT_EQ(b->references, 2u);
+        first = QoDFAToken();
+        EXPECT_EQ(deleted, 1);
+        other = second;
+        EXPECT_EQ(b->references, 2u);
+        second = QoDFAToken();
+        EXPECT_EQ(b->references, 1u);
+        EXPECT_EQ(deleted, 1);
+    }
+    EXPECT_EQ(deleted, 2);
+}
+
 TEST(QoDFANumberTable, EntriesOfAKeyReplacementAndGrowth)
 {
     QoDFANumberTable table;
