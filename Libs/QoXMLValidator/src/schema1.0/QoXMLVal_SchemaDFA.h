@@ -296,7 +296,9 @@ public:
                        const QoXMLVal_SchemaDFALimits& limits = QoXMLVal_SchemaDFALimits());
     ~QoXMLVal_SchemaDFA() override;
 
-    std::vector<QoDFACounter>* GetCounters() override { return &counters; }
+    // Final: the counting table asks for the counters at every step, and reaches them without a
+    // virtual call.
+    std::vector<QoDFACounter>* GetCounters() final { return &counters; }
     void SetCounters(const std::vector<QoDFACounter>& value) override { counters = value; }
     void ResetCounts() override;
     void SaveCounters() override { savedCounters = counters; }

@@ -12,6 +12,19 @@ QoXMLVal_SchemaDFATokenBase* DtranToken(const QoDFAToken& token)
     return dynamic_cast<QoXMLVal_SchemaDFATokenBase*>(token.Get());
 }
 
+// Whether the set holds the position: a set of one word, as most of a model's are, is answered in
+// line.
+bool Holds(const QoDFABits& set, uint32_t position)
+{
+    const QoDFABits::Words& words = set.Entries();
+    if (words.size() == 1)
+    {
+        const QoDFABits::Entry& word = words.front();
+        return word.base == (position & ~uint32_t{63}) && ((word.bits >> (position & 63)) & 1) != 0;
+    }
+    return set.Contains(position);
+}
+
 // Calls f(position) in ascending order for every position in both sets until f answers true;
 // walks the set with fewer words and looks words up in the other.
 template <typename F> void ForEachCommon(const QoDFABits& a, const QoDFABits& b, F f)
@@ -202,7 +215,7 @@ bool QoXMLVal_SchemaDFADtran::IsNewIteration(int32_t from, int32_t to, size_t co
                                              int32_t compositor) const
 {
     const QoDFACounter& q = (*schemaOwner->GetCounters())[counter];
-    if (from <= 0 || !q.last.Contains(static_cast<uint32_t>(from)))
+    if (from <= 0 || !Holds(q.last, static_cast<uint32_t>(from)))
         return false;
     if (compositor == 1)
         return to <= from;
@@ -260,7 +273,7 @@ void QoXMLVal_SchemaDFADtran::ResetNestedCounts(int32_t to, size_t counter) cons
         if (b == target || (sequence && b <= target))
             continue;
         QoDFACounter& nested = counters[static_cast<size_t>(r)];
-        if (!nested.first.Contains(target))
+        if (!Holds(nested.first, target))
             nested.count = 0;
     }
 }
@@ -336,10 +349,10 @@ bool QoXMLVal_SchemaDFADtran::IsIncomplete(int32_t state) const
 {
     const uint32_t end = owner->GetEndPosition();
     if (state == -1)
-        return !initial.Contains(end);
+        return !Holds(initial, end);
     if (state <= 0 || static_cast<uint32_t>(state) >= end)
         return true;
-    return !(follow[static_cast<size_t>(state)].Contains(end) &&
+    return !(Holds(follow[static_cast<size_t>(state)], end) &&
              CheckLeave(state, static_cast<int32_t>(end)));
 }
 

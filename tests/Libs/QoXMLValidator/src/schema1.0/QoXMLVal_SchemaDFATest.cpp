@@ -539,6 +539,25 @@ TEST_F(SchemaDFA, CountedRanges)
     }
 }
 
+// A range around a sequence of n names has its last position, and the end position after it, in the
+// first word of the position sets, on the border of two words or beyond it: each iteration is
+// counted alike.
+TEST_F(SchemaDFA, CountedRangesAcrossTheWordsOfThePositionSets)
+{
+    for (const int n : {3, 62, 63, 64, 65, 127, 128, 200})
+    {
+        std::string content = "<xs:sequence minOccurs='2' maxOccurs='2'>";
+        for (int i = 0; i < n; ++i)
+            content += "<xs:element ref='t:a'/>";
+        auto dfa = Compiled(content + "</xs:sequence>");
+        const std::u16string once(static_cast<size_t>(n), u'a');
+        EXPECT_EQ(Steps(*dfa, Names(once + once)), -1) << n;
+        EXPECT_EQ(Steps(*dfa, Names(once)), n) << n;
+        EXPECT_EQ(Steps(*dfa, Names(once + once + u"a")), 2 * n) << n;
+        EXPECT_EQ(Steps(*dfa, Names(once + once.substr(1))), 2 * n - 1) << n;
+    }
+}
+
 TEST_F(SchemaDFA, CounterModes)
 {
     auto dfa = Compiled("<xs:sequence><xs:element ref='t:a' minOccurs='2' maxOccurs='3'/></xs:sequence>");
