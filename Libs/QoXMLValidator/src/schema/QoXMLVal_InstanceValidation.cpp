@@ -1376,29 +1376,25 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
 {
     using Record = QoXMLValInfoset_ElementPSVIImpl;
     const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromElementNode(e);
-    // A fresh record each time: validating twice gives the same records. The first write makes it,
-    // of the element record's class, so that the others go to the record itself.
+    // A fresh record each time: validating twice gives the same records. It is made here, of the
+    // element record's class, so that every write goes to the record itself.
+    auto* impl = new Record();
     QoSymbol record;
-    SetElementPSVIFlag(record, Record::PropertyNil, nil);
-    auto* impl = static_cast<Record*>(record.GetPointer());
-    if (impl)
-    {
-        QoXMLData* node = item.GetNode();
-        // The components are counted in the store when the record is attached.
-        impl->SetFirstDeclarationAndType(declaration, type);
-        if (out.memberType.GetPointer())
-            impl->SetFirstComponent(2, out.memberType, nullptr);
-        if (out.normalized.GetPointer())
-            impl->SetProperty(Record::PropertyValue, out.normalized, item);
-        if (out.identityTable.GetPointer())
-            impl->SetProperty(Record::PropertyIdentityConstraintTable, out.identityTable, item);
-        // A fresh record holds no defaulted attributes.
-        if (!out.defaultedAttributes.empty())
-            impl->SetDefaultedAttributes(std::move(out.defaultedAttributes));
-        AttachRecord(node, record, impl, true);
-    }
-    else
-        AttachPSVI(item, record);
+    record._SetImpl(impl);
+    impl->SetFlagProperty(Record::PropertyNil, nil);
+    QoXMLData* node = item.GetNode();
+    // The components are counted in the store when the record is attached.
+    impl->SetFirstDeclarationAndType(declaration, type);
+    if (out.memberType.GetPointer())
+        impl->SetFirstComponent(2, out.memberType, nullptr);
+    if (out.normalized.GetPointer())
+        impl->SetProperty(Record::PropertyValue, out.normalized, item);
+    if (out.identityTable.GetPointer())
+        impl->SetProperty(Record::PropertyIdentityConstraintTable, out.identityTable, item);
+    // A fresh record holds no defaulted attributes.
+    if (!out.defaultedAttributes.empty())
+        impl->SetDefaultedAttributes(std::move(out.defaultedAttributes));
+    AttachRecord(node, record, impl, true);
 }
 
 void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e,
