@@ -652,6 +652,8 @@ public:
             table->SetCounterMode(mode);
     }
     QoDFACursor NewCursor();
+    // Content walks under way that step this automaton, each from its own cursor.
+    uint32_t walks = 0;
     // How far CreateTable's subset construction may go.
     const QoDFATableLimits& GetTableLimits() const { return limits; }
     void SetTableLimits(const QoDFATableLimits& value) { limits = value; }

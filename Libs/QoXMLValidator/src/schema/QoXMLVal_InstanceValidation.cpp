@@ -1029,6 +1029,8 @@ struct ContentLevel
     ContentLevel() : scratch(Take()) {}
     ~ContentLevel()
     {
+        for (QoDFA* automaton : scratch.cursor.GetAutomata())
+            --automaton->walks;
         // The tokens and component stay with the automaton they come from, not with the buffers.
         scratch.token = QoDFAToken();
         scratch.lastToken = QoDFAToken();
@@ -1072,6 +1074,8 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
     QoDFACursor& cursor = scratch.cursor;
     // The automata's counts as they stood before this element: only the counts move once an
     // automaton is built, so they are what is kept and put back when the content has been walked.
+    // The first automaton's counts are set to zero when the cursor is reset, and every walk starts so:
+    // they are kept only for an enclosing walk that steps the automaton too.
     std::vector<QoDFA*>& counted = scratch.counted;
     std::vector<uint32_t>& counts = scratch.counts;
     for (QoXMLVal_ComplexTypeDefinitionImpl* t : chain)
@@ -1079,13 +1083,15 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
         QoDFA* automaton = t->CompileContentAutomaton();
         if (!automaton)
             continue;
-        if (!automaton->GetCounters()->empty())
+        const bool first = cursor.GetAutomata().empty();
+        if (!automaton->GetCounters()->empty() && (!first || automaton->walks > 0))
         {
             counted.push_back(automaton);
             for (const QoDFACounter& c : *automaton->GetCounters())
                 counts.push_back(c.count);
         }
         cursor.Append(automaton);
+        ++automaton->walks;
     }
     const auto restoreCounts = [&counted](const std::vector<uint32_t>& from)
     {

@@ -935,6 +935,42 @@ TEST_F(InstanceValidation, ElementsOfOneTypeAreEachCheckedOnTheirOwn)
     EXPECT_EQ(defaulted, (std::vector<size_t>{1, 0, 1}));
     validator->Reset();
 }
+
+// An extension steps its base's automaton and then its own, both counted, and an element of the
+// type nests inside another: each walk counts its own iterations of both, a walk that fails leaves
+// nothing to the next run, and a run after it counts afresh. Verdicts as xmllint gives them.
+TEST_F(InstanceValidation, NestedWalksOfAnExtensionCountBothAutomataOnTheirOwn)
+{
+    const std::string types = "<xs:complexType name='A'><xs:sequence>"
+                              "<xs:element name='a' minOccurs='2' maxOccurs='2'/></xs:sequence></xs:complexType>"
+                              "<xs:complexType name='B'><xs:complexContent><xs:extension base='t:A'><xs:sequence>"
+                              "<xs:element name='b' type='t:B' minOccurs='0' maxOccurs='2'/></xs:sequence>"
+                              "</xs:extension></xs:complexContent></xs:complexType><xs:element name='r' type='t:B'/>";
+    const std::string pair = "<a/><a/>";
+    const std::string leaf = "<b>" + pair + "</b>";
+    const struct
+    {
+        const char* rule;
+        std::string body;
+        int32_t kind;
+        const char* clause;
+        const char* node;
+    } cases[] = {
+        {"two levels of two", pair + "<b>" + pair + leaf + leaf + "</b>" + leaf, 0, "", ""},
+        {"a third b after a full inner pair", pair + "<b>" + pair + leaf + leaf + "</b>" + leaf + leaf,
+         k_Schema_cvc_model_group, "unexpected", "b"},
+        {"a third a after an inner element's pair", pair + leaf + "<a/>", k_Schema_cvc_model_group, "unexpected",
+         "a"},
+        {"one a inside", pair + "<b><a/></b>", k_Schema_cvc_model_group, "missing", "b"},
+        {"after a failed run, two levels of two again", pair + "<b>" + pair + leaf + leaf + "</b>" + leaf, 0, "",
+         ""},
+        {"a third inner b", pair + "<b>" + pair + leaf + leaf + leaf + "</b>", k_Schema_cvc_model_group,
+         "unexpected", "b"},
+        {"after it, a leaf alone", pair + leaf, 0, "", ""},
+    };
+    for (const auto& c : cases)
+        ExpectCase(Run(types, Instance(c.body)), c);
+}
 } // namespace instancevalidation
 
 namespace instancevalidation
