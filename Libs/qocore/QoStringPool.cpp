@@ -36,10 +36,37 @@ const char16_t* EntryChars(const char16_t* entry) noexcept
     return entry + QoStringPoolImpl::EntryHeaderUnits;
 }
 
+// Equal units; a document's names are short, so they are compared four units at a time in place
+// rather than through the C library's call.
+bool SameUnits(const char16_t* a, const char16_t* b, size_t length) noexcept
+{
+    if (length > 16)
+        return std::memcmp(a, b, length * sizeof(char16_t)) == 0;
+    for (; length >= 4; length -= 4, a += 4, b += 4)
+    {
+        uint64_t x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        if (x != y)
+            return false;
+    }
+    if (length >= 2)
+    {
+        uint32_t x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        if (x != y)
+            return false;
+        length -= 2;
+        a += 2;
+        b += 2;
+    }
+    return length == 0 || *a == *b;
+}
+
 bool EntryMatches(const char16_t* entry, const char16_t* text, size_t length) noexcept
 {
-    return EntryLength(entry) == length &&
-           std::memcmp(EntryChars(entry), text, length * sizeof(char16_t)) == 0;
+    return EntryLength(entry) == length && SameUnits(EntryChars(entry), text, length);
 }
 
 // The largest unit count whose byte size still fits a size_t.
@@ -348,16 +375,6 @@ void QoStringPoolImpl::Trim(size_t keepBlocks)
 QoStringPool::QoStringPool(int mode, size_t blockSize, bool noEmptyConstant)
     : mode(mode), pool(new QoStringPoolImpl(blockSize)), noEmptyConstant(noEmptyConstant)
 {
-}
-
-const char16_t* QoStringPool::InternText(const char16_t* text, long long length)
-{
-    if (text == nullptr || !pool)
-        return nullptr;
-    const size_t n = length < 0 ? CountUnits(text) : static_cast<size_t>(length);
-    if (n == 0)
-        return EmptyResult();
-    return pool->Intern(text, n);
 }
 
 const char16_t* QoStringPool::StoreText(const char16_t* text, long long length)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Libs/qocore/QoReferenceCounted.h"
 #include "Libs/qocore/QoString.h"
@@ -150,6 +151,17 @@ private:
     template <class Buffer>
     const char16_t* CopyRangeToScratch(const Buffer& buffer, long long start, long long end);
 };
+
+// Inline, so that the names a document interns one by one go straight to the pool.
+inline const char16_t* QoStringPool::InternText(const char16_t* text, long long length)
+{
+    if (text == nullptr || !pool)
+        return nullptr;
+    const size_t n = length < 0 ? std::char_traits<char16_t>::length(text) : static_cast<size_t>(length);
+    if (n == 0)
+        return EmptyResult();
+    return pool->Intern(text, n);
+}
 
 template <class Buffer>
 const char16_t* QoStringPool::CopyRangeToScratch(const Buffer& buffer, long long start, long long end)

@@ -272,6 +272,31 @@ TEST(QoStringPool, TextsThatShareARecentSlotInternApart)
     EXPECT_EQ(pool.pool->table.count, 2u);
 }
 
+TEST(QoStringPool, TextsOneUnitApartInternApartAtEveryLengthAndPlace)
+{
+    // Short texts are compared in blocks of four, two and one units, long ones otherwise: a unit that
+    // differs must count wherever it stands, also when the slot of the recent entries is shared.
+    for (size_t length = 1; length <= 20; ++length)
+    {
+        QoStringPool pool(1, 4096, false);
+        const std::u16string base = Units(length, u'a');
+        const char16_t* pooled = pool.InternText(base.c_str(), static_cast<long long>(length));
+        for (size_t at = 0; at < length; ++at)
+        {
+            SCOPED_TRACE("length " + std::to_string(length) + ", unit " + std::to_string(at));
+            std::u16string other = base;
+            other[at] = u'\x263A';
+            const char16_t* p = pool.InternText(other.c_str(), static_cast<long long>(length));
+            ExpectPooled(p, other);
+            EXPECT_NE(p, pooled);
+            EXPECT_EQ(pool.InternText(other.c_str(), static_cast<long long>(length)), p);
+            const std::u16string again = base;
+            EXPECT_EQ(pool.InternText(again.c_str(), static_cast<long long>(length)), pooled);
+        }
+        EXPECT_EQ(pool.pool->table.count, length + 1);
+    }
+}
+
 TEST(QoStringPool, ReserveSizesTheTableOnceAndNeverShrinksIt)
 {
     struct Case
