@@ -92,7 +92,10 @@ void QoXMLDataAttr::SetNamePointer(const char16_t* value)
             scope->RekeyPrefixes();
         return;
     }
-    owner->UnregisterScopeAttribute(this);
+    // An attribute without a name under an element without a scope record stands in no scope entry,
+    // as a builder's new attribute does: there is nothing to take out before it is named.
+    if (name[0] != 0 || owner->GetScopeRecord() != nullptr)
+        owner->UnregisterScopeAttribute(this);
     name = value;
     owner->RegisterScopeAttribute(this);
 }

@@ -485,7 +485,12 @@ void QoXMLScannerXMLDataBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t*
     }
     if (i == length && name[length] == 0)
         return;
+    ThrowTagMismatch(state, first, length, name);
+}
 
+void QoXMLScannerXMLDataBuilder::ThrowTagMismatch(QoXMLScannerState* state, uint64_t first, uint64_t length,
+                                                  const char16_t* name)
+{
     scratchText.Clear();
     for (uint64_t k = 0; k < length; ++k)
         scratchText.AppendChar(state->CharAt(first + k));
@@ -536,6 +541,17 @@ void QoXMLScannerXMLDataBuilder::OnName(QoXMLScannerState* state, uint64_t* /*po
                     store->NoteHintLikeAttribute();
         }
         return;
+    default:
+        OnDeclarationName(state, kind);
+        return;
+    }
+}
+
+void QoXMLScannerXMLDataBuilder::OnDeclarationName(QoXMLScannerState* state, int32_t kind)
+{
+    const QoXMLScannerMatch& match = state->lastMatch;
+    switch (kind)
+    {
     case QoXMLDataKind::DefElement:
         if (state->declarationState == DeclElementName)
         {

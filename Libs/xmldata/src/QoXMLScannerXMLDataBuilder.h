@@ -182,6 +182,13 @@ private:
     void SetDeclarationText(QoXMLScannerState* state, const QoXMLScannerMatch& kept);
 
     void SizeTableNow(const QoXMLScannerState* state);
+    // OnName for the current node of the given kind when it is neither an element nor an attribute:
+    // the names of declarations, kept out of OnName so that the names of tags take a short call.
+    [[gnu::noinline]] void OnDeclarationName(QoXMLScannerState* state, int32_t kind);
+    // The error of an end tag whose name, the units [first, first + length), is not the open element's;
+    // out of line, so that the comparison of every end tag that matches stays small.
+    [[noreturn, gnu::noinline, gnu::cold]] void ThrowTagMismatch(QoXMLScannerState* state, uint64_t first,
+                                                                 uint64_t length, const char16_t* name);
 
     // Input position at which the table is sized; past every position when it is not to be.
     uint64_t tableCheckAt = UINT64_MAX;

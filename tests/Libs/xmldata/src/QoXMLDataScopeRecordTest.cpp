@@ -112,6 +112,49 @@ TEST(QoXMLDataScope, RenamingAnAttributeUpdatesTheScope)
     EXPECT_EQ(e->GetScopeRecord(), nullptr);
 }
 
+TEST(QoXMLDataScope, AnAttributeNamedAfterItsAppendEntersTheScopeOnce)
+{
+    // As a builder does it: the attribute is appended without a name and named next, under an
+    // element with a scope record of its own and under one without.
+    struct Case
+    {
+        const char* tree;
+        const char16_t* name;
+        const char* uri;      // of p:child
+        const char* language; // of p:child
+        bool record;          // e keeps a scope record
+    };
+    const Case cases[] = {
+        {"e(@xmlns:p=urn:p,p:child)", u"xmlns:q", "urn:p", "", true},
+        {"e(@xmlns:p=urn:p,p:child)", u"plain", "urn:p", "", true},
+        {"e(@a=1,p:child)", u"xmlns:p", "urn:new", "", true},
+        {"e(@a=1,p:child)", u"xml:lang", "", "urn:new", true},
+        {"e(@a=1,p:child)", u"plain", "", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tree + std::string(" + ") + Utf8(c.name));
+        QoXMLDataXMLDocStruct doc;
+        Build(&doc, c.tree);
+        QoXMLData* e = Child(&doc, 0);
+        QoXMLData* child = Child(e, 1);
+        auto* attr = new QoXMLDataAttr(e->GetStore());
+        attr->SetValue(u"urn:new");
+        static_cast<QoXMLDataBaseStruct*>(e)->AppendNewChild(attr);
+        const uint64_t edits = QoXMLData::GetEditCount();
+        attr->SetName(c.name);
+        EXPECT_NE(QoXMLData::GetEditCount(), edits);
+        EXPECT_EQ(Utf8(child->GetNamespaceURI()), c.uri);
+        EXPECT_EQ(Utf8(child->GetLanguage()), c.language);
+        EXPECT_EQ(e->GetScopeRecord() != nullptr, c.record);
+        // Named again to nothing, it leaves the scope as it came.
+        attr->SetName(u"");
+        EXPECT_EQ(Utf8(child->GetLanguage()), "");
+        e->RebuildScopeRecord();
+        EXPECT_EQ(Utf8(child->GetNamespaceURI()), std::string(c.tree).find("xmlns") != std::string::npos ? "urn:p" : "");
+    }
+}
+
 TEST(QoXMLDataScope, RenamingAnErasedAttributeLeavesItsOldElementAlone)
 {
     // The attribute kept for undo still names the element as its parent; it must not enter the
