@@ -14,6 +14,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaNamespace.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
@@ -54,22 +55,6 @@ bool SameText(const QoSymbol& s, const char16_t* text)
 {
     // Compared in place up to the first difference: no copy of either text, no length counted.
     return qoschema::SameText(s, text);
-}
-
-// Whether a namespace symbol names the schema namespace. The names of a load resolve to one shared
-// symbol for each namespace in turn, so the last symbol found to hold the schema namespace answers
-// by identity before its 32 units are compared again; it is held here, so its symbol stays what it
-// was compared as.
-bool IsSchemaNamespaceSymbol(const QoSymbol& ns)
-{
-    thread_local QoSymbol known;
-    if (ns.GetPointer() && ns.GetPointer() == known.GetPointer())
-        return true;
-    if (!SameText(ns, XMLSchemaNamespace))
-        return false;
-    if (ns.GetPointer())
-        known = ns;
-    return true;
 }
 
 // The class of the components of each kind; kind 7 has none.
@@ -789,7 +774,7 @@ QoSymbol QoXMLVal_SchemaImpl::LookUpQName(QoXMLVal_SchemaImpl* referencing, QoXM
                 found = d->FindInDocumentAndReferences(referencing, localName, ns, kind, noImports);
     if (found.GetPointer())
         return found;
-    const bool schemaNamespace = IsSchemaNamespaceSymbol(ns);
+    const bool schemaNamespace = qoschema::IsSchemaNamespace(ns);
     if (schemaNamespace || SameText(ns, XMLSchemaInstanceNamespace))
     {
         if (SameText(localName, u"anySimpleType"))
