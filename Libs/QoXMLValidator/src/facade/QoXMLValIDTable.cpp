@@ -1,5 +1,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValIDTable.h"
 
+#include <algorithm>
+
 #include "Libs/xmldata/src/QoXMLData.h"
 
 namespace qovalidator_detail
@@ -14,6 +16,87 @@ std::pair<int64_t, const char16_t*> PositionOf(const QoXMLData* node)
 }
 } // namespace qovalidator_detail
 
+uint32_t QoXMLValIDTable::HashOf(std::u16string_view text) noexcept
+{
+    // FNV-1a over the units.
+    uint32_t hash = 2166136261u;
+    for (const char16_t c : text)
+        hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+const QoXMLValIDTable::Slot* QoXMLValIDTable::FindSlot(std::u16string_view text, uint32_t hash) const noexcept
+{
+    if (slots.empty())
+        return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask)
+    {
+        const Slot& slot = slots[at];
+        if (slot.number == 0)
+            return &slot;
+        if (slot.hash != hash)
+            continue;
+        const char16_t* id = entries[slot.number - 1].id;
+        if (text.compare(0, text.size(), id, text.size()) == 0 && id[text.size()] == 0)
+            return &slot;
+    }
+}
+
+void QoXMLValIDTable::GrowSlots()
+{
+    std::vector<Slot> grown(slots.empty() ? 64 : slots.size() * 2);
+    const size_t mask = grown.size() - 1;
+    for (const Slot& slot : slots)
+    {
+        if (slot.number == 0)
+            continue;
+        size_t at = slot.hash & mask;
+        while (grown[at].number != 0)
+            at = (at + 1) & mask;
+        grown[at] = slot;
+    }
+    slots.swap(grown);
+}
+
+const std::vector<uint32_t>& QoXMLValIDTable::TextOrder() const
+{
+    if (textOrder.size() == entries.size())
+        return textOrder;
+    // Sorted by the first four units packed into one number (a text that ends sooner has zeros
+    // there, as its terminator orders it first), the rest of the texts compared only on a tie.
+    struct Key
+    {
+        uint64_t head;
+        const char16_t* id;
+        uint32_t number;
+    };
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i)
+    {
+        const char16_t* id = entries[i].id;
+        uint64_t head = 0;
+        size_t n = 0;
+        for (; n < 4 && id[n] != 0; ++n)
+            head = (head << 16) | id[n];
+        head <<= 16 * (4 - n);
+        keys.push_back({head, n == 4 ? id + 4 : nullptr, i});
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b)
+              {
+                  if (a.head != b.head)
+                      return a.head < b.head;
+                  // Equal heads of texts shorter than four units are equal texts.
+                  return a.id != nullptr && QoXMLDataStore::TextLess()(a.id, b.id);
+              });
+    textOrder.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        textOrder[i] = keys[i].number;
+    return textOrder;
+}
+
 QoXMLValIDTable::Entry* QoXMLValIDTable::FindOrCreate(const char16_t* id,
                                                       const QoInfoset_InformationItem& item)
 {
@@ -21,21 +104,22 @@ QoXMLValIDTable::Entry* QoXMLValIDTable::FindOrCreate(const char16_t* id,
     if (node == nullptr || id == nullptr || id[0] == 0)
         return nullptr;
     const std::u16string_view text(id);
-    auto found = byText.find(text);
-    if (found != byText.end())
-        return found->second;
-    const char16_t* key = node->GetStore()->InternName(id, -1);
-    Entry& entry = entries[key];
-    entry.id = key;
-    byText.emplace(std::u16string_view(key, text.size()), &entry);
+    const uint32_t hash = HashOf(text);
+    const Slot* slot = FindSlot(text, hash);
+    if (slot != nullptr && slot->number != 0)
+        return &entries[slot->number - 1];
+    // At most half the slots in use.
+    if ((entries.size() + 1) * 2 > slots.size())
+    {
+        GrowSlots();
+        slot = FindSlot(text, hash);
+    }
+    Entry& entry = entries.emplace_back();
+    entry.id = node->GetStore()->InternName(id, static_cast<long long>(text.size()));
+    Slot& free = slots[static_cast<size_t>(slot - slots.data())];
+    free.hash = hash;
+    free.number = static_cast<uint32_t>(entries.size());
     return &entry;
-}
-
-void QoXMLValIDTable::IndexEntries()
-{
-    byText.clear();
-    for (auto& item : entries)
-        byText.emplace(std::u16string_view(item.first), &item.second);
 }
 
 bool QoXMLValIDTable::DefineID(const char16_t* id, const QoInfoset_InformationItem& item, bool byPosition)
@@ -75,6 +159,7 @@ const QoXMLValIDTable::Entry* QoXMLValIDTable::Find(const char16_t* id) const
 {
     if (id == nullptr)
         return nullptr;
-    auto found = byText.find(std::u16string_view(id));
-    return found == byText.end() ? nullptr : found->second;
+    const std::u16string_view text(id);
+    const Slot* slot = FindSlot(text, HashOf(text));
+    return slot == nullptr || slot->number == 0 ? nullptr : &entries[slot->number - 1];
 }

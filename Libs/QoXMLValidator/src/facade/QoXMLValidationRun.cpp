@@ -65,11 +65,10 @@ void RecordIDValues(QoXMLVal_entityImpl* entity, const QoXMLValIDTable& table, b
             if (id.empty())
                 return;
             // The value text only: the entity may outlive the document whose elements carry the IDs.
-            const std::u16string value(id);
             const auto at = values.emplace_hint(
-                next, QoString(value.c_str(), static_cast<long long>(value.size())), QoSymbol());
+                next, QoString(id.data(), static_cast<long long>(id.size())), QoSymbol());
             if (at->second.IsNull())
-                at->second = QoSymbol(value);
+                at->second = QoSymbol(id.data(), id.size());
             next = std::next(at);
         });
 }
