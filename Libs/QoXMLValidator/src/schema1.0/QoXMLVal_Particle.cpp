@@ -2,6 +2,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SymbolText.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <memory_resource>
 #include <mutex>
@@ -941,12 +942,44 @@ QoSymbol TextItem(QoXMLData* node)
 constexpr size_t summaryLayers = 256;
 } // namespace
 
+namespace qoparticle_summary
+{
+// The memory of one summary's map: its first entries and bucket arrays are cut from room kept in the
+// summary itself, so that a summary of a few names is one allocation with its control block; what
+// does not fit comes from the blocks of a monotonic resource. Nothing is given back before the
+// summary goes, as with the monotonic resource alone.
+class SummaryMemory final : public std::pmr::memory_resource
+{
+public:
+    explicit SummaryMemory(size_t expected) : overflow(64 + expected * 96) {}
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override
+    {
+        const size_t at = (used + alignment - 1) & ~(alignment - 1);
+        if (alignment <= alignof(std::max_align_t) && at <= sizeof(room) && bytes <= sizeof(room) - at)
+        {
+            used = at + bytes;
+            return room + at;
+        }
+        return overflow.allocate(bytes, alignment);
+    }
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    // Room for four entries (about 80 bytes each) with their bucket arrays, as most groups hold a few.
+    alignas(std::max_align_t) std::byte room[512];
+    size_t used = 0;
+    std::pmr::monotonic_buffer_resource overflow;
+};
+} // namespace qoparticle_summary
+
 struct QoXMLVal_ModelGroupImpl::ConsistencySummary
 {
-    // The entries and bucket arrays of own come from blocks that go with the summary, as all its
+    // The entries and bucket arrays of own come from memory that goes with the summary, as all its
     // entries do: no allocation of its own for each. The allocator does not change the map's order.
-    explicit ConsistencySummary(size_t expected) : memory(64 + expected * 96) {}
-    std::pmr::monotonic_buffer_resource memory;
+    explicit ConsistencySummary(size_t expected) : memory(expected) {}
+    qoparticle_summary::SummaryMemory memory;
     std::shared_ptr<const ConsistencySummary> base;
     std::pmr::unordered_map<ExpandedName, QoSymbol, ExpandedNameHash> own{&memory};
     size_t layers = 0;
