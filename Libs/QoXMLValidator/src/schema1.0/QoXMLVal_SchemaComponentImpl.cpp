@@ -12,6 +12,8 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 
+#include <string>
+
 namespace
 {
 const char16_t* const componentUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_SchemaComponentImpl";
@@ -52,6 +54,39 @@ QoSymbol CheckedNCName(const QoXMLVal_SchemaComponentImpl* component, const QoSy
     }
     return collapsed;
 }
+
+// The name a component's element gives. Names repeat across a schema's components (the local
+// declarations of its types above all): the symbols of the plain ASCII names read lately are kept by
+// their text in a few slots for the thread, so that a repeated name shares one symbol instead of a
+// copy of its own that stays as long as its component. Such a name is read as it stands and is its
+// own checked form; a symbol never changes once made, so a shared one is as good as a copy.
+QoSymbol ReadComponentName(const QoXMLVal_SchemaComponentImpl* component, QoXMLDataAttr* attribute,
+                           QoXMLVal_SchemaValidator* validator)
+{
+    constexpr size_t longestKept = 32;
+    const char16_t* text = attribute->GetExpandedValue() ? nullptr : attribute->GetText();
+    size_t length = 0;
+    size_t hash = 0;
+    if (text)
+        for (; length <= longestKept && text[length]; ++length)
+            hash = hash * 31 + text[length];
+    if (!text || text[length] || !QoXSDatatype_NCName::IsPlainASCII(text, length))
+        return CheckedNCName(component, AttributeValueText(attribute), validator, attribute);
+    struct Slot
+    {
+        QoSymbol symbol;
+        const char16_t* text = nullptr;
+        size_t length = 0;
+    };
+    static thread_local Slot slots[64];
+    Slot& slot = slots[(hash ^ (hash >> 6)) & 63];
+    if (slot.length == length && std::char_traits<char16_t>::compare(slot.text, text, length) == 0)
+        return slot.symbol;
+    slot.symbol = QoSymbol(text, length);
+    slot.text = slot.symbol.c_str();
+    slot.length = length;
+    return slot.symbol;
+}
 } // namespace
 
 QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl(QoXMLData* element,
@@ -62,7 +97,7 @@ QoXMLVal_SchemaComponentImpl::QoXMLVal_SchemaComponentImpl(QoXMLData* element,
     if (!element)
         return;
     if (QoXMLDataAttr* attribute = element->FindAttribute(u"name"))
-        name = CheckedNCName(this, AttributeValueText(attribute), validator, attribute);
+        name = ReadComponentName(this, attribute, validator);
 }
 
 QoXMLVal_SchemaComponentImpl::~QoXMLVal_SchemaComponentImpl()

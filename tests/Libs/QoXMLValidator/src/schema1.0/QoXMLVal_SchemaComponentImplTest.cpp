@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Libs/qocore/QoString.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
 using SchemaComponentBase = SchemaFixture;
@@ -64,6 +69,52 @@ TEST_F(SchemaComponentBase, NamesAreCollapsedAndChecked)
         QoXMLVal_SimpleTypeDefinitionImpl* a = Type(schema, stored.c_str());
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(SchemaU8(a->name.c_str()), row.stored);
+    }
+    validator->Reset();
+}
+
+// Many components with names that repeat, share beginnings or lengths, or go past the longest kept
+// length: each keeps the text its own element gives, through loads one after another, and the same
+// name written with white space and a character reference around it, after it was read plain, is
+// still collapsed.
+TEST_F(SchemaComponentBase, RepeatedNamesKeepTheirOwnTexts)
+{
+    struct Row
+    {
+        std::string written;
+        std::string stored;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({"n" + std::to_string(i), "n" + std::to_string(i)});
+    for (const std::string& name :
+         {std::string(31, 'x'), std::string(32, 'x'), std::string(33, 'x'), std::string(32, 'x') + "y"})
+        rows.push_back({name, name});
+    rows.push_back({"&#233;t&#233;", "\xc3\xa9t\xc3\xa9"});
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        validator->Reset();
+        std::string body;
+        for (const Row& row : rows)
+            body += "<xs:simpleType name='" + row.written + "'><xs:restriction base='xs:int'/></xs:simpleType>"
+                    "<xs:element name=' " + row.written + "&#9;' type='xs:int'/>";
+        QoXMLValidatorException failure;
+        const QoSymbol schema = LoadSchema(body, &failure);
+        ASSERT_NE(schema.GetPointer(), nullptr) << "kind " << failure.kind << " " << SchemaU8(failure.clause);
+        auto* s = static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer());
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(row.stored);
+            const QoString wanted = QoString::FromUTF8(row.stored.c_str());
+            QoXMLVal_SimpleTypeDefinitionImpl* type = Type(schema, wanted.c_str());
+            ASSERT_NE(type, nullptr);
+            EXPECT_TRUE(std::u16string_view(type->name.c_str()) == wanted.c_str());
+            const auto* element =
+                dynamic_cast<QoXMLVal_SchemaComponentImpl*>(s->Find(SymbolSpaceElements, wanted.c_str()).GetPointer());
+            ASSERT_NE(element, nullptr);
+            EXPECT_TRUE(std::u16string_view(element->name.c_str()) == wanted.c_str());
+        }
     }
     validator->Reset();
 }
