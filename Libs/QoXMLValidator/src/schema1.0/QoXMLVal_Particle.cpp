@@ -1010,29 +1010,34 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
     {
         QoSymbol declaration;                              // an element declaration met directly, or
         std::shared_ptr<const ConsistencySummary> summary; // the summary of a group within
+        const QoXMLVal_ElementDeclarationImpl* element = nullptr; // the declaration's own, once known
     };
     using Stack = std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, size_t>>;
     // The two lists keep their room from one check to the next, as nearly every group makes them
-    // anew otherwise; a check begun while another runs takes empty ones (a moved-from vector is empty).
+    // anew otherwise; a check begun while another runs takes lists of its own.
     static thread_local std::vector<Content> spareContents;
     static thread_local Stack spareStack;
+    static thread_local bool sparesTaken = false;
+    std::vector<Content> ownContents;
+    Stack ownStack;
+    const bool takeSpares = !sparesTaken;
+    std::vector<Content>& contents = takeSpares ? spareContents : ownContents;
+    Stack& stack = takeSpares ? spareStack : ownStack;
     struct Reuse
     {
         std::vector<Content>& contents;
         Stack& stack;
+        bool spares;
         ~Reuse()
         {
             contents.clear();
             stack.clear();
-            if (contents.capacity() > spareContents.capacity())
-                spareContents = std::move(contents);
-            if (stack.capacity() > spareStack.capacity())
-                spareStack = std::move(stack);
+            if (spares)
+                sparesTaken = false;
         }
     };
-    std::vector<Content> contents = std::move(spareContents);
-    Stack stack = std::move(spareStack);
-    const Reuse reuse{contents, stack};
+    sparesTaken = true;
+    const Reuse reuse{contents, stack, takeSpares};
     stack.emplace_back(this, 0);
     QoPointerSet seen{this};
     bool metGroup = false;
@@ -1049,7 +1054,11 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
         if (!p)
             continue;
         if (QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term))
-            ForEachSubstitute(d, [&](const QoSymbol& m) { contents.push_back({m, nullptr}); });
+            ForEachSubstitute(d,
+                              [&](const QoSymbol& m)
+                              {
+                                  contents.push_back({m, nullptr, m.GetPointer() == d ? d : AsElementDeclaration(m)});
+                              });
         else if (const QoXMLVal_ModelGroupImpl* inner = AsModelGroup(p->term))
         {
             metGroup = true;
@@ -1086,8 +1095,8 @@ void QoXMLVal_ModelGroupImpl::CheckElementsConsistent()
             continue;
         if (content.summary)
             content.summary->ForEach(admit);
-        else if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(content.declaration))
-            admit(ExpandedName(d), content.declaration);
+        else if (content.element)
+            admit(ExpandedName(content.element), content.declaration);
     }
     if (largest && summary->own.empty())
     {
