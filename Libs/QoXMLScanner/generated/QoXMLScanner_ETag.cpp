@@ -31,7 +31,7 @@ bool QoXMLScanner_ETagInline(uint64_t* position, QoXMLScannerState* state, const
         state->OfferFailure(p, ETag, expectName, sourceUnit, __LINE__);
         return false;
     }
-    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnName>(state, &p);
+    QoXMLScannerRaise<&QoXMLScannerXMLBuilder::OnEndTagName>(state, &p);
     ++p;
     if (state->CharAt(p) != u'>')
     {

@@ -26,7 +26,8 @@ class QoXMLScannerXMLBuilder
 public:
     virtual ~QoXMLScannerXMLBuilder() = default;
 
-    // A Name (90): element, attribute and end-tag names, reference targets, declared names.
+    // A Name (90): element and attribute names, reference targets, declared names, and the names of
+    // end tags through OnEndTagName unless a builder takes those itself.
     virtual void OnName(QoXMLScannerState* /*state*/, uint64_t* /*position*/) {}
     // A name token (22) of an enumeration or of Nmtokens.
     virtual void OnNmtoken(QoXMLScannerState* /*state*/, uint64_t* /*position*/) {}
@@ -96,6 +97,9 @@ public:
     virtual void OnPullContent(QoXMLScannerState* /*state*/, uint64_t* /*position*/) {}
     // "</" of an end tag.
     virtual void OnEndTagStart(QoXMLScannerState* /*state*/, uint64_t* /*position*/) {}
+    // The name (90) of an end tag, between OnEndTagStart and OnEndTagEnd; a builder that takes it as
+    // any other name keeps this OnName.
+    virtual void OnEndTagName(QoXMLScannerState* state, uint64_t* position) { OnName(state, position); }
     // JSON '{'.
     virtual void OnJSONObjectStart(QoXMLScannerState* /*state*/, uint64_t* /*position*/) {}
     // JSON '['.

@@ -458,12 +458,49 @@ void QoXMLScannerXMLDataBuilder::OnAttributeEnd(QoXMLScannerState* state, uint64
     Close(state);
 }
 
+void QoXMLScannerXMLDataBuilder::OnEndTagName(QoXMLScannerState* state, uint64_t* position)
+{
+    // The end tag of a named element: only where its name ends is noted, for OnEndTagEnd. Anything
+    // else takes OnName's way.
+    if (state->suppressionDepth == 0 && !state->HasFlag(QoXMLScannerState::FlagPETrying) &&
+        current->GetKind() == QoXMLDataKind::Element)
+    {
+        const char16_t* name = current->GetName();
+        if (name != nullptr && name[0] != 0)
+        {
+            state->literalStart = state->lastMatch.end;
+            endTagElementName = name;
+            return;
+        }
+    }
+    OnOtherEndTagName(state, position);
+}
+
+void QoXMLScannerXMLDataBuilder::OnOtherEndTagName(QoXMLScannerState* state, uint64_t* position)
+{
+    OnName(state, position);
+    endTagElementName = current->GetName();
+}
+
+uint64_t QoXMLScannerXMLDataBuilder::CountAgreeingUnits(QoXMLScannerState* state, uint64_t first,
+                                                        uint64_t length, const char16_t* name)
+{
+    uint64_t i = 0;
+    for (; i < length; ++i)
+    {
+        if (name[i] == 0 || state->CharAt(first + i) != name[i])
+            break;
+    }
+    return i;
+}
+
 void QoXMLScannerXMLDataBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t* /*position*/)
 {
-    // The end-tag name runs from after "</" to the end of the name that OnName remembered.
+    // The end-tag name runs from after "</" to the end of the name that OnEndTagName noted.
     const uint64_t first = state->lastMatch.start + 2;
     const uint64_t length = MatchLength(first, state->literalStart);
-    const char16_t* name = current->GetName();
+    const char16_t* name = endTagElementName != nullptr ? endTagElementName : current->GetName();
+    endTagElementName = nullptr;
     uint64_t i = 0;
     // The usual case, the whole name in the window, is compared in place.
     if (const QoFrameBufferImpl<char16_t>* buffer = state->buffer.GetPointer();
@@ -477,11 +514,7 @@ void QoXMLScannerXMLDataBuilder::OnEndTagEnd(QoXMLScannerState* state, uint64_t*
     }
     else
     {
-        for (; i < length; ++i)
-        {
-            if (name[i] == 0 || state->CharAt(first + i) != name[i])
-                break;
-        }
+        i = CountAgreeingUnits(state, first, length, name);
     }
     if (i == length && name[length] == 0)
         return;

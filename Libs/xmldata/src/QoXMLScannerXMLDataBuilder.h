@@ -98,6 +98,7 @@ public:
     void OnPIData(QoXMLScannerState* state, uint64_t* position) override;
     void OnCommentEnd(QoXMLScannerState* state, uint64_t* position) override;
     void OnCharData(QoXMLScannerState* state, uint64_t* position) override;
+    void OnEndTagName(QoXMLScannerState* state, uint64_t* position) override;
     void OnEndTagEnd(QoXMLScannerState* state, uint64_t* position) override;
     void OnElementEnd(QoXMLScannerState* state, uint64_t* position) override;
     void OnReference(QoXMLScannerState* state, uint64_t* position) override;
@@ -163,6 +164,9 @@ protected:
     QoXMLData* openDefinition = nullptr;
     QoXMLData* current;
     QoXMLData* result;
+    // The name of the element that the end tag being scanned closes, taken at its OnEndTagName for its
+    // OnEndTagEnd, which sets it back to null.
+    const char16_t* endTagElementName = nullptr;
     QoString scratchText;
     QoXMLDataInitializer* initializer;
     bool dropBlankText;
@@ -189,6 +193,13 @@ private:
     // out of line, so that the comparison of every end tag that matches stays small.
     [[noreturn, gnu::noinline, gnu::cold]] void ThrowTagMismatch(QoXMLScannerState* state, uint64_t first,
                                                                  uint64_t length, const char16_t* name);
+    // OnEndTagName for an end tag that does not close a named element (or comes where names are not
+    // acted on): OnName, then the name for OnEndTagEnd. Out of line for the same reason.
+    [[gnu::noinline]] void OnOtherEndTagName(QoXMLScannerState* state, uint64_t* position);
+    // The units of the end-tag name [first, first + length) that agree with the name's, read one by one
+    // from the buffer: the name is not all in the window.
+    [[gnu::noinline]] static uint64_t CountAgreeingUnits(QoXMLScannerState* state, uint64_t first,
+                                                         uint64_t length, const char16_t* name);
 
     // Input position at which the table is sized; past every position when it is not to be.
     uint64_t tableCheckAt = UINT64_MAX;

@@ -198,6 +198,63 @@ TEST(QoXMLScannerXMLDataBuilder, MismatchedEndTagFailsWithBothNames)
     EXPECT_EQ(Parsed(u"<a></a >"), "a");
 }
 
+// Each end tag against the element it closes, in every window size: a long name goes through the
+// buffer unit by unit where the window cannot hold it. A mismatch names the end tag's units and the
+// element's name, at the first end tag that differs.
+TEST(QoXMLScannerXMLDataBuilder, EndTagsAgainstTheirElements)
+{
+    const std::u16string longName(300, u'n');
+    struct Case
+    {
+        std::u16string text;
+        std::u16string endName; // empty: the text parses
+        std::u16string openName;
+    };
+    const Case cases[] = {
+        {u"<a></a>", u"", u""},
+        {u"<a></a \t\r\n >", u"", u""},
+        {u"<para>x<emphasis>y</emphasis>z</para>", u"", u""},
+        {u"<" + longName + u"></" + longName + u">", u"", u""},
+        {u"<a></b>", u"b", u"a"},
+        {u"<ab></a>", u"a", u"ab"},
+        {u"<a></ab >", u"ab", u"a"},
+        {u"<a><b></a></b>", u"a", u"b"},
+        {u"<" + longName + u"></" + longName + u"x>", longName + u"x", longName},
+        {u"<" + longName + u"x></" + longName + u">", longName, longName + u"x"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const uint64_t window : ScanWindowSizes)
+        {
+            SCOPED_TRACE(std::string(c.text.begin(), c.text.begin() + std::min<size_t>(c.text.size(), 40)) +
+                         " window " + std::to_string(window));
+            NodeHolder doc = NewDocument();
+            const ParseRun run = ParseInto(doc.get(), c.text, ProductionElement, false, window);
+            if (c.endName.empty())
+            {
+                EXPECT_TRUE(run.matched);
+                continue;
+            }
+            ASSERT_FALSE(run.matched);
+            EXPECT_EQ(run.error.kind, QoXMLScannerError::KindTagMismatch);
+            EXPECT_EQ(std::u16string(QoString(run.error.firstText)), c.endName);
+            EXPECT_EQ(std::u16string(QoString(run.error.secondText)), c.openName);
+            EXPECT_EQ(run.error.position, c.text.find(u"</") + 2);
+            EXPECT_EQ(run.error.length, c.endName.size());
+        }
+    }
+}
+
+// A malformed end tag after a name that does not match fails on its syntax, not on the name: the
+// name is compared only once the tag is whole.
+TEST(QoXMLScannerXMLDataBuilder, MalformedEndTagFailsBeforeItsNameIsCompared)
+{
+    NodeHolder doc = NewDocument();
+    const ParseRun run = ParseInto(doc.get(), u"<a></b c>", ProductionElement, false, 0);
+    ASSERT_FALSE(run.matched);
+    EXPECT_NE(run.error.kind, QoXMLScannerError::KindTagMismatch);
+}
+
 TEST(QoXMLScannerXMLDataBuilder, ContentProductionBuildsUnderAnyNode)
 {
     // Content parsed into an element that the caller has.
