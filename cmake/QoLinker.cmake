@@ -57,12 +57,18 @@ set(QO_LOADER_FIRST_LIBRARIES
     libwx_gtk3u_core-3.2.so.0 libepoxy.so.0 libwx_baseu-3.2.so.0 libc.so.6 libglib-2.0.so.0 libstdc++.so.6
     libgtk-3.so.0 libgobject-2.0.so.0 libwx_gtk3u_html-3.2.so.0 libicuuc.so.72 libwx_gtk3u_aui-3.2.so.0
     libgdk-3.so.0 libgio-2.0.so.0 libcairo.so.2 libX11.so.6)
+# qo_order_loader_scope(<target> [<library>...]): the libraries named, or the list above, first. A
+# program that loads only some of the list names those (each is then linked whether it calls it or not).
 function(qo_order_loader_scope target)
   if(QO_SANITIZE)
     return()
   endif()
+  set(names ${ARGN})
+  if(NOT names)
+    set(names ${QO_LOADER_FIRST_LIBRARIES})
+  endif()
   set(found "")
-  foreach(name ${QO_LOADER_FIRST_LIBRARIES})
+  foreach(name ${names})
     string(MAKE_C_IDENTIFIER "QO_LOADER_${name}" variable)
     find_library(${variable} NAMES ${name})
     mark_as_advanced(${variable})
