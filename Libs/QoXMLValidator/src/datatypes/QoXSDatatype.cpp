@@ -1,8 +1,9 @@
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace
 {
@@ -13,7 +14,7 @@ struct QoXSBuiltinType
 };
 
 // Indexed by type code; the base is the next code up the derivation chain (0 ends it).
-const QoXSBuiltinType kBuiltinTypes[] = {
+constexpr QoXSBuiltinType kBuiltinTypes[] = {
     {u"", 0},
     {u"anyType", 0},
     {u"anySimpleType", 1},
@@ -194,22 +195,74 @@ int GetBuiltinTypeCode(const QoString& name)
     return 0;
 }
 
-int FindBuiltInTypeCode(std::u16string_view name)
+namespace
 {
-    static const std::unordered_map<std::u16string_view, int> codes = []
+// The codes of the named types of XML Schema (1 to 46) by the length of their names, in code order
+// within a length: a look-up compares a name with the few of its length, first unit first, instead
+// of hashing it (the readers ask for every simple type's name, the built-in ones' at each start).
+constexpr size_t kLongestName = 18;
+constexpr bool NoNameLongerThan(size_t longest)
+{
+    for (int code = 1; code <= kLastDerivedCode; ++code)
+        if (std::char_traits<char16_t>::length(kBuiltinTypes[code].name) > longest)
+            return false;
+    return true;
+}
+static_assert(NoNameLongerThan(kLongestName));
+
+struct NamesByLength
+{
+    uint8_t start[kLongestName + 2] = {};
+    uint8_t codes[kLastDerivedCode] = {};
+};
+
+const NamesByLength& BuiltInNamesByLength()
+{
+    static const NamesByLength table = []
     {
-        std::unordered_map<std::u16string_view, int> made;
+        NamesByLength made;
+        size_t count[kLongestName + 1] = {};
         for (int code = 1; code <= kLastDerivedCode; ++code)
-            made.emplace(kBuiltinTypes[code].name, code);
+            ++count[std::char_traits<char16_t>::length(kBuiltinTypes[code].name)];
+        for (size_t length = 1; length <= kLongestName + 1; ++length)
+            made.start[length] = static_cast<uint8_t>(made.start[length - 1] + count[length - 1]);
+        size_t next[kLongestName + 1] = {};
+        for (int code = 1; code <= kLastDerivedCode; ++code)
+        {
+            const size_t length = std::char_traits<char16_t>::length(kBuiltinTypes[code].name);
+            made.codes[made.start[length] + next[length]++] = static_cast<uint8_t>(code);
+        }
         return made;
     }();
-    const auto found = codes.find(name);
-    return found == codes.end() ? 0 : found->second;
+    return table;
+}
+} // namespace
+
+int FindBuiltInTypeCode(std::u16string_view name)
+{
+    const size_t length = name.size();
+    if (length == 0 || length > kLongestName)
+        return 0;
+    const NamesByLength& table = BuiltInNamesByLength();
+    for (size_t i = table.start[length]; i < table.start[length + 1]; ++i)
+    {
+        const int code = table.codes[i];
+        const char16_t* candidate = kBuiltinTypes[code].name;
+        if (candidate[0] == name[0] && std::memcmp(candidate, name.data(), length * sizeof(char16_t)) == 0)
+            return code;
+    }
+    return 0;
 }
 
 int FindBuiltInTypeCode(const char16_t* name)
 {
-    return name == nullptr ? 0 : FindBuiltInTypeCode(std::u16string_view(name));
+    if (name == nullptr)
+        return 0;
+    // No name of the table is longer: a longer text is none of them, whatever its length.
+    size_t length = 0;
+    while (length <= kLongestName && name[length] != 0)
+        ++length;
+    return FindBuiltInTypeCode(std::u16string_view(name, length));
 }
 
 QoString GetBuiltinTypeName(int code)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
 #include "Libs/qocore/QoSymbolCharPtr.h"
 #include "tests/Libs/QoXMLValidator/src/datatypes/QoXSDatatypeTestSupport.h"
@@ -54,6 +57,36 @@ TEST(QoXSDatatypeTest, NamesCodesAndTokenizedTypes)
         const bool tokenized = code == 25 || code == 26 || (code >= 29 && code <= 33);
         EXPECT_EQ(IsTokenizedBuiltinType(code), tokenized) << code;
     }
+}
+
+// The look-up by name answers for the 46 names of XML Schema only, by the whole text: a name that
+// differs in one unit, in case or in length (the longest name and a unit more) is none of them.
+TEST(QoXSDatatypeTest, FindBuiltInTypeCodeTakesExactlyTheSchemaNames)
+{
+    for (int code = 1; code <= 46; ++code)
+    {
+        const QoString name = GetBuiltinTypeName(code);
+        EXPECT_EQ(FindBuiltInTypeCode(name.c_str()), code) << code;
+        EXPECT_EQ(FindBuiltInTypeCode(std::u16string_view(name.c_str())), code) << code;
+        // The same name followed by more text within a view of the name's length only.
+        const std::u16string longer = std::u16string(name.c_str()) + u"x";
+        EXPECT_EQ(FindBuiltInTypeCode(std::u16string_view(longer.data(), longer.size() - 1)), code) << code;
+        EXPECT_EQ(FindBuiltInTypeCode(longer.c_str()), 0) << code;
+    }
+    const char16_t* const none[] = {u"",         u"Int",         u"inT",          u"in",
+                                    u"integer2", u"dateTimf",    u"nonNegativeIntegerX",
+                                    u"CDATA",    u"Enumeration", u"NotationType", u"xs:int",
+                                    u"anyTypes", u"nonNegativeIntegeR", u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
+    for (const char16_t* text : none)
+    {
+        EXPECT_EQ(FindBuiltInTypeCode(text), 0);
+        EXPECT_EQ(FindBuiltInTypeCode(std::u16string_view(text)), 0);
+    }
+    EXPECT_EQ(FindBuiltInTypeCode(static_cast<const char16_t*>(nullptr)), 0);
+    EXPECT_EQ(FindBuiltInTypeCode(std::u16string_view(u"int\0x", 5)), 0);
+    EXPECT_EQ(FindBuiltInTypeCode(u"nonNegativeInteger"), 41);
+    EXPECT_EQ(FindBuiltInTypeCode(u"nonPositiveInteger"), 35);
+    EXPECT_EQ(FindBuiltInTypeCode(u"ID"), 29);
 }
 
 TEST(QoXSDatatypeTest, FactoriesMakeEveryBuiltinTypeAndNothingElse)
