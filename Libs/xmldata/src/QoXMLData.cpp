@@ -174,13 +174,6 @@ QoXMLDataDocumentContext* QoXMLData::GetOrCreateDocumentContext()
     return own->documentContext;
 }
 
-const QoSymbol& QoXMLData::GetPostValidation() const noexcept
-{
-    // A shared link never holds a record: records are set on own links only.
-    static const QoSymbol none;
-    return link != nullptr ? link->postValidation : none;
-}
-
 void QoXMLData::SetPostValidation(const QoSymbol& record)
 {
     if (record.IsNull())

@@ -274,7 +274,11 @@ public:
     QoXMLDataScopeRecord* GetOrCreateScopeRecord();
     // The post-validation record that schema validation attached (a validator symbol), or a null
     // symbol. Copies of a node carry none.
-    const QoSymbol& GetPostValidation() const noexcept;
+    const QoSymbol& GetPostValidation() const noexcept
+    {
+        // A shared link never holds a record: records are set on own links only.
+        return link != nullptr ? link->postValidation : noPostValidation;
+    }
     // Attaches the record, giving the node a link of its own; a null record detaches the one there
     // and leaves the node an empty document context in its place.
     void SetPostValidation(const QoSymbol& record);
@@ -385,6 +389,8 @@ protected:
     void ReleaseLink() noexcept;
     static DestroyHook destroyHook;
     inline static std::atomic<uint64_t> editCount{1};
+    // What GetPostValidation answers for a node without a link.
+    inline static const QoSymbol noPostValidation{};
     // Copies the information-set children of this node (CloneWithMap of each, into copy's store) and
     // appends them to copy. Defaulted children only with includeDefaulted; DOCTYPEs unless skipped.
     void CloneInfosetChildrenWithMap(QoXMLData* copy, bool recordOrigin, QoXMLDataCopyMap* map,

@@ -241,7 +241,7 @@ void QoXMLDataStore::RetainObject(QoReferenceCounted* object)
     RetainObject(object, 1);
 }
 
-void QoXMLDataStore::RetainObject(QoReferenceCounted* object, uint64_t count)
+void QoXMLDataStore::RetainObjectAfterMiss(QoReferenceCounted* object, uint64_t count)
 {
     if (object == nullptr || count == 0)
         return;

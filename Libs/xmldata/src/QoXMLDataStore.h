@@ -118,8 +118,16 @@ public:
     const QoRefHandle<QoReferenceCounted>& GetGrammarSlot() const { return grammar; }
     void SetGrammar(QoReferenceCounted* object);
     void RetainObject(QoReferenceCounted* object);
-    // RetainObject count times over.
-    void RetainObject(QoReferenceCounted* object, uint64_t count);
+    // RetainObject count times over. The object of the entry noted last is counted in line: a
+    // validation names the same schema document for nearly every record it attaches.
+    void RetainObject(QoReferenceCounted* object, uint64_t count)
+    {
+        // No entry holds null, so a null object never matches.
+        if (recentValid[0] && recentRetained[0]->first == object)
+            recentRetained[0]->second += count;
+        else
+            RetainObjectAfterMiss(object, count);
+    }
     void ReleaseObject(QoReferenceCounted* object);
     const RetainedMap& GetRetainedObjects() const { return retainedObjects; }
     static void ReleaseDefaultStoreObjects();
@@ -236,6 +244,7 @@ private:
     RetainedMap::iterator recentRetained[2] = {};
     bool recentValid[2] = {false, false};
     RetainedMap::iterator* FindRecentRetained(QoReferenceCounted* object);
+    void RetainObjectAfterMiss(QoReferenceCounted* object, uint64_t count);
     void NoteRecentRetained(RetainedMap::iterator entry);
     void ForgetRecentRetained();
     QoXMLDataDoctypeInfo doctypeInfo;

@@ -142,16 +142,20 @@ QoXMLValInfoset_PSVIImpl::Rare& QoXMLValInfoset_PSVIImpl::GetRare()
     return *rare;
 }
 
-void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store, uint64_t perDocument) const
+// In line where records are attached: nearly every record has the declaration and the type from one
+// document and no member type.
+inline void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store, uint64_t perDocument) const
 {
     if (store == nullptr)
         return;
-    // Nearly every record: the declaration and the type from one document, no member type.
     if ((documents & TypeDocumentBits) == 0 && rare == nullptr)
-    {
         store->RetainObject(DeclarationDocument(), 2 * perDocument);
-        return;
-    }
+    else
+        AddSeparateSchemaReferences(store, perDocument);
+}
+
+void QoXMLValInfoset_PSVIImpl::AddSeparateSchemaReferences(QoXMLDataStore* store, uint64_t perDocument) const
+{
     // The components mostly come from one document: a run of equal documents is counted at once.
     QoReferenceCounted* run = nullptr;
     uint64_t count = 0;
@@ -467,13 +471,19 @@ void AttachRecord(QoXMLData* node, const QoSymbol& record, const QoXMLValInfoset
     const QoSymbol& current = node->GetPostValidation();
     if (current.GetPointer() == record.GetPointer())
         return;
+    // A node validated for the first time has no record to give back.
+    if (current.IsNull())
+    {
+        node->SetPostValidation(record);
+        impl->AddSchemaReferences(node->GetStore(), setHere ? 2 : 1);
+        return;
+    }
     const QoSymbol old = current;
     node->SetPostValidation(record);
     QoXMLDataStore* store = node->GetStore();
     impl->AddSchemaReferences(store, setHere ? 2 : 1);
-    if (!old.IsNull())
-        if (const QoXMLValInfoset_PSVIImpl* removed = qovalidator_detail::AsPSVI(old))
-            removed->ReleaseSchemaReferences(store);
+    if (const QoXMLValInfoset_PSVIImpl* removed = qovalidator_detail::AsPSVI(old))
+        removed->ReleaseSchemaReferences(store);
 }
 
 void ResetPSVI(const QoInfoset_InformationItem& item, bool deep)

@@ -66,8 +66,8 @@ public:
     void SetFirstDeclarationAndType(const QoSymbol& declarationComponent, const QoSymbol& typeComponent);
 
     // perDocument references in the store for the schema document of each component property that
-    // is set.
-    void AddSchemaReferences(QoXMLDataStore* store, uint64_t perDocument = 1) const;
+    // is set. Defined in line beside the functions that attach records, its only callers.
+    inline void AddSchemaReferences(QoXMLDataStore* store, uint64_t perDocument = 1) const;
     void ReleaseSchemaReferences(QoXMLDataStore* store) const;
 
     static const QoSymbolImplClass* GetPSVIClass();
@@ -117,6 +117,8 @@ private:
     }
     QoReferenceCounted* MemberDocument() const { return rare != nullptr ? rare->memberDocument : nullptr; }
     int DocumentSlot(const QoSymbol* field) const;
+    // AddSchemaReferences of a record whose components are not all from the declaration's document.
+    void AddSeparateSchemaReferences(QoXMLDataStore* store, uint64_t perDocument) const;
     QoReferenceCounted* DocumentOfSlot(int slot) const;
     void SetDocuments(QoReferenceCounted* declarationDocument, QoReferenceCounted* typeDocument);
     void SetDocumentOfSlot(int slot, QoReferenceCounted* document);

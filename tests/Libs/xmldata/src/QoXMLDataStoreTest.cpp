@@ -455,6 +455,9 @@ TEST(QoXMLDataStoreTest, RetainAndReleaseCountUses)
     QoRefHandle<Probe> heldOther(other);
     store.RetainObject(object, 3);
     EXPECT_EQ(object->refCount, 2u);
+    // Null while the last entry retained stands changes nothing either.
+    store.RetainObject(nullptr, 2);
+    EXPECT_EQ(store.GetRetainedObjects().size(), 1u);
     store.RetainObject(object, 2);
     store.RetainObject(other);
     store.RetainObject(other);

@@ -462,6 +462,22 @@ TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre
         expect(3, "fresh, attached");
         ResetPSVI(item, false);
         expect(2, "fresh, detached");
+
+        // Validated again: a fresh record attached over the one there counts its own components and
+        // the replaced record gives back one of each.
+        QoSymbol records[2];
+        for (QoSymbol& again : records)
+        {
+            QoXMLValInfoset_PSVIImpl* next = NewBlankRecord(again, row.element);
+            for (int slot = 0; slot < 3; ++slot)
+                if (fields[slot])
+                    next->SetFirstComponent(slot, components[slot], nullptr);
+            AttachRecord(node, again, next, true);
+        }
+        expect(5, "fresh over fresh, attached");
+        EXPECT_TRUE(node->GetPostValidation().IsSame(records[1])) << row.what;
+        ResetPSVI(item, false);
+        expect(4, "fresh over fresh, detached");
     }
 }
 
