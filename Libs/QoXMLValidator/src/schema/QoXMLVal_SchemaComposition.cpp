@@ -3,10 +3,13 @@
 // composition that gives included documents the including namespace, replaces redefined definitions
 // and tests that every global name is defined once.
 
+#include <cstddef>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
@@ -563,10 +566,35 @@ void QoXMLVal_SchemaImpl::CheckDuplicateDefinitions()
     for (QoXMLVal_SchemaImpl* d : documents)
         if (d != this)
             d->ReadDeferredComponents();
+    // A name and its namespace, the component's own texts, which stay while the member is held. Names
+    // seldom repeat: they alone are hashed, and the namespaces are compared only for names alike.
+    struct NameKey
+    {
+        std::u16string_view name;
+        const char16_t* ns;
+        bool operator==(const NameKey& other) const
+        {
+            if (name != other.name)
+                return false;
+            const char16_t* a = ns;
+            const char16_t* b = other.ns;
+            while (a != b && *a == *b && *a != 0)
+                ++a, ++b;
+            return a == b || *a == *b;
+        }
+    };
+    struct NameKeyHash
+    {
+        size_t operator()(const NameKey& k) const noexcept { return std::hash<std::u16string_view>()(k.name); }
+    };
+    // Its entries live as long as the check: on the stack, and past that in blocks of the heap.
+    alignas(std::max_align_t) unsigned char room[16384];
+    std::pmr::monotonic_buffer_resource entries(room, sizeof room);
+    std::pmr::unordered_map<NameKey, QoSymbol, NameKeyHash> seen(&entries);
     for (int kind : {SymbolSpaceAttributes, SymbolSpaceAttributeGroups, SymbolSpaceElements,
                      SymbolSpaceModelGroups, SymbolSpaceTypes})
     {
-        std::map<std::pair<std::u16string, std::u16string>, QoSymbol> seen;
+        seen.clear();
         for (QoXMLVal_SchemaImpl* d : documents)
         {
             const QoSymbol& table = d->spaces[kind - 1];
@@ -577,9 +605,9 @@ void QoXMLVal_SchemaImpl::CheckDuplicateDefinitions()
                 if (IsRedefinedComponent(member) || !member.IsKindOf(GetSchemaComponentClass()))
                     continue;
                 auto* c = static_cast<QoXMLVal_SchemaComponentImpl*>(member.GetPointer());
-                auto [at, inserted] = seen.emplace(std::make_pair(NamespaceText(c->GetComponentName()),
-                                                                  NamespaceText(c->GetTargetNamespace())),
-                                                   member);
+                auto [at, inserted] = seen.emplace(
+                    NameKey{std::u16string_view(c->GetComponentName().c_str()), c->GetTargetNamespace().c_str()},
+                    member);
                 // Two readings of one element (a document and its redefinition copy) are one definition.
                 if (inserted || at->second.GetPointer() == member.GetPointer() ||
                     static_cast<QoXMLVal_SchemaComponentImpl*>(at->second.GetPointer())->node == c->node)

@@ -215,6 +215,18 @@ std::vector<CompositionCase> Cases()
           {"b.xsd", Schema("targetNamespace='urn:b'", "<xs:element name='a'/>")}},
          0,
          ""},
+        {"OneLocalNameInNamespacesOfOneBeginning",
+         {{"main.xsd", Schema(t, "<xs:import namespace='urn:a' schemaLocation='a.xsd'/>"
+                                 "<xs:import namespace='urn:ab' schemaLocation='ab.xsd'/>")},
+          {"a.xsd", Schema("targetNamespace='urn:a'", "<xs:element name='a'/>")},
+          {"ab.xsd", Schema("targetNamespace='urn:ab'", "<xs:element name='a'/>")}},
+         0,
+         ""},
+        {"ChameleonCopyOfAGlobalTheIncludingDocumentDefines",
+         {{"main.xsd", Schema(t, "<xs:include schemaLocation='cham.xsd'/><xs:element name='ce'/>")},
+          {"cham.xsd", Schema("", "<xs:element name='ce'/>")}},
+         k_Schema_sch_props_correct,
+         "2"},
         {"ImportsRedefinesAndIncludesInAnyOrder",
          {{"main.xsd", Schema(t, "<xs:include schemaLocation='inc.xsd'/><xs:redefine schemaLocation='r.xsd'/>"
                                  "<xs:import namespace='urn:o' schemaLocation='o.xsd'/>")},
