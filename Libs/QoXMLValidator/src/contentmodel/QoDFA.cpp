@@ -87,7 +87,10 @@ bool FollowSetsFit(const QoDFANode* root, uint32_t endPosition, size_t limit)
     if (positions > cap)
         return false;
     uint64_t nodes = 0;
-    std::vector<const QoDFANode*> stack{root};
+    // Room for the nodes waiting in a model of common size at once.
+    std::vector<const QoDFANode*> stack;
+    stack.reserve(32);
+    stack.push_back(root);
     while (!stack.empty())
     {
         const QoDFANode* node = stack.back();
@@ -425,6 +428,11 @@ void QoDFAFollowSets::Assign(size_t count, bool countOnly)
     Clear();
     counting = countOnly;
     of.assign(count, 0);
+    // A model's positions make about three sets each (the sets interned, and the unions of a
+    // position's follow sets as they grow): room for them at once instead of a doubling after
+    // another, each of which moves every set made so far. Bounded, so that a large model does not
+    // take room it may not use.
+    sets.reserve(std::min<size_t>(count * 3 + 1, 4096));
 }
 
 void QoDFAFollowSets::Clear()

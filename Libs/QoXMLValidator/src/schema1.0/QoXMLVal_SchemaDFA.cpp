@@ -395,14 +395,14 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
     {
         if (stack.size() >= limits.particleNesting)
             RaiseLimit(u"content_model_nesting", limits.particleNesting);
-        Frame frame;
+        // Made in place: a frame moved in and destroyed costs its symbols' counts twice over.
+        Frame& frame = stack.emplace_back();
         frame.component = c;
         frame.context = ctx;
         frame.particle = p;
         frame.group = g;
         if (g)
             StartGroupSummary(frame.summary, g->GetCompositor(), g->particles.empty());
-        stack.push_back(std::move(frame));
     };
     // Pushes a frame, or leaves the leaf (or none) and its summary in result and summary.
     auto start = [&](const QoSymbol& c, const QoSymbol& given)
@@ -572,15 +572,16 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
         while (!pushed && stack.back().next < stack.back().group->particles.size())
         {
             Frame& g = stack.back();
-            const QoSymbol member = g.group->particles[g.next++];
-            if (!AsParticle(member))
+            const QoSymbol& member = g.group->particles[g.next++];
+            QoXMLVal_ParticleImpl* p = AsParticle(member);
+            if (!p)
                 continue;
-            const size_t depth = stack.size();
-            start(member, QoSymbol());
-            if (stack.size() != depth)
-                pushed = true;
-            else
-                join(stack.back(), std::move(result), summary);
+            // A member particle always takes a frame of its own, its own context: what start
+            // would do, without asking the member's kind again.
+            result.reset();
+            summary = Summary();
+            push(member, member, p, nullptr);
+            pushed = true;
         }
         if (pushed)
             continue;
@@ -618,7 +619,10 @@ void QoXMLVal_SchemaDFA::FinishTree(QoDFANode* root)
         QoDFANode* node;
         QoDFANode* child;
     };
+    // Room for the depths of common models at once: the stack grew by doublings from one entry
+    // for every model.
     std::vector<Visit> stack;
+    stack.reserve(32);
     stack.push_back({root, root->GetFirstChild()});
     size_t occurrences = 0;
     while (!stack.empty())
