@@ -60,10 +60,17 @@ const QoXMLVal_SchemaDFAMembers::Member* QoXMLVal_SchemaDFAMembers::Find(std::u1
 QoXMLVal_SchemaDFAQNameToken::QoXMLVal_SchemaDFAQNameToken(
     const QoSymbol& declaration, const QoSymbol& particle,
     std::shared_ptr<const QoXMLVal_SchemaDFAMembers> members)
+    : QoXMLVal_SchemaDFAQNameToken(declaration, AsElementDeclaration(declaration), particle, std::move(members))
+{
+}
+
+QoXMLVal_SchemaDFAQNameToken::QoXMLVal_SchemaDFAQNameToken(
+    const QoSymbol& declaration, const QoXMLVal_ElementDeclarationImpl* d, const QoSymbol& particle,
+    std::shared_ptr<const QoXMLVal_SchemaDFAMembers> members)
     : declaration(declaration), members(std::move(members))
 {
     this->particle = particle;
-    if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(declaration))
+    if (d)
     {
         nameText = d->name;
         nsText = d->GetTargetNamespace();
@@ -233,9 +240,8 @@ void QoXMLVal_SchemaDFA::CreateTable(const QoDFAFollowSets& follow, const QoDFAN
     SetTable(table.release());
 }
 
-std::shared_ptr<const QoXMLVal_SchemaDFAMembers> QoXMLVal_SchemaDFA::MembersOf(const QoSymbol& declaration)
+std::shared_ptr<const QoXMLVal_SchemaDFAMembers> QoXMLVal_SchemaDFA::MembersOf(const QoXMLVal_ElementDeclarationImpl* d)
 {
-    const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(declaration);
     if (!d || !d->IsGlobal())
         return nullptr;
     const auto known = memberIndex.find(d);
@@ -266,9 +272,10 @@ std::shared_ptr<const QoXMLVal_SchemaDFAMembers> QoXMLVal_SchemaDFA::MembersOf(c
     return index;
 }
 
-QoDFAToken QoXMLVal_SchemaDFA::NewNameToken(const QoSymbol& declaration, const QoSymbol& context)
+QoDFAToken QoXMLVal_SchemaDFA::NewNameToken(const QoSymbol& declaration,
+                                            const QoXMLVal_ElementDeclarationImpl* impl, const QoSymbol& context)
 {
-    return QoDFAToken(new QoXMLVal_SchemaDFAQNameToken(declaration, context, MembersOf(declaration)));
+    return QoDFAToken(new QoXMLVal_SchemaDFAQNameToken(declaration, impl, context, MembersOf(impl)));
 }
 
 QoDFANode* QoXMLVal_SchemaDFA::BuildTree()
@@ -282,7 +289,7 @@ QoDFANode* QoXMLVal_SchemaDFA::BuildTree()
         RaiseLimit(u"content_model_positions", limits.positions);
     auto root = std::make_unique<QoXMLVal_SchemaDFACatNode>();
     root->AddChild(content.release());
-    root->AddChild(new QoXMLVal_SchemaDFALeafNode(counter + 1, NewNameToken(QoSymbol(), QoSymbol())));
+    root->AddChild(new QoXMLVal_SchemaDFALeafNode(counter + 1, NewNameToken(QoSymbol(), nullptr, QoSymbol())));
     FinishTree(root.get());
     return root.release();
 }
@@ -416,10 +423,10 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
             push(c, ctx, p, nullptr);
         else if (QoXMLVal_ModelGroupImpl* g = AsModelGroup(c))
             push(c, ctx, nullptr, g);
-        else if (AsElementDeclaration(c))
+        else if (const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(c))
         {
             const int32_t position = nextPosition();
-            result = std::make_unique<QoXMLVal_SchemaDFALeafNode>(position, NewNameToken(c, ctx));
+            result = std::make_unique<QoXMLVal_SchemaDFALeafNode>(position, NewNameToken(c, d, ctx));
         }
         else if (AsWildcard(c))
         {
@@ -977,22 +984,23 @@ void QoXMLVal_SchemaDFA::CheckTree(QoDFANode* root, const QoDFAFollowSets& follo
     {
         QoDFANode* node = stack.back();
         stack.pop_back();
-        if (node->GetKind() == QoDFANode::KindChoice)
+        // Asked once: a leaf answers through its token.
+        const int32_t kind = node->GetKind();
+        if (kind == QoDFANode::KindChoice)
         {
             ChargeCheckWork(node->GetFirstPositions().Entries().size());
             CheckFirstSet(node->GetFirstPositions(), GetEndPosition());
             if (node->IsNullable())
                 CheckLoop(node->GetFirstPositions(), node->GetLastPositions(), follow);
         }
-        if (node->GetKind() == QoDFANode::KindChoice || node->GetKind() == QoDFANode::KindSequence ||
-            node->GetKind() == QoDFANode::KindOccurrence)
+        if (kind == QoDFANode::KindChoice || kind == QoDFANode::KindSequence || kind == QoDFANode::KindOccurrence)
         {
             // Children in order: pushed last to first.
             const size_t mark = stack.size();
             for (QoDFANode* c = node->GetFirstChild(); c; c = c->next)
             {
                 stack.push_back(c);
-                if (node->GetKind() == QoDFANode::KindOccurrence)
+                if (kind == QoDFANode::KindOccurrence)
                     break;
             }
             std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
@@ -1000,8 +1008,57 @@ void QoXMLVal_SchemaDFA::CheckTree(QoDFANode* root, const QoDFAFollowSets& follo
     }
 }
 
+bool QoXMLVal_SchemaDFA::CheckFirstSetWithoutSets(const QoDFABits& set, uint32_t skip)
+{
+    // Most choices are a few names of their own: each is compared with those before it, in the
+    // order and with the charges of the full check, so that a clash reports the same two tokens.
+    // A wildcard, a substitution group or many names go to the full check, untouched.
+    constexpr size_t fewNames = 32;
+    size_t count = 0;
+    bool plain = true;
+    set.ForEach(
+        [&](uint32_t p)
+        {
+            if (!plain || p == skip)
+                return;
+            const TokenFacts& facts = FactsAt(p);
+            if (facts.passed)
+                return;
+            if (facts.wildcard || facts.members || ++count > fewNames)
+                plain = false;
+        });
+    if (!plain)
+        return false;
+    struct Seen
+    {
+        std::u16string_view ns;
+        std::u16string_view localName;
+        const QoDFAToken* token;
+    };
+    Seen seen[fewNames];
+    size_t seenCount = 0;
+    set.ForEach(
+        [&](uint32_t p)
+        {
+            if (p == skip)
+                return;
+            const TokenFacts& facts = FactsAt(p);
+            if (facts.passed)
+                return;
+            const QoDFAToken& t = GetTokenAt(p);
+            ChargeCheckWork(1);
+            for (size_t i = 0; i < seenCount; ++i)
+                if (seen[i].localName == facts.localName && seen[i].ns == facts.ns)
+                    RaiseAmbiguity(t, *seen[i].token);
+            seen[seenCount++] = Seen{facts.ns, facts.localName, &t};
+        });
+    return true;
+}
+
 void QoXMLVal_SchemaDFA::CheckFirstSet(const QoDFABits& set, uint32_t skip)
 {
+    if (CheckFirstSetWithoutSets(set, skip))
+        return;
     NameSet names;
     std::vector<QoDFAToken> wildcards;
     set.ForEach(

@@ -25,6 +25,7 @@
 
 class QoXMLVal_SchemaValidator;
 class QoXMLVal_SchemaDFA;
+class QoXMLVal_ElementDeclarationImpl;
 
 struct QoXMLVal_SchemaDFALimits
 {
@@ -130,6 +131,9 @@ class QoXMLVal_SchemaDFAQNameToken : public QoXMLVal_SchemaDFATokenBase
 public:
     QoXMLVal_SchemaDFAQNameToken(const QoSymbol& declaration, const QoSymbol& particle,
                                  std::shared_ptr<const QoXMLVal_SchemaDFAMembers> members);
+    // With the declaration's own object (null for none), already found by the caller.
+    QoXMLVal_SchemaDFAQNameToken(const QoSymbol& declaration, const QoXMLVal_ElementDeclarationImpl* impl,
+                                 const QoSymbol& particle, std::shared_ptr<const QoXMLVal_SchemaDFAMembers> members);
     std::u16string_view GetLocalName() const override { return localName; }
     std::u16string_view GetNamespace() const override { return ns; }
     QoSymbol GetComponent() const override { return declaration; }
@@ -359,13 +363,18 @@ private:
                               const QoDFAFollowSets& follow);
     void CheckTree(QoDFANode* root, const QoDFAFollowSets& follow);
     void CheckFirstSet(const QoDFABits& set, uint32_t skip);
+    // The first-set check for a few names without wildcards or substitution groups, with no name
+    // set made: false (nothing charged) when the full check must run.
+    bool CheckFirstSetWithoutSets(const QoDFABits& set, uint32_t skip);
     void CheckTokenGroups(const NameSet& aNames, const std::vector<QoDFAToken>& aWildcards,
                           const NameSet& bNames, const std::vector<QoDFAToken>& bWildcards);
     void CollectTokens(const QoDFABits& positions, NameSet& names, std::vector<QoDFAToken>& wildcards);
     void CollectBoundaryTokens();
     void FinishTree(QoDFANode* root);
-    std::shared_ptr<const QoXMLVal_SchemaDFAMembers> MembersOf(const QoSymbol& declaration);
-    QoDFAToken NewNameToken(const QoSymbol& declaration, const QoSymbol& particle);
+    std::shared_ptr<const QoXMLVal_SchemaDFAMembers> MembersOf(const QoXMLVal_ElementDeclarationImpl* d);
+    // impl is the declaration's object, null for the end token.
+    QoDFAToken NewNameToken(const QoSymbol& declaration, const QoXMLVal_ElementDeclarationImpl* impl,
+                            const QoSymbol& particle);
     [[noreturn]] void RaiseAmbiguity(const QoDFAToken& value, const QoDFAToken& detail) const;
     [[noreturn]] void RaiseLimit(const char16_t* what, uint64_t limit) const;
 

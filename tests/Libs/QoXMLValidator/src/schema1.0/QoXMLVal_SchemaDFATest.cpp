@@ -358,6 +358,113 @@ TEST_F(SchemaDFA, LoopChecksNameTheirParticlesAndChargeTheirWork)
     }
 }
 
+// A choice of a few names is checked by comparing them, and one with wildcards, substitution groups
+// or many names by name sets: both give the verdict, name the later particle of a clash and the
+// earlier one, and charge the same check work and substitutions (the least limits that let each
+// model pass).
+TEST_F(SchemaDFA, ChoiceChecksNameTheirParticlesAndChargeTheirWork)
+{
+    const auto names = [](int count, int again)
+    {
+        std::string text = "<xs:choice>";
+        for (int i = 0; i < count; ++i)
+            text += "<xs:element name='e" + std::to_string(i) + "'/>";
+        if (again >= 0)
+            text += "<xs:element name='e" + std::to_string(again) + "' maxOccurs='2'/>";
+        return text + "</xs:choice>";
+    };
+    struct Case
+    {
+        std::string content;
+        // For a clash: the value's and the detail's declaration names, with the maxOccurs of a
+        // particle that has one past 1 (or "*" for a wildcard); else the least limits.
+        const char* value;
+        const char* detail;
+        size_t work;
+        size_t substitutions;
+    };
+    const Case cases[] = {
+        {"<xs:choice><xs:element ref='t:a'/><xs:element ref='t:b'/><xs:element ref='t:c'/></xs:choice>",
+         nullptr, nullptr, 4, 1},
+        // One local name in two namespaces.
+        {"<xs:choice><xs:element name='a'/><xs:element ref='t:a'/></xs:choice>", nullptr, nullptr, 3, 1},
+        {"<xs:choice><xs:element ref='t:a'/><xs:sequence><xs:element ref='t:b'/><xs:element ref='t:c'/>"
+         "</xs:sequence><xs:choice><xs:element ref='t:c' minOccurs='0'/><xs:choice/></xs:choice></xs:choice>",
+         nullptr, nullptr, 21, 1},
+        {"<xs:choice maxOccurs='3'><xs:element ref='t:a' minOccurs='0'/><xs:element ref='t:b'/></xs:choice>",
+         nullptr, nullptr, 14, 1},
+        {"<xs:choice><xs:element ref='t:h'/><xs:element ref='t:a'/></xs:choice>", nullptr, nullptr, 5, 4},
+        {"<xs:choice><xs:any namespace='##other'/><xs:element ref='t:a'/></xs:choice>", nullptr, nullptr, 5, 1},
+        {names(32, -1), nullptr, nullptr, 33, 1},
+        {names(40, -1), nullptr, nullptr, 41, 1},
+        // Clashes: among a few names, at the most names compared, among many, and beside a wildcard.
+        {"<xs:choice><xs:element ref='t:a' maxOccurs='2'/><xs:element ref='t:b'/><xs:element ref='t:a'/>"
+         "</xs:choice>",
+         "a", "a2", 0, 0},
+        {"<xs:choice><xs:element ref='t:b'/><xs:sequence><xs:element ref='t:c' maxOccurs='2'/>"
+         "<xs:element ref='t:a'/></xs:sequence><xs:element ref='t:c'/></xs:choice>",
+         "c", "c2", 0, 0},
+        {names(31, 7), "e72", "e7", 0, 0},
+        {names(40, 7), "e72", "e7", 0, 0},
+        {"<xs:choice><xs:element ref='t:a'/><xs:any namespace='##other'/><xs:element ref='t:a' maxOccurs='2'/>"
+         "</xs:choice>",
+         "a2", "a", 0, 0},
+    };
+    const auto nameOf = [](const QoSymbol& particle)
+    {
+        const QoXMLVal_ParticleImpl* p = AsParticle(particle);
+        if (!p)
+            return std::string("?");
+        if (AsWildcard(p->term))
+            return std::string("*");
+        const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term);
+        return d ? SchemaU8(d->name.c_str()) + (p->maxOccurs > 1 ? std::to_string(p->maxOccurs) : "")
+                 : std::string("?");
+    };
+    for (const Case& c : cases)
+    {
+        const QoSymbol particle = Content(c.content);
+        if (c.value)
+        {
+            QoXMLVal_SchemaDFA dfa(validator, particle);
+            try
+            {
+                dfa.Build();
+                ADD_FAILURE() << c.content << ": no clash";
+            }
+            catch (const QoXMLValidatorException& e)
+            {
+                EXPECT_EQ(e.kind, k_Schema_cos_nonambig) << c.content;
+                EXPECT_EQ(nameOf(e.value), c.value) << c.content;
+                EXPECT_EQ(nameOf(e.detail), c.detail) << c.content;
+            }
+        }
+        else
+        {
+            const auto least = [&](size_t QoXMLVal_SchemaDFALimits::*field)
+            {
+                size_t low = 0;
+                size_t high = 1 << 20;
+                while (low + 1 < high)
+                {
+                    const size_t middle = (low + high) / 2;
+                    QoXMLVal_SchemaDFALimits limits;
+                    limits.*field = middle;
+                    QoXMLVal_SchemaDFA dfa(validator, particle, limits);
+                    (Build(dfa, false).built ? high : low) = middle;
+                }
+                return high;
+            };
+            const size_t work = least(&QoXMLVal_SchemaDFALimits::checkWork);
+            const size_t substitutions = least(&QoXMLVal_SchemaDFALimits::substitutionExpansions);
+            EXPECT_EQ(work, c.work) << c.content;
+            EXPECT_EQ(substitutions, c.substitutions) << c.content;
+        }
+        validator->Reset();
+        facade.GetPendingRecords().clear();
+    }
+}
+
 TEST_F(SchemaDFA, TreeCountersAndTheCounterFlag)
 {
     struct Case
