@@ -283,11 +283,6 @@ void QoDFABits::Subtract(const QoDFABits& other)
     entries.swap(out);
 }
 
-bool QoDFABits::IsEmpty() const
-{
-    return std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.bits != 0; });
-}
-
 bool QoDFABits::Equals(const QoDFABits& other) const
 {
     size_t p = 0, q = 0;

@@ -122,7 +122,14 @@ public:
     // Positioned on the first member; the set must not change while it runs.
     Iterator NewIterator() const;
 
-    bool IsEmpty() const;
+    // In line: the follow sets and the checks of a content model ask it of every set they meet.
+    bool IsEmpty() const
+    {
+        for (const Entry& e : entries)
+            if (e.bits != 0)
+                return false;
+        return true;
+    }
     void Clear() { entries.clear(); }
     const Words& Entries() const { return entries; }
 
