@@ -450,7 +450,8 @@ uint32_t QoDFAFollowSets::Add(QoDFABits&& set, size_t size, bool shared)
 {
     const auto number = static_cast<uint32_t>(sets.size());
     words += size;
-    sets.push_back(Set{std::move(set), size, 0, shared, false});
+    // Made in place: a set moved in from a temporary costs its words twice.
+    sets.emplace_back(std::move(set), size, 0u, shared, false);
     return number;
 }
 
