@@ -101,11 +101,11 @@ int QoXMLValInfoset_PSVIImpl::DocumentSlot(const QoSymbol* field) const
 {
     return field == &declaration                                     ? 0
            : field == &typeDefinition                                 ? 1
-           : rare != nullptr && field == &rare->memberTypeDefinition ? 2
+           : HasRare() && field == &FindRare()->memberTypeDefinition ? 2
                                                                       : -1;
 }
 
-static_assert(alignof(QoReferenceCounted) > 3, "a document's address leaves the two low bits of the word free");
+static_assert(alignof(QoReferenceCounted) > 7, "a document's address leaves the three low bits of the word free");
 
 QoReferenceCounted* QoXMLValInfoset_PSVIImpl::DocumentOfSlot(int slot) const
 {
@@ -115,17 +115,25 @@ QoReferenceCounted* QoXMLValInfoset_PSVIImpl::DocumentOfSlot(int slot) const
 void QoXMLValInfoset_PSVIImpl::SetDocuments(QoReferenceCounted* declarationDocument,
                                             QoReferenceCounted* typeDocument)
 {
-    uintptr_t where = 0;
-    if (typeDocument != declarationDocument)
+    if (!HasRare())
     {
-        where = typeDocument == nullptr ? TypeDocumentNone : TypeDocumentApart;
-        if (where == TypeDocumentApart)
-            GetRare().typeDocument = typeDocument;
+        if (typeDocument == declarationDocument)
+        {
+            documents = reinterpret_cast<uintptr_t>(declarationDocument);
+            return;
+        }
+        if (typeDocument == nullptr)
+        {
+            documents = reinterpret_cast<uintptr_t>(declarationDocument) | TypeDocumentNone;
+            return;
+        }
     }
-    documents = reinterpret_cast<uintptr_t>(declarationDocument) | where;
+    Rare& held = GetRare();
+    held.declarationDocument = declarationDocument;
+    held.typeDocument = typeDocument;
 }
 
-void QoXMLValInfoset_PSVIImpl::SetDocumentOfSlot(int slot, QoReferenceCounted* document)
+inline void QoXMLValInfoset_PSVIImpl::SetDocumentOfSlot(int slot, QoReferenceCounted* document)
 {
     if (slot == 0)
         SetDocuments(document, TypeDocument());
@@ -137,9 +145,19 @@ void QoXMLValInfoset_PSVIImpl::SetDocumentOfSlot(int slot, QoReferenceCounted* d
 
 QoXMLValInfoset_PSVIImpl::Rare& QoXMLValInfoset_PSVIImpl::GetRare()
 {
-    if (rare == nullptr)
-        rare.reset(NewRare());
-    return *rare;
+    if (Rare* held = FindRare())
+        return *held;
+    return MakeRare();
+}
+
+QoXMLValInfoset_PSVIImpl::Rare& QoXMLValInfoset_PSVIImpl::MakeRare()
+{
+    Rare* made = NewRare();
+    made->declarationDocument = DeclarationDocument();
+    made->typeDocument = TypeDocument();
+    static_assert(alignof(Rare) > 7, "the rarely used record's address leaves the three low bits of the word free");
+    documents = reinterpret_cast<uintptr_t>(made) | RareHeld;
+    return *made;
 }
 
 // In line where records are attached: nearly every record has the declaration and the type from one
@@ -148,8 +166,8 @@ inline void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store,
 {
     if (store == nullptr)
         return;
-    if ((documents & TypeDocumentBits) == 0 && rare == nullptr)
-        store->RetainObject(DeclarationDocument(), 2 * perDocument);
+    if ((documents & WordBits) == 0)
+        store->RetainObject(reinterpret_cast<QoReferenceCounted*>(documents), 2 * perDocument);
     else
         AddSeparateSchemaReferences(store, perDocument);
 }
@@ -226,7 +244,7 @@ void QoXMLValInfoset_PSVIImpl::SetProperty(int32_t id, const QoSymbol& newValue,
 void QoXMLValInfoset_PSVIImpl::SetFirstComponent(int slot, const QoSymbol& component, QoXMLDataStore* store)
 {
     // A member type that is not there needs no rarely used record.
-    if (slot == 2 && rare == nullptr && component.IsNull())
+    if (slot == 2 && !HasRare() && component.IsNull())
         return;
     QoSymbol& field = slot == 0 ? declaration : slot == 1 ? typeDefinition : GetRare().memberTypeDefinition;
     // Nothing to move from: the reference goes to the new document alone.
@@ -240,22 +258,24 @@ void QoXMLValInfoset_PSVIImpl::SetFirstComponent(int slot, const QoSymbol& compo
 void QoXMLValInfoset_PSVIImpl::SetFirstDeclarationAndType(const QoSymbol& declarationComponent,
                                                           const QoSymbol& typeComponent)
 {
-    QoReferenceCounted* declarationDocument = DeclarationDocument();
+    QoReferenceCounted* declarationDocument;
     if (declarationComponent.GetPointer())
     {
         declaration = declarationComponent;
         declarationDocument = qovalidator_detail::SchemaDocumentOf(declarationComponent);
     }
+    else
+        declarationDocument = DeclarationDocument();
     typeDefinition = typeComponent;
     SetDocuments(declarationDocument, qovalidator_detail::SchemaDocumentOf(typeComponent));
 }
 
 // ---- element records ----
 
-static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 56,
-              "an element record is seven words: the rarely used record holds what most elements lack");
-static_assert(sizeof(QoXMLValInfoset_AttributePSVIImpl) == 56,
-              "an attribute record is seven words: the rarely used record holds what most attributes lack");
+static_assert(sizeof(QoXMLValInfoset_ElementPSVIImpl) == 48,
+              "an element record is six words: the rarely used record holds what most elements lack");
+static_assert(sizeof(QoXMLValInfoset_AttributePSVIImpl) == 48,
+              "an attribute record is six words: the rarely used record holds what most attributes lack");
 
 const QoSymbolImplClass* QoXMLValInfoset_ElementPSVIImpl::GetElementPSVIClass()
 {
@@ -289,7 +309,7 @@ void QoXMLValInfoset_ElementPSVIImpl::SetIntProperty(int32_t id, int32_t newValu
 
 void QoXMLValInfoset_ElementPSVIImpl::SetFlagProperty(int32_t id, bool newValue)
 {
-    if (id == PropertyNil && (newValue || rare != nullptr))
+    if (id == PropertyNil && (newValue || HasRare()))
         GetElementRare().nil = newValue;
 }
 
@@ -302,7 +322,7 @@ const std::vector<QoSymbol>& QoXMLValInfoset_ElementPSVIImpl::GetDefaultedAttrib
 
 void QoXMLValInfoset_ElementPSVIImpl::SetDefaultedAttributes(std::vector<QoSymbol>&& records)
 {
-    if (rare == nullptr && records.empty())
+    if (!HasRare() && records.empty())
         return;
     GetElementRare().defaultedAttributes = std::move(records);
 }
@@ -320,9 +340,9 @@ QoSymbol* QoXMLValInfoset_ElementPSVIImpl::FindProperty(int32_t id, bool& isComp
     case PropertyTypeDefinition:
         return &typeDefinition;
     case PropertyMemberTypeDefinition:
-        return create || rare != nullptr ? &GetRare().memberTypeDefinition : nullptr;
+        return create || HasRare() ? &GetRare().memberTypeDefinition : nullptr;
     case PropertyIdentityConstraintTable:
-        return create || rare != nullptr ? &GetElementRare().identityConstraintTable : nullptr;
+        return create || HasRare() ? &GetElementRare().identityConstraintTable : nullptr;
     default:
         return nullptr;
     }
@@ -370,7 +390,7 @@ QoSymbol* QoXMLValInfoset_AttributePSVIImpl::FindProperty(int32_t id, bool& isCo
         return &typeDefinition;
     case PropertyMemberTypeDefinition:
         isComponent = true;
-        return create || rare != nullptr ? &GetRare().memberTypeDefinition : nullptr;
+        return create || HasRare() ? &GetRare().memberTypeDefinition : nullptr;
     default:
         isComponent = false;
         return nullptr;

@@ -35,6 +35,7 @@ public:
     static void operator delete(void* p, size_t size) noexcept;
 
     QoXMLValInfoset_PSVIImpl() = default;
+    ~QoXMLValInfoset_PSVIImpl() override { delete FindRare(); }
     QoXMLValInfoset_PSVIImpl(const QoXMLValInfoset_PSVIImpl&) = delete;
     QoXMLValInfoset_PSVIImpl& operator=(const QoXMLValInfoset_PSVIImpl&) = delete;
 
@@ -76,12 +77,13 @@ protected:
     // What few records have, made when first written: the member type definition of a union's value
     // with its schema document, the type definition's schema document where it is neither the
     // declaration's nor none, an origin other than OriginSpecified (and, on an element, what its
-    // class adds).
+    // class adds). A record that has one keeps both of its schema documents there.
     struct Rare
     {
         virtual ~Rare() = default;
         QoSymbol memberTypeDefinition;
         QoReferenceCounted* memberDocument = nullptr;
+        QoReferenceCounted* declarationDocument = nullptr;
         QoReferenceCounted* typeDocument = nullptr;
         int32_t origin = OriginSpecified;
     };
@@ -91,8 +93,14 @@ protected:
     virtual QoSymbol* FindProperty(int32_t id, bool& isComponent, bool create) = 0;
     virtual Rare* NewRare() const { return new Rare; }
     Rare& GetRare();
+    // GetRare's making of the record, out of line: most callers find one or need none.
+    [[gnu::noinline]] Rare& MakeRare();
+    Rare* FindRare() const
+    {
+        return (documents & RareHeld) != 0 ? reinterpret_cast<Rare*>(documents & ~WordBits) : nullptr;
+    }
+    bool HasRare() const noexcept { return (documents & RareHeld) != 0; }
 
-    std::unique_ptr<Rare> rare;
     QoSymbol declaration;
     QoSymbol value;
     QoSymbol typeDefinition;
@@ -101,21 +109,29 @@ private:
     // The schema documents of declaration (slot 0), typeDefinition (1) and the member type (2), taken
     // when each was set: the references go back to them even after the components' schema has gone.
     // The word holds the declaration's; its low bits tell where the type definition's is: the same
-    // document (nearly every record), none (a built-in type) or the rarely used record.
+    // document (nearly every record) or none (a built-in type). A record with a rarely used record
+    // holds that record's address in the word instead, marked RareHeld, and both documents there.
     static constexpr uintptr_t TypeDocumentNone = 1;
-    static constexpr uintptr_t TypeDocumentApart = 2;
-    static constexpr uintptr_t TypeDocumentBits = 3;
+    static constexpr uintptr_t RareHeld = 4;
+    static constexpr uintptr_t WordBits = 7;
     uintptr_t documents = 0;
     QoReferenceCounted* DeclarationDocument() const
     {
-        return reinterpret_cast<QoReferenceCounted*>(documents & ~TypeDocumentBits);
+        if (const Rare* held = FindRare())
+            return held->declarationDocument;
+        return reinterpret_cast<QoReferenceCounted*>(documents & ~WordBits);
     }
     QoReferenceCounted* TypeDocument() const
     {
-        const uintptr_t where = documents & TypeDocumentBits;
-        return where == 0 ? DeclarationDocument() : where == TypeDocumentNone ? nullptr : rare->typeDocument;
+        if (const Rare* held = FindRare())
+            return held->typeDocument;
+        return (documents & TypeDocumentNone) != 0 ? nullptr : DeclarationDocument();
     }
-    QoReferenceCounted* MemberDocument() const { return rare != nullptr ? rare->memberDocument : nullptr; }
+    QoReferenceCounted* MemberDocument() const
+    {
+        const Rare* held = FindRare();
+        return held != nullptr ? held->memberDocument : nullptr;
+    }
     int DocumentSlot(const QoSymbol* field) const;
     // AddSchemaReferences of a record whose components are not all from the declaration's document.
     void AddSeparateSchemaReferences(QoXMLDataStore* store, uint64_t perDocument) const;
@@ -124,10 +140,14 @@ private:
     void SetDocumentOfSlot(int slot, QoReferenceCounted* document);
 
 protected:
-    int32_t GetOrigin() const { return rare != nullptr ? rare->origin : OriginSpecified; }
+    int32_t GetOrigin() const
+    {
+        const Rare* held = FindRare();
+        return held != nullptr ? held->origin : OriginSpecified;
+    }
     void SetOrigin(int32_t newValue)
     {
-        if (rare != nullptr || newValue != OriginSpecified)
+        if (HasRare() || newValue != OriginSpecified)
             GetRare().origin = newValue;
     }
 };
@@ -176,7 +196,7 @@ private:
     QoSymbol* FindProperty(int32_t id, bool& isComponent, bool create) override;
     Rare* NewRare() const override { return new ElementRare; }
     ElementRare& GetElementRare() { return static_cast<ElementRare&>(GetRare()); }
-    const ElementRare* FindElementRare() const { return static_cast<const ElementRare*>(rare.get()); }
+    const ElementRare* FindElementRare() const { return static_cast<const ElementRare*>(FindRare()); }
 };
 
 class QoXMLValInfoset_AttributePSVIImpl final : public QoXMLValInfoset_PSVIImpl

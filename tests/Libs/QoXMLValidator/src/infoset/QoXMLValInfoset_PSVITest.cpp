@@ -385,7 +385,9 @@ TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre
     const QoSymbol none;
     struct Step
     {
-        int slot; // declaration 0, type definition 1, member type definition 2
+        // declaration 0, type definition 1, member type definition 2; 3 sets what only the rarely
+        // used record holds (an element's nil flag, an attribute's defaulted origin)
+        int slot;
         const QoSymbol* document;
     };
     struct Row
@@ -407,6 +409,10 @@ TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre
         {"type replaced by a built-in, then by another", false, {{0, &second}, {1, &second}, {1, &none}, {1, &first}}},
         {"member type beside a built-in type", true, {{0, &first}, {1, &none}, {2, &second}}},
         {"all three apart", false, {{0, &first}, {1, &second}, {2, &first}, {0, &second}}},
+        {"nil after one document", true, {{0, &first}, {1, &first}, {3, nullptr}}},
+        {"defaulted after a built-in type", false, {{0, &first}, {1, &none}, {3, nullptr}}},
+        {"nil first, then a built-in type replaced", true, {{3, nullptr}, {0, &second}, {1, &none}, {1, &second}}},
+        {"defaulted between two documents", false, {{0, &first}, {3, nullptr}, {1, &second}, {0, &second}}},
     };
     const int declarationIds[2] = {QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
                                    QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration};
@@ -435,8 +441,34 @@ TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre
                 EXPECT_EQ(CountIn(store, *d), named * times) << row.what << ", " << when;
             }
         };
+        bool rareSet = false;
+        auto setRare = [&](QoSymbol& target) {
+            if (row.element)
+                SetElementPSVIFlag(target, QoXMLValInfoset_ElementPSVIImpl::PropertyNil, true);
+            else
+                SetAttributePSVIInt(target, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
+                                    QoXMLValInfoset_PSVIImpl::OriginDefaulted);
+        };
+        auto expectRare = [&](QoSymbol& target, const char* when) {
+            if (!rareSet)
+                return;
+            if (row.element)
+                EXPECT_TRUE(Record(target)->GetFlagProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyNil))
+                    << row.what << ", " << when;
+            else
+                EXPECT_EQ(Record(target)->GetIntProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin),
+                          QoXMLValInfoset_PSVIImpl::OriginDefaulted)
+                    << row.what << ", " << when;
+        };
         for (const Step& step : row.steps)
         {
+            if (step.slot == 3)
+            {
+                setRare(record);
+                rareSet = true;
+                expect(1, "rare record made");
+                continue;
+            }
             components[step.slot] = MakeComponent(*step.document);
             if (row.element)
                 SetElementPSVIProperty(record, ids[step.slot], components[step.slot], item);
@@ -447,6 +479,7 @@ TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre
         }
         for (int slot = 0; slot < 3; ++slot)
             EXPECT_TRUE(Record(record)->GetProperty(ids[slot]).IsSame(components[slot])) << row.what;
+        expectRare(record, "set");
         AttachPSVI(item, record);
         expect(2, "attached");
         ResetPSVI(item, false);
@@ -458,6 +491,11 @@ TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre
         for (int slot = 0; slot < 3; ++slot)
             if (fields[slot])
                 impl->SetFirstComponent(slot, components[slot], nullptr);
+        if (rareSet)
+            setRare(fresh);
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_TRUE(impl->GetProperty(ids[slot]).IsSame(components[slot])) << row.what << ", fresh";
+        expectRare(fresh, "fresh");
         AttachRecord(node, fresh, impl, true);
         expect(3, "fresh, attached");
         ResetPSVI(item, false);
