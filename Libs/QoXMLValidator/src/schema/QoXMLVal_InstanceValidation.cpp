@@ -1070,7 +1070,11 @@ void InstanceWalk::ValidateElementContent(QoXMLVal_ComplexTypeDefinitionImpl* ct
     ContentScratch& scratch = level.scratch;
     // The chain: the automata of the extension chain from the most distant base to the type itself.
     std::vector<QoXMLVal_ComplexTypeDefinitionImpl*>& chain = scratch.chain;
-    FillExtensionChain(ct, chain);
+    // A type that does not extend another is its chain alone, the usual case.
+    if (ct->GetDerivationMethod() != DerivationExtension)
+        chain.assign(1, ct);
+    else
+        FillExtensionChain(ct, chain);
     QoDFACursor& cursor = scratch.cursor;
     // The automata's counts as they stood before this element: only the counts move once an
     // automaton is built, so they are what is kept and put back when the content has been walked.
@@ -1289,7 +1293,7 @@ void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXML
 {
     // Held only when an error names it: the caller's symbols keep the component meanwhile.
     const auto self = [ct]() { return HoldSymbol(ct); };
-    ct->CompleteDefinition();
+    ct->CompleteDefinitionOnce();
     if (ct->IsAbstract())
         RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"1",
                              QoXMLValidatorExceptionValue(), &v, e, self());
@@ -1536,7 +1540,7 @@ void InstanceWalk::ValidateAgainstType(QoXMLData* e, const QoSymbol& type, bool 
 
 QoDFA* QoXMLVal_ComplexTypeDefinitionImpl::CompileContentAutomaton()
 {
-    CompleteDefinition();
+    CompleteDefinitionOnce();
     if (!contentAutomaton || automatonCompiled)
         return contentAutomaton.get();
     automatonCompiled = true;

@@ -53,6 +53,13 @@ public:
     // The completion of this type alone, without the local types of its content; false when it
     // was done before or the type is not resolved.
     bool CompleteOwnContent();
+    // CompleteDefinition where it has not been done yet: once done it does nothing, and the
+    // instance walk asks for it at every element of the type.
+    void CompleteDefinitionOnce()
+    {
+        if (!(phaseFlags & PhaseCompletedBase))
+            CompleteDefinition();
+    }
 
     bool IsAnyType() const;
     bool IsMixed() const { return (flags & FlagMixed) != 0; }
