@@ -248,6 +248,58 @@ AttributeTextMemo*& CurrentAttributeTexts()
 }
 using AttributeTextScope = RunMemoScope<AttributeTextMemo, &CurrentAttributeTexts>;
 
+// Whether a component is a complex or a simple type, asked of an element's type and of a complex
+// type's content at every element: the answer follows the component's class, so a run keeps it by
+// the component's address. A slot holds its component, so that no other can take the address while
+// the run goes on.
+struct TypeKindMemo
+{
+    static constexpr size_t slotBits = 8;
+    struct Slot
+    {
+        QoSymbol component;
+        QoXMLVal_ComplexTypeDefinitionImpl* complexType = nullptr;
+        QoXMLVal_SimpleTypeDefinitionImpl* simpleType = nullptr;
+    };
+    Slot slots[size_t{1} << slotBits];
+};
+thread_local TypeKindMemo* typeKinds = nullptr;
+
+TypeKindMemo*& CurrentTypeKinds()
+{
+    return typeKinds;
+}
+using TypeKindScope = RunMemoScope<TypeKindMemo, &CurrentTypeKinds>;
+
+// AsComplexType and AsSimpleType of the component at once, through the run's memo while one is in force.
+const TypeKindMemo::Slot* TypeKindsOf(const QoSymbol& component)
+{
+    QoSymbolImpl* const impl = component.GetPointer();
+    if (typeKinds == nullptr || impl == nullptr)
+        return nullptr;
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(impl)) * 0x9E3779B97F4A7C15ull;
+    TypeKindMemo::Slot& slot = typeKinds->slots[mixed >> (64 - TypeKindMemo::slotBits)];
+    if (slot.component.GetPointer() != impl)
+    {
+        slot.complexType = AsComplexType(component);
+        slot.simpleType = slot.complexType ? nullptr : AsSimpleType(component);
+        slot.component = component;
+    }
+    return &slot;
+}
+
+QoXMLVal_ComplexTypeDefinitionImpl* AsComplexTypeInRun(const QoSymbol& component)
+{
+    const TypeKindMemo::Slot* slot = TypeKindsOf(component);
+    return slot != nullptr ? slot->complexType : AsComplexType(component);
+}
+
+QoXMLVal_SimpleTypeDefinitionImpl* AsSimpleTypeInRun(const QoSymbol& component)
+{
+    const TypeKindMemo::Slot* slot = TypeKindsOf(component);
+    return slot != nullptr ? slot->simpleType : AsSimpleType(component);
+}
+
 // AttributeValueText, shared through the run's memo where the value is the text as written.
 QoSymbol AttributeText(QoXMLData* attribute)
 {
@@ -1303,7 +1355,7 @@ void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXML
         SkipChildren(e, out.summary);
         return;
     }
-    QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(ct->contentType);
+    QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleTypeInRun(ct->contentType);
     out.valueType = simple;
     if (ct->HasComplexContent() && ct->contentType.GetPointer() && !simple)
     {
@@ -1341,12 +1393,12 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
     if (!type.GetPointer())
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"1", QoXMLValidatorExceptionValue(),
                              &v, e, declaration());
-    if (QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexType(type))
+    if (QoXMLVal_ComplexTypeDefinitionImpl* ct = AsComplexTypeInRun(type))
     {
         ValidateComplex(ct, e, d, nilled, out, withRecords);
         return;
     }
-    QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleType(type);
+    QoXMLVal_SimpleTypeDefinitionImpl* simple = AsSimpleTypeInRun(type);
     if (!simple)
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"1", QoXMLValidatorExceptionValue(),
                              &v, e, declaration());
@@ -1844,6 +1896,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     const TokenComponentScope tokenComponentScope;
     const ColumnMemoScope columnMemoScope;
     const AttributeTextScope attributeTextScope;
+    const TypeKindScope typeKindScope;
     trackIDs = (runFlags & 0x200) == 0;
     validationRoot = element;
     instanceDepth = 0;
