@@ -1,6 +1,5 @@
 #include "Libs/qocore/QoHugePageChunks.h"
 
-#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -41,26 +40,16 @@ void* MapFresh(size_t length) noexcept
     return range;
 }
 
-// Has the kernel back a fresh page and zero it now. False where that failed for want of memory: the
-// page is then better left to fault in where it is used, or not at all.
-bool FaultIn(void* page) noexcept
+// Has the kernel back a fresh page and zero it now, by a write to each of its small pages (with the
+// huge page granted the first write faults in all of it). A fault takes only the lock of the page's own
+// mapping, so the pool's thread meanwhile grows its heap and maps what it needs; asking the kernel to
+// populate the range instead holds the process's map lock for the whole clearing, and every brk, mmap
+// and munmap of the pool's thread waits behind it.
+void FaultIn(void* page) noexcept
 {
-#ifdef MADV_POPULATE_WRITE
-    static bool populateKnown = true; // only the stock's thread reads and writes it
-    if (populateKnown)
-    {
-        if (madvise(page, PageBytes, MADV_POPULATE_WRITE) == 0)
-            return true;
-        if (errno != EINVAL)
-            return false;
-        populateKnown = false; // a kernel older than the advice
-    }
-#endif
-    // One write per small page; with the huge page granted the first one faults in all of it.
     auto* bytes = static_cast<volatile unsigned char*>(page);
     for (size_t at = 0; at < PageBytes; at += 4096)
         bytes[at] = 0;
-    return true;
 }
 
 // Single pages a program may ask for before the stock's thread starts: one holding no more starts none.
@@ -98,11 +87,8 @@ void* KeepStocked(void*) noexcept
             return nullptr;
         held.unlock();
         void* page = MapFresh(PageBytes);
-        if (page != nullptr && !FaultIn(page))
-        {
-            munmap(page, PageBytes);
-            page = nullptr;
-        }
+        if (page != nullptr)
+            FaultIn(page);
         held.lock();
         if (page == nullptr || stock.stopped)
         {
