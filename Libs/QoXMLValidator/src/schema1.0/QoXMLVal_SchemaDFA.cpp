@@ -790,7 +790,7 @@ void QoXMLVal_SchemaDFA::CheckLoop(const QoDFABits& first, const QoDFABits& last
         boundary.UnionWith(first);
 }
 
-const QoXMLVal_SchemaDFA::TokenFacts& QoXMLVal_SchemaDFA::FactsAt(uint32_t position)
+const QoXMLVal_SchemaDFA::TokenFacts& QoXMLVal_SchemaDFA::FindFactsAt(uint32_t position)
 {
     const QoDFAToken& token = GetTokenAt(position);
     // Made for every position at once: the positions are asked in no order.

@@ -356,7 +356,14 @@ private:
         std::u16string_view localName;
         const QoXMLVal_SchemaDFAMembers* members = nullptr;
     };
-    const TokenFacts& FactsAt(uint32_t position);
+    // The facts found before stay in line: the checks ask each position many times.
+    const TokenFacts& FactsAt(uint32_t position)
+    {
+        if (position < tokenFacts.size() && tokenFacts[position].impl == GetTokenAt(position).Get())
+            return tokenFacts[position];
+        return FindFactsAt(position);
+    }
+    const TokenFacts& FindFactsAt(uint32_t position);
     // The loop check for the usual case, with no name sets made: true when it settled that the loop
     // is not ambiguous, false (nothing charged or changed) when the full check must run.
     bool CheckLoopWithoutSets(const QoDFABits& first, uint32_t lo, uint32_t hi, uint32_t some,
