@@ -407,8 +407,42 @@ QoDFANumberTable::Slot* QoDFANumberTable::FreeSlot(uint64_t key, bool same)
     }
 }
 
+namespace
+{
+// Arrays of at most this many slots are kept for the thread's next tables, a few of them.
+constexpr size_t spareSlots = 64;
+constexpr size_t spareCount = 4;
+} // namespace
+
+std::vector<QoDFANumberTable::Slot>& QoDFANumberTable::Spare(size_t i)
+{
+    static thread_local std::vector<Slot> spares[spareCount];
+    return spares[i];
+}
+
+void QoDFANumberTable::clear()
+{
+    count = 0;
+    if (!slots.empty() && slots.size() <= spareSlots)
+        for (size_t i = 0; i < spareCount; ++i)
+            if (std::vector<Slot>& spare = Spare(i); spare.empty())
+            {
+                spare.swap(slots);
+                return;
+            }
+    std::vector<Slot>().swap(slots);
+}
+
 void QoDFANumberTable::Grow()
 {
+    if (slots.empty())
+        for (size_t i = 0; i < spareCount; ++i)
+            if (std::vector<Slot>& spare = Spare(i); !spare.empty())
+            {
+                std::fill(spare.begin(), spare.end(), Slot());
+                slots.swap(spare);
+                return;
+            }
     std::vector<Slot> old(std::max<size_t>(16, slots.size() * 2));
     old.swap(slots);
     const size_t mask = slots.size() - 1;
@@ -446,15 +480,6 @@ void QoDFAFollowSets::Clear()
     counting = false;
 }
 
-uint32_t QoDFAFollowSets::Add(QoDFABits&& set, size_t size, bool shared)
-{
-    const auto number = static_cast<uint32_t>(sets.size());
-    words += size;
-    // Made in place: a set moved in from a temporary costs its words twice.
-    sets.emplace_back(std::move(set), size, 0u, shared, false);
-    return number;
-}
-
 uint32_t QoDFAFollowSets::Intern(const QoDFABits& set)
 {
     if (set.IsEmpty())
@@ -465,7 +490,7 @@ uint32_t QoDFAFollowSets::Intern(const QoDFABits& set)
     const size_t hash = QoDFABitsHash()(set);
     if (const uint32_t known = index.Find(hash, [&](uint32_t n) { return sets[n].bits.Equals(set); }))
         return known;
-    const uint32_t number = Add(QoDFABits(set), set.Entries().size(), true);
+    const uint32_t number = Add(set, set.Entries().size(), true);
     index.Insert(hash, number);
     return number;
 }

@@ -357,11 +357,9 @@ struct QoDFABitsEqual
 class QoDFANumberTable
 {
 public:
-    void clear()
-    {
-        std::vector<Slot>().swap(slots);
-        count = 0;
-    }
+    // A small array goes to the thread's spares, for the next table's first growth: two tables
+    // are filled and emptied for every model compiled.
+    void clear();
     // The first number entered with key that accept takes, else 0.
     template <typename Accept> uint32_t Find(uint64_t key, Accept&& accept) const
     {
@@ -398,6 +396,7 @@ private:
     }
     Slot* FreeSlot(uint64_t key, bool same);
     void Grow();
+    static std::vector<Slot>& Spare(size_t i);
 
     std::vector<Slot> slots;
     size_t count = 0;
@@ -444,7 +443,15 @@ private:
         // Taken over by a set that grew from it: its number is no longer handed out.
         bool gone = false;
     };
-    uint32_t Add(QoDFABits&& set, size_t size, bool shared);
+    // Made in place, from the set given or its copy: a set moved in from a temporary costs its
+    // words twice. In line: most unions and every interned set end here.
+    template <typename Bits> uint32_t Add(Bits&& set, size_t size, bool shared)
+    {
+        const auto number = static_cast<uint32_t>(sets.size());
+        words += size;
+        sets.emplace_back(std::forward<Bits>(set), size, 0u, shared, false);
+        return number;
+    }
 
     std::vector<Set> sets;
     std::vector<uint32_t> of;

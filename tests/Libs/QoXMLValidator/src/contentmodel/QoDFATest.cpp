@@ -223,6 +223,36 @@ TEST(QoDFANumberTable, EntriesOfAKeyReplacementAndGrowth)
     EXPECT_EQ(table.Find((uint64_t(3) << 32) | 9), 0u);
 }
 
+// Small tables emptied hand their arrays to the next tables of the thread: what a table took before
+// must never be found in the one that takes its array, whichever size it had.
+TEST(QoDFANumberTable, ArraysOfEmptiedTablesCarryNothingOver)
+{
+    for (uint32_t entries : {1u, 11u, 40u, 200u})
+    {
+        SCOPED_TRACE(entries);
+        std::vector<QoDFANumberTable> tables(6);
+        for (QoDFANumberTable& table : tables)
+            for (uint32_t i = 1; i <= entries; ++i)
+                table.Insert(i, i);
+        for (QoDFANumberTable& table : tables)
+            table.clear();
+        for (size_t t = 0; t < tables.size(); ++t)
+        {
+            QoDFANumberTable& table = tables[t];
+            EXPECT_EQ(table.Find(1), 0u);
+            // Keys of the earlier entries under other numbers, and keys they never had.
+            table.Assign(1, 1000);
+            table.Insert(3, 1001);
+            for (uint32_t i = 1; i <= entries; ++i)
+            {
+                const uint32_t want = i == 1 ? 1000 : i == 3 ? 1001 : 0;
+                ASSERT_EQ(table.Find(i), want) << "key " << i << " of table " << t;
+            }
+            table.clear();
+        }
+    }
+}
+
 TEST(QoDFATable, RepeatedNamesShareAColumnAndCellWidthFollowsTheEndPosition)
 {
     DFAModel repeated("(a, a)");
