@@ -122,7 +122,7 @@ void QoDFABits::Words::swap(Words& other) noexcept
     *this = std::move(held);
 }
 
-void QoDFABits::Words::Assign(const Entry* first, const Entry* last)
+void QoDFABits::Words::AssignWider(const Entry* first, const Entry* last)
 {
     count = 0;
     append(first, last);

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 class QoDFABits
 {
@@ -38,7 +40,13 @@ public:
             }
             return *this;
         }
-        ~Words() { Release(); }
+        // In line, as the copy below: most sets are one word in the set itself, and a model's
+        // compile copies and drops tens of thousands of them.
+        ~Words()
+        {
+            if (heap)
+                std::free(heap);
+        }
 
         Entry* begin() noexcept { return Data(); }
         Entry* end() noexcept { return Data() + count; }
@@ -71,7 +79,21 @@ public:
     private:
         Entry* Data() noexcept { return heap ? heap : &inlineWord; }
         const Entry* Data() const noexcept { return heap ? heap : &inlineWord; }
-        void Assign(const Entry* first, const Entry* last);
+        void Assign(const Entry* first, const Entry* last)
+        {
+            const size_t n = size_t(last - first);
+            if (n > capacity)
+            {
+                AssignWider(first, last);
+                return;
+            }
+            if (n == 1)
+                Data()[0] = *first;
+            else if (n != 0)
+                std::memcpy(Data(), first, n * sizeof(Entry));
+            count = uint32_t(n);
+        }
+        void AssignWider(const Entry* first, const Entry* last);
         void Take(Words& other) noexcept;
         void Release() noexcept;
 

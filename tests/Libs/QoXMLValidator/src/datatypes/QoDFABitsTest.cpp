@@ -96,6 +96,30 @@ TEST(QoDFABitsOperations, AgreeWithAnOrderedSetAcrossOneAndManyWords)
         }
 }
 
+// A copy goes into the room the target already has when it fits, and takes wider room when it does
+// not: every pair of one word, many words and none, in both directions, then the target grown.
+TEST(QoDFABitsOperations, CopiesIntoRoomOfEveryForm)
+{
+    const std::set<uint32_t> forms[] = {{}, {5}, {3, 63}, {1, 70, 300, 4000}, {64, 65, 130, 700, 9000, 9001}};
+    for (const std::set<uint32_t>& from : forms)
+        for (const std::set<uint32_t>& into : forms)
+        {
+            SCOPED_TRACE(testing::Message() << from.size() << " into " << into.size());
+            const QoDFABits source = MakeBits(from);
+            QoDFABits target = MakeBits(into);
+            target = source;
+            EXPECT_EQ(BitsMembers(target), from);
+            EXPECT_TRUE(target.Equals(source));
+            target.Insert(12000);
+            std::set<uint32_t> grown = from;
+            grown.insert(12000);
+            EXPECT_EQ(BitsMembers(target), grown);
+            EXPECT_EQ(BitsMembers(source), from) << "the source is not shared";
+            QoDFABits copied(target);
+            EXPECT_EQ(BitsMembers(copied), grown);
+        }
+}
+
 TEST(QoDFABitsOperations, OrderComparesFromTheHighestWordDown)
 {
     const std::vector<std::set<uint32_t>> sets = {{}, {0}, {1}, {0, 1}, {63}, {64}, {0, 64}, {200}, {1, 200}};
