@@ -89,6 +89,51 @@ protected:
         return type ? type->explicitParticle : QoSymbol();
     }
 
+    // For a model expected to clash (value set): the ambiguity, naming value and detail through nameOf;
+    // else the least check work and substitution limits that let it pass, found by halving.
+    template <typename NameOf>
+    void ExpectClashOrLeastLimits(const std::string& content, const char* value, const char* detail, size_t work,
+                                  size_t substitutions, NameOf nameOf)
+    {
+        const QoSymbol particle = Content(content);
+        if (value)
+        {
+            QoXMLVal_SchemaDFA dfa(validator, particle);
+            try
+            {
+                dfa.Build();
+                ADD_FAILURE() << content << ": no clash";
+            }
+            catch (const QoXMLValidatorException& e)
+            {
+                EXPECT_EQ(e.kind, k_Schema_cos_nonambig) << content;
+                EXPECT_EQ(nameOf(e.value), value) << content;
+                EXPECT_EQ(nameOf(e.detail), detail) << content;
+            }
+        }
+        else
+        {
+            const auto least = [&](size_t QoXMLVal_SchemaDFALimits::*field)
+            {
+                size_t low = 0;
+                size_t high = 1 << 20;
+                while (low + 1 < high)
+                {
+                    const size_t middle = (low + high) / 2;
+                    QoXMLVal_SchemaDFALimits limits;
+                    limits.*field = middle;
+                    QoXMLVal_SchemaDFA dfa(validator, particle, limits);
+                    (Build(dfa, false).built ? high : low) = middle;
+                }
+                return high;
+            };
+            EXPECT_EQ(least(&QoXMLVal_SchemaDFALimits::checkWork), work) << content;
+            EXPECT_EQ(least(&QoXMLVal_SchemaDFALimits::substitutionExpansions), substitutions) << content;
+        }
+        validator->Reset();
+        facade.GetPendingRecords().clear();
+    }
+
     // Builds the automaton; the raised record's kind and clause, when it raises.
     // Resetting the validator releases the loaded components: automata of one schema are built
     // before it.
@@ -314,48 +359,7 @@ TEST_F(SchemaDFA, LoopChecksNameTheirParticlesAndChargeTheirWork)
         return d ? SchemaU8(d->name.c_str()) : std::string("?");
     };
     for (const Case& c : cases)
-    {
-        const QoSymbol particle = Content(c.content);
-        if (c.value)
-        {
-            QoXMLVal_SchemaDFA dfa(validator, particle);
-            try
-            {
-                dfa.Build();
-                ADD_FAILURE() << c.content << ": no clash";
-            }
-            catch (const QoXMLValidatorException& e)
-            {
-                EXPECT_EQ(e.kind, k_Schema_cos_nonambig) << c.content;
-                EXPECT_EQ(nameOf(e.value), c.value) << c.content;
-                EXPECT_EQ(nameOf(e.detail), c.detail) << c.content;
-            }
-        }
-        else
-        {
-            // The least limit that lets the model pass, found by halving.
-            const auto least = [&](size_t QoXMLVal_SchemaDFALimits::*field)
-            {
-                size_t low = 0;
-                size_t high = 1 << 20;
-                while (low + 1 < high)
-                {
-                    const size_t middle = (low + high) / 2;
-                    QoXMLVal_SchemaDFALimits limits;
-                    limits.*field = middle;
-                    QoXMLVal_SchemaDFA dfa(validator, particle, limits);
-                    (Build(dfa, false).built ? high : low) = middle;
-                }
-                return high;
-            };
-            const size_t work = least(&QoXMLVal_SchemaDFALimits::checkWork);
-            const size_t substitutions = least(&QoXMLVal_SchemaDFALimits::substitutionExpansions);
-            EXPECT_EQ(work, c.work) << c.content;
-            EXPECT_EQ(substitutions, c.substitutions) << c.content;
-        }
-        validator->Reset();
-        facade.GetPendingRecords().clear();
-    }
+        ExpectClashOrLeastLimits(c.content, c.value, c.detail, c.work, c.substitutions, nameOf);
 }
 
 // A choice of a few names is checked by comparing them, and one with wildcards, substitution groups
@@ -422,47 +426,7 @@ TEST_F(SchemaDFA, ChoiceChecksNameTheirParticlesAndChargeTheirWork)
                  : std::string("?");
     };
     for (const Case& c : cases)
-    {
-        const QoSymbol particle = Content(c.content);
-        if (c.value)
-        {
-            QoXMLVal_SchemaDFA dfa(validator, particle);
-            try
-            {
-                dfa.Build();
-                ADD_FAILURE() << c.content << ": no clash";
-            }
-            catch (const QoXMLValidatorException& e)
-            {
-                EXPECT_EQ(e.kind, k_Schema_cos_nonambig) << c.content;
-                EXPECT_EQ(nameOf(e.value), c.value) << c.content;
-                EXPECT_EQ(nameOf(e.detail), c.detail) << c.content;
-            }
-        }
-        else
-        {
-            const auto least = [&](size_t QoXMLVal_SchemaDFALimits::*field)
-            {
-                size_t low = 0;
-                size_t high = 1 << 20;
-                while (low + 1 < high)
-                {
-                    const size_t middle = (low + high) / 2;
-                    QoXMLVal_SchemaDFALimits limits;
-                    limits.*field = middle;
-                    QoXMLVal_SchemaDFA dfa(validator, particle, limits);
-                    (Build(dfa, false).built ? high : low) = middle;
-                }
-                return high;
-            };
-            const size_t work = least(&QoXMLVal_SchemaDFALimits::checkWork);
-            const size_t substitutions = least(&QoXMLVal_SchemaDFALimits::substitutionExpansions);
-            EXPECT_EQ(work, c.work) << c.content;
-            EXPECT_EQ(substitutions, c.substitutions) << c.content;
-        }
-        validator->Reset();
-        facade.GetPendingRecords().clear();
-    }
+        ExpectClashOrLeastLimits(c.content, c.value, c.detail, c.work, c.substitutions, nameOf);
 }
 
 TEST_F(SchemaDFA, TreeCountersAndTheCounterFlag)
