@@ -89,12 +89,41 @@ protected:
         return type ? type->explicitParticle : QoSymbol();
     }
 
-    // For a model expected to clash (value set): the ambiguity, naming value and detail through nameOf;
-    // else the least check work and substitution limits that let it pass, found by halving.
-    template <typename NameOf>
-    void ExpectClashOrLeastLimits(const std::string& content, const char* value, const char* detail, size_t work,
-                                  size_t substitutions, NameOf nameOf)
+    struct ModelCase
     {
+        std::string content;
+        // For a clash: the names of the value's and the detail's declarations (or "*" for a
+        // wildcard); else the least check work and substitution limits that let it pass.
+        const char* value;
+        const char* detail;
+        size_t work;
+        size_t substitutions;
+    };
+
+    // The declaration's name of a particle, "*" for a wildcard, with its maxOccurs past 1 when asked.
+    static std::string ParticleName(const QoSymbol& particle, bool withMaxOccurs)
+    {
+        const QoXMLVal_ParticleImpl* p = AsParticle(particle);
+        if (!p)
+            return "?";
+        if (AsWildcard(p->term))
+            return "*";
+        const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term);
+        if (!d)
+            return "?";
+        return SchemaU8(d->name.c_str()) +
+               (withMaxOccurs && p->maxOccurs > 1 ? std::to_string(p->maxOccurs) : "");
+    }
+
+    // For a model expected to clash (value set): the ambiguity, naming value and detail; else the
+    // least check work and substitution limits that let it pass, found by halving.
+    void ExpectClashOrLeastLimits(const ModelCase& c, bool withMaxOccurs)
+    {
+        const std::string& content = c.content;
+        const char* value = c.value;
+        const char* detail = c.detail;
+        const auto nameOf = [withMaxOccurs](const QoSymbol& particle)
+        { return ParticleName(particle, withMaxOccurs); };
         const QoSymbol particle = Content(content);
         if (value)
         {
@@ -127,8 +156,8 @@ protected:
                 }
                 return high;
             };
-            EXPECT_EQ(least(&QoXMLVal_SchemaDFALimits::checkWork), work) << content;
-            EXPECT_EQ(least(&QoXMLVal_SchemaDFALimits::substitutionExpansions), substitutions) << content;
+            EXPECT_EQ(least(&QoXMLVal_SchemaDFALimits::checkWork), c.work) << content;
+            EXPECT_EQ(least(&QoXMLVal_SchemaDFALimits::substitutionExpansions), c.substitutions) << content;
         }
         validator->Reset();
         facade.GetPendingRecords().clear();
@@ -304,17 +333,7 @@ TEST_F(SchemaDFA, LoopChecksNameTheirParticlesAndChargeTheirWork)
     for (int i = 0; i < 40; ++i)
         many += "<xs:element name='e" + std::to_string(i) + "'/>";
     many += "</xs:choice>";
-    struct Case
-    {
-        std::string content;
-        // For a clash: the names of the value's and the detail's declarations (or "*" for a
-        // wildcard); else the least check work and substitution limits that let it pass.
-        const char* value;
-        const char* detail;
-        size_t work;
-        size_t substitutions;
-    };
-    const Case cases[] = {
+    const ModelCase cases[] = {
         {"<xs:sequence><xs:element ref='t:a' minOccurs='0' maxOccurs='3'/><xs:element ref='t:b'/>"
          "<xs:element ref='t:c' maxOccurs='2'/><xs:element ref='t:a' minOccurs='0'/></xs:sequence>",
          nullptr, nullptr, 13, 1},
@@ -348,18 +367,8 @@ TEST_F(SchemaDFA, LoopChecksNameTheirParticlesAndChargeTheirWork)
          "*", 0, 0},
         {"<xs:sequence>" + many + "<xs:element name='e39'/></xs:sequence>", "e39", "e39", 0, 0},
     };
-    const auto nameOf = [](const QoSymbol& particle)
-    {
-        const QoXMLVal_ParticleImpl* p = AsParticle(particle);
-        if (!p)
-            return std::string("?");
-        if (AsWildcard(p->term))
-            return std::string("*");
-        const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term);
-        return d ? SchemaU8(d->name.c_str()) : std::string("?");
-    };
-    for (const Case& c : cases)
-        ExpectClashOrLeastLimits(c.content, c.value, c.detail, c.work, c.substitutions, nameOf);
+    for (const ModelCase& c : cases)
+        ExpectClashOrLeastLimits(c, false);
 }
 
 // A choice of a few names is checked by comparing them, and one with wildcards, substitution groups
@@ -377,17 +386,7 @@ TEST_F(SchemaDFA, ChoiceChecksNameTheirParticlesAndChargeTheirWork)
             text += "<xs:element name='e" + std::to_string(again) + "' maxOccurs='2'/>";
         return text + "</xs:choice>";
     };
-    struct Case
-    {
-        std::string content;
-        // For a clash: the value's and the detail's declaration names, with the maxOccurs of a
-        // particle that has one past 1 (or "*" for a wildcard); else the least limits.
-        const char* value;
-        const char* detail;
-        size_t work;
-        size_t substitutions;
-    };
-    const Case cases[] = {
+    const ModelCase cases[] = {
         {"<xs:choice><xs:element ref='t:a'/><xs:element ref='t:b'/><xs:element ref='t:c'/></xs:choice>",
          nullptr, nullptr, 4, 1},
         // One local name in two namespaces.
@@ -414,19 +413,8 @@ TEST_F(SchemaDFA, ChoiceChecksNameTheirParticlesAndChargeTheirWork)
          "</xs:choice>",
          "a2", "a", 0, 0},
     };
-    const auto nameOf = [](const QoSymbol& particle)
-    {
-        const QoXMLVal_ParticleImpl* p = AsParticle(particle);
-        if (!p)
-            return std::string("?");
-        if (AsWildcard(p->term))
-            return std::string("*");
-        const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(p->term);
-        return d ? SchemaU8(d->name.c_str()) + (p->maxOccurs > 1 ? std::to_string(p->maxOccurs) : "")
-                 : std::string("?");
-    };
-    for (const Case& c : cases)
-        ExpectClashOrLeastLimits(c.content, c.value, c.detail, c.work, c.substitutions, nameOf);
+    for (const ModelCase& c : cases)
+        ExpectClashOrLeastLimits(c, true);
 }
 
 TEST_F(SchemaDFA, TreeCountersAndTheCounterFlag)
