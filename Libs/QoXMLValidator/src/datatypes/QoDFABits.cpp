@@ -128,17 +128,6 @@ void QoDFABits::Words::AssignWider(const Entry* first, const Entry* last)
     append(first, last);
 }
 
-void QoDFABits::Words::Take(Words& other) noexcept
-{
-    heap = other.heap;
-    count = other.count;
-    capacity = other.capacity;
-    inlineWord = other.inlineWord;
-    other.heap = nullptr;
-    other.count = 0;
-    other.capacity = 1;
-}
-
 void QoDFABits::Words::Release() noexcept
 {
     std::free(heap);
@@ -191,7 +180,7 @@ size_t QoDFABits::FindOrInsertWord(uint32_t base)
     return size_t(it - entries.begin());
 }
 
-void QoDFABits::Insert(uint32_t position)
+void QoDFABits::InsertWord(uint32_t position)
 {
     const uint32_t base = position & ~qoDFABitsMask;
     size_t index;
@@ -205,7 +194,7 @@ void QoDFABits::Insert(uint32_t position)
     entries[index].bits |= uint64_t(1) << (position & qoDFABitsMask);
 }
 
-void QoDFABits::UnionWith(const QoDFABits& other)
+void QoDFABits::UnionWords(const QoDFABits& other)
 {
     if (this == &other)
         return;
@@ -283,7 +272,7 @@ void QoDFABits::Subtract(const QoDFABits& other)
     entries.swap(out);
 }
 
-bool QoDFABits::Equals(const QoDFABits& other) const
+bool QoDFABits::EqualsWords(const QoDFABits& other) const
 {
     size_t p = 0, q = 0;
     for (;;)

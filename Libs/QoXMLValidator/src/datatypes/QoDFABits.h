@@ -94,7 +94,17 @@ public:
             count = uint32_t(n);
         }
         void AssignWider(const Entry* first, const Entry* last);
-        void Take(Words& other) noexcept;
+        // In line: every set moved into a follow set or a counter record passes here.
+        void Take(Words& other) noexcept
+        {
+            heap = other.heap;
+            count = other.count;
+            capacity = other.capacity;
+            inlineWord = other.inlineWord;
+            other.heap = nullptr;
+            other.count = 0;
+            other.capacity = 1;
+        }
         void Release() noexcept;
 
         Entry* heap = nullptr;
@@ -133,13 +143,47 @@ public:
     static const QoDFABits& GetEmpty();
 
     bool Contains(uint32_t position) const;
-    void Insert(uint32_t position);
+    // In line where the set is empty or the position falls in its last word: a leaf's set and the
+    // sets built in position order take no search.
+    void Insert(uint32_t position)
+    {
+        const uint32_t base = position & ~uint32_t{63};
+        const uint64_t bit = uint64_t(1) << (position & 63);
+        if (entries.empty())
+            entries.push_back({base, bit});
+        else if (entries.back().base == base)
+            entries.back().bits |= bit;
+        else
+            InsertWord(position);
+    }
     size_t FindOrInsertWord(uint32_t base);
-    void UnionWith(const QoDFABits& other);
+    // In line where the other set is one word that this set is empty of or holds alone: the
+    // follow sets and first and last sets of a small model are all such unions.
+    void UnionWith(const QoDFABits& other)
+    {
+        if (other.entries.size() == 1 &&
+            (entries.empty() || (entries.size() == 1 && entries.front().base == other.entries.front().base)))
+        {
+            if (entries.empty())
+                entries.push_back(other.entries.front());
+            else
+                entries.front().bits |= other.entries.front().bits;
+            return;
+        }
+        UnionWords(other);
+    }
     void Remove(uint32_t position);
     void IntersectWith(const QoDFABits& other);
     void Subtract(const QoDFABits& other);
-    bool Equals(const QoDFABits& other) const;
+    // Two sets of one word each, as most of a model's are, are compared in line.
+    bool Equals(const QoDFABits& other) const
+    {
+        if (entries.size() == 1 && other.entries.size() == 1 && entries.front().bits != 0 &&
+            other.entries.front().bits != 0)
+            return entries.front().base == other.entries.front().base &&
+                   entries.front().bits == other.entries.front().bits;
+        return EqualsWords(other);
+    }
     bool Less(const QoDFABits& other) const;
     // Positioned on the first member; the set must not change while it runs.
     Iterator NewIterator() const;
@@ -164,5 +208,9 @@ public:
     }
 
 private:
+    void InsertWord(uint32_t position);
+    void UnionWords(const QoDFABits& other);
+    bool EqualsWords(const QoDFABits& other) const;
+
     Words entries;
 };
