@@ -23,6 +23,93 @@ bool QoDFATokenImpl::Overlaps(const QoDFATokenImpl& other) const
 
 // ---- nodes ----
 
+namespace
+{
+// The thread's kept node blocks, by size in steps of blockStep bytes. Plain data, so that a node
+// dropped while the thread ends (after the keeper below has gone) still finds it, closed.
+struct NodeBlocks
+{
+    static constexpr size_t blockStep = 16;
+    static constexpr size_t sizes = 8;
+    struct Block
+    {
+        Block* next;
+    };
+    Block* heads[sizes];
+    size_t counts[sizes];
+    bool opened;
+    bool closed;
+};
+thread_local NodeBlocks nodeBlocks = {};
+
+// Gives the kept blocks back to the heap when the thread ends; from then on nodes go straight to
+// the heap.
+struct NodeBlockKeeper
+{
+    ~NodeBlockKeeper()
+    {
+        nodeBlocks.closed = true;
+        for (size_t i = 0; i < NodeBlocks::sizes; ++i)
+            while (NodeBlocks::Block* block = nodeBlocks.heads[i])
+            {
+                nodeBlocks.heads[i] = block->next;
+                ::operator delete(block);
+            }
+        std::fill(std::begin(nodeBlocks.counts), std::end(nodeBlocks.counts), size_t(0));
+    }
+};
+
+size_t NodeSizeOf(size_t size)
+{
+    return (size + NodeBlocks::blockStep - 1) / NodeBlocks::blockStep;
+}
+} // namespace
+
+void* QoDFANode::operator new(size_t size)
+{
+    const size_t steps = NodeSizeOf(size);
+    if (steps == 0 || steps > NodeBlocks::sizes)
+        return ::operator new(size);
+    NodeBlocks& kept = nodeBlocks;
+    if (NodeBlocks::Block* block = kept.heads[steps - 1])
+    {
+        kept.heads[steps - 1] = block->next;
+        --kept.counts[steps - 1];
+        return block;
+    }
+    // Of the full step, so that the block may be kept and handed to any node of its step.
+    return ::operator new(steps* NodeBlocks::blockStep);
+}
+
+void QoDFANode::operator delete(void* block, size_t size) noexcept
+{
+    const size_t steps = NodeSizeOf(size);
+    NodeBlocks& kept = nodeBlocks;
+    if (steps == 0 || steps > NodeBlocks::sizes || kept.closed || kept.counts[steps - 1] >= keptBlocks)
+    {
+        ::operator delete(block);
+        return;
+    }
+    if (!kept.opened)
+    {
+        // Made on the thread's first kept block, so that it is destroyed when the thread ends.
+        static thread_local NodeBlockKeeper keeper;
+        kept.opened = true;
+    }
+    auto* node = static_cast<NodeBlocks::Block*>(block);
+    node->next = kept.heads[steps - 1];
+    kept.heads[steps - 1] = node;
+    ++kept.counts[steps - 1];
+}
+
+size_t QoDFANode::KeptBlockCount()
+{
+    size_t total = 0;
+    for (const size_t count : nodeBlocks.counts)
+        total += count;
+    return total;
+}
+
 void QoDFAGroupNode::AddChild(QoDFANode* node)
 {
     if (node == nullptr)

@@ -191,6 +191,15 @@ public:
     QoDFANode(const QoDFANode&) = delete;
     QoDFANode& operator=(const QoDFANode&) = delete;
     virtual ~QoDFANode() = default;
+    // A schema's models make and drop their trees one after another, tens of nodes each: the blocks
+    // of a dropped tree are kept by the thread for the next one instead of going back to the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
+    // Blocks of each size the thread keeps at most; past it, a dropped node's block goes back to
+    // the heap.
+    static constexpr size_t keptBlocks = 1024;
+    // The blocks the thread keeps now, of all sizes.
+    static size_t KeptBlockCount();
     virtual QoDFANode* GetFirstChild() const { return nullptr; }
     virtual QoDFANode* GetLastChild() const { return nullptr; }
     virtual bool IsNullable() const = 0;

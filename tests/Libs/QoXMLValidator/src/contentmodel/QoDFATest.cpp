@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
@@ -153,6 +154,92 @@ TEST(QoDFAConstruction, PositionsFollowSetsAndEnteredCounters)
     QoDFABits initial;
     nullable.automaton->GetInitialPositions(initial);
     EXPECT_EQ(DFAMembers(initial), (std::vector<uint32_t>{1, 2}));
+}
+
+namespace
+{
+// A leaf of at least Size bytes, to reach each step of the kept node blocks.
+template <size_t Size> class DFASizedNode : public QoDFALeafNode
+{
+public:
+    DFASizedNode() : QoDFALeafNode(1, QoDFAToken()) { pad[0] = 1; }
+    unsigned char pad[Size > sizeof(QoDFALeafNode) ? Size - sizeof(QoDFALeafNode) : 1];
+};
+} // namespace
+
+// Dropped nodes' blocks are kept by the thread and handed to the next node of their size step, up
+// to a bound per step; nodes too large for a step, and nodes dropped as a thread ends, go to the heap.
+TEST(QoDFANodeBlocks, ReuseBySizeStepBoundAndThreads)
+{
+    using Small = DFASizedNode<64>;
+    using SameStep = DFASizedNode<60>;
+    using Larger = DFASizedNode<100>;
+    using Huge = DFASizedNode<400>;
+    static_assert(sizeof(Small) > 48 && sizeof(Small) <= 64 && sizeof(SameStep) > 48);
+    static_assert(sizeof(Larger) > 64 && sizeof(Huge) > 128);
+
+    // The block of a dropped node comes back to the next node of its step, last dropped first.
+    QoDFANode* first = new Small();
+    QoDFANode* second = new Small();
+    const void* firstBlock = first;
+    const void* secondBlock = second;
+    delete first;
+    delete second;
+    const size_t kept = QoDFANode::KeptBlockCount();
+    std::unique_ptr<QoDFANode> again(new SameStep());
+    EXPECT_EQ(static_cast<const void*>(again.get()), secondBlock);
+    std::unique_ptr<QoDFANode> larger(new Larger());
+    EXPECT_NE(static_cast<const void*>(larger.get()), firstBlock);
+    std::unique_ptr<QoDFANode> third(new Small());
+    EXPECT_EQ(static_cast<const void*>(third.get()), firstBlock);
+    EXPECT_EQ(QoDFANode::KeptBlockCount(), kept - 2);
+
+    // Huge nodes are not kept.
+    const size_t before = QoDFANode::KeptBlockCount();
+    delete new Huge();
+    EXPECT_EQ(QoDFANode::KeptBlockCount(), before);
+
+    // Past the bound of a step, blocks go back to the heap: the count stops at the bound.
+    std::vector<QoDFANode*> many;
+    for (size_t i = 0; i < QoDFANode::keptBlocks + 40; ++i)
+        many.push_back(new Larger());
+    for (QoDFANode* node : many)
+        delete node;
+    const size_t full = QoDFANode::KeptBlockCount();
+    delete new Larger();
+    delete larger.release();
+    EXPECT_EQ(QoDFANode::KeptBlockCount(), full);
+    many.clear();
+    for (size_t i = 0; i < QoDFANode::keptBlocks; ++i)
+        many.push_back(new Larger());
+    EXPECT_EQ(QoDFANode::KeptBlockCount(), full - QoDFANode::keptBlocks);
+    for (QoDFANode* node : many)
+        delete node;
+
+    // A node made on one thread may be dropped on another, whose kept blocks go to the heap when
+    // it ends (a leak or a double release shows under the sanitizers).
+    QoDFANode* crossing = new Small();
+    std::thread(
+        [&]
+        {
+            delete crossing;
+            EXPECT_EQ(QoDFANode::KeptBlockCount(), 1u);
+            std::vector<std::unique_ptr<QoDFANode>> local;
+            for (int i = 0; i < 100; ++i)
+                local.emplace_back(new Small());
+        })
+        .join();
+
+    // A model's tree reuses the blocks of the tree dropped before it.
+    {
+        DFAModel model("((a | b)+, c, (d, e)*)");
+        ASSERT_NE(model.automaton->GetRoot(), nullptr);
+    }
+    const size_t afterTree = QoDFANode::KeptBlockCount();
+    DFAModel model("((a | b)+, c, (d, e)*)");
+    EXPECT_LT(QoDFANode::KeptBlockCount(), afterTree);
+    model.Compile();
+    EXPECT_EQ(DFAWalk(*model.automaton, {"a", "b", "c", "d", "e"}), DFAVerdict::Accepted);
 }
 
 // Handles count their token's references: assigning the token a handle already holds, or the
