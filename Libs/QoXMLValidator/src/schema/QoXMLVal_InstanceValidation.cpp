@@ -698,28 +698,25 @@ void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_Attribute
 {
     using Record = QoXMLValInfoset_AttributePSVIImpl;
     const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(attribute);
-    QoSymbol record;
     QoXMLVal_SimpleTypeDefinitionImpl* type = declaration ? declaration->GetType() : nullptr;
-    SetAttributePSVIInt(record, Record::PropertyOrigin, QoXMLValInfoset_PSVIImpl::OriginSpecified);
-    // The first write made the record: the others go to it directly. Its components are counted in
-    // the store when it is attached.
-    auto* impl = static_cast<Record*>(record.GetPointer());
+    // Made here, of the attribute record's class, so that every write goes to the record itself; a
+    // fresh record has the origin of an attribute in the document already. Its components are counted
+    // in the store when it is attached.
+    auto* impl = new Record();
+    QoSymbol record;
+    record._SetImpl(impl);
     QoXMLData* node = item.GetNode();
-    if (declaration && impl)
-        impl->SetFirstComponent(0, HoldSymbol(declaration), nullptr);
     if (type)
     {
-        if (impl)
-            impl->SetFirstComponent(1, declaration->typeDefinition, nullptr);
+        impl->SetFirstDeclarationAndType(HoldSymbol(declaration), declaration->typeDefinition);
         QoSymbol member;
-        SetAttributePSVIProperty(record, Record::PropertyValue, NormalizedValue(type, text, &member), item);
-        if (member.GetPointer() && impl)
+        impl->SetProperty(Record::PropertyValue, NormalizedValue(type, text, &member), item);
+        if (member.GetPointer())
             impl->SetFirstComponent(2, member, nullptr);
     }
-    if (impl)
-        AttachRecord(node, record, impl, true);
-    else
-        AttachPSVI(item, record);
+    else if (declaration)
+        impl->SetFirstComponent(0, HoldSymbol(declaration), nullptr);
+    AttachRecord(node, record, impl, true);
 }
 
 void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXMLData* e,
