@@ -563,11 +563,17 @@ private:
     // matched: the declaration's element declaration when the caller has it.
     void Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords,
                 QoXMLVal_ElementDeclarationImpl* matched = nullptr);
-    // text is the attribute's value as AttributeValueText reads it.
+    // text is the attribute's value as AttributeValueText reads it; type is the declaration's.
     void WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration,
-                              const QoSymbol& text);
-    void TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeDefinitionImpl* type,
+                              QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& text);
+    // The component is held only when an error names it.
+    void TrackIdValues(QoSymbolImpl* component, QoXMLVal_SimpleTypeDefinitionImpl* type,
                        const QoSymbol& value, QoXMLData* item);
+    void TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeDefinitionImpl* type,
+                       const QoSymbol& value, QoXMLData* item)
+    {
+        TrackIdValues(component.GetPointer(), type, value, item);
+    }
     // An attribute without a type (skipped, or not found by a lax wildcard) has none for the
     // constraints either; the xsi attributes are read as anySimpleType.
     void NoteAttributeValue(ElementOutcome& out, QoXMLData* attribute, QoXMLVal_SimpleTypeDefinitionImpl* type,
@@ -608,7 +614,7 @@ void InstanceWalk::SkipChildren(QoXMLData* e, ChildSummary& summary)
     }
 }
 
-void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeDefinitionImpl* type,
+void InstanceWalk::TrackIdValues(QoSymbolImpl* component, QoXMLVal_SimpleTypeDefinitionImpl* type,
                                  const QoSymbol& value, QoXMLData* item)
 {
     if (!type || !v.IsTrackingIDs() || !v.GetValidationRoot())
@@ -632,7 +638,7 @@ void InstanceWalk::TrackIdValues(const QoSymbol& component, QoXMLVal_SimpleTypeD
             RaiseValidationError(
                 k_Schema_cvc_id, u"Libs\\QoXMLValidator\\src\\schema1.0\\QoXMLVal_SchemaComponentImpl",
                 __LINE__, u"2", QoXMLValidatorExceptionValue::Make(QoSymbol(text), QoSymbol()), &v, item,
-                component);
+                HoldSymbol(component));
     }
     else if (kind == QoXMLVal_SimpleTypeDefinitionImpl::IdKindIDREFS)
     {
@@ -694,11 +700,10 @@ void InstanceWalk::EndIdentityConstraints(QoXMLData* e, const QoSymbol& declarat
 }
 
 void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration,
-                                        const QoSymbol& text)
+                                        QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& text)
 {
     using Record = QoXMLValInfoset_AttributePSVIImpl;
     const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromAttributeNode(attribute);
-    QoXMLVal_SimpleTypeDefinitionImpl* type = declaration ? declaration->GetType() : nullptr;
     // Made here, of the attribute record's class, so that every write goes to the record itself; a
     // fresh record has the origin of an attribute in the document already. Its components are counted
     // in the store when it is attached.
@@ -782,12 +787,13 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                     QoXMLValidatorExceptionValue::Make(elementItem(), ItemSymbol(attribute)), &v, e, self()));
                 throw;
             }
+            QoXMLVal_SimpleTypeDefinitionImpl* const type = declaration->GetType();
             if (withRecords)
             {
-                WriteAttributeRecord(attribute, declaration, text);
-                TrackIdValues(HoldSymbol(declaration), declaration->GetType(), text, attribute);
+                WriteAttributeRecord(attribute, declaration, type, text);
+                TrackIdValues(declaration, type, text, attribute);
             }
-            NoteAttributeValue(out, attribute, declaration->GetType(), false);
+            NoteAttributeValue(out, attribute, type, false);
             continue;
         }
         bool prohibited = false;
@@ -839,12 +845,13 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
                                                        self()));
             throw;
         }
+        QoXMLVal_SimpleTypeDefinitionImpl* const type = found->GetType();
         if (withRecords)
         {
-            WriteAttributeRecord(attribute, found, text);
-            TrackIdValues(global, found->GetType(), text, attribute);
+            WriteAttributeRecord(attribute, found, type, text);
+            TrackIdValues(global.GetPointer(), type, text, attribute);
         }
-        NoteAttributeValue(out, attribute, found->GetType(), false);
+        NoteAttributeValue(out, attribute, type, false);
     }
 
     // Required uses first, then the defaults of the absent optional ones.
