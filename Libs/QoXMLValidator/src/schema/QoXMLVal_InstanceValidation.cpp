@@ -202,6 +202,10 @@ struct AttributeTextMemo
         QoSymbol value;
         // The declaration the value was found valid for in this run, or null.
         const QoXMLVal_AttributeDeclarationImpl* validFor = nullptr;
+        // The schema normalized value for the last type that asked (never a union: its member goes
+        // with the value), or null.
+        const QoXMLVal_SimpleTypeDefinitionImpl* normalizedFor = nullptr;
+        QoSymbol normalized;
     };
     Slot slots[slotCount];
     // Whether a declaration's verdicts hold for the value alone (VerdictOfValueAlone), found once
@@ -319,6 +323,8 @@ QoSymbol AttributeText(QoXMLData* attribute)
         slot.text = text;
         slot.value = value;
         slot.validFor = nullptr;
+        slot.normalizedFor = nullptr;
+        slot.normalized = QoSymbol();
     }
     return value;
 }
@@ -499,6 +505,24 @@ QoSymbol NormalizedValue(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol
     if (type->GetVariety() != VarietyList && type->GetVariety() != VarietyUnion && type->CollapsesAsPrimitive())
         return NormalizeWhiteSpace(text, WhiteSpaceCollapse);
     return type->NormalizeValue(text, true);
+}
+
+// NormalizedValue of an attribute's text, kept in the text's memo slot: a repeated value is normalized
+// once per type. A union's is found each time, for its member.
+QoSymbol NormalizedAttributeValue(const QoXMLData* attribute, QoXMLVal_SimpleTypeDefinitionImpl* type,
+                                  const QoSymbol& text, QoSymbol* member)
+{
+    if (type->GetVariety() != VarietyUnion)
+        if (AttributeTextMemo::Slot* slot = TextSlot(attribute, text))
+        {
+            if (slot->normalizedFor != type)
+            {
+                slot->normalized = NormalizedValue(type, text);
+                slot->normalizedFor = type;
+            }
+            return slot->normalized;
+        }
+    return NormalizedValue(type, text, member);
 }
 
 // What validating one element found, for its record.
@@ -715,7 +739,8 @@ void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_Attribute
     {
         impl->SetFirstDeclarationAndType(HoldSymbol(declaration), declaration->typeDefinition);
         QoSymbol member;
-        impl->SetProperty(Record::PropertyValue, NormalizedValue(type, text, &member), item);
+        impl->SetProperty(Record::PropertyValue, NormalizedAttributeValue(attribute, type, text, &member),
+                          item);
         if (member.GetPointer())
             impl->SetFirstComponent(2, member, nullptr);
     }

@@ -617,6 +617,84 @@ TEST_F(InstanceValidation, RecordValuesAreNormalizedAsThePrimitiveOrTheFacetSays
     EXPECT_EQ(SchemaU8(str->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyValue).c_str()), " c  d ");
 }
 
+// A value written by many attributes is normalized for each attribute's own type, whichever type met
+// it first, and a union's still names its member. More texts than the run has slots for take over
+// each other's (met first by the type that met the text before them), and a second run over the same
+// tree finds the same records.
+TEST_F(InstanceValidation, ARepeatedAttributeValueIsNormalizedForEachType)
+{
+    const std::string records =
+        "<xs:simpleType name='U'><xs:union memberTypes='xs:int xs:token'/></xs:simpleType>"
+        "<xs:simpleType name='L'><xs:list itemType='xs:NMTOKEN'/></xs:simpleType>"
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='p' maxOccurs='unbounded'><xs:complexType>"
+        "<xs:attribute name='s' type='xs:string'/><xs:attribute name='k' type='xs:token'/>"
+        "<xs:attribute name='u' type='t:U'/><xs:attribute name='l' type='t:L'/>"
+        "</xs:complexType></xs:element></xs:sequence></xs:complexType></xs:element>";
+    // Odd values are numbers (the union's int), even ones two words (its token).
+    const int count = 700;
+    const auto written = [](int i)
+    { return i % 2 ? " " + std::to_string(i) + " " : " w  " + std::to_string(i) + " "; };
+    const auto collapsed = [](int i) { return i % 2 ? std::to_string(i) : "w " + std::to_string(i); };
+    // Each value under the token type alone, then under all four types, then again in the other order.
+    std::vector<std::pair<int, std::string>> elements;
+    for (int i = 0; i < count; ++i)
+        elements.emplace_back(i, "k");
+    for (int i = 0; i < count; ++i)
+        elements.emplace_back(i, "skul");
+    for (int i = count - 1; i >= 0; --i)
+        elements.emplace_back(i, "luks");
+    std::string text = "<r xmlns='urn:t'>";
+    for (const auto& [i, names] : elements)
+    {
+        text += "<p";
+        for (const char name : names)
+            text += std::string(" ") + name + "='" + written(i) + "'";
+        text += "/>";
+    }
+    text += "</r>";
+    ASSERT_EQ(Run(records, text).kind, 0);
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+        {
+            ASSERT_EQ(Validate().kind, 0);
+        }
+        QoXMLData* root = Root();
+        ASSERT_TRUE(root);
+        size_t seen = 0;
+        for (QoXMLDataChildPos pos = root->BeginChildren(); !root->IsEnd(pos); pos = pos->next)
+        {
+            QoXMLData* p = pos->node;
+            if (!p || !p->IsElement())
+                continue;
+            ASSERT_LT(seen, elements.size());
+            const auto& [i, names] = elements[seen++];
+            for (const char name : names)
+            {
+                const std::u16string attribute(1, char16_t(name));
+                const std::string at =
+                    "run " + std::to_string(run) + " p " + std::to_string(seen) + " " + name;
+                QoSymbol record;
+                GetAttributePSVI(record, QoInfoset_InformationItem::FromAttributeNode(
+                                             p->FindAttribute(attribute.c_str())));
+                const QoXMLValInfoset_PSVIImpl* a = Record(record);
+                ASSERT_TRUE(a) << at;
+                EXPECT_EQ(SchemaU8(a->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyValue).c_str()),
+                          name == 's' ? written(i) : collapsed(i))
+                    << at;
+                EXPECT_EQ(
+                    TypeName(a->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyMemberTypeDefinition)),
+                    name != 'u' ? ""
+                    : i % 2     ? "int"
+                                : "token")
+                    << at;
+            }
+        }
+        EXPECT_EQ(seen, elements.size());
+    }
+}
+
 TEST_F(InstanceValidation, EachRunStartsWithNoNamespaceAssessed)
 {
     const std::string hinted = "<xs:element name='r'><xs:complexType><xs:sequence>"
