@@ -30,7 +30,10 @@ class QoChangeNotificationObject;
 //
 // Events are read and handed out under the lock by whoever comes first: the thread that waits on
 // the instance, a wait that is about to poll a handle, a re-arm, or a new handle. So a wait made
-// right after a change sees it, as it would on an instance of its own.
+// right after a change sees it, as it would on an instance of its own. The thread is started by the
+// first wait on a handle, since only a blocked wait needs events handed out while it blocks: a program
+// that makes handles and never waits on them (a command-line tool reading files through the store)
+// starts no thread, and the kernel keeps the events queued for the next hand-out.
 class ChangeDispatcher
 {
 public:
@@ -49,6 +52,9 @@ public:
     void Rearm(QoChangeNotificationObject& handle);
     // Hands out the events queued so far.
     void Update();
+    // Before a wait polls a handle: hands out what is queued, and starts the thread that hands out
+    // what comes while the wait blocks.
+    void PrepareWait();
     // Ends the thread when the program ends; events are then handed out only by waits, re-arms
     // and new handles.
     void Stop();
@@ -57,6 +63,7 @@ private:
     ChangeDispatcher() = default;
 
     int StartLocked();
+    void StartThreadLocked();
     void UpdateLocked();
     void DispatchLocked(const inotify_event& event);
     void Run();
@@ -83,7 +90,7 @@ public:
     int GetWaitDescriptor() const override { return fd; }
     // The handle stays signalled until it is re-armed.
     bool ConsumeSignal() override { return true; }
-    void PrepareWait() override { ChangeDispatcher::Instance().Update(); }
+    void PrepareWait() override { ChangeDispatcher::Instance().PrepareWait(); }
 
     void Signal()
     {
@@ -162,6 +169,14 @@ void ChangeDispatcher::Update()
     UpdateLocked();
 }
 
+void ChangeDispatcher::PrepareWait()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    UpdateLocked();
+    if (!thread.joinable())
+        StartThreadLocked();
+}
+
 void ChangeDispatcher::Stop()
 {
     std::thread ending;
@@ -184,33 +199,30 @@ int ChangeDispatcher::StartLocked()
     const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (fd < 0)
         return errno;
-    if (stopped)
-    {
-        // The program is ending: no thread is started that nobody would end.
-        instance = fd;
-        return 0;
-    }
-    const int stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stop < 0)
-    {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
     instance = fd;
-    stopFd = stop;
+    return 0;
+}
+
+// A thread that cannot start leaves the waits to hand out events themselves: a wait that is already
+// blocked then hears a change only at its time-out, and the next wait tries the start again.
+void ChangeDispatcher::StartThreadLocked()
+{
+    // The program is ending: no thread is started that nobody would end.
+    if (instance < 0 || stopped)
+        return;
+    if (stopFd < 0)
+    {
+        stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (stopFd < 0)
+            return;
+    }
     try
     {
         thread = std::thread(&ChangeDispatcher::Run, this);
     }
-    catch (const std::system_error& failure)
+    catch (const std::system_error&)
     {
-        ::close(stop);
-        ::close(fd);
-        instance = stopFd = -1;
-        return failure.code().value();
     }
-    return 0;
 }
 
 void ChangeDispatcher::UpdateLocked()

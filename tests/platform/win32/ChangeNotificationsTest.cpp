@@ -358,6 +358,59 @@ TEST(ChangeNotifications, HandlesMadeAndClosedFromSeveralThreads)
     EXPECT_EQ(inotifycount::InotifyWatches(), watches);
 }
 
+// The threads of this process, from its task folder.
+int ThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// A process that only makes handles runs no thread of its own for them; its first wait hears the
+// changes queued before it, and a wait that blocks hears a change made meanwhile. In a process of its
+// own, as the other tests have waited already.
+TEST(ChangeNotifications, HandlesWithoutAWaitStartNoThreadAndTheFirstWaitHearsEarlierChanges)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int code = 0;
+            {
+                TempFolder folder;
+                HANDLE notification = Watch(folder.Path().string(), StoreFilter);
+                HANDLE other = Watch(folder.Path().string(), FILE_NOTIFY_CHANGE_ATTRIBUTES);
+                if (notification == INVALID_HANDLE_VALUE || other == INVALID_HANDLE_VALUE)
+                    std::_Exit(2);
+                TempFolder::Write(folder / "before.owl", "x");
+                if (ThreadCount() != 1)
+                    code = 3;
+                // The change came before any thread or wait: a blocking wait finds it at once.
+                else if (WaitForSingleObject(notification, 10000) != WAIT_OBJECT_0)
+                    code = 4;
+                // Each handle hears only what its filter names.
+                else if (Signalled(other))
+                    code = 5;
+                else if (!FindNextChangeNotification(notification) || Signalled(notification))
+                    code = 6;
+                else
+                {
+                    std::atomic<DWORD> result{WAIT_FAILED};
+                    std::thread waiter([&] { result = WaitForSingleObject(notification, 10000); });
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    TempFolder::Write(folder / "during.owl", "x");
+                    waiter.join();
+                    if (result != WAIT_OBJECT_0)
+                        code = 7;
+                }
+                FindCloseChangeNotification(notification);
+                FindCloseChangeNotification(other);
+            }
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // The thread that hands out events ends with the program, also with handles still open and a
 // wait blocked on one: the program exits without a hang and without a sanitizer report.
 TEST(ChangeNotifications, TheProgramEndsCleanlyWithHandlesOpen)
