@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 static_assert(sizeof(QoFixedBlockPool::Chunk) == QoFixedBlockPool::ChunkHeaderBytes,
               "the chunk header is eight 8-byte fields, one cache line");
@@ -17,6 +22,87 @@ static_assert(sizeof(void*) <= QoFixedBlockPool::SegmentHeaderBytes, "a segment 
 namespace
 {
 QoFixedBlockPool* registeredPools = nullptr;
+
+// Heap chunks of 64 to 512 KB are cut from spans mapped outside the heap. The C library serves so
+// large an aligned block from its heap only while the top of the heap has room, and otherwise maps it
+// on its own, writing a header at the start of the mapping and another in front of the aligned block:
+// two pages faulted in for nothing and a system call for each chunk, more or fewer of them as the rest
+// of the program happened to leave the heap. A span is taken by one thread, so that no lock is held
+// (also not across a fork); every chunk is unmapped on its own when freed, from any thread.
+constexpr size_t SpanMinSegment = size_t{64} << 10;
+constexpr size_t SpanMaxSegment = size_t{512} << 10;
+constexpr size_t SpanBytes = size_t{1} << 20;
+constexpr int SpanSizes = std::countr_zero(SpanMaxSegment) - std::countr_zero(SpanMinSegment) + 1;
+
+bool FromSpans(size_t segmentBytes)
+{
+    return segmentBytes >= SpanMinSegment && segmentBytes <= SpanMaxSegment;
+}
+
+// The rest of the thread's current span of each segment size. Trivially destructible, so that a chunk
+// taken during the static destructors, after the thread's own, still finds it.
+struct SpanRests
+{
+    unsigned char* next[SpanSizes];
+    unsigned char* end[SpanSizes];
+};
+constinit thread_local SpanRests spanRests{};
+
+// Made with the thread's first span: the thread's end gives back what its spans have left.
+struct SpanRestRelease
+{
+    ~SpanRestRelease()
+    {
+        for (int i = 0; i < SpanSizes; ++i)
+        {
+            if (spanRests.next[i] != spanRests.end[i])
+                munmap(spanRests.next[i], static_cast<size_t>(spanRests.end[i] - spanRests.next[i]));
+            spanRests.next[i] = spanRests.end[i] = nullptr;
+        }
+    }
+};
+thread_local SpanRestRelease spanRestRelease;
+
+// A fresh span of SpanBytes at a multiple of segmentBytes, or null.
+unsigned char* MapSpan(size_t segmentBytes) noexcept
+{
+    // mmap only promises page alignment: one segment more is mapped and the ends cut off.
+    const size_t mappedBytes = SpanBytes + segmentBytes;
+    void* mapped = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto mappedStart = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t start = (mappedStart + segmentBytes - 1) & ~static_cast<uintptr_t>(segmentBytes - 1);
+    if (start > mappedStart)
+        munmap(mapped, start - mappedStart);
+    const uintptr_t end = start + SpanBytes;
+    if (mappedStart + mappedBytes > end)
+        munmap(reinterpret_cast<void*>(end), mappedStart + mappedBytes - end);
+    auto* span = reinterpret_cast<unsigned char*>(start);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check scans the heap's blocks, not mappings: the blocks' pointers to the heap count.
+    __lsan_register_root_region(span, SpanBytes);
+#endif
+    return span;
+}
+
+// A segment of segmentBytes at a multiple of its size, or null.
+void* TakeSpanSegment(size_t segmentBytes) noexcept
+{
+    const int index = std::countr_zero(segmentBytes) - std::countr_zero(SpanMinSegment);
+    if (spanRests.next[index] == spanRests.end[index])
+    {
+        unsigned char* span = MapSpan(segmentBytes);
+        if (span == nullptr)
+            return nullptr;
+        static_cast<void>(&spanRestRelease); // its destructor runs at the thread's end
+        spanRests.next[index] = span;
+        spanRests.end[index] = span + SpanBytes;
+    }
+    void* segment = spanRests.next[index];
+    spanRests.next[index] += segmentBytes;
+    return segment;
+}
 
 unsigned char* NextFree(const unsigned char* block) noexcept
 {
@@ -119,7 +205,11 @@ QoFixedBlockPool::Chunk* QoFixedBlockPool::NewChunk()
     if (chunk == nullptr)
     {
         void* memory = nullptr;
-        if (posix_memalign(&memory, segmentBytes, chunkBytes) != 0)
+        if (FromSpans(segmentBytes))
+            memory = TakeSpanSegment(segmentBytes);
+        else if (posix_memalign(&memory, segmentBytes, chunkBytes) != 0)
+            memory = nullptr;
+        if (memory == nullptr)
             return nullptr;
         chunk = static_cast<Chunk*>(memory);
     }
@@ -216,7 +306,10 @@ void QoFixedBlockPool::FreeChunk(Chunk* chunk) noexcept
     else
     {
         heldBytes -= chunkBytes;
-        std::free(chunk);
+        if (FromSpans(segmentBytes))
+            munmap(chunk, segmentBytes);
+        else
+            std::free(chunk);
     }
 }
 

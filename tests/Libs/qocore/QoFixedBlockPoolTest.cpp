@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -635,6 +636,83 @@ TEST(QoFixedBlockPool, MixedHeapAndHugeChunksFreedInEveryOrder)
 // Many small pools side by side, as the program has them (each with a handful of blocks): every
 // block is found in a chunk of its own pool, each pool holds one chunk, and frees interleaved across
 // the pools leave each pool its one chunk.
+// Chunks of 64 KB to 512 KB come from spans of a megabyte that each thread maps for itself; smaller
+// and larger ones from the heap. Across several spans, every chunk is on its boundary and clear of
+// the others, each pool's chunks go back when emptied, and a thread that ends leaves the chunks it
+// took to the pools, which go on with them on another thread.
+TEST(QoFixedBlockPool, ChunksAcrossSpansAndThreads)
+{
+    struct Case
+    {
+        size_t objectSize, blocksPerChunk, segmentBytes, chunks;
+    };
+    const Case cases[] = {
+        {64, 400, size_t{32} << 10, 6},                                       // the heap's
+        {64, 800, size_t{64} << 10, 40},                                      // two spans and a half
+        {200, 600, size_t{128} << 10, 20}, {1000, 400, size_t{512} << 10, 5}, // two segments a span
+        {1000, 800, size_t{1} << 20, 3},                                      // the heap's again
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "segment " << c.segmentBytes);
+        QoFixedBlockPool pool(c.objectSize, c.blocksPerChunk);
+        ASSERT_EQ(pool.segmentBytes, c.segmentBytes);
+        std::vector<Live> live;
+        uint32_t nextId = 0;
+        // Half of the chunks filled on a thread that then ends.
+        std::thread(
+            [&]
+            {
+                while (live.size() < pool.blocksPerChunk * (c.chunks / 2))
+                    AllocateInto(pool, live, c.objectSize, nextId);
+            })
+            .join();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(Consistent(pool, live, c.objectSize));
+        while (live.size() < pool.blocksPerChunk * c.chunks)
+            AllocateInto(pool, live, c.objectSize, nextId);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(Consistent(pool, live, c.objectSize));
+        EXPECT_EQ(pool.heldBytes, c.chunks * pool.chunkBytes);
+        std::vector<const Chunk*> chunks;
+        for (const Live& l : live)
+            chunks.push_back(pool.ChunkOf(l.p));
+        std::sort(chunks.begin(), chunks.end());
+        chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
+        ASSERT_EQ(chunks.size(), c.chunks);
+        for (size_t i = 1; i < chunks.size(); ++i)
+            EXPECT_GE(Address(chunks[i]) - Address(chunks[i - 1]), c.segmentBytes);
+
+        // Every other block freed on another thread: no chunk empties; then the rest, in turn.
+        std::thread(
+            [&]
+            {
+                for (size_t i = 0; i < live.size(); i += 2)
+                    pool.Free(live[i].p);
+            })
+            .join();
+        std::vector<Live> rest;
+        for (size_t i = 1; i < live.size(); i += 2)
+            rest.push_back(live[i]);
+        ASSERT_TRUE(Consistent(pool, rest, c.objectSize));
+        std::shuffle(rest.begin(), rest.end(), std::mt19937(3));
+        while (!rest.empty())
+        {
+            pool.Free(rest.back().p);
+            rest.pop_back();
+        }
+        ASSERT_TRUE(Consistent(pool, rest, c.objectSize));
+        EXPECT_EQ(pool.heldBytes, pool.chunkBytes); // the last chunk stays
+        // The freed places are taken again.
+        for (size_t i = 0; i < pool.blocksPerChunk * 2; ++i)
+            AllocateInto(pool, rest, c.objectSize, nextId);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(Consistent(pool, rest, c.objectSize));
+        pool.ReleaseAll();
+        EXPECT_EQ(pool.heldBytes, 0u);
+    }
+}
+
 TEST(QoFixedBlockPool, ManyPoolsKeepTheirBlocksApart)
 {
     std::mt19937 rng(11);
