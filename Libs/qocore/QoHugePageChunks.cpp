@@ -52,20 +52,34 @@ void FaultIn(void* page) noexcept
         bytes[at] = 0;
 }
 
-// Single pages a program may ask for before the stock's thread starts: one holding no more starts none.
-constexpr size_t StockStartsAfter = 4;
+// The stock's thread starts at a program's second single page (one holding no more starts none) and
+// keeps one page ready while the program has asked for a few; from then on it keeps two, and up to
+// four while the pools want pages faster than it clears them. Taken from while full eight times in a
+// row, it keeps one fewer again, so that a calmer stretch gives the extra pages back.
+constexpr size_t StockStartsAfter = 1;
+constexpr size_t FewPages = 4;
 constexpr size_t StockPages = 2;
+constexpr size_t MostStockPages = 4;
+constexpr size_t ShrinksAfter = 8;
+// Clearing a huge page can take milliseconds where the host backs the memory on its first touch, and
+// one thread then falls behind the pools of a large tree: a second one joins in once a page is asked
+// for while the stock is empty.
+constexpr size_t MostStockThreads = 2;
 
 struct Stock
 {
     std::mutex lock;
     std::condition_variable taken; // a page was taken from the stock, or the thread is to stop
-    void* pages[StockPages] = {};
+    void* pages[MostStockPages] = {};
     size_t stocked = 0;
+    size_t clearing = 0; // pages the threads have mapped and not yet stocked
+    size_t target = 1;   // stocked and clearing together
+    size_t fullTakes = 0;
     size_t asked = 0;
-    bool runs = false;
+    size_t threads = 0;   // started and not yet joined
     bool stopped = false; // for good: at exit, or the thread could not start or keep up
-    pthread_t thread{};
+    bool paused = false;  // by a test: the threads clear no page
+    pthread_t thread[MostStockThreads]{};
 };
 
 // Never destroyed: a page may be asked for while static objects are being destroyed, and a thread
@@ -79,23 +93,28 @@ Stock& TheStock() noexcept
 void* KeepStocked(void*) noexcept
 {
     Stock& stock = TheStock();
+    auto due = [&]
+    { return stock.stopped || (!stock.paused && stock.stocked + stock.clearing < stock.target); };
     std::unique_lock held(stock.lock);
     for (;;)
     {
-        stock.taken.wait(held, [&] { return stock.stopped || stock.stocked < StockPages; });
+        stock.taken.wait(held, due);
         if (stock.stopped)
             return nullptr;
+        ++stock.clearing;
         held.unlock();
         void* page = MapFresh(PageBytes);
         if (page != nullptr)
             FaultIn(page);
         held.lock();
+        --stock.clearing;
         if (page == nullptr || stock.stopped)
         {
             // Short of memory: the pools map their pages themselves, as without a stock.
             if (page != nullptr)
                 munmap(page, PageBytes);
             stock.stopped = true;
+            stock.taken.notify_all();
             return nullptr;
         }
         stock.pages[stock.stocked++] = page;
@@ -121,8 +140,9 @@ void AfterForkInChild() noexcept
     // The thread's state in them is gone with it: both start over (neither is ever destroyed).
     new (&stock.lock) std::mutex();
     new (&stock.taken) std::condition_variable();
-    stock.runs = false;
     stock.asked = 0;
+    stock.threads = 0;
+    stock.clearing = 0; // the parent's threads stock nothing here
 }
 
 void StopAtExit() noexcept
@@ -130,8 +150,8 @@ void StopAtExit() noexcept
     QoHugePageChunks::StopStock();
 }
 
-// Under the lock, once enough pages were asked for.
-void StartStock(Stock& stock) noexcept
+// Under the lock: one more thread, once enough pages were asked for or the stock ran empty.
+void StartStockThread(Stock& stock) noexcept
 {
     static bool hooked = false;
     if (!hooked)
@@ -147,10 +167,12 @@ void StartStock(Stock& stock) noexcept
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    stock.runs = pthread_create(&stock.thread, nullptr, KeepStocked, nullptr) == 0;
+    const bool started = pthread_create(&stock.thread[stock.threads], nullptr, KeepStocked, nullptr) == 0;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (!stock.runs)
-        stock.stopped = true;
+    if (started)
+        ++stock.threads;
+    else if (stock.threads == 0)
+        stock.stopped = true; // a second thread that fails to start leaves the first one working alone
 }
 
 // A ready page from the stock, or null (then the caller maps one).
@@ -163,13 +185,33 @@ void* TakeStocked() noexcept
         if (stock.stopped)
             return nullptr;
         ++stock.asked;
+        const size_t least = stock.asked > FewPages ? StockPages : 1;
+        if (stock.target < least)
+            stock.target = least;
         if (stock.stocked > 0)
+        {
+            if (stock.stocked < stock.target || stock.target == least)
+                stock.fullTakes = 0;
+            else if (++stock.fullTakes == ShrinksAfter)
+            {
+                --stock.target;
+                stock.fullTakes = 0;
+            }
             page = stock.pages[--stock.stocked];
-        else if (!stock.runs && stock.asked > StockStartsAfter)
-            StartStock(stock);
+        }
+        else if (stock.threads > 0)
+        {
+            // Empty: the pools want pages faster than the stock clears them.
+            stock.fullTakes = 0;
+            if (stock.target < MostStockPages)
+                ++stock.target;
+            if (stock.threads < MostStockThreads)
+                StartStockThread(stock);
+        }
+        else if (stock.asked > StockStartsAfter)
+            StartStockThread(stock);
     }
-    if (page != nullptr)
-        stock.taken.notify_one();
+    stock.taken.notify_one();
     return page;
 }
 } // namespace
@@ -190,14 +232,12 @@ void QoHugePageChunks::StopStock() noexcept
     Stock& stock = TheStock();
     std::unique_lock held(stock.lock);
     stock.stopped = true;
-    const bool joins = stock.runs;
-    stock.runs = false;
+    const size_t joins = stock.threads;
+    stock.threads = 0;
     held.unlock();
-    if (joins)
-    {
-        stock.taken.notify_one();
-        pthread_join(stock.thread, nullptr);
-    }
+    stock.taken.notify_all();
+    for (size_t thread = 0; thread < joins; ++thread)
+        pthread_join(stock.thread[thread], nullptr);
     held.lock();
     while (stock.stocked > 0)
         munmap(stock.pages[--stock.stocked], PageBytes);
@@ -207,7 +247,7 @@ bool QoHugePageChunks::StockRuns() noexcept
 {
     Stock& stock = TheStock();
     std::lock_guard held(stock.lock);
-    return stock.runs && !stock.stopped;
+    return stock.threads > 0 && !stock.stopped;
 }
 
 size_t QoHugePageChunks::StockedPages() noexcept
@@ -215,6 +255,36 @@ size_t QoHugePageChunks::StockedPages() noexcept
     Stock& stock = TheStock();
     std::lock_guard held(stock.lock);
     return stock.stocked;
+}
+
+size_t QoHugePageChunks::StockThreads() noexcept
+{
+    Stock& stock = TheStock();
+    std::lock_guard held(stock.lock);
+    return stock.stopped ? 0 : stock.threads;
+}
+
+size_t QoHugePageChunks::StockTarget() noexcept
+{
+    Stock& stock = TheStock();
+    std::lock_guard held(stock.lock);
+    return stock.target;
+}
+
+void QoHugePageChunks::PauseStock(bool pauses) noexcept
+{
+    Stock& stock = TheStock();
+    std::unique_lock held(stock.lock);
+    stock.paused = pauses;
+    // Paused, the stock stays as it is once the pages being cleared are in.
+    while (pauses && stock.clearing > 0)
+    {
+        held.unlock();
+        usleep(100);
+        held.lock();
+    }
+    held.unlock();
+    stock.taken.notify_all();
 }
 
 void QoHugePageChunks::Unmap(void* range, size_t bytes) noexcept

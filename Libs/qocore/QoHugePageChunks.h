@@ -28,15 +28,22 @@ void Advise(void* range, size_t bytes) noexcept;
 // GLIBC_TUNABLES back to what it was, so that the programs it starts see the environment it was given.
 // A tunable the caller set, or a failed restart, leaves the program as it is.
 void UseForHeap(char** argv) noexcept;
-// Single pages for the pools come from a stock of one or two that a thread of its own keeps mapped and
-// faulted in ahead, so that the kernel zeroes them away from the pool's thread. The thread starts only
-// once a program has asked for several single pages, and is stopped at exit.
-// Stops that thread, if any, and gives its stock back; Map maps every page itself from then on.
+// Single pages for the pools come from a stock that a thread of its own keeps mapped and faulted in
+// ahead, so that the kernel zeroes them away from the pool's thread. The thread starts at a program's
+// second single page and keeps one page ready, two once the program has asked for several; where a
+// page is asked for while the stock is empty, a second thread joins in and the stock grows by a page,
+// up to four, and it shrinks back while it is taken from full. The threads are stopped at exit.
+// Stops those threads, if any, and gives the stock back; Map maps every page itself from then on.
 void StopStock() noexcept;
-// Whether the stock's thread runs (it ends where the kernel is short of memory), and how many ready
-// pages it holds: for tests.
+// Whether the stock's threads run (they end where the kernel is short of memory), how many there are,
+// how many ready pages the stock holds and how many it keeps at most for now: for tests.
 bool StockRuns() noexcept;
+size_t StockThreads() noexcept;
 size_t StockedPages() noexcept;
+size_t StockTarget() noexcept;
+// For tests: while paused, the stock's threads clear no further page (pausing waits for the pages being
+// cleared, so that the stock stays as it is).
+void PauseStock(bool pauses) noexcept;
 // The byte count Map takes for a request: whole huge pages.
 constexpr size_t RoundUp(size_t bytes) noexcept
 {

@@ -1,5 +1,6 @@
 #include "Libs/qocore/QoHugePageChunks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -264,7 +266,7 @@ int RunInFreshProcess(const char* name)
 } // namespace
 
 // Run only in a fresh process, by the test below.
-TEST(QoHugePageStockChild, DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsStop)
+TEST(QoHugePageStockChild, DISABLED_StartsAtTheSecondPageAndIsGivenBackAtItsStop)
 {
     // The stock is the process's own: in a process that has mapped pages before, the counts below mean
     // nothing.
@@ -273,44 +275,52 @@ TEST(QoHugePageStockChild, DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsSt
     constexpr size_t Page = QoHugePageChunks::PageBytes;
     const size_t threadsBefore = ThreadCount();
 
-    // A program holding one page, or a few, starts no thread and holds no page more.
-    void* one = QoHugePageChunks::Map(Page);
-    ExpectFreshPage(static_cast<unsigned char*>(one), 1);
-    QoHugePageChunks::Unmap(one, Page);
-    void* few[2] = {};
-    for (void*& page : few)
-        page = QoHugePageChunks::Map(Page);
-    for (void* page : few)
-        QoHugePageChunks::Unmap(page, Page);
-    // Larger ranges never come from the stock.
+    // Larger ranges never come from the stock, and a program holding one single page starts no
+    // thread and holds no page more.
     void* large = QoHugePageChunks::Map(3 * Page);
     ASSERT_NE(large, nullptr);
     QoHugePageChunks::Unmap(large, 3 * Page);
+    void* first = QoHugePageChunks::Map(Page);
+    ExpectFreshPage(static_cast<unsigned char*>(first), 1);
     EXPECT_FALSE(QoHugePageChunks::StockRuns());
     EXPECT_EQ(ThreadCount(), threadsBefore);
     EXPECT_EQ(QoHugePageChunks::StockedPages(), 0u);
 
-    // The fifth single page starts it; its pages are ready, fresh and in no one else's hands.
-    void* fourth = QoHugePageChunks::Map(Page);
-    ExpectFreshPage(static_cast<unsigned char*>(fourth), 4);
-    EXPECT_FALSE(QoHugePageChunks::StockRuns());
-    void* fifth = QoHugePageChunks::Map(Page);
-    ExpectFreshPage(static_cast<unsigned char*>(fifth), 6);
+    // The second starts the thread, which keeps one page ready while the program holds a few.
+    void* second = QoHugePageChunks::Map(Page);
+    ExpectFreshPage(static_cast<unsigned char*>(second), 2);
     EXPECT_TRUE(QoHugePageChunks::StockRuns());
+    EXPECT_EQ(QoHugePageChunks::StockThreads(), 1u);
     EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+    EXPECT_EQ(QoHugePageChunks::StockTarget(), 1u);
+    ASSERT_EQ(AwaitStocked(1), 1u);
+    void* few[2] = {};
+    for (void*& page : few)
+    {
+        ASSERT_EQ(AwaitStocked(1), 1u);
+        page = QoHugePageChunks::Map(Page);
+        ExpectFreshPage(static_cast<unsigned char*>(page), 3);
+        EXPECT_EQ(QoHugePageChunks::StockTarget(), 1u);
+    }
+    // From the fifth on it keeps two; its pages are ready, fresh and in no one else's hands.
+    ASSERT_EQ(AwaitStocked(1), 1u);
+    void* fifth = QoHugePageChunks::Map(Page);
+    ExpectFreshPage(static_cast<unsigned char*>(fifth), 5);
+    EXPECT_EQ(QoHugePageChunks::StockTarget(), 2u);
     ASSERT_EQ(AwaitStocked(2), 2u);
     auto* stocked = static_cast<unsigned char*>(QoHugePageChunks::Map(Page));
-    ExpectFreshPage(stocked, 5);
+    ExpectFreshPage(stocked, 6);
     struct stat thp;
     if (stat("/sys/kernel/mm/transparent_hugepage", &thp) == 0)
     {
         EXPECT_NE(HugeChunkVmFlags(stocked).find(" hg"), std::string::npos) << HugeChunkVmFlags(stocked);
     }
-    EXPECT_EQ(static_cast<unsigned char*>(fourth)[0], 4); // they are apart
-    EXPECT_EQ(static_cast<unsigned char*>(fifth)[0], 6);
-    QoHugePageChunks::Unmap(fifth, Page);
-    QoHugePageChunks::Unmap(stocked, Page);
-    QoHugePageChunks::Unmap(fourth, Page);
+    EXPECT_EQ(static_cast<unsigned char*>(first)[0], 1); // each page is its own
+    EXPECT_EQ(static_cast<unsigned char*>(second)[0], 2);
+    EXPECT_EQ(static_cast<unsigned char*>(fifth)[0], 5);
+    for (void* page : {first, second, few[0], few[1], fifth, static_cast<void*>(stocked)})
+        QoHugePageChunks::Unmap(page, Page);
+    EXPECT_EQ(QoHugePageChunks::StockThreads(), 1u); // it kept up: no second thread
 
     // A forked child takes pages from its copy of the stock and maps on its own; the parent's stock
     // is untouched by it, and a program the child starts runs as usual.
@@ -354,6 +364,7 @@ TEST(QoHugePageStockChild, DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsSt
     const size_t residentBefore = ResidentAnonymousKB();
     QoHugePageChunks::StopStock();
     EXPECT_FALSE(QoHugePageChunks::StockRuns());
+    EXPECT_EQ(QoHugePageChunks::StockThreads(), 0u);
     EXPECT_EQ(QoHugePageChunks::StockedPages(), 0u);
     EXPECT_EQ(ThreadCount(), threadsBefore);
     EXPECT_GE(residentBefore, ResidentAnonymousKB() + 2 * Page / 1024 - 256);
@@ -366,10 +377,105 @@ TEST(QoHugePageStockChild, DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsSt
     EXPECT_FALSE(QoHugePageChunks::StockRuns());
 }
 
-TEST(QoHugePageStock, StartsOnlyForSeveralPagesAndIsGivenBack)
+// Run only in a fresh process, by the test below.
+TEST(QoHugePageStockChild, DISABLED_FollowsTheDemandAndJoinsBothThreadsAtItsStop)
 {
-    EXPECT_EQ(
-        RunInFreshProcess("QoHugePageStockChild.DISABLED_StartsAfterSeveralPagesAndIsGivenBackAtItsStop"), 0);
+    ASSERT_NE(std::getenv("QO_HUGE_PAGE_STOCK_CHILD"), nullptr)
+        << "runs only in a fresh process, started by RunInFreshProcess";
+    constexpr size_t Page = QoHugePageChunks::PageBytes;
+    const size_t threadsBefore = ThreadCount();
+    std::vector<void*> held;
+    auto take = [&](unsigned char mark)
+    {
+        auto* page = static_cast<unsigned char*>(QoHugePageChunks::Map(Page));
+        ExpectFreshPage(page, mark);
+        held.push_back(page);
+    };
+    // Five pages, each once the stock is ready: one thread keeps two then.
+    take(1);
+    for (unsigned char mark = 2; mark <= 5; ++mark)
+    {
+        ASSERT_EQ(AwaitStocked(mark == 2 ? 0 : 1), mark == 2 ? 0u : 1u);
+        take(mark);
+    }
+    ASSERT_EQ(AwaitStocked(2), 2u);
+    ASSERT_EQ(QoHugePageChunks::StockThreads(), 1u);
+
+    // With its threads paused, the pools empty the stock and then map their own pages: each page asked
+    // for while it is empty grows it by one, up to four, and brings in the second thread, no third.
+    QoHugePageChunks::PauseStock(true);
+    take(10);
+    take(11);
+    EXPECT_EQ(QoHugePageChunks::StockedPages(), 0u);
+    EXPECT_EQ(QoHugePageChunks::StockTarget(), 2u);
+    for (size_t target : {3, 4, 4, 4})
+    {
+        take(12);
+        EXPECT_EQ(QoHugePageChunks::StockTarget(), target);
+        EXPECT_EQ(QoHugePageChunks::StockThreads(), 2u);
+        EXPECT_EQ(ThreadCount(), threadsBefore + 2);
+        EXPECT_EQ(QoHugePageChunks::StockedPages(), 0u);
+    }
+
+    // Taken from while full eight times in a row, it keeps one fewer, down to two; a take that finds
+    // it short of full starts the count again.
+    auto takeFromFull = [&](unsigned char mark)
+    {
+        QoHugePageChunks::PauseStock(false);
+        const size_t target = QoHugePageChunks::StockTarget();
+        ASSERT_EQ(AwaitStocked(target), target);
+        QoHugePageChunks::PauseStock(true);
+        take(mark);
+    };
+    for (size_t target : {4, 3})
+    {
+        SCOPED_TRACE(target);
+        for (int full = 0; full < 7; ++full)
+            takeFromFull(20);
+        take(21); // paused: short of full
+        EXPECT_EQ(QoHugePageChunks::StockTarget(), target);
+        for (int full = 0; full < 8; ++full)
+        {
+            EXPECT_EQ(QoHugePageChunks::StockTarget(), target) << full;
+            takeFromFull(22);
+        }
+        EXPECT_EQ(QoHugePageChunks::StockTarget(), target - 1);
+        EXPECT_EQ(QoHugePageChunks::StockedPages(), target - 1);
+    }
+    for (int full = 0; full < 16; ++full)
+        takeFromFull(23);
+    EXPECT_EQ(QoHugePageChunks::StockTarget(), 2u);
+    EXPECT_EQ(QoHugePageChunks::StockThreads(), 2u);
+    QoHugePageChunks::PauseStock(false);
+
+    // Every page handed out is its own.
+    std::vector<void*> sorted = held;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (void* page : held)
+        QoHugePageChunks::Unmap(page, Page);
+
+    // Stopped just after a take, maybe while a page is being cleared: both threads are joined and
+    // the ready pages given back.
+    ASSERT_EQ(AwaitStocked(2), 2u);
+    void* last = QoHugePageChunks::Map(Page);
+    QoHugePageChunks::StopStock();
+    EXPECT_EQ(QoHugePageChunks::StockThreads(), 0u);
+    EXPECT_EQ(QoHugePageChunks::StockedPages(), 0u);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    QoHugePageChunks::Unmap(last, Page);
+    QoHugePageChunks::StopStock(); // again: nothing to do
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST(QoHugePageStock, StartsAtTheSecondPageFollowsTheDemandAndIsGivenBack)
+{
+    for (const char* name : {"QoHugePageStockChild.DISABLED_StartsAtTheSecondPageAndIsGivenBackAtItsStop",
+                             "QoHugePageStockChild.DISABLED_FollowsTheDemandAndJoinsBothThreadsAtItsStop"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RunInFreshProcess(name), 0);
+    }
 }
 
 TEST(QoHugePageStock, TwoThreadsMapAndUnmapManyPages)
