@@ -336,6 +336,7 @@ void QoXMLVal_SchemaImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* re
     phaseFlags |= PhaseReleased;
     deferredElements.clear();
     deferredNames.clear();
+    deferredNameText.clear();
     for (const QoSymbol& component : globals)
         if (component.IsKindOf(GetSchemaComponentClass()))
             static_cast<QoXMLVal_SchemaComponentImpl*>(component.GetPointer())->ReleaseReferences(this);
@@ -380,13 +381,20 @@ namespace
 {
 // The symbol space of a definition of the schema for schemas that waits until it is needed (all but
 // its simple types, anyType, notations, annotations and references to other documents); 0 for the
-// others.
-int DeferredDefinitionKind(QoXMLData* element)
+// others. knownNamespace is a namespace text of the tree found to be the schema namespace before:
+// siblings share the tree's text, which then needs no comparison of its units.
+int DeferredDefinitionKind(QoXMLData* element, const char16_t*& knownNamespace)
 {
     const char16_t* ns = element->GetNamespaceURI();
     const char16_t* local = element->GetLocalName();
-    if (!ns || !local || std::u16string_view(ns) != XMLSchemaNamespace)
+    if (!ns || !local)
         return 0;
+    if (ns != knownNamespace)
+    {
+        if (std::u16string_view(ns) != XMLSchemaNamespace)
+            return 0;
+        knownNamespace = ns;
+    }
     const std::u16string_view name(local);
     if (name == u"complexType")
     {
@@ -413,22 +421,39 @@ void QoXMLVal_SchemaImpl::ReadChildren()
         QoXMLVal_SchemaComponentImpl::ReadChildren();
         return;
     }
+    const char16_t* knownNamespace = nullptr;
     for (QoXMLDataChildPos pos = node->BeginChildren(); !node->IsEnd(pos); pos = pos->next)
     {
         QoXMLData* child = pos->node;
         if (!child || !child->IsElement())
             continue;
-        if (const int kind = DeferredDefinitionKind(child))
+        if (const int kind = DeferredDefinitionKind(child, knownNamespace))
         {
             deferredElements.push_back(child);
-            // The name as the component will take it.
-            const QoSymbol name =
-                NormalizeWhiteSpace(QoSymbol(child->GetAttributeValue(u"name", nullptr)), WhiteSpaceCollapse);
-            deferredNames.emplace(kind, name.c_str() ? name.c_str() : u"");
+            // The name as the component will take it; a name without white space is that already.
+            const char16_t* text = child->GetAttributeValue(u"name", nullptr);
+            std::u16string_view name(text ? text : u"");
+            QoSymbol collapsed;
+            if (name.find_first_of(u" \t\n\r") != std::u16string_view::npos)
+            {
+                collapsed = NormalizeWhiteSpace(QoSymbol(text), WhiteSpaceCollapse);
+                name = collapsed.c_str() ? collapsed.c_str() : u"";
+            }
+            deferredNames.push_back(
+                {kind, static_cast<uint32_t>(deferredNameText.size()), static_cast<uint32_t>(name.size())});
+            deferredNameText.append(name);
         }
         else
             AddChild(reader->CreateComponent(child, this));
     }
+    std::sort(deferredNames.begin(), deferredNames.end(),
+              [this](const DeferredName& a, const DeferredName& b)
+              {
+                  if (a.kind != b.kind)
+                      return a.kind < b.kind;
+                  return std::u16string_view(deferredNameText).substr(a.start, a.length) <
+                         std::u16string_view(deferredNameText).substr(b.start, b.length);
+              });
     deferredFlags = validator->GetFlags();
 }
 
@@ -439,6 +464,7 @@ void QoXMLVal_SchemaImpl::ReadDeferredComponents()
     std::vector<QoXMLData*> elements;
     elements.swap(deferredElements);
     deferredNames.clear();
+    deferredNameText.clear();
     auto* reader = AsSchemaValidator10(validator);
     if (reader && !(phaseFlags & PhaseReleased))
         reader->ReadDeferredBuiltIns(*this, elements);
@@ -446,7 +472,18 @@ void QoXMLVal_SchemaImpl::ReadDeferredComponents()
 
 bool QoXMLVal_SchemaImpl::IsDeferredName(int kind, const char16_t* localName) const
 {
-    return localName && deferredNames.count({kind, localName}) > 0;
+    if (!localName)
+        return false;
+    const std::u16string_view text(deferredNameText);
+    const std::u16string_view name(localName);
+    const auto at = std::lower_bound(deferredNames.begin(), deferredNames.end(), name,
+                                     [kind, text](const DeferredName& entry, std::u16string_view wanted)
+                                     {
+                                         if (entry.kind != kind)
+                                             return entry.kind < kind;
+                                         return text.substr(entry.start, entry.length) < wanted;
+                                     });
+    return at != deferredNames.end() && at->kind == kind && text.substr(at->start, at->length) == name;
 }
 
 const QoSymbol& QoXMLVal_SchemaImpl::FindDeferredComponent(const QoSymbol& key, int kind, bool skipRedefined)

@@ -346,8 +346,16 @@ private:
     std::vector<QoXMLData*> redefineElements;
     std::vector<QoXMLData*> deferredElements;
     // (symbol space, name) of each deferred definition: a look-up that misses the read ones reads
-    // them only for one of these names.
-    std::set<std::pair<int, std::u16string>> deferredNames;
+    // them only for one of these names. The names lie end to end in deferredNameText, and the entries
+    // are sorted by space and name once ReadChildren has them all.
+    struct DeferredName
+    {
+        int kind;
+        uint32_t start;
+        uint32_t length;
+    };
+    std::u16string deferredNameText;
+    std::vector<DeferredName> deferredNames;
     uint32_t deferredFlags = 0;
     // Whether a deferred definition is the kind's definition of that name.
     bool IsDeferredName(int kind, const char16_t* localName) const;

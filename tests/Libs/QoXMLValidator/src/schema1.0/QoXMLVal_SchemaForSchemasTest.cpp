@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
@@ -266,12 +267,108 @@ TEST(SchemaForSchemas, DeferredDefinitionsReadWhenNeeded)
         }
 }
 
+// A look-up that misses the definitions read so far reads the waiting ones only for a name that one of
+// them has in that symbol space: one name may be waiting in one space and not in another, and a name
+// that only begins or ends like a waiting one reads nothing.
+TEST(SchemaForSchemas, DeferredDefinitionsReadOnlyForTheirNames)
+{
+    struct Case
+    {
+        int space;
+        const char16_t* name;
+        bool reads;
+    };
+    const Case cases[] = {
+        {SymbolSpaceTypes, u"attribute", true}, // a complex type and an element share it
+        {SymbolSpaceElements, u"attribute", true},
+        {SymbolSpaceModelGroups, u"attribute", false},
+        {SymbolSpaceAttributeGroups, u"occurs", true}, // only an attribute group
+        {SymbolSpaceElements, u"occurs", false},
+        {SymbolSpaceAttributes, u"lang", false}, // the XML namespace's, read with its import
+        {SymbolSpaceModelGroups, u"schemaTop", true},
+        {SymbolSpaceTypes, u"openAttr", false}, // "openAttrs" less its last unit
+        {SymbolSpaceTypes, u"openAttrsX", false},
+        {SymbolSpaceElements, u"", false},
+        {SymbolSpaceElements, u"wildcard", false}, // a complex type's name, no element's
+        {SymbolSpaceElements, u"unique", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(SchemaU8(c.name) + " in space " + std::to_string(c.space));
+        SchemaForSchemasReader lazy(true);
+        QoXMLVal_SchemaImpl* builtIns = AsSchemaImpl(lazy.schema);
+        ASSERT_TRUE(builtIns->HasDeferredComponents());
+        const bool found = builtIns->Find(c.space, c.name).GetPointer() != nullptr;
+        EXPECT_EQ(builtIns->HasDeferredComponents(), !c.reads);
+        if (c.reads)
+        {
+            EXPECT_TRUE(found);
+        }
+    }
+}
+
+// The names of waiting definitions are taken as their components take them, white space collapsed;
+// a stand-in schema for schemas with such names reads its definitions for the collapsed names.
+TEST(SchemaForSchemas, DeferredNamesAreCollapsed)
+{
+    TempFolder folder;
+    std::ofstream(folder / "XMLSchema.xsd", std::ios::binary)
+        << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+           "targetNamespace='http://www.w3.org/2001/XMLSchema'>"
+           "<xs:complexType name='anyType' mixed='true'><xs:sequence><xs:any minOccurs='0' "
+           "maxOccurs='unbounded' processContents='lax'/></xs:sequence>"
+           "<xs:anyAttribute processContents='lax'/></xs:complexType>"
+           "<xs:complexType name='\n padded\t'/>"
+           "<xs:element name='shared'/><xs:complexType name='shared'/>"
+           "</xs:schema>";
+    // An attribute look-up of "shared" falls between the types' names and the elements' "shared".
+    const std::tuple<int, const char16_t*, bool> cases[] = {
+        {SymbolSpaceTypes, u"padded", true},       {SymbolSpaceTypes, u" padded\t", false},
+        {SymbolSpaceTypes, u"shared", true},       {SymbolSpaceTypes, u"pad", false},
+        {SymbolSpaceAttributes, u"shared", false}, {SymbolSpaceElements, u"shared", true},
+    };
+    for (const auto& [space, name, reads] : cases)
+    {
+        SCOPED_TRACE(SchemaU8(name) + " in space " + std::to_string(space));
+        QoXMLFileStorage storage(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+        QoXMLValidator facade(&storage, 52);
+        auto* validator = new QoXMLVal_SchemaValidator_1_0(&facade, QoSymbol());
+        validator->AddRef();
+        const std::u16string path = SchemaU16(folder / "XMLSchema.xsd");
+        QoSymbol error;
+        QoXMLData* document = facade.LoadDocument(nullptr, path.c_str(), 1, error, false, nullptr);
+        ASSERT_NE(document, nullptr);
+        try
+        {
+            ASSERT_TRUE(validator->LoadBuiltInSchemas(document));
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            FAIL() << "kind " << e.kind << " clause " << SchemaU8(e.clause) << " value "
+                   << SchemaU8(e.value.c_str());
+        }
+        QoXMLVal_SchemaImpl* builtIns = AsSchemaImpl(validator->GetBuiltInSchema());
+        ASSERT_TRUE(builtIns);
+        ASSERT_TRUE(builtIns->HasDeferredComponents());
+        EXPECT_EQ(builtIns->Find(space, name).GetPointer() != nullptr, reads);
+        EXPECT_EQ(builtIns->HasDeferredComponents(), !reads);
+        if (reads)
+        {
+            EXPECT_TRUE(builtIns->Find(SymbolSpaceElements, u"shared").GetPointer());
+        }
+        validator->Reset();
+        validator->SetOwner(nullptr);
+        validator->ReleaseRef();
+    }
+}
+
 // Each way of walking the built-ins reads the deferred definitions first.
 TEST(SchemaForSchemas, DeferredDefinitionsReadByEveryWalk)
 {
     const std::vector<std::pair<const char*, std::function<size_t(QoXMLVal_SchemaImpl*)>>> walks = {
         {"component list", [](QoXMLVal_SchemaImpl* s) { return s->GetGlobals().size(); }},
-        {"space", [](QoXMLVal_SchemaImpl* s) { return static_cast<size_t>(s->GetSpace(SymbolSpaceTypes).GetCount()); }},
+        {"space", [](QoXMLVal_SchemaImpl* s)
+         { return static_cast<size_t>(s->GetSpace(SymbolSpaceTypes).GetCount()); }},
         {"declarations",
          [](QoXMLVal_SchemaImpl* s)
          {
@@ -285,8 +382,10 @@ TEST(SchemaForSchemas, DeferredDefinitionsReadByEveryWalk)
              std::set<const QoXMLVal_SchemaImpl*> visited;
              return s->CollectIdentityConstraints(set, visited);
          }},
-        {"element look-up", [](QoXMLVal_SchemaImpl* s) { return size_t{s->Find(SymbolSpaceElements, u"schema").GetPointer() != nullptr}; }},
-        {"group look-up", [](QoXMLVal_SchemaImpl* s) { return size_t{s->Find(SymbolSpaceModelGroups, u"schemaTop").GetPointer() != nullptr}; }},
+        {"element look-up", [](QoXMLVal_SchemaImpl* s)
+         { return size_t{s->Find(SymbolSpaceElements, u"schema").GetPointer() != nullptr}; }},
+        {"group look-up", [](QoXMLVal_SchemaImpl* s)
+         { return size_t{s->Find(SymbolSpaceModelGroups, u"schemaTop").GetPointer() != nullptr}; }},
     };
     for (const auto& [name, walk] : walks)
     {
