@@ -307,16 +307,24 @@ uint32_t QoXMLVal_AnnotationImpl::GetHasFacetKinds() const
         QoXMLData* appinfo = pos->node;
         if (!appinfo || !appinfo->IsElement() || !SameText(appinfo->GetLocalName(), u"appinfo"))
             continue;
+        // A sibling of the element resolved last that has its qualified name text and declares no
+        // namespace of its own is in its namespace: the walk up from their parent is not taken again.
+        const char16_t* resolvedName = nullptr;
         for (QoXMLDataChildPos at = appinfo->BeginChildren(); !appinfo->IsEnd(at); at = at->next)
         {
             QoXMLData* e = at->node;
             if (!e || !e->IsElement() || !SameText(e->GetLocalName(), u"hasFacet"))
                 continue;
-            const char16_t* ns = e->GetNamespaceURI();
-            if (!ns || ns != comparedNamespace)
+            const char16_t* qualifiedName = e->GetName();
+            if (!qualifiedName || qualifiedName != resolvedName || e->GetNamespaceDeclarations())
             {
-                comparedNamespace = ns;
-                comparedMatches = SameText(ns, XMLSchemaHasFacetNamespace);
+                const char16_t* ns = e->GetNamespaceURI();
+                resolvedName = e->GetNamespaceDeclarations() ? nullptr : qualifiedName;
+                if (!ns || ns != comparedNamespace)
+                {
+                    comparedNamespace = ns;
+                    comparedMatches = SameText(ns, XMLSchemaHasFacetNamespace);
+                }
             }
             if (!comparedMatches)
                 continue;

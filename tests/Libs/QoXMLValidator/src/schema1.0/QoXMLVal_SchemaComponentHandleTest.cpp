@@ -99,6 +99,41 @@ QoXMLVal_AnnotationImpl* AnnotationOf(const QoSymbol& schema)
                            : nullptr;
 }
 
+// hasFacet elements count in the facet namespace only, whichever prefix names it: a sibling that takes the
+// same prefix to another namespace lists nothing, and neither does an appinfo that does so for its children.
+TEST_F(AnnotationTest, HasFacetKindsKeepToTheFacetNamespace)
+{
+    const std::string hfp = "http://www.w3.org/2001/XMLSchema-hasFacetAndProperty";
+    const struct
+    {
+        std::string appinfos;
+        uint32_t kinds;
+    } rows[] = {
+        {"<xs:appinfo><h:hasFacet name='length'/><h:hasFacet name=' pattern '/><h:hasProperty name='length'/>"
+         "</xs:appinfo>",
+         FacetLength | FacetPattern},
+        {"<xs:appinfo><h:hasFacet name='length'/><h:hasFacet xmlns:h='urn:other' name='pattern'/>"
+         "<h:hasFacet name='enumeration'/></xs:appinfo>",
+         FacetLength | FacetEnumeration},
+        {"<xs:appinfo xmlns:h='urn:other'><h:hasFacet name='length'/><h:hasFacet "
+         "name='pattern'/></xs:appinfo>"
+         "<xs:appinfo><h:hasFacet name='whiteSpace'/></xs:appinfo>",
+         FacetWhiteSpace},
+        {"<xs:appinfo><g:hasFacet xmlns:g='urn:other' name='length'/><g:hasFacet xmlns:g='" + hfp +
+             "' name='totalDigits'/><h:hasFacet name='nothing'/></xs:appinfo>",
+         FacetTotalDigits},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.appinfos);
+        const QoSymbol schema =
+            LoadSchema("<xs:annotation xmlns:h='" + hfp + "'>" + row.appinfos + "</xs:annotation>");
+        QoXMLVal_AnnotationImpl* a = AnnotationOf(schema);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->GetHasFacetKinds(), row.kinds);
+    }
+}
+
 TEST_F(AnnotationTest, DocumentationTextsAppinfosAndExampleValues)
 {
     const std::string ex = "urn:x-ontoforge:schema-extensions:example-values";
