@@ -1653,11 +1653,19 @@ ptrdiff_t QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable::Find(std::u16st
 const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable&
 QoXMLVal_ComplexTypeDefinitionImpl::GetAttributeUseTable() const
 {
-    AttributeUseTable& kept = attributeUseTable;
-    const uint64_t generation = QoXMLVal_GrammarGeneration();
-    if (kept.generation == generation && kept.uses == attributeUses.GetPointer() &&
+    // Asked for every element: the check stays small enough to go inline in the walk.
+    const AttributeUseTable& kept = attributeUseTable;
+    if (kept.generation == QoXMLVal_GrammarGeneration() && kept.uses == attributeUses.GetPointer() &&
         kept.base == baseType.GetPointer())
         return kept;
+    return BuildAttributeUseTable();
+}
+
+const QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable&
+QoXMLVal_ComplexTypeDefinitionImpl::BuildAttributeUseTable() const
+{
+    AttributeUseTable& kept = attributeUseTable;
+    const uint64_t generation = QoXMLVal_GrammarGeneration();
     std::vector<QoSymbol> uses;
     CollectAttributeUses(uses, true);
     kept.entries.clear();

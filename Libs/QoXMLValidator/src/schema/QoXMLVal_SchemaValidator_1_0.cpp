@@ -74,20 +74,11 @@ uint32_t ReadFinalDefault(const char16_t* text)
 }
 } // namespace
 
-namespace
-{
-// The count only grows; grammars may be loaded away from the thread that asks them.
-std::atomic<uint64_t> grammarGeneration{1};
-} // namespace
-
-uint64_t QoXMLVal_GrammarGeneration()
-{
-    return grammarGeneration.load(std::memory_order_acquire);
-}
+std::atomic<uint64_t> qovalidator_detail::grammarGeneration{1};
 
 void QoXMLVal_AdvanceGrammarGeneration()
 {
-    grammarGeneration.fetch_add(1, std::memory_order_acq_rel);
+    qovalidator_detail::grammarGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 QoSymbol NormalizeWhiteSpace(const QoSymbol& value, int mode)

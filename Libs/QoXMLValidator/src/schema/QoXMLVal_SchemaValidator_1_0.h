@@ -6,6 +6,7 @@
 // component with its global components in tables by symbol space.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,7 +57,16 @@ struct QoXMLVal_NameKeyEqual
 
 // A count that moves on whenever a loaded grammar changes after its components were built (a
 // substitution group gains or loses members); answers worked out from components and kept hold it.
-uint64_t QoXMLVal_GrammarGeneration();
+namespace qovalidator_detail
+{
+// The count only grows; grammars may be loaded away from the thread that asks them.
+extern std::atomic<uint64_t> grammarGeneration;
+} // namespace qovalidator_detail
+// Read for every element the walk meets: a load, not a call.
+inline uint64_t QoXMLVal_GrammarGeneration()
+{
+    return qovalidator_detail::grammarGeneration.load(std::memory_order_acquire);
+}
 void QoXMLVal_AdvanceGrammarGeneration();
 
 // replace: tab, line feed and carriage return become spaces; collapse: also runs of spaces become

@@ -140,6 +140,7 @@ public:
         const void* uses = nullptr;
         const void* base = nullptr;
     };
+    // Kept while the grammar, the type's uses and its base stay as they were when it was built.
     const AttributeUseTable& GetAttributeUseTable() const;
     // The particles of the content whose terms are wildcards, each wildcard once.
     std::vector<QoSymbol> CollectElementWildcards(bool withContentType) const;
@@ -323,6 +324,7 @@ private:
                                   const QoSymbol& effective) const;
     [[noreturn]] void Raise(int32_t kind, const char16_t* clause, const QoSymbol& value, int line,
                             QoXMLData* at = nullptr, const QoSymbol& other = QoSymbol()) const;
+    const AttributeUseTable& BuildAttributeUseTable() const;
     mutable AttributeUseTable attributeUseTable;
 };
 

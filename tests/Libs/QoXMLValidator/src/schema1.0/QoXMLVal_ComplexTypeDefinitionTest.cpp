@@ -817,3 +817,49 @@ TEST_F(ComplexTypes, CopiesResolveOnTheirOwn)
     EXPECT_EQ(group->GetParticles().size(), 1u);
     EXPECT_EQ(complextypes::UseNames(c->attributeUses), (std::vector<std::string>{"a"}));
 }
+
+// The table an element's attributes are matched with is kept while the grammar, the type's uses and
+// its base stay: a new grammar generation, other uses or another base give a table of their own.
+TEST_F(ComplexTypes, TheAttributeUseTableFollowsTheGrammarTheUsesAndTheBase)
+{
+    const QoSymbol schema = LoadSchema(
+        "<xs:attributeGroup name='g'><xs:attribute name='c' type='xs:int' default='1'/></xs:attributeGroup>"
+        "<xs:complexType name='base'><xs:attribute name='a' use='required'/>"
+        "<xs:attribute name='b' type='xs:int'/></xs:complexType>"
+        "<xs:complexType name='grouped'><xs:complexContent><xs:extension base='t:base'>"
+        "<xs:attributeGroup ref='t:g'/></xs:extension></xs:complexContent></xs:complexType>");
+    ASSERT_TRUE(schema.GetPointer());
+    QoXMLVal_ComplexTypeDefinitionImpl* grouped = Type(schema, u"grouped");
+    ASSERT_NE(grouped, nullptr);
+    grouped->CompleteDefinitionOnce();
+    using Table = QoXMLVal_ComplexTypeDefinitionImpl::AttributeUseTable;
+    const auto names = [](const Table& table)
+    {
+        std::string out;
+        for (const char16_t* name : {u"a", u"b", u"c"})
+            if (const ptrdiff_t at = table.Find(name, u""); at >= 0)
+                out += SchemaU8(table.entries[size_t(at)].declaration->name.c_str());
+        return out + (table.anyRequired ? " required" : "") + (table.anySupplied ? " supplied" : "");
+    };
+    EXPECT_EQ(names(grouped->GetAttributeUseTable()), "abc required supplied");
+    EXPECT_EQ(grouped->GetAttributeUseTable().entries.size(), 3u);
+    EXPECT_EQ(grouped->GetAttributeUseTable().generation, QoXMLVal_GrammarGeneration());
+
+    QoXMLVal_AdvanceGrammarGeneration();
+    EXPECT_EQ(grouped->GetAttributeUseTable().generation, QoXMLVal_GrammarGeneration());
+    EXPECT_EQ(names(grouped->GetAttributeUseTable()), "abc required supplied");
+
+    // Within one generation: the type's own uses, then its base, each changed and put back.
+    const uint64_t generation = QoXMLVal_GrammarGeneration();
+    const QoSymbol uses = grouped->attributeUses;
+    grouped->attributeUses = QoSymbol();
+    EXPECT_EQ(names(grouped->GetAttributeUseTable()), "");
+    grouped->attributeUses = uses;
+    EXPECT_EQ(names(grouped->GetAttributeUseTable()), "abc required supplied");
+    const QoSymbol base = grouped->baseType;
+    grouped->baseType = QoSymbol();
+    EXPECT_EQ(names(grouped->GetAttributeUseTable()), "c supplied");
+    grouped->baseType = base;
+    EXPECT_EQ(names(grouped->GetAttributeUseTable()), "abc required supplied");
+    EXPECT_EQ(QoXMLVal_GrammarGeneration(), generation);
+}
