@@ -565,8 +565,9 @@ class InstanceWalk
 public:
     InstanceWalk(QoXMLVal_SchemaValidator_1_0& validator) : v(validator) {}
 
-    void ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e, const XSIAttributes& xsi,
-                                 bool withRecords);
+    // declaration is d's symbol, held by the caller.
+    void ValidateWithDeclaration(const QoSymbol& declaration, QoXMLVal_ElementDeclarationImpl* d,
+                                 QoXMLData* e, const XSIAttributes& xsi, bool withRecords);
     void ValidateAgainstType(QoXMLData* e, const QoSymbol& type, bool withRecords);
 
 private:
@@ -1488,10 +1489,9 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
     AttachRecord(node, record, impl, true);
 }
 
-void InstanceWalk::ValidateWithDeclaration(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* e,
-                                           const XSIAttributes& xsi, bool withRecords)
+void InstanceWalk::ValidateWithDeclaration(const QoSymbol& declaration, QoXMLVal_ElementDeclarationImpl* d,
+                                           QoXMLData* e, const XSIAttributes& xsi, bool withRecords)
 {
-    const QoSymbol declaration = HoldSymbol(d);
     // The element checks name the element together with its declaration; the pair is made only
     // when one is raised.
     const auto elementPair = [e, &declaration]() { return QoSymbol::MakePair(ItemSymbol(e), declaration); };
@@ -1782,7 +1782,10 @@ void QoXMLVal_SchemaValidator_1_0::AssessNode(QoXMLData* item, const QoSymbol& d
         return;
     if (mode == 2)
     {
-        if (matched)
+        // The content walk hands the token's component with its declaration: that symbol holds it.
+        if (matched && declaration.GetPointer() == matched)
+            ValidateElementItem(declaration, matched, item);
+        else if (matched)
             ValidateElementItem(matched, item);
         else if (declaration.GetPointer())
             ValidateElementItem(declaration, item);
@@ -1813,10 +1816,16 @@ void QoXMLVal_SchemaValidator_1_0::EnterInstanceLevel(QoXMLData* element)
 
 void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& declaration, QoXMLData* element)
 {
-    ValidateElementItem(AsElementDeclaration(declaration), element);
+    ValidateElementItem(declaration, AsElementDeclaration(declaration), element);
 }
 
 void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(QoXMLVal_ElementDeclarationImpl* d, QoXMLData* element)
+{
+    ValidateElementItem(HoldSymbol(d), d, element);
+}
+
+void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& held,
+                                                       QoXMLVal_ElementDeclarationImpl* d, QoXMLData* element)
 {
     if (!d || !element)
         return;
@@ -1879,7 +1888,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(QoXMLVal_ElementDeclarati
     }
     knownNamespaceNode = nullptr;
     const EnclosingNamespace enclosing(enclosingNamespace, added);
-    InstanceWalk(*this).ValidateWithDeclaration(d, element, xsi, true);
+    InstanceWalk(*this).ValidateWithDeclaration(held, d, element, xsi, true);
 }
 
 void QoXMLVal_SchemaValidator_1_0::ValidateElementItemAgainstType(QoXMLData* element, const QoSymbol& type,

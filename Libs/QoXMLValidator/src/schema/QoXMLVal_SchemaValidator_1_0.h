@@ -555,6 +555,8 @@ protected:
 private:
     // Over the top-level elements given (all of the schema's but its deferred ones when null).
     void ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema, const std::vector<QoXMLData*>* elements = nullptr);
+    // held is d's own symbol, kept by the caller for the whole walk of the element.
+    void ValidateElementItem(const QoSymbol& held, QoXMLVal_ElementDeclarationImpl* d, QoXMLData* element);
     // One element level of an instance walk; past the limit it raises kind 230.
     void EnterInstanceLevel(QoXMLData* element);
     struct InstanceLevel

@@ -1230,3 +1230,99 @@ TEST_F(InstanceValidation, AChildNameIsJudgedByItsOwnParentsModel)
         ExpectCase(Run(schemaBody, Instance(c.instance)), c);
 }
 } // namespace instancevalidation
+
+namespace instancevalidation
+{
+namespace
+{
+std::vector<QoXMLData*> ChildElements(QoXMLData* element)
+{
+    std::vector<QoXMLData*> out;
+    for (QoXMLDataChildPos pos = element->BeginChildren(); !element->IsEnd(pos); pos = pos->next)
+        if (pos->node && pos->node->IsElement())
+            out.push_back(pos->node);
+    return out;
+}
+} // namespace
+
+// Every way a child reaches its declaration gives its record that very declaration: the token's own,
+// a member standing for its head, a global one found through a lax wildcard or an all group, and none
+// where the wildcard finds none. Children of one name but two declarations each get their own.
+TEST_F(InstanceValidation, EachElementsRecordNamesTheDeclarationThatJudgedIt)
+{
+    const std::string globals = "<xs:element name='head' type='xs:string'/>"
+                                "<xs:element name='member' type='xs:token' substitutionGroup='t:head'/>"
+                                "<xs:element name='g' type='xs:int'/>";
+    const std::string sequence = globals + "<xs:element name='r'><xs:complexType><xs:sequence>"
+                                           "<xs:element name='g' type='xs:boolean'/>"
+                                           "<xs:element ref='t:head' maxOccurs='2'/>"
+                                           "<xs:element name='s' type='xs:date'/>"
+                                           "<xs:any namespace='##any' processContents='lax' maxOccurs='2'/>"
+                                           "</xs:sequence></xs:complexType></xs:element>";
+    const std::string all = globals + "<xs:element name='r'><xs:complexType><xs:all>"
+                                      "<xs:element ref='t:g'/><xs:element name='l' type='xs:date'/>"
+                                      "</xs:all></xs:complexType></xs:element>";
+    struct Expected
+    {
+        const char* declaration; // "" for none
+        bool global;
+        const char* type;
+    };
+    const struct
+    {
+        const char* rule;
+        const std::string& schema;
+        const char* body;
+        std::vector<Expected> children;
+    } cases[] = {
+        {"sequence",
+         sequence,
+         "<g>true</g><head>h</head><member>m</member><s>2020-01-01</s><g>5</g><x xmlns='urn:other'>x</x>",
+         {{"g", false, "boolean"},
+          {"head", true, "string"},
+          {"member", true, "token"},
+          {"s", false, "date"},
+          {"g", true, "int"},
+          {"", false, "anyType"}}},
+        {"all", all, "<l>2020-01-01</l><g>7</g>", {{"l", false, "date"}, {"g", true, "int"}}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(Run(c.schema, Instance(c.body)).kind, 0) << c.rule;
+        // A second run over the same tree writes the same records.
+        for (int run = 0; run < 2; ++run)
+        {
+            if (run == 1)
+            {
+                ASSERT_EQ(Validate().kind, 0) << c.rule;
+            }
+            const QoXMLValInfoset_PSVIImpl* root = Record(ElementRecord(Root()));
+            ASSERT_TRUE(root) << c.rule;
+            const QoXMLVal_ElementDeclarationImpl* r =
+                AsElementDeclaration(root->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration));
+            ASSERT_TRUE(r) << c.rule;
+            EXPECT_EQ(SchemaU8(r->name.c_str()), "r") << c.rule;
+            const std::vector<QoXMLData*> children = ChildElements(Root());
+            ASSERT_EQ(children.size(), c.children.size()) << c.rule;
+            for (size_t i = 0; i < children.size(); ++i)
+            {
+                const Expected& e = c.children[i];
+                const QoXMLValInfoset_PSVIImpl* record = Record(ElementRecord(children[i]));
+                ASSERT_TRUE(record) << c.rule << " child " << i;
+                const QoSymbol& held =
+                    record->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration);
+                const QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(held);
+                EXPECT_EQ(d ? SchemaU8(d->name.c_str()) : "", e.declaration)
+                    << c.rule << " child " << i << " run " << run;
+                if (d)
+                    EXPECT_EQ(d->IsGlobal(), e.global) << c.rule << " child " << i;
+                else
+                    EXPECT_FALSE(held.GetPointer()) << c.rule << " child " << i;
+                const QoSymbol& type =
+                    record->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition);
+                EXPECT_EQ(TypeName(type), e.type) << c.rule << " child " << i;
+            }
+        }
+    }
+}
+} // namespace instancevalidation
