@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -535,8 +536,6 @@ struct ElementOutcome
     // Set once the content is reached; a nilled element's complex type leaves it unset.
     QoXMLVal_SimpleTypeDefinitionImpl* valueType = nullptr;
     QoSymbol normalized;
-    QoSymbol memberType;
-    std::vector<QoSymbol> defaultedAttributes;
     // For the identity constraints: the attributes with their simple types, the supplied ones by name.
     struct AttributeValue
     {
@@ -547,10 +546,37 @@ struct ElementOutcome
         const char16_t* ns;
         QoSymbol text;
     };
-    std::vector<AttributeValue> attributeValues;
-    // The element's identity-constraint tables once its constraints ended.
-    QoSymbol identityTable;
+    // What few elements have: a union's member, defaulted attributes, identity constraints. Made on
+    // first use, so that the usual element's outcome ends with one test.
+    struct Extra
+    {
+        QoSymbol memberType;
+        std::vector<QoSymbol> defaultedAttributes;
+        std::vector<AttributeValue> attributeValues;
+        // The element's identity-constraint tables once its constraints ended.
+        QoSymbol identityTable;
+        // Out of line: the usual outcome's end stays a test and a release where it is used.
+        ~Extra();
+    };
+    std::optional<Extra> extra;
+    Extra& MakeExtra()
+    {
+        if (!extra)
+            extra.emplace();
+        return *extra;
+    }
+    const QoSymbol& MemberType() const { return extra ? extra->memberType : QoSymbol::GetEmpty(); }
+    // The value is the simple type's normalized text; the member that took a union's goes to extra.
+    void SetValue(QoXMLVal_SimpleTypeDefinitionImpl* simple, const QoSymbol& text)
+    {
+        QoSymbol member;
+        normalized = NormalizedValue(simple, text, &member);
+        if (member.GetPointer())
+            MakeExtra().memberType = member;
+    }
 };
+
+[[gnu::noinline]] ElementOutcome::Extra::~Extra() = default;
 
 // The component behind a token of the content automata, with its kind found.
 struct MatchedComponent
@@ -604,9 +630,15 @@ private:
     void NoteAttributeValue(ElementOutcome& out, QoXMLData* attribute, QoXMLVal_SimpleTypeDefinitionImpl* type,
                             bool anySimpleType);
     // The element's own value and its attributes' go to the identity constraints, then its selections
-    // and scopes end.
+    // and scopes end. With no constraint in force there is nothing to offer: no call is made.
     void EndIdentityConstraints(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type, bool nilled,
-                                ElementOutcome& out);
+                                ElementOutcome& out)
+    {
+        if (!v.GetIdentityStack().IsEmpty())
+            OfferToIdentityConstraints(e, declaration, type, nilled, out);
+    }
+    void OfferToIdentityConstraints(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type,
+                                    bool nilled, ElementOutcome& out);
 
     QoXMLVal_SchemaValidator_1_0& v;
 };
@@ -703,25 +735,25 @@ void InstanceWalk::NoteAttributeValue(ElementOutcome& out, QoXMLData* attribute,
         if (QoXMLVal_SimpleTypeDefinitionImpl* m = type->GetLastMatchedMember())
             member = HoldSymbol(m);
     }
-    out.attributeValues.push_back({attribute, typeSymbol, member, nullptr, nullptr, text});
+    out.MakeExtra().attributeValues.push_back({attribute, typeSymbol, member, nullptr, nullptr, text});
 }
 
-void InstanceWalk::EndIdentityConstraints(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type,
-                                          bool nilled, ElementOutcome& out)
+void InstanceWalk::OfferToIdentityConstraints(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type,
+                                              bool nilled, ElementOutcome& out)
 {
     QoXMLVal_XPathStack& stack = v.GetIdentityStack();
-    if (stack.IsEmpty())
-        return;
-    stack.OfferNode(e, type, declaration, nilled ? QoSymbol() : out.normalized, out.memberType);
-    for (const ElementOutcome::AttributeValue& a : out.attributeValues)
-    {
-        if (a.attribute)
-            stack.OfferNode(a.attribute, a.type, QoSymbol(), a.text, a.memberType);
-        else
-            stack.OfferDefaultedAttribute(e, a.localName, a.ns, a.type, a.text);
-    }
+    stack.OfferNode(e, type, declaration, nilled ? QoSymbol() : out.normalized, out.MemberType());
+    if (out.extra)
+        for (const ElementOutcome::AttributeValue& a : out.extra->attributeValues)
+        {
+            if (a.attribute)
+                stack.OfferNode(a.attribute, a.type, QoSymbol(), a.text, a.memberType);
+            else
+                stack.OfferDefaultedAttribute(e, a.localName, a.ns, a.type, a.text);
+        }
     stack.EndElement(e);
-    out.identityTable = stack.TakeTable(e);
+    if (QoSymbol table = stack.TakeTable(e); table.GetPointer())
+        out.MakeExtra().identityTable = table;
 }
 
 void InstanceWalk::WriteAttributeRecord(QoXMLData* attribute, QoXMLVal_AttributeDeclarationImpl* declaration,
@@ -911,9 +943,10 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         if (QoXMLVal_SimpleTypeDefinitionImpl* type = d->GetType())
             SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
                                      NormalizedValue(type, value), item);
-        out.defaultedAttributes.push_back(record);
-        out.attributeValues.push_back({nullptr, d->typeDefinition, QoSymbol(), d->name.c_str(),
-                                       d->GetTargetNamespace().c_str(), value});
+        ElementOutcome::Extra& extra = out.MakeExtra();
+        extra.defaultedAttributes.push_back(record);
+        extra.attributeValues.push_back({nullptr, d->typeDefinition, QoSymbol(), d->name.c_str(),
+                                         d->GetTargetNamespace().c_str(), value});
         if (withRecords)
             TrackIdValues(use->attributeDeclaration, d->GetType(), value, e);
     }
@@ -1412,7 +1445,7 @@ void InstanceWalk::ValidateComplex(QoXMLVal_ComplexTypeDefinitionImpl* ct, QoXML
     if (!simple->ValidateSimpleValue(text.GetPointer() ? text : QoSymbol(u""), true, nullptr))
         RaiseValidationError(k_Schema_cvc_complex_type, complexUnit, __LINE__, u"2.2.type",
                              QoXMLValidatorExceptionValue(), &v, e, self());
-    out.normalized = NormalizedValue(simple, text.GetPointer() ? text : QoSymbol(u""), &out.memberType);
+    out.SetValue(simple, text.GetPointer() ? text : QoSymbol(u""));
 }
 
 void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d, const QoSymbol& type,
@@ -1460,7 +1493,7 @@ void InstanceWalk::ValidateType(QoXMLData* e, QoXMLVal_ElementDeclarationImpl* d
     if (!simple->ValidateSimpleValue(text, true, nullptr))
         RaiseValidationError(k_Schema_cvc_type, elementUnit, __LINE__, u"3.1.3",
                              QoXMLValidatorExceptionValue::Make(text, QoSymbol()), &v, e, declaration(), type);
-    out.normalized = NormalizedValue(simple, text, &out.memberType);
+    out.SetValue(simple, text);
 }
 
 void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbol& type, bool nil,
@@ -1477,15 +1510,15 @@ void WriteElementRecord(QoXMLData* e, const QoSymbol& declaration, const QoSymbo
     QoXMLData* node = item.GetNode();
     // The components are counted in the store when the record is attached.
     impl->SetFirstDeclarationAndType(declaration, type);
-    if (out.memberType.GetPointer())
-        impl->SetFirstComponent(2, out.memberType, nullptr);
+    if (out.extra && out.extra->memberType.GetPointer())
+        impl->SetFirstComponent(2, out.extra->memberType, nullptr);
     if (out.normalized.GetPointer())
         impl->SetProperty(Record::PropertyValue, out.normalized, item);
-    if (out.identityTable.GetPointer())
-        impl->SetProperty(Record::PropertyIdentityConstraintTable, out.identityTable, item);
+    if (out.extra && out.extra->identityTable.GetPointer())
+        impl->SetProperty(Record::PropertyIdentityConstraintTable, out.extra->identityTable, item);
     // A fresh record holds no defaulted attributes.
-    if (!out.defaultedAttributes.empty())
-        impl->SetDefaultedAttributes(std::move(out.defaultedAttributes));
+    if (out.extra && !out.extra->defaultedAttributes.empty())
+        impl->SetDefaultedAttributes(std::move(out.extra->defaultedAttributes));
     AttachRecord(node, record, impl, true);
 }
 

@@ -478,7 +478,7 @@ void QoXMLVal_XPathStack::PushScope(const QoSymbol& definition, QoXMLData* eleme
     TableOf(element) = NewSet();
 }
 
-void QoXMLVal_XPathStack::StartElement(QoXMLData* element)
+void QoXMLVal_XPathStack::MatchSelectors(QoXMLData* element)
 {
     namespaces.Clear();
     for (size_t i = 0; i < scopes.size(); ++i)

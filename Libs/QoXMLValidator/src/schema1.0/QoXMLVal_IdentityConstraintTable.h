@@ -140,7 +140,12 @@ public:
     void Clear();
     bool IsEmpty() const { return scopes.empty() && selections.empty(); }
     void PushScope(const QoSymbol& definition, QoXMLData* element);
-    void StartElement(QoXMLData* element);
+    // Most elements lie in no constraint's scope: they leave the stack untouched, with no call made.
+    void StartElement(QoXMLData* element)
+    {
+        if (!scopes.empty())
+            MatchSelectors(element);
+    }
     // text: the node's value as validation read it (the element's value or default, the attribute's
     // value); memberType: the member of a union type that took it, when known.
     void OfferNode(QoXMLData* node, const QoSymbol& type, const QoSymbol& declaration, const QoSymbol& text,
@@ -167,6 +172,7 @@ private:
         QoSymbol keySequence;
     };
 
+    void MatchSelectors(QoXMLData* element);
     void StartSelection(const QoSymbol& definition, QoXMLData* scope, QoXMLData* selected);
     void OfferMatched(const std::vector<std::pair<size_t, size_t>>& matches, QoXMLData* node, QoXMLData* at,
                       const QoSymbol& type, const QoSymbol& declaration, const QoSymbol& text,

@@ -1325,4 +1325,64 @@ TEST_F(InstanceValidation, EachElementsRecordNamesTheDeclarationThatJudgedIt)
         }
     }
 }
+
+// One element whose record takes everything few elements have: a union member for its value, a
+// defaulted attribute, and the table of a key it is both the scope and the selection of. None of
+// them pushes another out, and its children, which have none of them, get none.
+TEST_F(InstanceValidation, AnElementWithMemberDefaultsAndKeysKeepsThemAll)
+{
+    const std::string schemaBody =
+        "<xs:simpleType name='U'><xs:union memberTypes='xs:int xs:NMTOKEN'/></xs:simpleType>"
+        "<xs:complexType name='V'><xs:simpleContent><xs:extension base='t:U'>"
+        "<xs:attribute name='d' type='xs:int' "
+        "default='5'/></xs:extension></xs:simpleContent></xs:complexType>"
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='v' type='t:V' maxOccurs='unbounded'>"
+        "<xs:key name='k'><xs:selector xpath='.'/><xs:field xpath='@d'/></xs:key></xs:element>"
+        "<xs:element name='p' type='xs:string' minOccurs='0'/>"
+        "</xs:sequence></xs:complexType></xs:element>";
+    ASSERT_EQ(Run(schemaBody, Instance("<v> abc </v><v>12</v><p>x</p>")).kind, 0);
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+        {
+            ASSERT_EQ(Validate().kind, 0);
+        }
+        const struct
+        {
+            const char* member;
+            const char* value;
+        } expected[] = {{"NMTOKEN", "abc"}, {"int", "12"}};
+        const std::vector<QoXMLData*> children = ChildElements(Root());
+        ASSERT_EQ(children.size(), 3u);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const auto& e = expected[i];
+            const QoSymbol record = ElementRecord(children[i]);
+            auto* element = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(record.GetPointer());
+            ASSERT_TRUE(element) << "run " << run;
+            EXPECT_EQ(
+                TypeName(element->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyMemberTypeDefinition)),
+                e.member);
+            EXPECT_EQ(SchemaU8(element->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyValue).c_str()),
+                      e.value);
+            ASSERT_EQ(element->GetDefaultedAttributes().size(), 1u) << e.value;
+            EXPECT_EQ(SchemaU8(Record(element->GetDefaultedAttributes()[0])
+                                   ->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyValue)
+                                   .c_str()),
+                      "5");
+            EXPECT_EQ(element->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyIdentityConstraintTable)
+                          .GetCount(),
+                      1u)
+                << e.value;
+        }
+        const QoXMLValInfoset_PSVIImpl* p = Record(ElementRecord(Child(Root(), u"p")));
+        ASSERT_TRUE(p);
+        EXPECT_FALSE(
+            p->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyMemberTypeDefinition).GetPointer());
+        EXPECT_FALSE(
+            p->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyIdentityConstraintTable).GetPointer());
+        EXPECT_EQ(SchemaU8(p->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyValue).c_str()), "x");
+    }
+}
 } // namespace instancevalidation
