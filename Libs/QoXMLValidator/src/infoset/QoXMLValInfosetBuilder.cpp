@@ -589,33 +589,38 @@ void QoXMLValInfosetBuilder::BuildText(QoXMLData* node, const QoInfoset_Informat
     // The text stands for what its references expand to.
     textNode->GetOrCreateDocumentContext()->SetExpanded(true);
     validator->NoteWrittenUnits(text.size());
-    std::vector<std::u16string> tokens;
-    QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.data(), static_cast<long long>(text.size()));
     const QoXMLCharsAndTokens* table = validator->GetCharsAndTokens();
     QoXMLVal_EntityResolver_1_0* resolver = validator->GetEntityResolver();
     std::u16string chunks;
+    // Most texts shrink as their references resolve: one allocation then holds them.
+    chunks.reserve(text.size());
     std::u16string decoded;
-    for (const std::u16string& token : tokens)
+    // Plain runs are appended from the text itself; only references are copied, into one string.
+    std::u16string token;
+    for (std::u16string_view rest = text; !rest.empty();)
     {
-        if (token.size() >= 4 && token[0] == u'&' && token[1] == u'#')
+        const std::u16string_view next = QoXMLVal_EntityResolver_1_0::NextReferenceToken(rest);
+        if (next.size() >= 4 && next[0] == u'&' && next[1] == u'#')
         {
+            token.assign(next);
             chunks +=
                 resolver->ResolveCharRef(decoded, token, QoXMLVal_XMLValidator_1_0::ModeContent, rethrow);
             continue;
         }
-        if (!QoXMLCharsAndTokens_IsEntityReference(table, token.c_str(), static_cast<int64_t>(token.size())))
+        if (!QoXMLCharsAndTokens_IsEntityReference(table, next.data(), static_cast<int64_t>(next.size())))
         {
-            if (token.find(u'\r') == std::u16string::npos)
-                chunks += token;
+            if (next.find(u'\r') == std::u16string_view::npos)
+                chunks += next;
             else
             {
                 QoSymbol normalised;
-                chunks += QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, token.c_str(),
-                                                                       static_cast<long long>(token.size()))
+                chunks += QoXMLVal_XMLValidator_1_0::NormalizeLineEnds(normalised, next.data(),
+                                                                       static_cast<long long>(next.size()))
                               .c_str();
             }
             continue;
         }
+        token.assign(next);
         const QoSymbol entity = validator->FindEntity(token.c_str(), node, false, false);
         if (entity.IsNull() || (!IsInternalEntity(entity) && !IsParsedEntity(entity)))
         {

@@ -1,5 +1,7 @@
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_EntityDecl.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -552,25 +554,44 @@ void MarkEntityForReload(const QoSymbol& handle)
         entity->MarkForReload();
 }
 
+namespace
+{
+constexpr std::u16string_view predefinedEntities[][2] = {
+    {u"lt", u"&#60;"}, {u"gt", u"&#62;"}, {u"amp", u"&#38;"}, {u"apos", u"&#39;"}, {u"quot", u"&#34;"}};
+constexpr size_t predefinedCount = std::size(predefinedEntities);
+} // namespace
+
 const QoSymbol& GetPredefinedEntities()
 {
     static const QoSymbol set = []
     {
         QoSymbol entities = QoSymbol::MakeSet(QoSymbol(u"/GEDecl"));
-        const char16_t* const names[][2] = {{u"lt", u"&#60;"},
-                                            {u"gt", u"&#62;"},
-                                            {u"amp", u"&#38;"},
-                                            {u"apos", u"&#39;"},
-                                            {u"quot", u"&#34;"}};
-        for (const auto& entry : names)
+        for (const auto& entry : predefinedEntities)
         {
             QoSymbol entity;
-            CreateGEDecl(entity, QoSymbol(entry[0]), nullptr, nullptr, QoSymbol(entry[1]), true);
+            CreateGEDecl(entity, QoSymbol(entry[0].data()), nullptr, nullptr, QoSymbol(entry[1].data()),
+                         true);
             entities.SetInsert(entity, false);
         }
         return entities;
     }();
     return set;
+}
+
+const QoSymbol& FindPredefinedEntity(std::u16string_view name)
+{
+    // Every reference in content looks here; five comparisons cost less than the set's ordered search.
+    static const std::array<QoSymbol, predefinedCount> members = []
+    {
+        std::array<QoSymbol, predefinedCount> found;
+        for (size_t i = 0; i < predefinedCount; ++i)
+            found[i] = GetPredefinedEntities().SetFindText(predefinedEntities[i][0].data());
+        return found;
+    }();
+    for (size_t i = 0; i < predefinedCount; ++i)
+        if (name == predefinedEntities[i][0])
+            return members[i];
+    return QoSymbol::GetEmpty();
 }
 
 void ReadExternalIdentifier(QoXMLValidatorImpl* validator, QoXMLData* node, const char16_t* keyword,

@@ -250,3 +250,5 @@ QoXMLData* GetEntityDocumentOf(const QoSymbol& handle);
 void MarkEntityForReload(const QoSymbol& handle);
 // lt, gt, amp, apos and quot, built once.
 const QoSymbol& GetPredefinedEntities();
+// The member of that set with this name, or the empty handle.
+const QoSymbol& FindPredefinedEntity(std::u16string_view name);

@@ -107,24 +107,31 @@ void QoXMLVal_EntityResolver_1_0::SplitReferences(std::vector<std::u16string>& t
         return;
     const size_t n =
         length < 0 ? std::char_traits<char16_t>::length(text) : static_cast<size_t>(length);
+    for (std::u16string_view rest(text, n); !rest.empty();)
+        tokens.emplace_back(NextReferenceToken(rest));
+}
+
+std::u16string_view QoXMLVal_EntityResolver_1_0::NextReferenceToken(std::u16string_view& rest)
+{
     const auto opens = [](char16_t c) { return c == u'%' || c == u'&'; };
+    const size_t n = rest.size();
     size_t i = 0;
-    while (i < n)
+    if (n == 0)
+        return rest;
+    if (opens(rest[i++]))
     {
-        const size_t start = i;
-        if (opens(text[i++]))
-        {
-            while (i < n && !opens(text[i]))
-                if (text[i++] == u';')
-                    break;
-        }
-        else
-        {
-            while (i < n && !opens(text[i]))
-                ++i;
-        }
-        tokens.emplace_back(text + start, i - start);
+        while (i < n && !opens(rest[i]))
+            if (rest[i++] == u';')
+                break;
     }
+    else
+    {
+        while (i < n && !opens(rest[i]))
+            ++i;
+    }
+    const std::u16string_view token = rest.substr(0, i);
+    rest.remove_prefix(i);
+    return token;
 }
 
 std::unique_ptr<QoXMLTokenList> QoXMLVal_EntityResolver_1_0::MakeReferenceScanner()

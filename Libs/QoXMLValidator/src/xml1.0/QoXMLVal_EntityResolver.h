@@ -77,6 +77,9 @@ public:
 
     // The tokens of a text split at references, for callers that walk them themselves.
     static void SplitReferences(std::vector<std::u16string>& tokens, const char16_t* text, long long length);
+    // The first of those tokens, taken off the front of `rest`, for walks that copy none of them; empty
+    // once `rest` is.
+    static std::u16string_view NextReferenceToken(std::u16string_view& rest);
 
 private:
     // One level of ExpandFully below the entry, which counts the text as written.

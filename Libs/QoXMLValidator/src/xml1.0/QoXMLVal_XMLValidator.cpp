@@ -460,7 +460,7 @@ QoSymbol QoXMLVal_XMLValidator_1_0::FindEntity(const char16_t* reference, QoXMLD
         const std::u16string name(text.substr(1, text.size() - 2));
         found = declarationSpaces.SetFindPath(parameter ? u"/PEDecl" : u"/GEDecl", name.c_str(), nullptr);
         if (found.IsNull() && general)
-            found = GetPredefinedEntities().SetFindText(name.c_str());
+            found = FindPredefinedEntity(name);
     }
     else if (!text.empty() && table->IsName(reference, length, nullptr))
     {
@@ -469,9 +469,9 @@ QoSymbol QoXMLVal_XMLValidator_1_0::FindEntity(const char16_t* reference, QoXMLD
     if (!report)
         return found;
 
-    const QoSymbol value(reference);
     if (found.IsNull())
     {
+        const QoSymbol value(reference);
         if ((flags & FlagValidity) != 0)
             qx10::RaiseName(this, k_XMLVC_EntityDeclared, __LINE__, nullptr, value);
         if (onlyInternalMarkup)
@@ -487,7 +487,7 @@ QoSymbol QoXMLVal_XMLValidator_1_0::FindEntity(const char16_t* reference, QoXMLD
         return found;
     if (requireParsed && !entity->IsParsed())
         RaiseValidationError(k_XMLWFC_ParsedEntity, qx10::SourceUnit, __LINE__, nullptr,
-                             QoXMLValidatorExceptionValue::Make(value, QoSymbol()), this,
+                             QoXMLValidatorExceptionValue::Make(QoSymbol(reference), QoSymbol()), this,
                              GetUnknownNodeMarker(), found);
     if (mode == ModeEntityValue || mode == ModeDTD)
     {
@@ -496,6 +496,8 @@ QoSymbol QoXMLVal_XMLValidator_1_0::FindEntity(const char16_t* reference, QoXMLD
     }
     if (!entity->IsParsed() || !entity->IsExternal())
         return found;
+    // Made only here and where nothing was found: most references reach neither.
+    const QoSymbol value(reference);
     const bool standalone = IsStandaloneDocument();
     if ((flags & FlagValidity) != 0)
     {

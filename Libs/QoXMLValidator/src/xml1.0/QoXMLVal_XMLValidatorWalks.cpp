@@ -675,11 +675,15 @@ void QoXMLVal_XMLValidator_1_0::ValidateReferencesInCharData(QoXMLData* node, st
     if (expansionDepth == 0)
         NoteWrittenUnits(text.size());
     const QoXMLCharsAndTokens* table = GetCharsAndTokens();
-    std::vector<std::u16string> tokens;
-    QoXMLVal_EntityResolver_1_0::SplitReferences(tokens, text.data(), static_cast<long long>(text.size()));
+    // Only a token that opens with '&' is a reference here; just those are copied, into one string.
+    std::u16string token;
     std::u16string resolved;
-    for (const std::u16string& token : tokens)
+    for (std::u16string_view rest = text; !rest.empty();)
     {
+        const std::u16string_view next = QoXMLVal_EntityResolver_1_0::NextReferenceToken(rest);
+        if (next[0] != u'&')
+            continue;
+        token.assign(next);
         const auto length = static_cast<int64_t>(token.size());
         if (token.size() >= 4 && token[0] == u'&' && token[1] == u'#')
         {

@@ -341,6 +341,19 @@ TEST(SplitReferences, EqualsTheTokenListOverReferenceDelimiters)
             if (length >= 0)
             {
                 EXPECT_EQ(tokens, row.expected) << QoString(row.text.c_str()).ToUTF8String();
+                // The walk gives those tokens as adjacent views into the text, with nothing left after.
+                std::u16string_view rest = row.text;
+                const char16_t* at = row.text.data();
+                std::vector<std::u16string> walked;
+                while (!rest.empty())
+                {
+                    const std::u16string_view next = QoXMLVal_EntityResolver_1_0::NextReferenceToken(rest);
+                    EXPECT_EQ(next.data(), at);
+                    at += next.size();
+                    walked.emplace_back(next);
+                }
+                EXPECT_EQ(walked, tokens);
+                EXPECT_TRUE(QoXMLVal_EntityResolver_1_0::NextReferenceToken(rest).empty());
             }
         }
     }

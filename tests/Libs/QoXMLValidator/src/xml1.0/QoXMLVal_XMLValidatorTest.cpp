@@ -839,6 +839,25 @@ TEST_F(ValidatorFixture, DeclarationSpacesHoldThePredefinedEntities)
     EXPECT_TRUE(GetEntityValue(validator.FindEntity(u"&e;", nullptr, false, false)).EqualsText(u"x"));
 }
 
+// The lookup by name answers as the set does: its own handles for the five names, nothing for near misses
+// in length, case or a trailing zero unit.
+TEST(FindPredefinedEntity, AnswersAsTheSetDoes)
+{
+    const QoSymbol& set = GetPredefinedEntities();
+    for (const char16_t* name : {u"lt", u"gt", u"amp", u"apos", u"quot"})
+    {
+        const QoSymbol& found = FindPredefinedEntity(name);
+        EXPECT_TRUE(IsPredefinedEntity(found)) << QoString(name).ToUTF8String();
+        EXPECT_EQ(found.GetPointer(), set.SetFindText(name).GetPointer()) << QoString(name).ToUTF8String();
+    }
+    for (const char16_t* name : {u"", u"l", u"t", u"ltt", u"LT", u"Amp", u"quo", u"quott", u"amp;", u"nbsp"})
+    {
+        EXPECT_TRUE(FindPredefinedEntity(name).IsNull()) << QoString(name).ToUTF8String();
+        EXPECT_TRUE(set.SetFindText(name).IsNull()) << QoString(name).ToUTF8String();
+    }
+    EXPECT_TRUE(FindPredefinedEntity(std::u16string_view(u"lt\0", 3)).IsNull());
+}
+
 TEST_F(ValidatorFixture, EntityDeclarationsLoadFromTheirText)
 {
     QoSymbol pe;
