@@ -174,9 +174,8 @@ bool FollowSetsFit(const QoDFANode* root, uint32_t endPosition, size_t limit)
     if (positions > cap)
         return false;
     uint64_t nodes = 0;
-    // Room for the nodes waiting in a model of common size at once.
-    std::vector<const QoDFANode*> stack;
-    stack.reserve(32);
+    QoDFAScratch<const QoDFANode*> waiting;
+    std::vector<const QoDFANode*>& stack = *waiting;
     stack.push_back(root);
     while (!stack.empty())
     {
@@ -205,7 +204,10 @@ QoDFANode* QoDFA::Build()
     if (followEntryLimit != SIZE_MAX && !FollowSetsFit(built.get(), endPosition, followEntryLimit))
         FindFollowPositions(built.get(), true);
     if (!followOverflow)
+    {
         FindFollowPositions(built.get(), false);
+        follow.ReleaseTables();
+    }
     if (followOverflow)
     {
         follow.Clear();

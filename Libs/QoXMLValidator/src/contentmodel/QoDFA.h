@@ -174,6 +174,50 @@ private:
     QoDFATokenImpl* impl = nullptr;
 };
 
+// A vector for one walk of a model's compile, with the room that the thread's last walk of this kind
+// left: a schema compiles its models one after another, and each walk's stack or table would take and
+// give back a block of the heap. Room past keptItems goes back to the heap; the items always go when the
+// walk ends, a thrown one included. Two walks of a kind at once each have their own.
+template <typename T> class QoDFAScratch
+{
+public:
+    static constexpr size_t keptItems = 4096;
+    QoDFAScratch() : items(Take()) {}
+    QoDFAScratch(const QoDFAScratch&) = delete;
+    QoDFAScratch& operator=(const QoDFAScratch&) = delete;
+    ~QoDFAScratch() { Give(items); }
+    std::vector<T>& operator*() { return items; }
+    std::vector<T>* operator->() { return &items; }
+
+    // The thread's spare room, empty; no room where the thread has none.
+    static std::vector<T> Take()
+    {
+        std::vector<T> taken(std::move(Spare()));
+        Spare().clear();
+        return taken;
+    }
+    // Empties used and leaves it no room: the room is kept for the next walk where that is more
+    // than the spare's, and goes back to the heap otherwise.
+    static void Give(std::vector<T>& used)
+    {
+        used.clear();
+        std::vector<T>& spare = Spare();
+        if (used.capacity() <= keptItems && used.capacity() > spare.capacity())
+            spare.swap(used);
+        std::vector<T>().swap(used);
+    }
+    // The room the thread keeps now for walks of this kind.
+    static size_t SpareCapacity() { return Spare().capacity(); }
+
+private:
+    static std::vector<T>& Spare()
+    {
+        static thread_local std::vector<T> spare;
+        return spare;
+    }
+    std::vector<T> items;
+};
+
 // ---- syntax tree ----
 
 class QoDFANode
@@ -436,6 +480,13 @@ public:
     uint32_t Intern(const QoDFABits& set);
     // Unites set number into the position's set.
     void Unite(size_t position, uint32_t number);
+    // Gives the arrays that find interned sets and unions to the thread's spares once the sets are
+    // made: they would stay with the automaton unread. A set interned or united later is made anew.
+    void ReleaseTables()
+    {
+        index.clear();
+        unions.clear();
+    }
     // Words of the sets together.
     size_t GetWords() const { return words; }
 

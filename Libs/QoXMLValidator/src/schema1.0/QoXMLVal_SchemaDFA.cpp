@@ -383,10 +383,8 @@ QoDFANode* QoXMLVal_SchemaDFA::CompileParticle(const QoSymbol& component, int32_
         std::unique_ptr<QoDFANode> node;
         Summary summary;
     };
-    std::vector<Frame> stack;
-    // Room for the usual depths at once: a type's content is a particle, its group, a particle and
-    // the term, often nested a few times.
-    stack.reserve(8);
+    QoDFAScratch<Frame> frames;
+    std::vector<Frame>& stack = *frames;
     // What the frame or leaf finished last gives the one above it.
     std::unique_ptr<QoDFANode> result;
     Summary summary;
@@ -626,10 +624,8 @@ void QoXMLVal_SchemaDFA::FinishTree(QoDFANode* root)
         QoDFANode* node;
         QoDFANode* child;
     };
-    // Room for the depths of common models at once: the stack grew by doublings from one entry
-    // for every model.
-    std::vector<Visit> stack;
-    stack.reserve(32);
+    QoDFAScratch<Visit> visits;
+    std::vector<Visit>& stack = *visits;
     stack.push_back({root, root->GetFirstChild()});
     size_t occurrences = 0;
     while (!stack.empty())
@@ -710,8 +706,9 @@ bool QoXMLVal_SchemaDFA::Check(QoDFANode* root, const QoDFAFollowSets& follow)
 {
     CheckLoops(follow);
     CheckTree(root, follow);
-    // What the checks found of the tokens is not kept with the automaton.
-    std::vector<TokenFacts>().swap(tokenFacts);
+    // What the checks found of the tokens is not kept with the automaton; its room is the next
+    // model's.
+    QoDFAScratch<TokenFacts>::Give(tokenFacts);
     return true;
 }
 
@@ -794,6 +791,8 @@ const QoXMLVal_SchemaDFA::TokenFacts& QoXMLVal_SchemaDFA::FindFactsAt(uint32_t p
 {
     const QoDFAToken& token = GetTokenAt(position);
     // Made for every position at once: the positions are asked in no order.
+    if (tokenFacts.capacity() == 0)
+        tokenFacts = QoDFAScratch<TokenFacts>::Take();
     if (position >= tokenFacts.size())
         tokenFacts.resize(std::max<size_t>(static_cast<size_t>(position), GetEndPosition()) + 1);
     TokenFacts& facts = tokenFacts[position];
@@ -975,10 +974,8 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
 
 void QoXMLVal_SchemaDFA::CheckTree(QoDFANode* root, const QoDFAFollowSets& follow)
 {
-    // Room for the nodes waiting in a model of common depth and width at once, instead of growing
-    // the stack one doubling after another for every model.
-    std::vector<QoDFANode*> stack;
-    stack.reserve(32);
+    QoDFAScratch<QoDFANode*> waiting;
+    std::vector<QoDFANode*>& stack = *waiting;
     stack.push_back(root);
     while (!stack.empty())
     {
@@ -1189,8 +1186,8 @@ bool QoXMLVal_SchemaDFA::CheckSuccessor(QoXMLVal_SchemaDFA* next)
         chain.push_back(b);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         CheckTokenGroups((*it)->names, (*it)->wildcards, nextNames, nextWildcards);
-    std::vector<TokenFacts>().swap(tokenFacts);
-    std::vector<TokenFacts>().swap(next->tokenFacts);
+    QoDFAScratch<TokenFacts>::Give(tokenFacts);
+    QoDFAScratch<TokenFacts>::Give(next->tokenFacts);
     // A later successor of next must not compete with these either.
     if (next->IsNullable())
         next->precedingTokens = boundaryTokens;

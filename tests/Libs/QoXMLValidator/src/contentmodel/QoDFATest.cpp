@@ -9,6 +9,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -338,6 +339,128 @@ TEST(QoDFANumberTable, ArraysOfEmptiedTablesCarryNothingOver)
             table.clear();
         }
     }
+}
+
+namespace
+{
+// An item that holds a count, so that a test sees when the items of a walk go.
+struct DFAScratchItem
+{
+    std::shared_ptr<int> held;
+};
+using DFAItems = QoDFAScratch<DFAScratchItem>;
+} // namespace
+
+// A walk's vector takes the room the thread's last walk of its kind left, never its items; a walk
+// under way while another runs keeps its own; too much room is not kept, nor another thread's.
+TEST(QoDFAScratch, RoomGoesToTheNextWalkAndItemsGoWithTheirs)
+{
+    const auto held = std::make_shared<int>(0);
+    const DFAScratchItem* room = nullptr;
+    {
+        DFAItems walk;
+        for (int i = 0; i < 100; ++i)
+            walk->push_back({held});
+        room = walk->data();
+    }
+    EXPECT_EQ(held.use_count(), 1) << "the items go when the walk ends";
+    EXPECT_GE(DFAItems::SpareCapacity(), 100u);
+    {
+        DFAItems next;
+        EXPECT_TRUE(next->empty());
+        EXPECT_EQ(next->data(), room) << "the room of the walk before";
+        EXPECT_EQ(DFAItems::SpareCapacity(), 0u);
+        DFAItems inner;
+        EXPECT_EQ(inner->capacity(), 0u) << "a walk inside another has room of its own";
+        inner->push_back({held});
+        next->push_back({held});
+        EXPECT_NE(inner->data(), next->data());
+    }
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_GE(DFAItems::SpareCapacity(), 100u) << "the larger room is kept";
+
+    // A walk that throws gives its items back all the same.
+    EXPECT_THROW(
+        {
+            DFAItems thrown;
+            thrown->push_back({held});
+            throw std::runtime_error("limit");
+        },
+        std::runtime_error);
+    EXPECT_EQ(held.use_count(), 1);
+
+    // Room past the bound goes back to the heap, with the room that the walk took.
+    {
+        DFAItems huge;
+        huge->resize(DFAItems::keptItems + 1, DFAScratchItem{held});
+    }
+    EXPECT_EQ(DFAItems::SpareCapacity(), 0u);
+    EXPECT_EQ(held.use_count(), 1);
+
+    // A vector given back keeps no room: the thread takes it where it has less, else the heap does.
+    std::vector<DFAScratchItem> small(2, DFAScratchItem{held});
+    DFAItems::Give(small);
+    EXPECT_EQ(small.capacity(), 0u);
+    EXPECT_EQ(DFAItems::SpareCapacity(), 2u);
+    {
+        DFAItems wider;
+        wider->resize(100, DFAScratchItem{held});
+    }
+    const size_t kept = DFAItems::SpareCapacity();
+    EXPECT_GE(kept, 100u);
+    small.assign(2, DFAScratchItem{held});
+    DFAItems::Give(small);
+    EXPECT_EQ(small.capacity(), 0u);
+    EXPECT_EQ(DFAItems::SpareCapacity(), kept) << "a smaller room is not kept";
+    std::vector<DFAScratchItem> taken = DFAItems::Take();
+    EXPECT_TRUE(taken.empty());
+    EXPECT_EQ(taken.capacity(), kept);
+    taken.push_back({held});
+    DFAItems::Give(taken);
+    EXPECT_EQ(taken.capacity(), 0u);
+    EXPECT_EQ(DFAItems::SpareCapacity(), kept);
+    EXPECT_EQ(held.use_count(), 1);
+
+    // Another thread starts with no room of this one's.
+    std::thread([] { EXPECT_EQ(DFAItems::SpareCapacity(), 0u); }).join();
+}
+
+// Once the follow sets are made, the tables that find equal sets and unions go: sets interned and
+// united after that are right, only made anew.
+TEST(QoDFAFollowSets, SetsStayRightAfterTheirTablesGo)
+{
+    const auto bits = [](std::initializer_list<uint32_t> members)
+    {
+        QoDFABits set;
+        for (const uint32_t p : members)
+            set.Insert(p);
+        return set;
+    };
+    QoDFAFollowSets follow;
+    follow.Assign(6);
+    const uint32_t loop = follow.Intern(bits({1, 2}));
+    const uint32_t exit = follow.Intern(bits({3, 200}));
+    for (const size_t p : {1, 2})
+    {
+        follow.Unite(p, loop);
+        follow.Unite(p, exit);
+    }
+    EXPECT_EQ(follow.SetOf(1), follow.SetOf(2)) << "one union for both";
+    follow.ReleaseTables();
+    EXPECT_EQ(DFAMembers(follow[1]), (std::vector<uint32_t>{1, 2, 3, 200}));
+    const uint32_t again = follow.Intern(bits({1, 2}));
+    EXPECT_TRUE(follow.GetSet(again).Equals(follow.GetSet(loop)));
+    for (const size_t p : {3, 4})
+    {
+        follow.Unite(p, again);
+        follow.Unite(p, exit);
+    }
+    follow.Unite(5, exit);
+    follow.Unite(5, follow.Intern(bits({4})));
+    for (const size_t p : {1, 2, 3, 4})
+        EXPECT_EQ(DFAMembers(follow[p]), (std::vector<uint32_t>{1, 2, 3, 200})) << p;
+    EXPECT_EQ(DFAMembers(follow[5]), (std::vector<uint32_t>{3, 4, 200}));
+    EXPECT_TRUE(follow[0].IsEmpty());
 }
 
 TEST(QoDFATable, RepeatedNamesShareAColumnAndCellWidthFollowsTheEndPosition)
