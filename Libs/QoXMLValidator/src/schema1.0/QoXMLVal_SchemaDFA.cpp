@@ -683,12 +683,16 @@ void QoXMLVal_SchemaDFA::RegisterCounter(QoDFACounter&& record)
         RaiseLimit(u"content_model_counters", limits.counters);
     counterEntries += record.first.Entries().size() + record.last.Entries().size();
     const auto index = static_cast<int32_t>(counters.size());
+    // Every token of this automaton is made by BuildTree, of a class of its own: the lists are
+    // reached without a virtual call for each position.
+    const auto tokenAt = [&](uint32_t p)
+    { return static_cast<QoXMLVal_SchemaDFATokenBase*>(GetTokenAt(p).Get()); };
     record.first.ForEach(
         [&](uint32_t p)
         {
             if (++counterEntries > limits.counterEntries)
                 RaiseLimit(u"content_model_counter_entries", limits.counterEntries);
-            if (QoDFATokenImpl* token = GetTokenAt(p).Get())
+            if (QoXMLVal_SchemaDFATokenBase* token = tokenAt(p))
                 token->AddEnteredCounter(index);
         });
     record.last.ForEach(
@@ -696,7 +700,7 @@ void QoXMLVal_SchemaDFA::RegisterCounter(QoDFACounter&& record)
         {
             if (++counterEntries > limits.counterEntries)
                 RaiseLimit(u"content_model_counter_entries", limits.counterEntries);
-            if (QoXMLVal_SchemaDFATokenBase* token = SchemaToken(GetTokenAt(p)))
+            if (QoXMLVal_SchemaDFATokenBase* token = tokenAt(p))
                 token->AddExitCounter(index);
         });
     counters.push_back(std::move(record));

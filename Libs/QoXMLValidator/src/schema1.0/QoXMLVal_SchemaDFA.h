@@ -108,9 +108,9 @@ public:
     {
         return MatchesComponent(localName, ns, nullptr);
     }
-    void AddEnteredCounter(int32_t index) override { entered.push_back(index); }
+    void AddEnteredCounter(int32_t index) final { entered.push_back(index); }
     const QoDFACounterList* GetEnteredCounters() const override { return entered.empty() ? nullptr : &entered; }
-    void AddExitCounter(int32_t index) override { exits.push_back(index); }
+    void AddExitCounter(int32_t index) final { exits.push_back(index); }
     const QoDFACounterList* GetExitCounters() const override { return exits.empty() ? nullptr : &exits; }
     QoXMLVal_SchemaDFATokenBase* AsSchemaToken() override { return this; }
     // The positions that this token stands for; the empty set where a class keeps none.
@@ -308,7 +308,8 @@ public:
     void SaveCounters() override { savedCounters = counters; }
     void RestoreCounters() override;
     void CreateTable(const QoDFAFollowSets& follow, const QoDFANode* root) override;
-    QoDFANode* BuildTree() override;
+    // Final: the counters reach the tokens it makes as its own classes.
+    QoDFANode* BuildTree() final;
     bool Check(QoDFANode* root, const QoDFAFollowSets& follow) override;
     void RegisterCounter(QoDFACounter&& counter) override;
     // Unique Particle Attribution across the end of this automaton's content and the start of
