@@ -759,7 +759,7 @@ void QoXMLVal_SchemaDFA::CheckLoop(const QoDFABits& first, const QoDFABits& last
     uint32_t hi = 0;
     first.ForEach([&](uint32_t p) { lo = lo == 0 ? p : std::min(lo, p); });
     last.ForEach([&](uint32_t p) { hi = std::max(hi, p); });
-    // What may follow the part from outside it. Every last position of a part is followed by the
+    // What may follow the loop from outside it. Every last position of a loop is followed by the
     // same positions outside it, so one last position tells them all.
     uint32_t some = 0;
     last.ForEach([&](uint32_t p) { some = some == 0 ? p : some; });
@@ -821,9 +821,9 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
                                               const QoDFAFollowSets& follow)
 {
     // Most loops repeat a few names against names that may follow them, none of them shared: that
-    // is settled here by comparing the few names with each name after the part, with no name sets
+    // is settled here by comparing the few names with each name after the loop, with no name sets
     // made. The work and substitutions are charged as the full check charges them. Whatever else
-    // (wildcards in the part, many names in it, a name in both, a limit reached) goes back to the
+    // (wildcards in the loop, many names in it, a name in both, a limit reached) goes back to the
     // full check, which then runs from the start as if this one had not.
     constexpr size_t fewNames = 32;
     // Plain pointers and lengths, so that the two lists below are not cleared at every call: only
@@ -912,8 +912,8 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
         });
     if (!settled)
         return false;
-    // The names after the part: none may be one of the part's, no wildcard may take one of them.
-    // Only whether they come to fewer distinct names than the part's is asked of them.
+    // The names after the loop: none may be one of the loop's, no wildcard may take one of them.
+    // Only whether they come to fewer distinct names than the loop's is asked of them.
     Name seen[fewNames];
     size_t seenCount = 0;
     uint64_t seenBits = 0;
@@ -959,7 +959,7 @@ bool QoXMLVal_SchemaDFA::CheckLoopWithoutSets(const QoDFABits& first, uint32_t l
     if (!settled)
         return false;
     // What comparing the two sets would have charged: the smaller side of names against names, else
-    // the part's names against the names and wildcards after it.
+    // the loop's names against the names and wildcards after it.
     if (loopCount > 0)
     {
         if (exitWildcards == 0 && seenCount < loopCount)

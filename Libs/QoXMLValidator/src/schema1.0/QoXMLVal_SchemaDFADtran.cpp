@@ -256,7 +256,7 @@ bool QoXMLVal_SchemaDFADtran::ReachesMinimum(size_t counter) const
         if (!inner.first.Equals(q.first) || !inner.last.Equals(q.last))
             continue;
         // The current iteration's inner repetitions split into the iterations still missing, each
-        // with at least the inner minimum; the inner maximum bounds no part more than it bounds them all.
+        // with at least the inner minimum; the inner maximum bounds no share more than it bounds them all.
         const uint64_t missing = uint64_t(q.minimum) - q.count + 1;
         return missing * inner.minimum <= inner.count;
     }
@@ -297,7 +297,7 @@ bool QoXMLVal_SchemaDFADtran::CheckCounters(int32_t from, int32_t to, const QoDF
             continue;
         }
         const bool fresh = IsNewIteration(from, to, i, q.compositor);
-        // An inner range that would pass its maximum may start over only as part of a new
+        // An inner range that would pass its maximum may start over only within a new
         // iteration of a range around it; a move inside that range's current iteration cannot
         // account for it.
         if (overflow && !fresh)
