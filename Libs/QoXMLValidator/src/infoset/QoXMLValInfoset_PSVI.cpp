@@ -1,6 +1,7 @@
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidationComponent.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_AddressMemo.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataDocumentContext.h"
 #include "Libs/xmldata/src/QoXMLDataNodeAllocator.h"
@@ -8,18 +9,16 @@
 
 namespace qovalidator_detail
 {
-// The documents of the components that records were given while a memo is in force, in slots chosen
-// by the component's address. A slot holds its component, so that no other can take its address.
-struct DocumentMemoTable
+// The documents of the components that records were given while a memo is in force, found by the
+// component's address. A slot holds its component, so that no other can take its address.
+struct DocumentMemoSlot
 {
-    static constexpr unsigned slotBits = 12;
-    static constexpr size_t slotCount = size_t(1) << slotBits;
-    struct Slot
-    {
-        QoSymbol component;
-        QoReferenceCounted* document = nullptr;
-    };
-    Slot slots[slotCount];
+    QoSymbol component;
+    QoReferenceCounted* document = nullptr;
+    const void* Key() const { return component.GetPointer(); }
+};
+struct DocumentMemoTable : QoXMLVal_AddressMemo<DocumentMemoSlot, 12>
+{
 };
 
 namespace
@@ -38,16 +37,12 @@ inline QoReferenceCounted* SchemaDocumentOf(const QoSymbol& component)
     QoSymbolImpl* key = component.GetPointer();
     if (activeMemo == nullptr || key == nullptr)
         return LookUpSchemaDocument(component);
-    // Components of one size lie at multiples of their size apart: the address is mixed so that
-    // they spread over all the slots.
-    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
-    DocumentMemoTable::Slot& slot = activeMemo->slots[mixed >> (64 - DocumentMemoTable::slotBits)];
-    if (slot.component.GetPointer() != key)
-    {
-        slot.document = LookUpSchemaDocument(component);
-        slot.component = component;
-    }
-    return slot.document;
+    return activeMemo
+        ->Find(key,
+               [&component] {
+                   return DocumentMemoSlot{component, LookUpSchemaDocument(component)};
+               })
+        .document;
 }
 
 SchemaDocumentMemo::SchemaDocumentMemo()

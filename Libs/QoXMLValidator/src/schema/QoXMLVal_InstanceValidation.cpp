@@ -18,6 +18,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionXMLDataSymbol.h"
 #include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
+#include "Libs/QoXMLValidator/src/schema/QoXMLVal_AddressMemo.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeDeclaration.h"
@@ -210,14 +211,14 @@ struct AttributeTextMemo
     };
     Slot slots[slotCount];
     // Whether a declaration's verdicts hold for the value alone (VerdictOfValueAlone), found once
-    // per declaration: the grammar stays as it is for the run.
-    static constexpr size_t declarationSlotCount = 64;
+    // per declaration: the grammar stays as it is for the run, and holds its declarations.
     struct DeclarationSlot
     {
         const QoXMLVal_AttributeDeclarationImpl* declaration = nullptr;
         bool valueAlone = false;
+        const void* Key() const { return declaration; }
     };
-    DeclarationSlot declarations[declarationSlotCount];
+    QoXMLVal_AddressMemo<DeclarationSlot, 6> declarations;
 };
 thread_local AttributeTextMemo* attributeTexts = nullptr;
 
@@ -257,17 +258,14 @@ using AttributeTextScope = RunMemoScope<AttributeTextMemo, &CurrentAttributeText
 // type's content at every element: the answer follows the component's class, so a run keeps it by
 // the component's address. A slot holds its component, so that no other can take the address while
 // the run goes on.
-struct TypeKindMemo
+struct TypeKindSlot
 {
-    static constexpr size_t slotBits = 8;
-    struct Slot
-    {
-        QoSymbol component;
-        QoXMLVal_ComplexTypeDefinitionImpl* complexType = nullptr;
-        QoXMLVal_SimpleTypeDefinitionImpl* simpleType = nullptr;
-    };
-    Slot slots[size_t{1} << slotBits];
+    QoSymbol component;
+    QoXMLVal_ComplexTypeDefinitionImpl* complexType = nullptr;
+    QoXMLVal_SimpleTypeDefinitionImpl* simpleType = nullptr;
+    const void* Key() const { return component.GetPointer(); }
 };
+using TypeKindMemo = QoXMLVal_AddressMemo<TypeKindSlot, 9>;
 thread_local TypeKindMemo* typeKinds = nullptr;
 
 TypeKindMemo*& CurrentTypeKinds()
@@ -277,31 +275,29 @@ TypeKindMemo*& CurrentTypeKinds()
 using TypeKindScope = RunMemoScope<TypeKindMemo, &CurrentTypeKinds>;
 
 // AsComplexType and AsSimpleType of the component at once, through the run's memo while one is in force.
-const TypeKindMemo::Slot* TypeKindsOf(const QoSymbol& component)
+const TypeKindSlot* TypeKindsOf(const QoSymbol& component)
 {
     QoSymbolImpl* const impl = component.GetPointer();
     if (typeKinds == nullptr || impl == nullptr)
         return nullptr;
-    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(impl)) * 0x9E3779B97F4A7C15ull;
-    TypeKindMemo::Slot& slot = typeKinds->slots[mixed >> (64 - TypeKindMemo::slotBits)];
-    if (slot.component.GetPointer() != impl)
-    {
-        slot.complexType = AsComplexType(component);
-        slot.simpleType = slot.complexType ? nullptr : AsSimpleType(component);
-        slot.component = component;
-    }
-    return &slot;
+    return &typeKinds->Find(impl,
+                            [&component]
+                            {
+                                TypeKindSlot made{component, AsComplexType(component), nullptr};
+                                made.simpleType = made.complexType ? nullptr : AsSimpleType(component);
+                                return made;
+                            });
 }
 
 QoXMLVal_ComplexTypeDefinitionImpl* AsComplexTypeInRun(const QoSymbol& component)
 {
-    const TypeKindMemo::Slot* slot = TypeKindsOf(component);
+    const TypeKindSlot* slot = TypeKindsOf(component);
     return slot != nullptr ? slot->complexType : AsComplexType(component);
 }
 
 QoXMLVal_SimpleTypeDefinitionImpl* AsSimpleTypeInRun(const QoSymbol& component)
 {
-    const TypeKindMemo::Slot* slot = TypeKindsOf(component);
+    const TypeKindSlot* slot = TypeKindsOf(component);
     return slot != nullptr ? slot->simpleType : AsSimpleType(component);
 }
 
@@ -357,14 +353,12 @@ bool VerdictOfValueAlone(const QoXMLVal_AttributeDeclarationImpl* declaration)
 
 bool KnownVerdictOfValueAlone(AttributeTextMemo& memo, const QoXMLVal_AttributeDeclarationImpl* declaration)
 {
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(declaration) >> 4) % AttributeTextMemo::declarationSlotCount;
-    AttributeTextMemo::DeclarationSlot& slot = memo.declarations[at];
-    if (slot.declaration != declaration)
-    {
-        slot.valueAlone = VerdictOfValueAlone(declaration);
-        slot.declaration = declaration;
-    }
-    return slot.valueAlone;
+    return memo.declarations
+        .Find(declaration,
+              [declaration] {
+                  return AttributeTextMemo::DeclarationSlot{declaration, VerdictOfValueAlone(declaration)};
+              })
+        .valueAlone;
 }
 
 // CheckAttributeValue, once per run for a value its declaration took already.
@@ -1083,19 +1077,14 @@ bool SameLocalName(std::u16string_view child, std::u16string_view token)
 
 // The component behind each token that a run's children are matched to: finding it casts the token,
 // and a run meets the same few tokens again and again. Slots chosen by the token's address; a slot
-// holds its token, so that no other can take the address while the run goes on. Tokens lie where
-// the heap put them: with 256 slots, the few a run uses took each other's slots (one look-up in
-// sixteen missed on a DocBook book, more as other allocations moved them; with 1,024 hardly any).
-struct TokenComponentMemo
+// holds its token, so that no other can take the address while the run goes on.
+struct TokenComponentSlot
 {
-    static constexpr size_t slotCount = 1024;
-    struct Slot
-    {
-        QoDFAToken token;
-        MatchedComponent matched;
-    };
-    Slot slots[slotCount];
+    QoDFAToken token;
+    MatchedComponent matched;
+    const void* Key() const { return token.Get(); }
 };
+using TokenComponentMemo = QoXMLVal_AddressMemo<TokenComponentSlot, 10>;
 thread_local TokenComponentMemo* tokenComponents = nullptr;
 
 TokenComponentMemo*& CurrentTokenComponents()
@@ -1119,14 +1108,15 @@ void MatchedComponentOf(const QoDFAToken& token, MatchedComponent& out)
         FindMatchedComponent(token, out);
         return;
     }
-    const size_t at = (reinterpret_cast<uintptr_t>(token.Get()) >> 4) % TokenComponentMemo::slotCount;
-    TokenComponentMemo::Slot& slot = tokenComponents->slots[at];
-    if (slot.token.Get() != token.Get())
-    {
-        FindMatchedComponent(token, slot.matched);
-        slot.token = token;
-    }
-    out = slot.matched;
+    out = tokenComponents
+              ->Find(token.Get(),
+                     [&token]
+                     {
+                         TokenComponentSlot made{token, {}};
+                         FindMatchedComponent(token, made.matched);
+                         return made;
+                     })
+              .matched;
 }
 
 // The namespace of the element whose declaration is being applied, as its assessment read it: the
