@@ -66,19 +66,9 @@ thread_local SpanRestRelease spanRestRelease;
 // A fresh span of SpanBytes at a multiple of segmentBytes, or null.
 unsigned char* MapSpan(size_t segmentBytes) noexcept
 {
-    // mmap only promises page alignment: one segment more is mapped and the ends cut off.
-    const size_t mappedBytes = SpanBytes + segmentBytes;
-    void* mapped = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    auto* span = static_cast<unsigned char*>(QoHugePageChunks::MapAligned(SpanBytes, segmentBytes));
+    if (span == nullptr)
         return nullptr;
-    const auto mappedStart = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t start = (mappedStart + segmentBytes - 1) & ~static_cast<uintptr_t>(segmentBytes - 1);
-    if (start > mappedStart)
-        munmap(mapped, start - mappedStart);
-    const uintptr_t end = start + SpanBytes;
-    if (mappedStart + mappedBytes > end)
-        munmap(reinterpret_cast<void*>(end), mappedStart + mappedBytes - end);
-    auto* span = reinterpret_cast<unsigned char*>(start);
 #if defined(__SANITIZE_ADDRESS__)
     // The leak check scans the heap's blocks, not mappings: the blocks' pointers to the heap count.
     __lsan_register_root_region(span, SpanBytes);

@@ -19,20 +19,9 @@ using QoHugePageChunks::PageBytes;
 // `length` whole huge pages at a 2 MB boundary, advised and untouched, or null.
 void* MapFresh(size_t length) noexcept
 {
-    // mmap only promises 4 KB alignment: map one huge page more and cut the ends off.
-    const size_t spanBytes = length + PageBytes;
-    void* span = mmap(nullptr, spanBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (span == MAP_FAILED)
+    void* range = QoHugePageChunks::MapAligned(length, PageBytes);
+    if (range == nullptr)
         return nullptr;
-    const auto spanStart = reinterpret_cast<uintptr_t>(span);
-    const uintptr_t start = (spanStart + PageBytes - 1) & ~static_cast<uintptr_t>(PageBytes - 1);
-    if (start > spanStart)
-        munmap(span, start - spanStart);
-    const uintptr_t tail = start + length;
-    const uintptr_t spanEnd = spanStart + spanBytes;
-    if (spanEnd > tail)
-        munmap(reinterpret_cast<void*>(tail), spanEnd - tail);
-    auto* range = reinterpret_cast<void*>(start);
 #ifdef MADV_HUGEPAGE
     // Refused on kernels without transparent huge pages: small pages serve as well, only slower.
     madvise(range, length, MADV_HUGEPAGE);
@@ -285,6 +274,24 @@ void QoHugePageChunks::PauseStock(bool pauses) noexcept
     }
     held.unlock();
     stock.taken.notify_all();
+}
+
+void* QoHugePageChunks::MapAligned(size_t bytes, size_t alignment) noexcept
+{
+    // mmap only promises small-page alignment: map one alignment more and cut the ends off.
+    const size_t spanBytes = bytes + alignment;
+    void* span = mmap(nullptr, spanBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (span == MAP_FAILED)
+        return nullptr;
+    const auto spanStart = reinterpret_cast<uintptr_t>(span);
+    const uintptr_t start = (spanStart + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+    if (start > spanStart)
+        munmap(span, start - spanStart);
+    const uintptr_t tail = start + bytes;
+    const uintptr_t spanEnd = spanStart + spanBytes;
+    if (spanEnd > tail)
+        munmap(reinterpret_cast<void*>(tail), spanEnd - tail);
+    return reinterpret_cast<void*>(start);
 }
 
 void QoHugePageChunks::Unmap(void* range, size_t bytes) noexcept

@@ -17,6 +17,9 @@ inline constexpr size_t PageBytes = size_t{2} << 20;
 void* Map(size_t bytes) noexcept;
 // Gives back a range from Map with the same byte count; null is ignored.
 void Unmap(void* range, size_t bytes) noexcept;
+// A fresh private mapping of `bytes` starting at a multiple of `alignment` (a power of two, a multiple
+// of the small page), untouched and without advice, or null; munmap gives it back, whole or in pieces.
+void* MapAligned(size_t bytes, size_t alignment) noexcept;
 // Marks the whole huge pages inside [range, range + bytes) for transparent huge pages, for a large
 // buffer of the heap that nothing has written yet (the advice only takes effect at a page's first
 // touch). Ranges that hold no whole huge page are left as they are; a refusal changes nothing.
