@@ -24,6 +24,7 @@ struct Verdict
     int32_t kind = 0;
     std::string clause;
     std::string node;
+    int64_t at = -1; // the node's source offset
 };
 
 class IdentityConstraints : public SchemaFixture
@@ -57,6 +58,7 @@ protected:
             out.kind = e.kind;
             out.clause = SchemaU8(e.clause);
             out.node = e.node ? SchemaU8(e.node->GetName()) : "";
+            out.at = e.node ? e.node->GetSourceStart() : -1;
         }
         facade.GetPendingRecords().clear();
         validator->SetGrammar(QoSymbol());
@@ -540,21 +542,57 @@ TEST_F(IdentityConstraints, TheScopeElementsRecordHoldsItsTables)
 }
 
 // Every key goes into one table by the values of all its fields: a first field that is the same
-// everywhere (here a defaulted attribute) does not put the keys into one bucket. The walk's own cost
-// per sibling keeps the count modest here (the benchmark takes a million).
+// everywhere (here a defaulted attribute) does not put the keys into one bucket. A repeat is refused
+// at the repeating element, not at the one it repeats nor at the end; the last case holds a million
+// keys (the others stay small, as a million takes some 40 s under the sanitizers).
 TEST_F(IdentityConstraints, ManyKeysEndAtTheDuplicate)
 {
-    std::string body;
-    constexpr int count = 5000;
-    for (int i = 0; i < count; ++i)
-        body += "<item id='" + std::to_string(i) + "'/>";
-    body += "<item id='17'/>";
-    const std::string key =
-        "<xs:key name='k'><xs:selector xpath='t:item'/><xs:field xpath='@d'/><xs:field xpath='@id'/></xs:key>";
-    const Verdict v = Run(ItemSchema(key, "xs:int"), Instance(body));
-    EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
-    EXPECT_EQ(v.clause, "4.2.2");
-    EXPECT_EQ(v.node, "item") << "at the element whose key repeats";
+    const std::string schema =
+        ItemSchema("<xs:key name='k'><xs:selector xpath='t:item'/><xs:field xpath='@d'/>"
+                   "<xs:field xpath='@id'/></xs:key>",
+                   "xs:int");
+    constexpr int million = 1000000;
+    const struct
+    {
+        const char* what;
+        int count;
+        int repeated; // the key that repeats before the tenth item from the end, or -1
+        int32_t kind;
+        const char* clause;
+    } cases[] = {
+        {"distinct keys", 5000, -1, 0, ""},
+        {"the first key repeats", 5000, 0, k_Schema_cvc_identity_constraint, "4.2.2"},
+        {"a late key repeats among a million", million, million - 20, k_Schema_cvc_identity_constraint,
+         "4.2.2"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string body;
+        body.reserve(static_cast<size_t>(c.count) * 20);
+        size_t duplicateAt = 0;
+        for (int i = 0; i < c.count; ++i)
+        {
+            if (i == c.count - 10 && c.repeated >= 0)
+            {
+                duplicateAt = body.size();
+                body += "<item id='" + std::to_string(c.repeated) + "'/>";
+            }
+            body += "<item id='" + std::to_string(i) + "'/>";
+        }
+        const std::string instance = Instance(body);
+        // The body sits between the root's start tag and its end tag "</r>".
+        duplicateAt += instance.size() - body.size() - 4;
+        const Verdict v = Run(schema, instance);
+        EXPECT_EQ(v.kind, c.kind) << c.what << ": " << v.clause << " at " << v.node;
+        EXPECT_EQ(v.clause, c.clause) << c.what;
+        if (c.repeated >= 0)
+        {
+            EXPECT_EQ(v.node, "item") << c.what;
+            EXPECT_EQ(v.at, static_cast<int64_t>(duplicateAt))
+                << c.what << ": at the element whose key repeats";
+        }
+        validator->Reset();
+    }
 }
 
 // Untyped key values (an attribute declared without a type) each take a bucket of their own text: all
