@@ -99,12 +99,12 @@ public:
     // catalog and resolved against base; then the store looks every location up in its catalog, by
     // the namespace first and by the address after, so that a web address with an entry loads from
     // its local copy. The loaded document's base URI becomes the location as written, resolved
-    // against documentBase. Null when nothing loads or the document is empty;
-    // loadedLocation receives the facade's location of the document.
+    // against documentBase. Null when nothing loads or the document is empty, with errorKind, when
+    // given, the file error's kind; loadedLocation receives the facade's location of the document.
     static QoXMLData* LoadSchemaDocument(const QoSymbol& ns, const QoSymbol& location, const QoSymbol& base,
                                          const QoSymbol& documentBase, QoSymbol& loadedLocation,
                                          QoXMLValidator* facade, bool registerDocument,
-                                         QoXMLData* referencingNode);
+                                         QoXMLData* referencingNode, int* errorKind = nullptr);
     // The schema read from the document: the one being read ("/unresolved") unless the document was
     // parsed again since, else the grammar a nested run loads for it. Null when none; an error that
     // the nested run recorded ends the step with an abort record.

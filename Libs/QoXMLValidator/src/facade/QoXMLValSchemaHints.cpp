@@ -19,6 +19,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "io/resolver/QoXMLFileError.h"
 
 namespace
 {
@@ -283,8 +284,14 @@ bool QoXMLValidator::LoadSchemasFromHints(QoXMLData* element, uint32_t runFlags)
     for (const QoXMLValSchemaHint& hint : hints)
     {
         QoSymbol loadedLocation;
+        int errorKind = QoXMLFileError::KindNone;
         QoXMLData* loaded = QoXMLVal_SchemaValidator::LoadSchemaDocument(
-            hint.ns, hint.location, base, base, loadedLocation, this, true, hint.attribute);
+            hint.ns, hint.location, base, base, loadedLocation, this, true, hint.attribute, &errorKind);
+        // A file that was read but is no XML document (a DTD, say) is there, only not a schema.
+        if (!loaded && errorKind == QoXMLFileError::KindScanner)
+            RaiseValidationError(k_Schema_schema_reference, hintsUnit, 2897, u"4",
+                                 QoXMLValidatorExceptionValue::Make(hint.ns, hint.location), nullptr,
+                                 hint.attribute);
         if (!loaded)
             RaiseValidationError(k_Schema_schema_reference, hintsUnit, 2867, u"not_found",
                                  QoXMLValidatorExceptionValue::Make(hint.ns, hint.location), nullptr,

@@ -100,13 +100,16 @@ QoXMLData* DocumentRoot(QoXMLData* node)
 } // namespace qovalidator_detail
 
 QoXMLData* QoXMLValidator::LoadDocument(const char16_t* publicId, const char16_t* location, int32_t kind,
-                                        QoSymbol& errorText, bool hold, QoXMLData* referencingNode)
+                                        QoSymbol& errorText, bool hold, QoXMLData* referencingNode,
+                                        int* errorKind)
 {
+    int ignored = QoXMLFileError::KindNone;
+    int& lastKind = errorKind ? *errorKind : ignored;
+    lastKind = QoXMLFileError::KindNone;
     if (dependencies == nullptr || (publicId == nullptr && location == nullptr))
         return nullptr;
-    int errorKind = QoXMLFileError::KindNone;
     if (kind != KindAny)
-        return LoadDocumentOfKind(publicId, location, kind, errorText, hold, referencingNode, errorKind);
+        return LoadDocumentOfKind(publicId, location, kind, errorText, hold, referencingNode, lastKind);
 
     // A DTD or an entity is never a well-formed document, so a syntax error of one attempt does not
     // end the search; any other error (not found, no access) would end every attempt alike.
@@ -114,19 +117,26 @@ QoXMLData* QoXMLValidator::LoadDocument(const char16_t* publicId, const char16_t
     for (const int32_t attempt : {KindXMLDocument, KindDTD, KindEntity})
     {
         QoSymbol attemptError;
-        errorKind = QoXMLFileError::KindNone;
+        int attemptKind = QoXMLFileError::KindNone;
         if (QoXMLData* node = LoadDocumentOfKind(publicId, location, attempt, attemptError, hold,
-                                                 referencingNode, errorKind))
+                                                 referencingNode, attemptKind))
+        {
+            lastKind = QoXMLFileError::KindNone;
             return node;
+        }
         if (attemptError.IsNull())
             continue;
-        if (errorKind != QoXMLFileError::KindScanner)
+        if (attemptKind != QoXMLFileError::KindScanner)
         {
             errorText = attemptError;
+            lastKind = attemptKind;
             return nullptr;
         }
         if (firstError.IsNull())
+        {
             firstError = attemptError;
+            lastKind = attemptKind;
+        }
     }
     if (!firstError.IsNull())
         errorText = firstError;

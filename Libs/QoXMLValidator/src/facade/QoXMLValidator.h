@@ -105,10 +105,11 @@ public:
     // --- loading ---
     // The document of the location (resolved with the public identifier through the file store and
     // its catalog), parsed as the kind says; kind 5 tries a document, a DTD and an entity in turn.
-    // Null with the error text set when it cannot be loaded. The node belongs to the file store; with
-    // hold the store keeps it for the entity pool.
+    // Null with the error text set when it cannot be loaded, and errorKind, when given, the file error's
+    // kind. The node belongs to the file store; with hold the store keeps it for the entity pool.
     QoXMLData* LoadDocument(const char16_t* publicId, const char16_t* location, int32_t kind,
-                            QoSymbol& errorText, bool hold, QoXMLData* referencingNode);
+                            QoSymbol& errorText, bool hold, QoXMLData* referencingNode,
+                            int* errorKind = nullptr);
 
     // --- document registry ---
     void RegisterDocument(QoXMLData* node, const QoSymbol& location) override;

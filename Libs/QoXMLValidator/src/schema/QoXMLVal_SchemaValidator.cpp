@@ -14,6 +14,7 @@
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
+#include "io/resolver/QoXMLFileError.h"
 #include "io/store/QoXMLCatalog.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "io/store/QoXMLFileStorageRecord.h"
@@ -185,8 +186,11 @@ QoSymbol QoXMLVal_SchemaValidator::GetAnyType() const
 QoXMLData* QoXMLVal_SchemaValidator::LoadSchemaDocument(const QoSymbol& ns, const QoSymbol& location,
                                                         const QoSymbol& base, const QoSymbol& documentBase,
                                                         QoSymbol& loadedLocation, QoXMLValidator* facade,
-                                                        bool registerDocument, QoXMLData* referencingNode)
+                                                        bool registerDocument, QoXMLData* referencingNode,
+                                                        int* errorKind)
 {
+    if (errorKind)
+        *errorKind = QoXMLFileError::KindNone;
     if (!facade)
         return nullptr;
     const char16_t* written = location.c_str() ? location.c_str() : u"";
@@ -206,7 +210,7 @@ QoXMLData* QoXMLVal_SchemaValidator::LoadSchemaDocument(const QoSymbol& ns, cons
     }
     QoSymbol errorText;
     QoXMLData* document = facade->LoadDocument(ns.c_str(), resolved.c_str(), QoXMLValidator::KindXMLDocument,
-                                               errorText, registerDocument, referencingNode);
+                                               errorText, registerDocument, referencingNode, errorKind);
     if (!document || !document->HasChildren())
         return nullptr;
     if (*written)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,8 @@ protected:
         Write("n.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
                        "<xs:element name='r' type='xs:date'/></xs:schema>");
         Write("decls.dtd", "<!ELEMENT r EMPTY>");
+        Write("plain.xml", "<schema xmlns='urn:t'/>");
+        Write("broken.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>");
     }
     void SetUp() override
     {
@@ -92,6 +95,15 @@ protected:
         return out;
     }
 
+    // The folder's files by name, with their bytes.
+    std::map<std::string, std::string> Files() const
+    {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : folder.Names())
+            files[name] = TempFolder::Read(folder / name);
+        return files;
+    }
+
     TempFolder folder;
     QoXMLFileStorage storage;
     int counter = 0;
@@ -133,6 +145,19 @@ TEST_F(SchemaHints, InstancesValidateAgainstTheSchemasTheirHintsName)
         {"a location that does not load",
          std::string("<r ") + xsi + " xsi:noNamespaceSchemaLocation='none.xsd'/>", k_Schema_schema_reference,
          "not_found"},
+        // A file that is there but holds no schema, whether it is XML or not.
+        {"a document that is not a schema",
+         std::string("<r ") + xsi + " xsi:noNamespaceSchemaLocation='plain.xml'/>", k_Schema_schema_reference,
+         "4"},
+        {"a DTD through a no-namespace hint",
+         std::string("<r ") + xsi + " xsi:noNamespaceSchemaLocation='decls.dtd'/>", k_Schema_schema_reference,
+         "4"},
+        {"a DTD through a namespace hint",
+         std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t decls.dtd'/>",
+         k_Schema_schema_reference, "4"},
+        {"a schema that is not well-formed",
+         std::string("<r ") + xsi + " xsi:noNamespaceSchemaLocation='broken.xsd'/>",
+         k_Schema_schema_reference, "4"},
         {"undeclared root of a hinted namespace",
          std::string("<q xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd'/>", k_Schema_cvc_elt,
          "1"},
@@ -140,12 +165,16 @@ TEST_F(SchemaHints, InstancesValidateAgainstTheSchemasTheirHintsName)
     for (const auto& c : cases)
     {
         QoXMLValidator facade(&storage, 52);
+        // Validating writes nothing: the folder holds what it held and the new instance.
+        std::map<std::string, std::string> expected = Files();
+        expected["i" + std::to_string(counter + 1) + ".xml"] = c.instance;
         const Outcome o = Validate(facade, c.instance);
         EXPECT_EQ(o.kind, c.kind) << c.rule << ": clause " << o.clause;
         if (c.clause)
         {
             EXPECT_EQ(o.clause, c.clause) << c.rule;
         }
+        EXPECT_EQ(Files(), expected) << c.rule;
     }
 }
 
