@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +19,7 @@
 #include "Libs/xmldata/src/QoXMLDataElement.h"
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_HostileSchemaBodies.h"
 #include "tests/support/TempFolder.h"
 
 // Instances that name their schemas through xsi hints, validated through the facade as a user's
@@ -224,6 +228,121 @@ TEST_F(SchemaHints, FacadesInTurnShareTheSchemasTheirHintsLoad)
             EXPECT_EQ(o.kind, expectValid ? 0 : k_Schema_cvc_type)
                 << "round " << round << (ownStores ? ", a store of its own" : "") << ": clause " << o.clause;
         }
+    }
+}
+
+// The hostile schemas, each named by the hint of a small instance validated as a user's document:
+// the verdict is the one loading the schema directly gives (accepted, and the instance valid, or
+// refused with its kind), and neither the instance nor the schema is changed on disk. The time of
+// each is reported, not judged.
+TEST_F(SchemaHints, HostileSchemasNamedByAHintEndAsTheyDoLoadedDirectly)
+{
+    using namespace hostileschemas;
+    // A complex type T of the content beside the shared declarations, and r of type T.
+    const auto typed = [](const std::string& content, const std::string& extra = "")
+    {
+        return std::string(declarations) + extra + "<xs:complexType name='T'>" + content +
+               "</xs:complexType><xs:element name='r' type='t:T'/>";
+    };
+    const struct
+    {
+        const char* what;
+        std::string body;
+        const char* root;
+        const char* children;
+        int32_t kind;
+        const char* clause;
+    } cases[] = {
+        {"ranges of 100,000 nested three deep", typed(HugeRangesNestedThreeDeep()), "r", "<a/><a/>", 0, ""},
+        {"(e0 | ... | e49999)*", typed(RepeatedChoiceOfNames(50000)), "r", "<e49999 xmlns=''/><e7 xmlns=''/>",
+         0, ""},
+        {"a sequence of 100,000 elements", typed(SequenceOfNames(100000)), "a", "", 0, ""},
+        {"the exponential family", typed(ExponentialFamily(30)), "a", "", k_Schema_cos_nonambig, nullptr},
+        {"choices nested 400 deep", typed(NestedChoices(400)), "r", "<last xmlns=''/>", 0, ""},
+        {"10,000 group references", typed("<xs:group ref='t:g0'/>", ChainOfGroupReferences("g", 10000)), "r",
+         "<a/>", 0, ""},
+        {"10,000 ranged group references",
+         typed("<xs:group ref='t:g0'/>", ChainOfGroupReferences("g", 10000, " maxOccurs='2'")), "a", "",
+         k_Other_RecursionLimitReached, "content_model_depth"},
+        {"an extension chain 5,000 long",
+         ChainOfExtensions(5000, "xs:anyType") + "<xs:element name='r' type='t:c0'/>", "r", "", 0, ""},
+        {"an extension circle 5,000 long",
+         ChainOfExtensions(5000, "t:c0") + "<xs:element name='r' type='xs:int'/>", "r", "1",
+         k_Schema_ct_props_correct, nullptr},
+        {"a head with 100,000 members",
+         typed(
+             "<xs:choice maxOccurs='unbounded'><xs:element ref='t:big'/><xs:element ref='t:a'/></xs:choice>",
+             HeadWithMembers("big", "s", 100000)),
+         "r", "<s99999/><a/><big/>", 0, ""},
+    };
+    const auto read = [](const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (const auto& c : cases)
+    {
+        const std::string schema = "hostile" + std::to_string(++counter) + ".xsd";
+        Write(schema, "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' "
+                      "targetNamespace='urn:t'>" +
+                          c.body + "</xs:schema>");
+        const std::string name = "hostile" + std::to_string(counter) + ".xml";
+        Write(name, "<" + std::string(c.root) + " xmlns='urn:t' " + xsi + " xsi:schemaLocation='urn:t " +
+                        schema + "'>" + c.children + "</" + c.root + ">");
+        const std::string schemaBefore = read(folder / schema), instanceBefore = read(folder / name);
+        const auto begin = std::chrono::steady_clock::now();
+        {
+            QoXMLValidator facade(&storage, 52);
+            const std::string path = folder / name;
+            const std::u16string location(path.begin(), path.end());
+            QoSymbol error;
+            QoXMLData* node = facade.LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+            ASSERT_NE(node, nullptr) << c.what;
+            const Outcome o = Again(facade, node);
+            EXPECT_EQ(o.kind, c.kind) << c.what << ": clause " << o.clause;
+            if (c.clause)
+            {
+                EXPECT_EQ(o.clause, c.clause) << c.what;
+            }
+        }
+        std::printf("[ hinted ] %.3f s, %s\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), c.what);
+        EXPECT_EQ(read(folder / schema), schemaBefore) << c.what;
+        EXPECT_EQ(read(folder / name), instanceBefore) << c.what;
+    }
+}
+
+// A thousand cycles of loading an instance that names its schema by a hint, validating it and
+// letting go of its facade and store, valid and invalid in turn: the verdicts stay, the pool keeps
+// one record of the schema (not one a cycle), and LSan finds nothing left behind when the program
+// ends.
+TEST_F(SchemaHints, AThousandCyclesOfLoadValidateAndReleaseLeaveNothingBehind)
+{
+    Write("valid.xml",
+          std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd'><a>1</a></r>");
+    Write("invalid.xml",
+          std::string("<r xmlns='urn:t' ") + xsi + " xsi:schemaLocation='urn:t t.xsd'><a>x</a></r>");
+    size_t pooled = 0;
+    for (int cycle = 0; cycle < 1000; ++cycle)
+    {
+        const bool valid = cycle % 2 == 0;
+        const std::string path = folder / (valid ? "valid.xml" : "invalid.xml");
+        const std::u16string location(path.begin(), path.end());
+        auto store = std::make_unique<QoXMLFileStorage>(nullptr, nullptr, nullptr,
+                                                        &QoIODefaultEventHandler::Instance());
+        auto facade = std::make_unique<QoXMLValidator>(store.get(), 52);
+        QoSymbol error;
+        QoXMLData* node = facade->LoadDocument(nullptr, location.c_str(), 1, error, false, nullptr);
+        ASSERT_NE(node, nullptr) << "cycle " << cycle;
+        const Outcome o = Again(*facade, node);
+        ASSERT_EQ(o.kind, valid ? 0 : k_Schema_cvc_type) << "cycle " << cycle << ": clause " << o.clause;
+        facade.reset();
+        store.reset();
+        const size_t now = QoXMLVal_EntityPool::Instance()->GetDocuments().size();
+        if (cycle == 1)
+            pooled = now;
+        ASSERT_TRUE(cycle < 1 || now == pooled)
+            << "cycle " << cycle << ": " << now << " records, " << pooled << " after the second";
     }
 }
 

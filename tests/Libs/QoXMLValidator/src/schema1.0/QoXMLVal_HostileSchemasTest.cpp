@@ -10,6 +10,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_HostileSchemaBodies.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
 // Schemas built to hurt: long circles and chains of references, huge substitution groups and
@@ -135,9 +136,7 @@ TEST_F(HostileSchemas, GroupsNestedThroughReferences)
 TEST_F(HostileSchemas, HeadWithAHundredThousandMembers)
 {
     const int members = 100000;
-    std::string body = "<xs:element name='h' type='xs:string'/>";
-    for (int i = 0; i < members; ++i)
-        body += "<xs:element name='" + Name("m", i) + "' substitutionGroup='t:h'/>";
+    std::string body = hostileschemas::HeadWithMembers("h", "m", members, " type='xs:string'");
     body += "<xs:complexType name='seq'><xs:sequence><xs:element ref='t:h' maxOccurs='unbounded'/>"
             "<xs:element name='local' type='xs:int'/></xs:sequence></xs:complexType>"
             "<xs:complexType name='all'><xs:all><xs:element ref='t:h'/><xs:element name='local'/></xs:all>"
@@ -258,16 +257,12 @@ TEST_F(HostileSchemas, ChainsOfNamedTypes)
         const char* end;
     };
     const Chain chains[] = {
-        {"complex extensions",
-         [](const std::string& name, const std::string& next)
-         {
-             return "<xs:complexType name='" + name + "'><xs:complexContent><xs:extension base='" + next +
-                    "'/></xs:complexContent></xs:complexType>";
-         },
-         "xs:anyType"},
+        {"complex extensions", hostileschemas::ComplexExtensionLink, "xs:anyType"},
         {"simple restrictions",
-         [](const std::string& name, const std::string& next)
-         { return "<xs:simpleType name='" + name + "'><xs:restriction base='" + next + "'/></xs:simpleType>"; },
+         [](const std::string& name, const std::string& next) {
+             return "<xs:simpleType name='" + name + "'><xs:restriction base='" + next +
+                    "'/></xs:simpleType>";
+         },
          "xs:string"},
         {"element types",
          [](const std::string& name, const std::string& next)

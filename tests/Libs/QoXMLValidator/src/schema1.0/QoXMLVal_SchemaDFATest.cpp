@@ -24,19 +24,14 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFA.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaDFADtran.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
+#include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_HostileSchemaBodies.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaPeers.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
 
 namespace
 {
-// Global declarations every model may refer to: a, b, c; the head h with members m and n; the
-// abstract head k with the member j.
-const char* const dfaDeclarations =
-    "<xs:element name='a'/><xs:element name='b'/><xs:element name='c'/>"
-    "<xs:element name='h'/><xs:element name='m' substitutionGroup='t:h'/>"
-    "<xs:element name='n' substitutionGroup='t:h'/>"
-    "<xs:element name='k' abstract='true'/><xs:element name='j' substitutionGroup='t:k'/>";
+const char* const dfaDeclarations = hostileschemas::declarations;
 
 struct Name
 {
@@ -1231,9 +1226,7 @@ protected:
 TEST_F(SchemaDFAHostile, HugeRangesNestedThreeDeep)
 {
     std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
-    const Outcome o = Try("<xs:sequence maxOccurs='100000'><xs:sequence maxOccurs='100000'>"
-                          "<xs:element ref='t:a' maxOccurs='100000'/></xs:sequence></xs:sequence>",
-                          "", &dfa);
+    const Outcome o = Try(hostileschemas::HugeRangesNestedThreeDeep(), "", &dfa);
     ASSERT_TRUE(o.built) << o.kind << " " << o.clause;
     dfa->SetNeedsCounters(true);
     dfa->CompileTable(true);
@@ -1247,12 +1240,8 @@ TEST_F(SchemaDFAHostile, HugeRangesNestedThreeDeep)
 TEST_F(SchemaDFAHostile, RepeatedChoiceOfManyNamesShareItsFollowSet)
 {
     const int count = 50000;
-    std::string choice = "<xs:choice maxOccurs='unbounded'>";
-    for (int i = 0; i < count; ++i)
-        choice += "<xs:element name='" + N("e", i) + "'/>";
-    choice += "</xs:choice>";
     std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
-    const Outcome o = Try(choice, "", &dfa, false);
+    const Outcome o = Try(hostileschemas::RepeatedChoiceOfNames(count), "", &dfa, false);
     ASSERT_TRUE(o.built) << o.kind << " " << o.clause;
     const QoDFAFollowSets& follow = dfa->GetFollowPositions();
     EXPECT_EQ(follow.SetOf(1), follow.SetOf(count));
@@ -1287,10 +1276,7 @@ TEST_F(SchemaDFAHostile, RepeatedChoiceOfManyNamesShareItsFollowSet)
 // sequence are each followed by all the names after them.
 TEST_F(SchemaDFAHostile, OptionalNamesInSequenceAreRefusedByTheirFollowEntries)
 {
-    std::string sequence = "<xs:sequence>";
-    for (int i = 0; i < 2000; ++i)
-        sequence += "<xs:element name='" + N("e", i) + "' minOccurs='0'/>";
-    sequence += "</xs:sequence>";
+    const std::string sequence = hostileschemas::SequenceOfNames(2000, " minOccurs='0'");
     QoXMLVal_SchemaDFALimits limits;
     limits.followEntries = 100000;
     QoXMLVal_SchemaDFA bounded(validator, Content(sequence), limits);
@@ -1312,12 +1298,8 @@ TEST_F(SchemaDFAHostile, OptionalNamesInSequenceAreRefusedByTheirFollowEntries)
 TEST_F(SchemaDFAHostile, HundredThousandElementSequence)
 {
     const int count = 100000;
-    std::string sequence = "<xs:sequence>";
-    for (int i = 0; i < count; ++i)
-        sequence += "<xs:element name='" + N("e", i) + "'/>";
-    sequence += "</xs:sequence>";
     std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
-    const Outcome o = Try(sequence, "", &dfa, false);
+    const Outcome o = Try(hostileschemas::SequenceOfNames(count), "", &dfa, false);
     ASSERT_TRUE(o.built) << o.kind << " " << o.clause;
     EXPECT_EQ(dfa->GetEndPosition(), uint32_t(count) + 1);
     dfa->SetNeedsCounters(true);
@@ -1341,13 +1323,7 @@ TEST_F(SchemaDFAHostile, HundredThousandElementSequence)
 
 TEST_F(SchemaDFAHostile, ExponentialFamilyIsRefusedByAttribution)
 {
-    std::string content =
-        "<xs:sequence><xs:choice minOccurs='0' maxOccurs='unbounded'><xs:element ref='t:a'/>"
-        "<xs:element ref='t:b'/></xs:choice><xs:element ref='t:a'/>";
-    for (int i = 0; i < 30; ++i)
-        content += "<xs:choice><xs:element ref='t:a'/><xs:element ref='t:b'/></xs:choice>";
-    content += "</xs:sequence>";
-    const Outcome o = Try(content, "");
+    const Outcome o = Try(hostileschemas::ExponentialFamily(30), "");
     EXPECT_FALSE(o.built);
     EXPECT_EQ(o.kind, k_Schema_cos_nonambig);
 }
@@ -1355,39 +1331,22 @@ TEST_F(SchemaDFAHostile, ExponentialFamilyIsRefusedByAttribution)
 TEST_F(SchemaDFAHostile, DeepNesting)
 {
     // Choices nested in the document, each holding an element of its own.
-    const int depth = 400;
-    std::string nested;
-    for (int i = 0; i < depth; ++i)
-        nested += "<xs:choice><xs:element name='" + N("e", i) + "'/>";
-    nested += "<xs:element name='last'/>";
-    for (int i = 0; i < depth; ++i)
-        nested += "</xs:choice>";
     std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
-    ASSERT_TRUE(Try("<xs:sequence>" + nested + "</xs:sequence>", "", &dfa).built);
+    ASSERT_TRUE(Try(hostileschemas::NestedChoices(400), "", &dfa).built);
     dfa->SetNeedsCounters(true);
     dfa->CompileTable(true);
     EXPECT_EQ(Steps(*dfa, {{u"last", u""}}), -1);
     EXPECT_EQ(Steps(*dfa, {{u"e7", u""}}), -1);
 
     // Ten thousand group references, each the only member of its group: they fold into one leaf.
-    std::string groups;
-    for (int i = 0; i < 10000; ++i)
-        groups += "<xs:group name='" + N("g", i) + "'><xs:sequence>" +
-                  (i + 1 < 10000 ? "<xs:group ref='t:" + N("g", i + 1) + "'/>"
-                                 : std::string("<xs:element ref='t:a'/>")) +
-                  "</xs:sequence></xs:group>";
     std::unique_ptr<QoXMLVal_SchemaDFA> folded;
-    ASSERT_TRUE(Try("<xs:group ref='t:g0'/>", groups, &folded).built);
+    ASSERT_TRUE(
+        Try("<xs:group ref='t:g0'/>", hostileschemas::ChainOfGroupReferences("g", 10000), &folded).built);
     EXPECT_EQ(folded->GetEndPosition(), 2u);
 
     // The same chain with a range on every reference nests ten thousand ranges: past the depth limit.
-    std::string ranged;
-    for (int i = 0; i < 10000; ++i)
-        ranged += "<xs:group name='" + N("r", i) + "'><xs:sequence>" +
-                  (i + 1 < 10000 ? "<xs:group ref='t:" + N("r", i + 1) + "' maxOccurs='2'/>"
-                                 : std::string("<xs:element ref='t:a'/>")) +
-                  "</xs:sequence></xs:group>";
-    const Outcome o = Try("<xs:group ref='t:r0'/>", ranged);
+    const Outcome o =
+        Try("<xs:group ref='t:r0'/>", hostileschemas::ChainOfGroupReferences("r", 10000, " maxOccurs='2'"));
     EXPECT_EQ(o.kind, k_Other_RecursionLimitReached);
     EXPECT_EQ(o.clause, "content_model_depth");
 }
@@ -1395,9 +1354,7 @@ TEST_F(SchemaDFAHostile, DeepNesting)
 TEST_F(SchemaDFAHostile, ChoiceWithAHeadOfAHundredThousandMembers)
 {
     const int members = 100000;
-    std::string extra = "<xs:element name='big'/>";
-    for (int i = 0; i < members; ++i)
-        extra += "<xs:element name='" + N("s", i) + "' substitutionGroup='t:big'/>";
+    const std::string extra = hostileschemas::HeadWithMembers("big", "s", members);
     std::unique_ptr<QoXMLVal_SchemaDFA> dfa;
     const Outcome o = Try("<xs:choice maxOccurs='unbounded'><xs:element ref='t:big'/><xs:element ref='t:a'/>"
                           "</xs:choice>",
