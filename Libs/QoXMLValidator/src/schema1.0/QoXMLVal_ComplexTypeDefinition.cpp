@@ -449,6 +449,50 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ResolveBaseType()
     ResolveComponent(baseType);
 }
 
+void QoXMLVal_ComplexTypeDefinitionImpl::ResolveBaseChain()
+{
+    // A long chain of named bases is resolved from its far end, so that no resolution nests deeper
+    // than one step whatever the chain's length. The walk reads without raising and stops where
+    // resolution would differ from the nested one (a redefinition, a type met again or already
+    // begun); its types end in the order the nested resolution would end them.
+    auto* schemaValidator = static_cast<QoXMLVal_SchemaValidator_1_0*>(validator);
+    if (redefined.GetPointer() || !baseAttribute || !schemaValidator)
+        return;
+    std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> chain;
+    QoPointerSet seen{this};
+    for (QoXMLVal_ComplexTypeDefinitionImpl* at = this; chain.size() < baseChainLimit;)
+    {
+        QoSymbol local, ns;
+        if (!QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(AttributeValueText(at->baseAttribute),
+                                                             at->baseAttribute, local, ns))
+            break;
+        QoXMLVal_ComplexTypeDefinitionImpl* next = AsComplexType(schemaValidator->LookUpQName(
+            at->GetSchema(), at->baseAttribute, local, ns, SymbolSpaceTypes, false));
+        if (!next || (next->stateFlags & StateResolved) || next->redefined.GetPointer() ||
+            !seen.insert(next).second)
+            break;
+        chain.push_back(next);
+        if (next->IsAnyType() || !next->baseAttribute)
+            break;
+        at = next;
+    }
+    // The nearest link resolves through the nested path, its base done by then.
+    for (size_t i = chain.size(); i-- > 1;)
+    {
+        try
+        {
+            chain[i]->ResolveReferences();
+        }
+        catch (...)
+        {
+            // Nested, every nearer type would have begun before the failure left it.
+            for (size_t j = i; j-- > 0;)
+                chain[j]->stateFlags |= StateResolved;
+            throw;
+        }
+    }
+}
+
 void QoXMLVal_ComplexTypeDefinitionImpl::ResolveDerivationSets()
 {
     // The type's own "block" and "final" must hold only these tokens ("#all" only as the whole
@@ -527,6 +571,7 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ResolveReferences()
                 type->validator->SetRedefinedComponent(saved);
         }
     } restore{this, savedRedefined};
+    ResolveBaseChain();
     ResolveBaseType();
     ResolveDerivationSets();
     if (!mixedText.GetPointer())

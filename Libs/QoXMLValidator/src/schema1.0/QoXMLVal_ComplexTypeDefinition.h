@@ -310,6 +310,7 @@ private:
     void ReadExtension(QoXMLData* element);
     void ReadSimpleContent(QoXMLData* element);
     void ReadSimpleContentRestriction(QoXMLData* element);
+    void ResolveBaseChain();
     void ResolveBaseType();
     void ResolveDerivationSets();
     void ComputeContentType();

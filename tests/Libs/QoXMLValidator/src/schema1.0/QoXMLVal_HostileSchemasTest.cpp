@@ -249,7 +249,7 @@ TEST_F(HostileSchemas, OccurrenceProductsBeyond32Bits)
 // nest once per link and ran out of stack at a few thousand). Each loads, in time linear in the chain.
 TEST_F(HostileSchemas, ChainsOfNamedTypes)
 {
-    constexpr int links = 5000;
+    constexpr int links = 10000;
     struct Chain
     {
         const char* what;
