@@ -1093,7 +1093,10 @@ QoSymbol QoXMLVal_SimpleTypeDefinitionImpl::NormalizeValue(const QoSymbol& v, bo
 
 bool QoXMLVal_SimpleTypeDefinitionImpl::HasPatterns() const
 {
-    if (IsAnySimpleType() || IsSchemaNamespace(GetTargetNamespace()))
+    // The named datatypes of the XML Schema namespace check their own lexical space; the schema for
+    // schemas' local types (the selector and field paths) have only their patterns.
+    const bool named = name.c_str() && *name.c_str();
+    if (IsAnySimpleType() || (named && IsSchemaNamespace(GetTargetNamespace())))
         return false;
     const QoXMLVal_SimpleTypeDefinitionImpl* at = this;
     for (size_t steps = 0; at && !at->IsAnySimpleType() && steps < chainLimit;

@@ -9,7 +9,6 @@
 #endif
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,11 +23,10 @@
 
 // Real schema documents as instances of the schema for schemas: the W3C's own (XMLSchema.xsd itself,
 // xml.xsd, XMLSchema-instance.xsd, XInclude.xsd), those of Debian's docbook5-xml, python3-xmlschema,
-// opensaml-schemas and xmltooling-schemas, and every k-th schema document of the W3C suite's sets
-// (every one with QO_SAMPLE_WHOLE_SETS=1). Each is validated against the program's built-in schema
-// for schemas and by libxml2 against the W3C's XMLSchema.xsd (what xmllint --noout --schema runs, its
-// import of xml.xsd answered by a catalog). Every verdict that differs is listed with its cause; an
-// unlisted or vanished one fails.
+// opensaml-schemas and xmltooling-schemas, and every schema document of the W3C suite's sets. Each
+// is validated against the program's built-in schema for schemas and by libxml2 against the W3C's
+// XMLSchema.xsd (what xmllint --noout --schema runs, its import of xml.xsd answered by a catalog). Every
+// verdict that differs is listed with its cause; an unlisted or vanished one fails.
 namespace schemaforschemaspeer
 {
 namespace fs = std::filesystem;
@@ -42,12 +40,6 @@ struct KnownDifference
 const std::vector<KnownDifference> knownDifferences = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaForSchemasPeerKnown.inc"
 };
-
-bool EveryCase()
-{
-    const char* all = std::getenv("QO_SAMPLE_WHOLE_SETS");
-    return all && std::string(all) == "1";
-}
 
 std::vector<std::string> SchemasUnder(const fs::path& folder)
 {
@@ -138,12 +130,8 @@ TEST_F(SchemaForSchemasPeer, RealSchemaDocumentsAsXmllintJudgesThem)
     sets.push_back({"xmltooling-schemas", SchemasUnder("/usr/share/xml/xmltooling")});
     for (const char* d : {"msData", "sunData", "boeingData"})
     {
-        const std::vector<std::string> all = SchemasUnder(fs::path(QO_TESTDATA_DIR) / "xsdtests" / d);
-        std::vector<std::string> sample;
-        const size_t step = EveryCase() ? 1 : std::max<size_t>(1, all.size() / 20);
-        for (size_t i = 0; i < all.size(); i += step)
-            sample.push_back(all[i]);
-        sets.push_back({std::string("W3C suite ") + d, sample});
+        sets.push_back(
+            {std::string("W3C suite ") + d, SchemasUnder(fs::path(QO_TESTDATA_DIR) / "xsdtests" / d)});
     }
     for (const char* needed : {"docbook5-xml", "python3-xmlschema", "opensaml-schemas", "xmltooling-schemas"})
         for (const auto& [name, files] : sets)
@@ -211,5 +199,72 @@ TEST_F(SchemaForSchemasPeer, RealSchemaDocumentsAsXmllintJudgesThem)
         }
     for (const auto& [cause, count] : byCause)
         std::cout << "  " << cause << ": " << count << "\n";
+}
+
+// The schema for schemas gives the paths of selectors and fields as local types of its own
+// namespace, with only their patterns to hold them: those patterns apply like any user type's.
+TEST_F(SchemaForSchemasPeer, SelectorAndFieldPathsAreHeldToTheirPatterns)
+{
+    const fs::path w3c = fs::path(QO_TESTDATA_DIR).parent_path() / "w3c";
+    if (!fs::exists(w3c / "XMLSchema.xsd"))
+    {
+        QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C documents are not here: " << w3c;
+    }
+    Libxml2SchemaForSchemas peer(folder.Path());
+    ASSERT_TRUE(peer.Ready());
+    struct Case
+    {
+        const char* selector;
+        const char* field;
+        const char* refusedAt; // element/attribute of the record, null when the document is valid
+    };
+    const Case cases[] = {
+        {"a", "@b", nullptr},
+        {".//t:a/b", "t:c/@t:d", nullptr},
+        {"a|.//b", "@x|attribute::y", nullptr},
+        {"t:*/child::c", ".", nullptr},
+        {"*", "t:*", nullptr},
+        {"", "@b", "selector/xpath"},
+        {"a b", "@b", "selector/xpath"},
+        {"//a", "@b", "selector/xpath"},
+        {"@a", "@b", "selector/xpath"},
+        {"a", "", "field/xpath"},
+        {"a", "@b/c", "field/xpath"},
+        {"a", ". | .//.", "field/xpath"},
+    };
+    const QoSymbol builtIn = validator->GetBuiltInSchema();
+    ASSERT_TRUE(builtIn.GetPointer());
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.selector) + " / " + c.field);
+        const fs::path file = folder.Path() / ("paths" + std::to_string(++n) + ".xsd");
+        std::ofstream(file, std::ios::binary)
+            << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns:t='urn:t' "
+               "targetNamespace='urn:t'>"
+               "<xs:element name='r'><xs:complexType><xs:sequence><xs:element name='a'/></xs:sequence>"
+               "</xs:complexType><xs:key name='k'><xs:selector xpath='"
+            << c.selector << "'/><xs:field xpath='" << c.field << "'/></xs:key></xs:element></xs:schema>";
+        QoXMLData* document = Load(file.string());
+        ASSERT_NE(document, nullptr);
+        std::string refusedAt;
+        validator->SetGrammar(builtIn);
+        try
+        {
+            validator->ValidateDocument(document, 0x100000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            // The record's node is the xpath attribute; its element tells the two apart.
+            ASSERT_NE(e.node, nullptr);
+            ASSERT_NE(e.node->GetParent(), nullptr);
+            refusedAt =
+                SchemaU8(e.node->GetParent()->GetLocalName()) + "/" + SchemaU8(e.node->GetLocalName());
+        }
+        validator->SetGrammar(QoSymbol());
+        facade.GetPendingRecords().clear();
+        EXPECT_EQ(refusedAt, c.refusedAt ? c.refusedAt : "");
+        EXPECT_EQ(peer.Validates(file.string()), c.refusedAt == nullptr);
+    }
 }
 } // namespace schemaforschemaspeer
