@@ -52,10 +52,7 @@
 // -v=always -f over the set's list, one process, the same copies) and python3-xmlschema's XMLSchema10
 // (one process). Queried and disputed tests and those of XML Schema 1.1 alone are counted apart. Every case where the project and
 // the expected answer differ is listed with its cause; an unlisted one fails, and so does a listed one
-// that agrees now.
-//
-// Every k-th case of a set is run, so that each set stays within seconds under the sanitizers;
-// QO_SAMPLE_WHOLE_SETS=1 runs all of them.
+// that agrees now. Every case of every set is run.
 namespace instancesuite
 {
 namespace fs = std::filesystem;
@@ -80,12 +77,6 @@ struct KnownDifference
 const std::vector<KnownDifference> knownDifferences = {
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_InstanceSuiteKnown.inc"
 };
-
-bool EveryCase()
-{
-    const char* all = std::getenv("QO_SAMPLE_WHOLE_SETS");
-    return all && std::string(all) == "1";
-}
 
 std::string ReadFile(const std::string& path)
 {
@@ -522,12 +513,7 @@ TEST_P(InstanceSuite, InstanceTestsAgainstTheExpectedAnswersAndThreePeers)
     for (InstanceCase& c : all)
         if (nameCount[c.name] > 1)
             c.name = c.group + "/" + c.name;
-    // Every k-th case; a listed case is always among them, so that one that agrees now shows.
-    const size_t step = EveryCase() ? 1 : std::max<size_t>(1, all.size() / 8);
-    std::vector<InstanceCase> cases;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (i % step == 0 || known.count(all[i].name))
-            cases.push_back(all[i]);
+    const std::vector<InstanceCase>& cases = all;
     if (cases.empty())
     {
         std::cout << set << ": no instance tests (" << read.apart << " queried or disputed)\n";
@@ -603,9 +589,8 @@ TEST_P(InstanceSuite, InstanceTestsAgainstTheExpectedAnswersAndThreePeers)
     std::map<std::string, size_t> byCause;
     for (const std::string& name : differing)
         ++byCause[known.count(name) ? known[name] : "unlisted"];
-    std::cout << set << ": instance tests (" << (step == 1 ? "all" : "every " + std::to_string(step) + "th")
-              << " of " << read.cases.size() << "; " << read.apart << " queried or disputed, "
-              << read.withoutSchema << " without a schema, apart)\n"
+    std::cout << set << ": instance tests (all " << read.cases.size() << "; " << read.apart
+              << " queried or disputed, " << read.withoutSchema << " without a schema, apart)\n"
               << "  | cases | through hints | expected valid | project | xmllint | Xerces | xmlschema |\n"
               << "  | " << cases.size() << " | " << hinted << " | " << expectedValid << " | " << projectRight
               << " | " << libxml2Right << " | " << xercesRight << " | " << xmlschemaRight << " |\n"
@@ -650,8 +635,8 @@ INSTANTIATE_TEST_SUITE_P(
 // xsi attributes apart): the type (namespace and name, or anonymous), the member type and the
 // schema normalized value; for every element, the attributes its declaration defaulted with their
 // values. Xerces's PSVI has no [nil] property: nil is checked against the xsi:nil the instance holds.
-// Every difference must fall under one of the causes below; any other fails, and with
-// QO_SAMPLE_WHOLE_SETS=1 so does a cause that no longer shows.
+// Every difference must fall under one of the causes below; any other fails, and so does a cause
+// that no longer shows.
 namespace psvi
 {
 const char* const xs = "{http://www.w3.org/2001/XMLSchema}";
@@ -925,8 +910,7 @@ TEST_F(PSVIRecords, RecordsEqualXercesPSVIOnBoeingAndSampledInstances)
     {
         QO_SKIP_OR_FAIL_UNDER_CI() << "the W3C sets are not here";
     }
-    // Boeing's instances, then every k-th valid hinted instance of the sets (500 in all with
-    // QO_SAMPLE_WHOLE_SETS=1, fewer in a plain run).
+    // Boeing's instances, then every k-th valid hinted instance of the sets, 500 in all.
     std::vector<std::string> instances;
     for (const InstanceCase& c : ReadTestSet(base + "boeingMeta/BoeingXSDTestSet.testSet").cases)
         if (c.expectedValid && c.hinted)
@@ -944,7 +928,7 @@ TEST_F(PSVIRecords, RecordsEqualXercesPSVIOnBoeingAndSampledInstances)
         for (const InstanceCase& c : ReadTestSet(base + set).cases)
             if (c.expectedValid && c.hinted)
                 pool.push_back(c.instance);
-    const size_t wanted = EveryCase() ? 500 : 60;
+    const size_t wanted = 500;
     const size_t step = std::max<size_t>(1, pool.size() / wanted);
     for (size_t i = 0; i < pool.size() && instances.size() < wanted + 12; i += step)
         instances.push_back(pool[i]);
