@@ -28,6 +28,9 @@ namespace
 {
 const char16_t* const complexTypeUnit = u"libs\\qoxmlvalidator\\src\\schema1.0\\QoXMLVal_ComplexTypeDefinition";
 constexpr size_t baseChainLimit = 1u << 22;
+// Past this many effective attribute uses an extension shares its base's instead of copying them;
+// below it every set is copied as it always was, in the same order.
+constexpr size_t sharedUsesFrom = 64;
 
 using qoschema::SameText;
 
@@ -172,6 +175,9 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ReleaseReferences(QoXMLVal_ValidationCo
         list->clear();
     }
     attributeUses = QoSymbol();
+    inheritedUses = QoSymbol();
+    useIndex.reset();
+    attributeUsesComputed = false;
     prohibitedUses = QoSymbol();
 }
 
@@ -742,6 +748,12 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ComputeAttributeUses()
 {
     QoSymbol uses;
     const QoSymbol self = HoldSymbol(this);
+    inheritedUses = QoSymbol();
+    useIndex.reset();
+    useDepth = 0;
+    attributeUseCount = 0;
+    attributeUsesComputed = attributeUsesMarked = attributeUsesChecked = idUsesKnown = false;
+    idUses[0] = idUses[1] = nullptr;
     auto add = [&](const QoSymbol& u)
     {
         QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
@@ -773,9 +785,50 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ComputeAttributeUses()
         else
             add(member);
     }
-    if (QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(baseType); base && base != this)
+    QoXMLVal_ComplexTypeDefinitionImpl* base = AsComplexType(baseType);
+    if (base == this)
+        base = nullptr;
+    // A base still being resolved (on a circle) is copied as far as it has got.
+    if (base && derivationMethod == DerivationExtension && base->attributeUsesComputed &&
+        base->GetAttributeUseCount() + (uses.GetPointer() ? uses.GetCount() : 0) > sharedUsesFrom)
     {
-        for (const QoSymbol& u : SetMembers(base->attributeUses))
+        // Each own use must be new to the base; one it has through the same group is the base's.
+        for (const QoSymbol& u : SetMembers(uses))
+        {
+            const QoSymbol& present = base->FindAttributeUse(u);
+            if (!present.GetPointer())
+                continue;
+            if (present.GetPointer() != u.GetPointer())
+                RaiseAbout(k_Schema_ct_props_correct, u"4", AsAttributeUse(u)->attributeDeclaration,
+                           QoSymbol(), validator, NodeOf(u) ? NodeOf(u) : node, self, QoSymbol(), __LINE__);
+            QoSymbol removed;
+            uses.SetRemove(removed, u, true);
+        }
+        useDepth = base->useDepth + 1;
+        if (base->useIndex && base->useIndex->owner == base)
+            useIndex = base->useIndex;
+        else
+        {
+            useIndex = std::make_shared<SharedUseIndex>();
+            if (base->useIndex)
+            {
+                for (const auto& [u, depth] : base->useIndex->depths)
+                    if (depth <= base->useDepth)
+                        useIndex->depths.emplace(u, depth);
+            }
+            else
+                for (const QoSymbol& u : base->GetAttributeUses())
+                    useIndex->depths.emplace(u, 0);
+        }
+        useIndex->owner = this;
+        for (const QoSymbol& u : SetMembers(uses))
+            useIndex->depths.emplace(u, useDepth);
+        inheritedUses = baseType;
+        attributeUseCount = base->GetAttributeUseCount() + (uses.GetPointer() ? uses.GetCount() : 0);
+    }
+    else if (base)
+    {
+        for (const QoSymbol& u : base->GetAttributeUses())
         {
             if (derivationMethod == DerivationExtension)
                 add(u);
@@ -784,6 +837,82 @@ void QoXMLVal_ComplexTypeDefinitionImpl::ComputeAttributeUses()
         }
     }
     attributeUses = uses;
+    attributeUsesComputed = true;
+}
+
+size_t QoXMLVal_ComplexTypeDefinitionImpl::GetAttributeUseCount() const
+{
+    if (inheritedUses.GetPointer())
+        return attributeUseCount;
+    return attributeUses.GetPointer() ? size_t(attributeUses.GetCount()) : 0;
+}
+
+std::vector<QoSymbol> QoXMLVal_ComplexTypeDefinitionImpl::GetAttributeUses() const
+{
+    std::vector<QoSymbol> out;
+    out.reserve(GetAttributeUseCount());
+    for (const QoXMLVal_ComplexTypeDefinitionImpl* t = this; t;
+         t = t->inheritedUses.GetPointer() ? AsComplexType(t->inheritedUses) : nullptr)
+        if (t->attributeUses.GetPointer() && t->attributeUses.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+            for (const QoSymbol& u : *static_cast<const QoSymbolSetImpl*>(t->attributeUses.GetPointer()))
+                out.push_back(u);
+    return out;
+}
+
+const QoSymbol& QoXMLVal_ComplexTypeDefinitionImpl::FindAttributeUse(const QoSymbol& probe) const
+{
+    if (!inheritedUses.GetPointer())
+        return attributeUses.GetPointer() ? attributeUses.SetFind(probe) : QoSymbol::GetEmpty();
+    const auto at = useIndex->depths.find(probe);
+    return at != useIndex->depths.end() && at->second <= useDepth ? at->first : QoSymbol::GetEmpty();
+}
+
+QoSymbol QoXMLVal_ComplexTypeDefinitionImpl::GetAttributeUseSet() const
+{
+    if (!inheritedUses.GetPointer())
+        return attributeUses;
+    QoSymbol set;
+    for (const QoSymbol& u : GetAttributeUses())
+        set.SetInsert(u, true);
+    return set;
+}
+
+template <class Stop>
+std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> QoXMLVal_ComplexTypeDefinitionImpl::SharingLinks(Stop stop)
+{
+    std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> links;
+    for (QoXMLVal_ComplexTypeDefinitionImpl* t = this; t && !stop(t);
+         t = t->inheritedUses.GetPointer() ? AsComplexType(t->inheritedUses) : nullptr)
+        links.push_back(t);
+    return links;
+}
+
+void QoXMLVal_ComplexTypeDefinitionImpl::FindIDUses()
+{
+    const auto links =
+        SharingLinks([](const QoXMLVal_ComplexTypeDefinitionImpl* t) { return t->idUsesKnown; });
+    // From the far end: a link's first two are its own, then those of the link it inherits from.
+    for (auto it = links.rbegin(); it != links.rend(); ++it)
+    {
+        QoXMLVal_ComplexTypeDefinitionImpl* t = *it;
+        size_t found = 0;
+        for (const QoSymbol& u : SetMembers(t->attributeUses))
+        {
+            const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
+            const QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
+            QoXMLVal_SimpleTypeDefinitionImpl* type = d ? d->GetType() : nullptr;
+            if (type && type->IsDerivedFrom(QoSymbol(u"ID"), XSDNamespaceOf()))
+                t->idUses[found++] = use;
+            if (found == 2)
+                break;
+        }
+        if (const QoXMLVal_ComplexTypeDefinitionImpl* b =
+                t->inheritedUses.GetPointer() ? AsComplexType(t->inheritedUses) : nullptr)
+            for (size_t i = 0; i < 2 && found < 2; ++i)
+                if (b->idUses[i])
+                    t->idUses[found++] = b->idUses[i];
+        t->idUsesKnown = true;
+    }
 }
 
 void QoXMLVal_ComplexTypeDefinitionImpl::ComputeAttributeWildcard()
@@ -861,8 +990,16 @@ void QoXMLVal_ComplexTypeDefinitionImpl::PropagateMark(bool mark)
     if (phaseFlags & PhaseMarked)
         return;
     phaseFlags |= PhaseMarked;
-    // What the type holds, gathered into one list of the right size before the marks go down.
-    const std::vector<QoSymbol> uses = SetMembers(attributeUses);
+    // What the type holds, gathered into one list of the right size before the marks go down. Of
+    // a sharing chain's uses, those of the links not marked through it yet.
+    std::vector<QoSymbol> uses;
+    for (QoXMLVal_ComplexTypeDefinitionImpl* t :
+         SharingLinks([](const QoXMLVal_ComplexTypeDefinitionImpl* t) { return t->attributeUsesMarked; }))
+    {
+        const std::vector<QoSymbol> own = SetMembers(t->attributeUses);
+        uses.insert(uses.end(), own.begin(), own.end());
+        t->attributeUsesMarked = true;
+    }
     std::vector<QoSymbol> held;
     held.reserve(annotations.size() + uses.size() + localAttributeUses.size() + 5);
     held.insert(held.end(), annotations.begin(), annotations.end());
@@ -924,10 +1061,18 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckRepresentationConstraints()
         c->CheckRepresentationConstraints();
     if (QoXMLVal_SchemaComponentImpl* c = AsComponent(localWildcard); c && localWildcard != attributeWildcard)
         c->CheckRepresentationConstraints();
-    for (const QoSymbol* set : {&attributeUses, &prohibitedUses})
-        for (const QoSymbol& u : SetMembers(*set))
+    // A sharing chain's uses link by link, each link's once.
+    for (QoXMLVal_ComplexTypeDefinitionImpl* t :
+         SharingLinks([](const QoXMLVal_ComplexTypeDefinitionImpl* t) { return t->attributeUsesChecked; }))
+    {
+        for (const QoSymbol& u : SetMembers(t->attributeUses))
             if (QoXMLVal_SchemaComponentImpl* c = AsComponent(u))
                 c->CheckRepresentationConstraints();
+        t->attributeUsesChecked = true;
+    }
+    for (const QoSymbol& u : SetMembers(prohibitedUses))
+        if (QoXMLVal_SchemaComponentImpl* c = AsComponent(u))
+            c->CheckRepresentationConstraints();
     if (QoXMLVal_SchemaComponentImpl* c = AsComponent(simpleContentType))
         c->CheckRepresentationConstraints();
 
@@ -1005,18 +1150,9 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckComponentConstraints()
             for (QoXMLVal_ComplexTypeDefinitionImpl* t : passed)
                 t->baseChainEnds = true;
     }
-    bool idSeen = false;
-    for (const QoSymbol& u : SetMembers(attributeUses))
-    {
-        const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
-        const QoXMLVal_AttributeDeclarationImpl* d = use ? use->GetDeclaration() : nullptr;
-        QoXMLVal_SimpleTypeDefinitionImpl* type = d ? d->GetType() : nullptr;
-        if (!type || !type->IsDerivedFrom(QoSymbol(u"ID"), XSDNamespaceOf()))
-            continue;
-        if (idSeen)
-            Raise(k_Schema_ct_props_correct, u"5", use->attributeDeclaration, __LINE__);
-        idSeen = true;
-    }
+    FindIDUses();
+    if (idUses[1])
+        Raise(k_Schema_ct_props_correct, u"5", idUses[1]->attributeDeclaration, __LINE__);
     // The built-in types are not judged; a user's type named anyType is.
     if (GetTargetNamespace() == XSDNamespaceOf())
         return;
@@ -1041,9 +1177,11 @@ void QoXMLVal_ComplexTypeDefinitionImpl::CheckExtension(QoXMLVal_ComplexTypeDefi
     const QoSymbol self = HoldSymbol(this);
     if (base->final & DerivationExtension)
         Raise(k_Schema_cos_ct_extends, u"1.1", baseType, __LINE__);
-    for (const QoSymbol& u : SetMembers(base->attributeUses))
-        if (!attributeUses.GetPointer() || !attributeUses.SetFind(u).GetPointer())
-            Raise(k_Schema_cos_ct_extends, u"1.2", u, __LINE__);
+    // A type that shares its base's uses has every one of them.
+    if (inheritedUses.GetPointer() != base)
+        for (const QoSymbol& u : base->GetAttributeUses())
+            if (!FindAttributeUse(u).GetPointer())
+                Raise(k_Schema_cos_ct_extends, u"1.2", u, __LINE__);
     if (const QoXMLVal_WildcardImpl* baseWildcard = AsWildcard(base->attributeWildcard))
     {
         const QoXMLVal_WildcardImpl* own = AsWildcard(attributeWildcard);
@@ -1105,8 +1243,8 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::CheckRestricts(const QoSymbol& b)
     if (base->final & DerivationRestriction)
         RaiseAbout(k_Schema_derivation_ok_restriction, u"1.final", b, QoSymbol(), validator, node, self, b,
                    __LINE__);
-    CheckAttributeUsesRestriction(attributeUses, prohibitedUses, base->attributeUses, base->attributeWildcard,
-                                  validator, self, self, b, true);
+    CheckAttributeUsesRestriction(GetAttributeUseSet(), prohibitedUses, base->GetAttributeUseSet(),
+                                  base->attributeWildcard, validator, self, self, b, true);
     if (const QoXMLVal_WildcardImpl* own = AsWildcard(attributeWildcard))
         own->CheckAttributeWildcardRestriction(AsWildcard(base->attributeWildcard), base->IsAnyType(), self,
                                                b, true);
@@ -1284,7 +1422,7 @@ bool QoXMLVal_ComplexTypeDefinitionImpl::CheckXBRLTupleType(const QoSymbol& decl
         return (flags & FlagXBRLTupleTypeValid) != 0;
     flags = static_cast<uint8_t>((flags | FlagXBRLTupleTypeChecked) & ~FlagXBRLTupleTypeValid);
     QoXMLData* at = NodeOf(declaration) ? NodeOf(declaration) : node;
-    for (const QoSymbol& u : SetMembers(attributeUses))
+    for (const QoSymbol& u : GetAttributeUses())
     {
         const QoXMLVal_AttributeUseImpl* use = AsAttributeUse(u);
         if (!use)
@@ -1770,8 +1908,9 @@ size_t QoXMLVal_ComplexTypeDefinitionImpl::CollectAttributeUsesFresh(std::vector
              b && !SameText(b->name, u"anyType") && seen.insert(b).second && seen.size() < baseChainLimit;
              b = AsComplexType(b->baseType))
             chain.push_back(b);
+    const QoSymbol effective = GetAttributeUseSet();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        (*it)->CollectAttributeUsesInto(out, listed, attributeUses);
+        (*it)->CollectAttributeUsesInto(out, listed, effective);
     return out.size();
 }
 

@@ -18,6 +18,7 @@
 
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaComponent.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
+#include "Libs/qocore/QoSymbolSetImpl.h"
 
 class QoDFA;
 class QoDFACursor;
@@ -106,6 +107,13 @@ public:
     // FindChildTermAt's answer for every element child of the parent at once, in one pass over them:
     // the children from a break in the content on are not entered.
     void FindChildTerms(QoXMLData* parent, std::unordered_map<const QoXMLData*, QoSymbol>& terms);
+    // The effective attribute uses: this type's own set, then (when it shares) the inherited ones.
+    size_t GetAttributeUseCount() const;
+    std::vector<QoSymbol> GetAttributeUses() const;
+    // The effective use equal to the probe (same attribute declaration), or the empty symbol.
+    const QoSymbol& FindAttributeUse(const QoSymbol& probe) const;
+    // The effective uses as one set: attributeUses itself unless the type shares its base's.
+    QoSymbol GetAttributeUseSet() const;
     // The effective attribute uses in declaration order, each once; with withBase the bases' first.
     size_t CollectAttributeUses(std::vector<QoSymbol>& out, bool withBase) const;
     // The effective attribute uses with the bases' (CollectAttributeUses's order) as an element's
@@ -187,7 +195,11 @@ public:
     // The chain of base types from here was walked to its end with no circle on it.
     bool baseChainEnds = false;
     std::vector<QoSymbol> localAttributeUses; // uses and group references, prohibited ones not
+    // The effective attribute uses. A long extension chain shares them: with inheritedUses set,
+    // attributeUses holds the uses this type adds and the rest are inheritedUses's, so that a chain
+    // of n links keeps n uses, not n * n / 2. Read them through the operations below.
     QoSymbol attributeUses;
+    QoSymbol inheritedUses;
     QoSymbol attributeWildcard;
     QoSymbol localWildcard;
     QoSymbol contentType; // a particle, a simple type or empty
@@ -327,6 +339,30 @@ private:
                             QoXMLData* at = nullptr, const QoSymbol& other = QoSymbol()) const;
     const AttributeUseTable& BuildAttributeUseTable() const;
     mutable AttributeUseTable attributeUseTable;
+
+    // The uses of a sharing chain by attribute declaration, each with the depth of the link that
+    // added it: one index serves every link of a chain, a link seeing the entries no deeper than
+    // its own. The deepest link owns it; a second extension of a link starts an index of its own.
+    struct SharedUseIndex
+    {
+        std::unordered_map<QoSymbol, uint32_t, QoSymbol_hash, QoSymbol_equ> depths;
+        const QoXMLVal_ComplexTypeDefinitionImpl* owner = nullptr;
+    };
+    std::shared_ptr<SharedUseIndex> useIndex;
+    uint32_t useDepth = 0;
+    size_t attributeUseCount = 0;
+    // Set once attributeUses is computed; the walks below along a sharing chain stop at a link that
+    // has already been walked, so that each link's own uses are visited once per load.
+    bool attributeUsesComputed = false;
+    bool attributeUsesMarked = false;
+    bool attributeUsesChecked = false;
+    bool idUsesKnown = false;
+    // The first two uses of type ID (or derived from it) in GetAttributeUses's order.
+    const QoXMLVal_AttributeUseImpl* idUses[2] = {nullptr, nullptr};
+    // The sharing chain from this type: this type, then each link it inherits from, down to the
+    // first that does not share, stopping before a link for which stop answers true.
+    template <class Stop> std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> SharingLinks(Stop stop);
+    void FindIDUses();
 };
 
 QoXMLVal_ComplexTypeDefinitionImpl* AsComplexType(const QoSymbol& component);

@@ -122,8 +122,19 @@ void FillExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type,
                         std::vector<QoXMLVal_ComplexTypeDefinitionImpl*>& chain)
 {
     chain.clear();
-    for (QoXMLVal_ComplexTypeDefinitionImpl* t = type; t && chain.size() < 4096;)
+    // Every link counts: a chain cut short would drop the bases' content. Only a circle of bases
+    // (which a loaded schema cannot hold) meets a type again; it is looked for once the chain is long.
+    QoPointerSet seen;
+    for (QoXMLVal_ComplexTypeDefinitionImpl* t = type; t;)
     {
+        if (chain.size() >= 4096)
+        {
+            if (seen.empty())
+                for (const QoXMLVal_ComplexTypeDefinitionImpl* c : chain)
+                    seen.insert(c);
+            if (!seen.insert(t).second)
+                break;
+        }
         chain.push_back(t);
         if (t->GetDerivationMethod() != DerivationExtension)
             break;

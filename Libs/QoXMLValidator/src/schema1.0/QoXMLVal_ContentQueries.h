@@ -24,7 +24,7 @@ std::vector<QoSymbol> CollectElementParticles(const QoXMLVal_ComplexTypeDefiniti
 std::vector<QoSymbol> SymbolMembers(const QoSymbol& s);
 
 // The complex types of an extension chain, from the most distant base with complex content to the
-// type itself (at most 4,096).
+// type itself; a circle of bases is walked once.
 std::vector<QoXMLVal_ComplexTypeDefinitionImpl*> ExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type);
 // The same chain written into a buffer the caller keeps (cleared first).
 void FillExtensionChain(QoXMLVal_ComplexTypeDefinitionImpl* type,

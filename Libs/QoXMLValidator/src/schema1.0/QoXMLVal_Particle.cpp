@@ -665,14 +665,37 @@ bool QoXMLVal_ModelGroupImpl::Equals(const QoSymbol& other) const
     // Two distinct "all" groups never stand for each other.
     if (compositor == CompositorAll)
         return other.GetPointer() == this;
-    const auto* g = static_cast<const QoXMLVal_ModelGroupImpl*>(other.GetPointer());
-    if (g == this)
-        return true;
-    if (g->particles.size() != particles.size())
-        return false;
-    for (size_t i = 0; i < particles.size(); ++i)
-        if (!(particles[i] == g->particles[i]))
+    // Groups nested in groups are compared with a list of pairs instead of a call per level, as
+    // a long extension chain nests its content once per link.
+    std::vector<std::pair<const QoXMLVal_ModelGroupImpl*, const QoXMLVal_ModelGroupImpl*>> pairs{
+        {this, static_cast<const QoXMLVal_ModelGroupImpl*>(other.GetPointer())}};
+    while (!pairs.empty())
+    {
+        const auto [a, g] = pairs.back();
+        pairs.pop_back();
+        if (g == a)
+            continue;
+        if (g->particles.size() != a->particles.size())
             return false;
+        for (size_t i = 0; i < a->particles.size(); ++i)
+        {
+            const QoSymbol& mine = a->particles[i];
+            const QoSymbol& theirs = g->particles[i];
+            const QoXMLVal_ParticleImpl* p = AsParticle(mine);
+            const QoXMLVal_ParticleImpl* q = AsParticle(theirs);
+            // A particle equals another whose term equals its own (QoXMLVal_ParticleImpl::Equals).
+            const auto* x = p ? AsModelGroup(p->term) : nullptr;
+            const auto* y = q ? AsModelGroup(q->term) : nullptr;
+            if (mine.GetPointer() != theirs.GetPointer() && x && y && x->compositor != CompositorAll &&
+                p->term.GetClass() == q->term.GetClass())
+            {
+                pairs.push_back({x, y});
+                continue;
+            }
+            if (!(mine == theirs))
+                return false;
+        }
+    }
     return true;
 }
 

@@ -463,14 +463,23 @@ bool QoXMLVal_ParticleImpl::IsValidExtension(const QoSymbol& derived, const QoSy
     if (!e)
         return false;
     const QoXMLVal_ParticleImpl* b = AsParticle(base);
+    // The sequence an extension makes of the base's particle and its own is tried first: it is the
+    // usual form, and comparing the groups would walk down the whole chain of bases at every link.
+    bool sequenceOfBase = false;
+    if (e->minOccurs == 1 && e->maxOccurs == 1)
+        if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(e->term);
+            g && g->compositor == CompositorSequence)
+        {
+            if (!g->particles.empty() && g->particles.front().GetPointer() == base.GetPointer())
+                return true;
+            sequenceOfBase = true;
+        }
     if (b && e->minOccurs == b->minOccurs && e->maxOccurs == b->maxOccurs &&
         (e->term.GetPointer() == b->term.GetPointer() ||
          (e->term.GetPointer() && b->term.GetPointer() && e->term == b->term)))
         return true;
-    if (e->minOccurs == 1 && e->maxOccurs == 1)
-        if (const QoXMLVal_ModelGroupImpl* g = AsModelGroup(e->term);
-            g && g->compositor == CompositorSequence)
-            return !g->particles.empty() && g->particles.front().GetPointer() == base.GetPointer();
+    if (sequenceOfBase)
+        return false;
     Record(derived, base, k_Schema_cos_particle_extend, nullptr, __LINE__);
     return false;
 }

@@ -135,7 +135,7 @@ private:
         else if (auto* t = dynamic_cast<QoXMLVal_ComplexTypeDefinitionImpl*>(c))
         {
             Add(t->localAttributeUses);
-            Add(t->attributeUses);
+            Add(t->GetAttributeUseSet());
             Add(t->attributeWildcard);
             Add(t->localWildcard);
             Add(t->contentType);

@@ -328,7 +328,7 @@ protected:
                        " head=" + (head ? QName(head) : "-") + " members=" + (joined.empty() ? "-" : joined));
             if (QoXMLVal_ComplexTypeDefinitionImpl* t = AsComplexType(e->localType))
             {
-                UseLines(QName(e), t->attributeUses, out);
+                UseLines(QName(e), t->GetAttributeUseSet(), out);
                 out.insert(WildcardLine(QName(e), t->explicitParticle));
             }
         }
@@ -339,7 +339,7 @@ protected:
         for (const QoSymbol& m : Components(schema, SymbolSpaceTypes))
             if (QoXMLVal_ComplexTypeDefinitionImpl* t = AsComplexType(m))
             {
-                UseLines(QName(t), t->attributeUses, out);
+                UseLines(QName(t), t->GetAttributeUseSet(), out);
                 out.insert(WildcardLine(QName(t), t->explicitParticle));
             }
         for (const QoSymbol& m : Components(schema, SymbolSpaceAttributeGroups))

@@ -99,7 +99,7 @@ protected:
     static std::string Line(const std::string& owner, const QoXMLVal_ComplexTypeDefinitionImpl* t)
     {
         std::set<std::string> uses, prohibited;
-        for (const QoSymbol& m : SymbolMembers(t->attributeUses))
+        for (const QoSymbol& m : SymbolMembers(t->GetAttributeUseSet()))
             if (const QoXMLVal_AttributeUseImpl* u = AsAttributeUse(m))
                 uses.insert(UseName(u) + ":" + UseText(u->use));
         for (const QoSymbol& m : t->prohibitedUseList)

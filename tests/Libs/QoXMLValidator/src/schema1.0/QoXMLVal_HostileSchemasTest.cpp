@@ -6,10 +6,12 @@
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeGroupDefinition.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_AttributeUse.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ComplexTypeDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Particle.h"
+#include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_Wildcard.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_HostileSchemaBodies.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
@@ -325,6 +327,141 @@ TEST_F(HostileSchemas, ChainsThroughReferencesInContent)
         for (int i = 0; i < links; ++i)
             body += chain.link(Name("c", i), Name("c", i + 1), i + 1 == links);
         EXPECT_EQ(Outcome(body), std::make_pair(int32_t{0}, std::string())) << chain.what;
+    }
+}
+
+// A chain of extensions whose every link adds an optional element to the content and an attribute:
+// the content nests once per link and each type has every attribute of the links before it. The first
+// link and every thousandth have an attribute wildcard, which the links widen as they go, and a
+// restriction at the far end prohibits the first link's attribute. It loads in time and memory linear
+// in the chain, and instances of the last types are judged by all the links.
+TEST_F(HostileSchemas, ExtensionChainAddingAttributesAndElements)
+{
+    constexpr int links = 10000;
+    auto link = [](int i)
+    {
+        std::string own = "<xs:sequence><xs:element name='" + Name("p", i) +
+                          "' minOccurs='0'/></xs:sequence><xs:attribute name='" + Name("a", i) +
+                          "' type='xs:int'/>";
+        if (i % 1000 == 0)
+            own += "<xs:anyAttribute namespace='urn:" + Name("w", i) + "' processContents='skip'/>";
+        if (i == 0)
+            return "<xs:complexType name='c0'>" + own + "</xs:complexType>";
+        return "<xs:complexType name='" + Name("c", i) +
+               "'><xs:complexContent><xs:extension base='t:" + Name("c", i - 1) + "'>" + own +
+               "</xs:extension></xs:complexContent></xs:complexType>";
+    };
+    const std::string last = Name("c", links - 1);
+    std::string body = "<xs:element name='r' type='t:" + last + "'/><xs:element name='q' type='t:q'/>" +
+                       "<xs:complexType name='q'><xs:complexContent><xs:restriction base='t:" + last +
+                       "'><xs:attribute name='a0' use='prohibited'/></xs:restriction></xs:complexContent>" +
+                       "</xs:complexType>";
+    for (int i = 0; i < links; ++i)
+        body += link(i);
+    const QoSymbol schema = LoadSchema(body, nullptr, "elementFormDefault='qualified'");
+    ASSERT_TRUE(schema.GetPointer());
+    // Every use once, the bases' first, in the order of the links.
+    auto useNames = [&](const char16_t* type)
+    {
+        std::vector<std::string> names;
+        std::vector<QoSymbol> uses;
+        AsComplexType(Schema(schema)->Find(SymbolSpaceTypes, type))->CollectAttributeUses(uses, true);
+        for (const QoSymbol& u : uses)
+            names.push_back(AsAttributeUse(u) && AsAttributeUse(u)->GetDeclaration()
+                                ? SchemaU8(AsAttributeUse(u)->GetDeclaration()->name.c_str())
+                                : "?");
+        return names;
+    };
+    std::vector<std::string> expected;
+    for (int i = 0; i < links; ++i)
+        expected.push_back(Name("a", i));
+    EXPECT_EQ(useNames(SchemaU16(last).c_str()), expected);
+    expected.erase(expected.begin());
+    EXPECT_EQ(useNames(u"q"), expected);
+    const auto* end = AsComplexType(Schema(schema)->Find(SymbolSpaceTypes, SchemaU16(last).c_str()));
+    EXPECT_EQ(end->GetAttributeUseCount(), size_t(links));
+    const QoXMLVal_Wildcard wildcard(end->attributeWildcard);
+    for (int i = 0; i < links; i += 1000)
+        EXPECT_TRUE(wildcard.AllowsNamespace(QoSymbol(SchemaU16("urn:" + Name("w", i)).c_str()))) << i;
+    EXPECT_FALSE(wildcard.AllowsNamespace(QoSymbol(u"urn:w1")));
+
+    const std::string middle = Name("a", links / 2), final = Name("a", links - 1);
+    const std::string inner = Name("p", links / 2), tail = Name("p", links - 1);
+    const std::string wild = " xmlns:w='urn:w0' xmlns:v='urn:w9000' xmlns:x='urn:w1' ";
+    const struct
+    {
+        std::string element;
+        std::string attributes;
+        std::string children;
+        int32_t kind;
+        const char* at;
+    } instances[] = {
+        {"r", "a0='1' " + middle + "='2' " + final + "='3' w:n='any' v:n='any'",
+         "<p0/><" + inner + "/><" + tail + "/>", 0, ""},
+        {"r", "a0='x' " + final + "='3'", "<" + tail + "/>", k_Schema_cvc_attribute, "a0"},
+        {"r", final + "='3' x:n='1'", "", k_Schema_cvc_wildcard_namespace, "n"},
+        {"r", final + "='3'", "<" + tail + "/><p0/>", k_Schema_cvc_model_group, "p0"},
+        {"q", "a1='1' " + final + "='3'", "", 0, ""},
+        {"q", "a0='1' " + final + "='3'", "", k_Schema_cvc_complex_type, "a0"},
+        {"q", "w:n='1'", "", k_Schema_cvc_complex_type, "n"},
+    };
+    for (const auto& instance : instances)
+    {
+        const std::string name = Name("i", ++counter) + ".xml";
+        std::ofstream(folder / name, std::ios::binary)
+            << "<" << instance.element << " xmlns='urn:t'" << wild << instance.attributes << ">"
+            << instance.children << "</" << instance.element << ">";
+        QoXMLData* document = Load(folder / name);
+        ASSERT_NE(document, nullptr);
+        int32_t kind = 0;
+        std::string at;
+        validator->SetGrammar(schema);
+        try
+        {
+            validator->ValidateDocument(document, 0x100000);
+        }
+        catch (const QoXMLValidatorException& e)
+        {
+            kind = e.kind;
+            at = e.node ? SchemaU8(e.node->GetLocalName()) : "";
+        }
+        facade.GetPendingRecords().clear();
+        validator->SetGrammar(QoSymbol());
+        EXPECT_EQ(std::make_pair(kind, at), std::make_pair(instance.kind, std::string(instance.at)))
+            << instance.element << " " << instance.attributes << instance.children;
+    }
+    validator->Reset();
+}
+
+// Past its first links an extension chain shares its bases' attribute uses instead of copying them;
+// the last link of a long one is still judged against every use it inherits.
+TEST_F(HostileSchemas, LastLinkOfALongChainAgainstItsInheritedUses)
+{
+    constexpr int links = 300;
+    const struct
+    {
+        const char* what;
+        const char* own;
+        int32_t kind;
+        const char* clause;
+    } cases[] = {
+        {"a new attribute", "<xs:attribute name='z' type='xs:int'/>", 0, ""},
+        {"the first link's group again", "<xs:attributeGroup ref='t:g'/>", 0, ""},
+        {"the first link's attribute again", "<xs:attribute name='a0'/>", k_Schema_ct_props_correct, "4"},
+        {"a second ID", "<xs:attribute name='z' type='xs:ID'/>", k_Schema_ct_props_correct, "5"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string body =
+            "<xs:attributeGroup name='g'><xs:attribute name='id' type='xs:ID'/></xs:attributeGroup>"
+            "<xs:complexType name='c0'><xs:attribute name='a0'/><xs:attributeGroup ref='t:g'/>"
+            "</xs:complexType>";
+        for (int i = 1; i <= links; ++i)
+            body += "<xs:complexType name='" + Name("c", i) +
+                    "'><xs:complexContent><xs:extension base='t:" + Name("c", i - 1) + "'>" +
+                    (i < links ? "<xs:attribute name='" + Name("a", i) + "'/>" : c.own) +
+                    "</xs:extension></xs:complexContent></xs:complexType>";
+        EXPECT_EQ(Outcome(body), std::make_pair(c.kind, std::string(c.clause))) << c.what;
     }
 }
 
