@@ -367,79 +367,6 @@ std::string WithHints(const std::string& text, const std::vector<std::string>& s
     return text.substr(0, nameEnd) + hints + text.substr(nameEnd);
 }
 
-// Xerces-C's verdicts through SAX2Count -v=always -f over a list, one process (started again after a
-// file that keeps it busy past `patience` seconds, which gets no verdict). SAX2Count names each file
-// on its error stream before it reads it and reports its errors after the name; a file is valid when
-// its part holds no error. 1 valid, 0 not, -1 no verdict.
-std::vector<int> SAX2CountValidates(const std::vector<std::string>& files, const fs::path& listPath,
-                                    int patience = 5)
-{
-    std::vector<int> verdicts;
-    while (verdicts.size() < files.size())
-    {
-        const size_t first = verdicts.size();
-        {
-            std::ofstream list(listPath);
-            for (size_t i = first; i < files.size(); ++i)
-                list << files[i] << "\n";
-        }
-        int fds[2];
-        if (pipe(fds) != 0)
-            throw std::runtime_error("no pipe for SAX2Count");
-        const pid_t child =
-            QoSchemaPeers::SpawnPiped({"/usr/bin/SAX2Count", "-v=always", "-f", "-l", listPath.c_str()}, fds, 2, 1);
-        close(fds[1]);
-        if (child < 0)
-        {
-            // As a child that ends at once naming no file: nothing to hope for from it.
-            close(fds[0]);
-            verdicts.push_back(-1);
-            continue;
-        }
-        std::string pending;
-        bool stalled = false, started = false, failed = false;
-        for (;;)
-        {
-            pollfd wait{fds[0], POLLIN, 0};
-            if (poll(&wait, 1, patience * 1000) == 0)
-            {
-                stalled = true;
-                break;
-            }
-            char buffer[4096];
-            const ssize_t got = read(fds[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            pending.append(buffer, size_t(got));
-            for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-            {
-                const std::string line = pending.substr(0, end);
-                if (line.rfind("==Parsing== ", 0) == 0)
-                {
-                    if (started)
-                        verdicts.push_back(failed ? 0 : 1);
-                    started = true;
-                    failed = false;
-                }
-                else if (line.rfind("Error at", 0) == 0 || line.rfind("Fatal Error at", 0) == 0)
-                    failed = true;
-            }
-        }
-        if (stalled)
-            kill(child, SIGKILL);
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        const bool ended = !stalled && WIFEXITED(status);
-        if (started)
-            verdicts.push_back(failed ? 0 : ended ? 1 : -1);
-        if (verdicts.size() == first)
-            verdicts.push_back(-1); // it named no file: nothing more to hope for from this one
-    }
-    verdicts.resize(files.size(), -1);
-    return verdicts;
-}
-
 class InstanceSuite : public ::testing::Test, public ::testing::WithParamInterface<const char*>
 {
 protected:
@@ -568,7 +495,7 @@ TEST_P(InstanceSuite, InstanceTestsAgainstTheExpectedAnswersAndThreePeers)
                                   ? -1
                                   : judge.Validates(c.schemas.front(), c.instance));
     }
-    const std::vector<int> xerces = SAX2CountValidates(files, folder / "sax2count-list.txt");
+    const std::vector<int> xerces = QoSchemaPeers::SAX2CountValidates(files, folder / "sax2count-list.txt");
     const std::vector<int> xmlschema = PythonPeer::Available() ? XmlschemaValidates(cases) : std::vector<int>();
 
     size_t expectedValid = 0, projectRight = 0, libxml2Right = 0, xercesRight = 0, xmlschemaRight = 0,
