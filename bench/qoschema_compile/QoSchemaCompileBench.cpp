@@ -125,8 +125,9 @@ int RunOurs(const std::string& path)
         QoSymbol schema;
         try
         {
-            // Marks, checks and completion: every content automaton is built.
-            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+            // As the editor loads a schema document: validated against the schema for schemas, then
+            // marks, checks and completion; every content automaton is built.
+            validator->LoadSchemaDocument(schema, document, 0x400 | 0x800 | 0x2000 | 0x4000);
         }
         catch (const QoXMLValidatorException& e)
         {

@@ -272,12 +272,7 @@ bool QoXMLValidator::LoadSchemasFromHints(QoXMLData* element, uint32_t runFlags)
                            : nullptr;
     if (!validator)
         return false;
-    if (!validator->GetBuiltInSchema().GetPointer())
-    {
-        QoSymbol error;
-        validator->LoadBuiltInSchemas(LoadDocument(nullptr, u"morvane://ystream/XMLSchema.xsd",
-                                                   KindXMLDocument, error, false, nullptr));
-    }
+    validator->LoadBuiltInSchemas();
     const QoXMLDataStore* store = document->GetStore();
     const QoSymbol base(store && store->GetBaseURI() ? store->GetBaseURI() : ownLocation.c_str());
     QoSymbol first;
@@ -306,7 +301,7 @@ bool QoXMLValidator::LoadSchemasFromHints(QoXMLData* element, uint32_t runFlags)
                                  QoXMLValidatorExceptionValue::Make(hint.ns, hint.location), nullptr, loaded);
         QoSymbol schema = validator->FindLoadedSchema(loaded);
         if (!schema.GetPointer())
-            validator->LoadSchemaDocument(schema, root, 0x800 | 0x1000 | 0x2000 | 0x4000);
+            validator->LoadSchemaDocument(schema, root, 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000);
         const QoSymbol& target = validator->GetTargetNamespace(schema);
         const bool absent = !target.c_str() || !*target.c_str();
         const bool hintAbsent = !hint.ns.c_str() || !*hint.ns.c_str();

@@ -666,13 +666,8 @@ bool QoXMLValidator::RunPasses(QoXMLData* node, uint32_t runFlags, const QoSymbo
                 pool->CreateValidator(16, QoSymbol(u"1.0"), this, entity, element));
             // A schema document is read against the schema for schemas, which the pool's validator
             // may not have read yet.
-            auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator);
-            if (reader && !reader->GetBuiltInSchema().GetPointer())
-            {
-                QoSymbol error;
-                reader->LoadBuiltInSchemas(LoadDocument(nullptr, u"morvane://ystream/XMLSchema.xsd",
-                                                        KindXMLDocument, error, false, nullptr));
-            }
+            if (auto* reader = dynamic_cast<QoXMLVal_SchemaValidator_1_0*>(schemaValidator))
+                reader->LoadBuiltInSchemas();
         }
         return schemaValidator;
     };

@@ -467,7 +467,7 @@ QoSymbol LoadBuiltInXInclude(QoXMLValidator* validator, QoXMLVal_SchemaValidator
     QoSymbol schema;
     try
     {
-        reader->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+        reader->LoadSchemaDocument(schema, document, 0x400 | 0x800 | 0x2000 | 0x4000);
     }
     catch (const QoXMLValidatorException& record)
     {

@@ -965,6 +965,9 @@ void InstanceWalk::ValidateChild(QoXMLData* child, bool ownName, const MatchedCo
             Assess(child, global, withRecords);
             return;
         }
+        // The content of a schema document's annotation may belong to the schema being read.
+        if (v.IsInSchemaDocument() && SameText(child->GetParent()->GetNamespaceURI(), XMLSchemaNamespace))
+            v.NotePendingAnnotationContent(child);
         if (v.GetAssessmentMode() == 3)
         {
             v.AssessNode(child, QoSymbol(), withRecords ? 3 : 1);
@@ -1875,8 +1878,9 @@ void QoXMLVal_SchemaValidator_1_0::ValidateElementItem(const QoSymbol& held,
     const XSIAttributes xsi = FindXSIAttributes(element, &attributeList.list, attributesFirst);
     const char16_t* added = nullptr;
     elementNamespace = ElementNamespace();
-    // A hint may not name a namespace whose elements were already assessed.
-    if (QoXMLDataStore* store = element->GetStore())
+    // A hint may not name a namespace whose elements were already assessed. A schema document read
+    // as an instance names none, and leaves the set of the run it may share a store with alone.
+    if (QoXMLDataStore* store = inSchemaDocument ? nullptr : element->GetStore())
     {
         std::vector<std::u16string> hinted;
         if (QoXMLData* pairs = xsi.schemaLocation)
@@ -2032,4 +2036,147 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     }
     if (trackIDs)
         CheckIDReferences(element);
+}
+
+template <class Walk>
+void QoXMLVal_SchemaValidator_1_0::WalkSchemaDocument(QoXMLData* root, const QoSymbol& resolving, int mode,
+                                                      Walk walk)
+{
+    // The walk of an instance run or a load in progress gets everything back, whatever happens.
+    struct SavedWalk
+    {
+        QoXMLVal_SchemaValidator_1_0& v;
+        QoSymbol grammar = v.grammar;
+        QoXMLValIDTable ids = std::move(v.idTable);
+        QoXMLData* root = v.validationRoot;
+        QoXMLData* node = v.currentNode;
+        QoXMLData* context = v.instanceContext;
+        const QoXMLData* document = v.scannedDocument;
+        const QoXMLDataStore* store = v.scannedStore;
+        const QoXMLData* scanned = v.scannedElement;
+        QoXMLData* knownNode = v.knownNamespaceNode;
+        const char16_t* known = v.knownNamespace;
+        const char16_t* enclosing = v.enclosingNamespace;
+        ElementNamespace ownNamespace = elementNamespace;
+        bool tracking = v.trackIDs;
+        bool inDocument = v.inSchemaDocument;
+        int mode = v.assessmentMode;
+        // The texts a content walk in progress has met belong to its own documents.
+        std::unique_ptr<WalkNamespaces> namespaces;
+        std::unique_ptr<WalkLocalNames> localNames;
+        QoXMLVal_XPathStack stack{&v};
+        explicit SavedWalk(QoXMLVal_SchemaValidator_1_0& validator) : v(validator)
+        {
+            v.idTable = QoXMLValIDTable();
+            v.identityStack.Swap(stack);
+            if (contentDepth > 0)
+            {
+                namespaces = std::make_unique<WalkNamespaces>(walkNamespaces);
+                localNames = std::make_unique<WalkLocalNames>(walkLocalNames);
+                walkNamespaces = WalkNamespaces();
+                walkLocalNames = WalkLocalNames();
+            }
+        }
+        ~SavedWalk()
+        {
+            v.grammar = grammar;
+            v.idTable = std::move(ids);
+            v.identityStack.Clear();
+            v.identityStack.Swap(stack);
+            v.validationRoot = root;
+            v.currentNode = node;
+            v.instanceContext = context;
+            v.scannedDocument = document;
+            v.scannedStore = store;
+            v.scannedElement = scanned;
+            v.knownNamespaceNode = knownNode;
+            v.knownNamespace = known;
+            v.enclosingNamespace = enclosing;
+            elementNamespace = ownNamespace;
+            v.trackIDs = tracking;
+            v.inSchemaDocument = inDocument;
+            v.assessmentMode = mode;
+            if (namespaces)
+                walkNamespaces = *namespaces;
+            if (localNames)
+                walkLocalNames = *localNames;
+        }
+        SavedWalk(const SavedWalk&) = delete;
+        SavedWalk& operator=(const SavedWalk&) = delete;
+    } saved(*this);
+    const qovalidator_detail::SchemaDocumentMemo schemaDocuments;
+    const TokenComponentScope tokenComponentScope;
+    const ColumnMemoScope columnMemoScope;
+    const AttributeTextScope attributeTextScope;
+    const TypeKindScope typeKindScope;
+    grammar = resolving;
+    inSchemaDocument = true;
+    // The IDs of the document are its own: a duplicate is an error of the document, and the run in
+    // progress sees none of them.
+    trackIDs = true;
+    assessmentMode = mode;
+    validationRoot = root;
+    scannedDocument = nullptr;
+    scannedStore = nullptr;
+    scannedElement = nullptr;
+    // The contents assessed again may lie in several documents of the load.
+    if (QoXMLDataStore* store = mode == 3 ? nullptr : root->GetStore())
+    {
+        const QoXMLData* document = root;
+        while (document->GetParent() != nullptr)
+            document = document->GetParent();
+        if (store->IsScannerChecked(document))
+        {
+            scannedDocument = document;
+            scannedStore = store;
+        }
+    }
+    enclosingNamespace = nullptr;
+    knownNamespaceNode = nullptr;
+    walk();
+}
+
+bool QoXMLVal_SchemaValidator_1_0::ValidateAgainstSchemaForSchemas(QoXMLData* root)
+{
+    auto* builtIn = static_cast<QoXMLVal_SchemaImpl*>(builtInSchema.GetPointer());
+    if (!builtIn || !root || readingBuiltIns || root == builtIn->node)
+        return false;
+    // The built-in definitions that only schema documents read as instances need are read here,
+    // on their first use.
+    const QoSymbol declaration = builtIn->Find(SymbolSpaceElements, u"schema");
+    if (!declaration.GetPointer())
+        return false;
+    WalkSchemaDocument(root, builtInSchema, 0,
+                       [&]
+                       {
+                           ValidateElementItem(declaration, root);
+                           CheckIDReferences(root);
+                       });
+    return true;
+}
+
+void QoXMLVal_SchemaValidator_1_0::NotePendingAnnotationContent(QoXMLData* element)
+{
+    if (inSchemaDocument && assessmentMode != 3 && element)
+        pendingAnnotationContents.push_back(element);
+}
+
+void QoXMLVal_SchemaValidator_1_0::AssessAnnotationContents(const QoSymbol& schema)
+{
+    std::vector<QoXMLData*> pending;
+    pending.swap(pendingAnnotationContents);
+    if (pending.empty() || !builtInSchema.GetPointer())
+        return;
+    // The contents that no declaration governed while the document was read are assessed laxly
+    // again, now that the schema's own declarations are there: in one walk, whose memos serve them
+    // all.
+    WalkSchemaDocument(pending.front(), schema, 3,
+                       [&]
+                       {
+                           for (QoXMLData* element : pending)
+                           {
+                               validationRoot = element;
+                               AssessNode(element, QoSymbol(), 3);
+                           }
+                       });
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -918,22 +919,34 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
             QoXMLValidatorExceptionValue::Make(QoSymbol(root ? root->GetName() : nullptr), QoSymbol()), this,
             root ? root : element);
     }
+    // A load may nest in another (a namespace loaded on demand): each has its own phases and
+    // annotation contents; those of a load that fails go with it.
     struct LoadScope
     {
         QoXMLVal_SchemaValidator_1_0& v;
-        explicit LoadScope(QoXMLVal_SchemaValidator_1_0& validator) : v(validator)
+        uint32_t phases;
+        std::vector<QoXMLData*> pending;
+        LoadScope(QoXMLVal_SchemaValidator_1_0& validator, uint32_t runFlags)
+            : v(validator), phases(validator.loadPhases)
         {
             if (v.schemaLoadDepth++ == 0)
                 v.ForgetLoadedBuiltIns();
+            v.loadPhases = runFlags;
+            pending.swap(v.pendingAnnotationContents);
         }
         ~LoadScope()
         {
             if (--v.schemaLoadDepth == 0)
                 v.ForgetLoadedBuiltIns();
+            v.loadPhases = phases;
+            pending.swap(v.pendingAnnotationContents);
         }
         LoadScope(const LoadScope&) = delete;
         LoadScope& operator=(const LoadScope&) = delete;
-    } scope(*this);
+    } scope(*this, runFlags);
+    // The document is a valid instance of the schema for schemas before anything is built from it.
+    if (runFlags & 0x400)
+        ValidateAgainstSchemaForSchemas(root);
     auto* impl = new QoXMLVal_SchemaImpl(root, this);
     out._SetImpl(impl);
     loadedSchemas.push_back(out);
@@ -983,8 +996,11 @@ void QoXMLVal_SchemaValidator_1_0::LoadSchemaDocument(QoSymbol& out, QoXMLData* 
             static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->CheckRepresentationConstraints();
     }
     if (runFlags & 0x4000)
+    {
         for (const QoSymbol& g : globals)
             static_cast<QoXMLVal_SchemaComponentImpl*>(g.GetPointer())->CompleteDefinition();
+        AssessAnnotationContents(out);
+    }
 }
 
 void QoXMLVal_SchemaValidator_1_0::ReadSchemaDocument(QoXMLVal_SchemaImpl& schema, const QoSymbol* ns)
@@ -1002,6 +1018,9 @@ void QoXMLVal_SchemaValidator_1_0::ReadSchemaDocument(QoXMLVal_SchemaImpl& schem
 
 QoSymbol QoXMLVal_SchemaValidator_1_0::ReadReferencedDocument(QoXMLData* element)
 {
+    // Each document of a composition is read once, and validated as its first reader's was.
+    if (loadPhases & 0x400)
+        ValidateAgainstSchemaForSchemas(element);
     QoSymbol out;
     out._SetImpl(new QoXMLVal_SchemaImpl(element, this));
     loadedSchemas.push_back(out);
@@ -1236,6 +1255,101 @@ bool QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas(QoXMLData* schemaForSchema
     builtInSchema = loaded;
     ResolveXSITypes(loaded);
     return true;
+}
+
+int QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchema(const QoSymbol& ns, uint32_t runFlags)
+{
+    QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+    QoXMLValidator* facade = GetOwner();
+    if (!pool || !facade)
+        return 0;
+    QoXMLVal_EntityPool::DocumentRecord record = pool->FindByNamespace(ns.c_str());
+    if (record.location.IsEmpty() || record.state == QoXMLVal_EntityPool::StateNothingToLoad)
+        return 0;
+    const bool schemaForSchemas = ns.EqualsText(XMLSchemaNamespace);
+    int result = 0;
+    if (record.state == QoXMLVal_EntityPool::StateNotLoaded)
+    {
+        // Read here: the pool need not prepare it again.
+        if (record.validatorKind != 0)
+        {
+            record.validatorKind = 0;
+            pool->UpdateRecord(record);
+        }
+        QoSymbol error;
+        QoXMLData* document = facade->LoadDocument(ns.c_str(), record.location.c_str(),
+                                                   QoXMLValidator::KindXMLDocument, error, true, nullptr);
+        QoXMLData* root = document ? document->GetFirstChildElement() : nullptr;
+        if (!root)
+            return 0;
+        QoSymbol schema;
+        if (schemaForSchemas)
+        {
+            LoadBuiltInSchemas(document);
+            schema = builtInSchema;
+        }
+        else
+            LoadSchemaDocument(schema, root, (runFlags | 0x6517D01) & 0x7C00);
+        if (!schema.GetPointer())
+            return 0;
+        QoSymbol made;
+        QoXMLVal_entity::Create(made, document, QoSymbol(record.location.c_str()));
+        QoXMLVal_entity entity(made);
+        entity.SetKind(QoXMLVal_entityImpl::KindXMLSchema);
+        entity.SetSchema(schema);
+        entity.SetGrammar(schema);
+        entity.GetImpl()->SetMark(true);
+        static_cast<QoXMLVal_SchemaImpl*>(schema.GetPointer())->MarkKept();
+        record.state = QoXMLVal_EntityPool::StateLoaded;
+        record.entity = made;
+        record.loader = this;
+        pool->UpdateRecord(record);
+        result = BuiltInLoaded;
+    }
+    const QoXMLVal_entityImpl* entity = QoXMLVal_entity(record.entity).GetImpl();
+    if (record.state != QoXMLVal_EntityPool::StateLoaded || !entity || !entity->schema.GetPointer())
+        return result;
+    // Another validator's reading of the document is not this one's built-ins: it reads its own
+    // from the same tree.
+    if (schemaForSchemas && !builtInSchema.GetPointer())
+        LoadBuiltInSchemas(entity->rootNode);
+    const QoSymbol schema = schemaForSchemas ? builtInSchema : entity->schema;
+    QoXMLValidatorSymbolSpaceImpl* space = facade->GetRootSymbolSpace().GetPointer();
+    if (!space || !schema.GetPointer())
+        return result;
+    if (FindRegisteredSchema(ns, space).GetPointer())
+        return result | BuiltInAvailable;
+    RegisterSchema(schema, space, false);
+    return result | BuiltInAvailable | BuiltInRegistered;
+}
+
+void QoXMLVal_SchemaValidator_1_0::LoadBuiltInSchemas()
+{
+    QoXMLVal_EntityPool* pool = QoXMLVal_EntityPool::Instance();
+    QoXMLValidator* facade = GetOwner();
+    if (!pool || !facade)
+        return;
+    const auto loadOrRaise = [this](const char16_t* ns)
+    {
+        if (!(LoadBuiltInSchema(QoSymbol(ns), 0x10000) & (BuiltInAvailable | BuiltInLoaded)))
+            RaiseValidationError(k_Schema_schema_reference, sourceUnit, __LINE__, u"s4s_not_found",
+                                 QoXMLValidatorExceptionValue(), this, nullptr);
+    };
+    const QoXMLVal_EntityPool::DocumentRecord& schemaRecord = pool->FindByNamespace(XMLSchemaNamespace);
+    if (schemaRecord.state != QoXMLVal_EntityPool::StateNothingToLoad)
+        loadOrRaise(XMLSchemaNamespace);
+    else if (!builtInSchema.GetPointer())
+    {
+        // The document is being read as a schema document of its own: the built-in types still come
+        // from it.
+        QoSymbol error;
+        LoadBuiltInSchemas(facade->LoadDocument(nullptr, schemaRecord.location.c_str(),
+                                                QoXMLValidator::KindXMLDocument, error, false, nullptr));
+    }
+    if (pool->FindByNamespace(XMLSchemaNamespace).state == QoXMLVal_EntityPool::StateLoaded &&
+        pool->FindByNamespace(XMLSchemaInstanceNamespaceText).state !=
+            QoXMLVal_EntityPool::StateNothingToLoad)
+        loadOrRaise(XMLSchemaInstanceNamespaceText);
 }
 
 QoSymbol QoXMLVal_SchemaValidator_1_0::FindRegisteredSchema(const QoSymbol& targetNamespace,

@@ -461,6 +461,21 @@ public:
     // shipped text, known valid: its checks are not run again, a type's automaton is built when it is
     // first needed and a pattern compiled when a value first meets it.
     bool LoadBuiltInSchemas(QoXMLData* schemaForSchemas);
+    // Result bits of LoadBuiltInSchema.
+    enum : int
+    {
+        BuiltInAvailable = 1,  // in the owner's root symbol space
+        BuiltInRegistered = 2, // registered there by the call
+        BuiltInLoaded = 4,     // its document loaded by the call
+    };
+    // Makes the built-in schema of the namespace (the schema for schemas, or the schema of the
+    // instance namespace) available in the owner's root symbol space, loading its document from the
+    // pool's record when nobody has yet. 0 when it is not available: the record says there is
+    // nothing to load, or its document does not load.
+    int LoadBuiltInSchema(const QoSymbol& ns, uint32_t runFlags);
+    // The schema for schemas and the instance namespace's schema, through LoadBuiltInSchema; raises
+    // schema_reference "s4s_not_found" when either cannot be made available.
+    void LoadBuiltInSchemas();
     // Reads the built-in schema's deferred definitions (QoXMLVal_SchemaImpl::ReadDeferredComponents)
     // as its load would have: created in document order, then resolved, then marked, resolving
     // through the built-in schema with the flags of its load, the run in progress left as it was.
@@ -510,6 +525,15 @@ public:
                     QoXMLVal_ElementDeclarationImpl* matched = nullptr);
     // Raises cvc-id "1" for the first IDREF of the run without its ID; true otherwise.
     bool CheckIDReferences(QoXMLData* item);
+    // The schema element of a document as an instance of the built-in schema for schemas, before
+    // its components are built; the first error unwinds. The walk of a run in progress is left as it
+    // was. False when nothing was validated: without the built-in schema, or for its own document.
+    bool ValidateAgainstSchemaForSchemas(QoXMLData* root);
+    // An element of annotation content that lax assessment found no declaration for while a schema
+    // document was validated: it is assessed again once the schema is complete.
+    void NotePendingAnnotationContent(QoXMLData* element);
+    // Whether a schema document is being validated against the schema for schemas.
+    bool IsInSchemaDocument() const { return inSchemaDocument; }
     // An element of the instance against its declaration, records written.
     void ValidateElementItem(const QoSymbol& declaration, QoXMLData* element);
     void ValidateElementItem(QoXMLVal_ElementDeclarationImpl* declaration, QoXMLData* element);
@@ -613,6 +637,17 @@ private:
     const char16_t* enclosingNamespace = nullptr;
     bool keepLoadedOnce = false;
     bool readingBuiltIns = false;
+    bool inSchemaDocument = false;
+    // The phases of the schema load in progress: the documents it references are validated against
+    // the schema for schemas when the load's own document is.
+    uint32_t loadPhases = 0;
+    // See NotePendingAnnotationContent: those of the load in progress.
+    std::vector<QoXMLData*> pendingAnnotationContents;
+    void AssessAnnotationContents(const QoSymbol& schema);
+    // A walk over a schema document (or elements of it) resolving through the schema, in the
+    // assessment mode, with the state of any walk in progress kept aside.
+    template <class Walk>
+    void WalkSchemaDocument(QoXMLData* root, const QoSymbol& resolving, int mode, Walk walk);
     std::vector<std::u16string> builtInPatterns; // a few, without duplicates
     bool waitingPatternsNoted = false;           // those of the built-in schema's waiting definitions
     bool HasBuiltInPattern(std::u16string_view text) const;

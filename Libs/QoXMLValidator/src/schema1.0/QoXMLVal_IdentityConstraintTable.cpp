@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
@@ -450,6 +451,16 @@ void QoXMLVal_XPathStack::Clear()
     tables.clear();
     finished.clear();
     valueReaders.clear();
+}
+
+void QoXMLVal_XPathStack::Swap(QoXMLVal_XPathStack& other)
+{
+    scopes.swap(other.scopes);
+    selections.swap(other.selections);
+    tables.swap(other.tables);
+    finished.swap(other.finished);
+    valueReaders.swap(other.valueReaders);
+    std::swap(namespaces, other.namespaces);
 }
 
 QoSymbol QoXMLVal_XPathStack::CanonicalValue(const QoXSDatatype& datatype, int code, const QoSymbol& text)

@@ -138,6 +138,8 @@ public:
     QoXMLVal_XPathStack& operator=(const QoXMLVal_XPathStack&) = delete;
 
     void Clear();
+    // Trades what the two walks hold, so that a walk begun inside another leaves it as it was.
+    void Swap(QoXMLVal_XPathStack& other);
     bool IsEmpty() const { return scopes.empty() && selections.empty(); }
     void PushScope(const QoSymbol& definition, QoXMLData* element);
     // Most elements lie in no constraint's scope: they leave the stack untouched, with no call made.

@@ -10,11 +10,11 @@ namespace complextypesuite
 {
 using QoSchemaSuite::KnownDifference;
 
-// The causes:
+// The documents load as the facade loads a schema document, validated against the schema for
+// schemas first: what that finds (misplaced children, bad attribute values, duplicate IDs) agrees
+// with the set. The causes:
 // "composition" - include, import, redefine: a document that does not load or does not match its
 //   import, or a name from another document that is not found;
-// "schema for schemas" - what validating the schema document against XMLSchema.xsd finds
-//   (misplaced children, bad attribute values, duplicate IDs), which is not done yet;
 // "XML Schema namespace as target" - a document whose target namespace is XML Schema's own and
 //   that imports the XML namespace without a location resolves xml:lang (through the built-in
 //   components), which the set expects unresolved; with any other target namespace the same import

@@ -12,11 +12,13 @@ namespace declarationsuite
 {
 using QoSchemaSuite::KnownDifference;
 
-// The causes: "structures" (complex types and their rules, with the unique-particle-attribution
+// The documents are validated against the schema for schemas as they load, as the facade loads
+// them. The causes: "structures" (complex types and their rules, with the unique-particle-attribution
 // test, are read by components not built yet), "occurrence limit" (an occurrence value above
 // 4294967295 is read as unbounded; the set expects the schema refused at an implementation limit),
-// "composition" (include, import, redefine), "schema for schemas" (what validating the schema
-// document against XMLSchema.xsd finds: misplaced children, bad attribute values), "first edition"
+// "composition" (include, import, redefine), "empty xml:lang" (the program's document of the XML
+// namespace, like the W3C's current one, lets xml:lang be empty, as xmllint finds too; the set's
+// answer follows the first one, whose xml:lang is a language), "first edition"
 // (the set's answer follows the first edition's schema for schemas, which requires a notation's
 // public identifier; the newer one that the program reads does not),
 // "unresolved import" (an xs:import whose location does not load, or one without a location for a

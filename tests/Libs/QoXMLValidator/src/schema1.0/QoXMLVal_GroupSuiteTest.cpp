@@ -11,12 +11,12 @@ namespace groupsuite
 {
 using QoSchemaSuite::KnownDifference;
 
-// The causes: "top particles unreduced" (the derivation check reduces the members of groups, not
+// The documents are validated against the schema for schemas as they load, as the facade loads
+// them. The causes: "top particles unreduced" (the derivation check reduces the members of groups, not
 // the content particles themselves: a content choice 1..1 of one repeated group reference is
 // compared as a choice against the base's choice and passes, where the reference's sequence alone
 // would fail, as XML Schema 1.0 has it; 1.1 allows the restriction), "composition" (include, import,
-// redefine), "schema for schemas" (what validating the schema document against XMLSchema.xsd finds:
-// misplaced children, bad attribute values),
+// redefine),
 // "unresolved import" (an xs:import whose location does not load, or one without a location for a
 // namespace that no loaded schema holds, ends the load with k_Load_UnableToResolveSchemaLocation, as
 // this validator does on purpose; the set takes the location as a hint).

@@ -12,12 +12,19 @@ namespace schemadocumentsuite
 {
 using QoSchemaSuite::KnownDifference;
 
-// The causes:
+// The documents load as the facade loads a schema document, validated against the schema for
+// schemas first: what that finds (misplaced children, bad attribute values, duplicate IDs, an
+// identity constraint without a name, selector or field) agrees with the sets. The causes:
 // "composition" - include, import, redefine: a document that does not load or does not match its
 //   import, or a name from another document that is not found;
-// "schema for schemas" - what validating the schema document against XMLSchema.xsd finds
-//   (misplaced children, bad attribute values, duplicate IDs, an identity constraint without a
-//   name, selector or field), which is not done yet;
+// "identity-constraint names across documents" - two documents of one composition (an include)
+//   each define an identity constraint of the same name; the schema for schemas sees each document
+//   alone and finds nothing, and the project does not compare the names across documents (xmllint
+//   does, and refuses the schema as the set expects);
+// "path white space" - a selector or field path with white space between its steps or around
+//   "|" or "::" ("child:: a", ". | .//b"): the set takes the XPath subset's grammar, which allows it,
+//   the pattern that XMLSchema.xsd gives the xpath attribute does not (xmllint validating the
+//   document against XMLSchema.xsd refuses it too);
 // "empty namespace name" - an empty targetNamespace or import namespace is read as no namespace;
 //   the set expects it refused;
 // "unresolved import" (an xs:import whose location does not load, or one without a location for a

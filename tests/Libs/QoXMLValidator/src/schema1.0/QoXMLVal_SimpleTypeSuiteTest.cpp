@@ -28,10 +28,10 @@ namespace
 using QoSchemaSuite::KnownDifference;
 using QoSchemaSuite::Libxml2Compiles;
 
-// The causes: "composition" (include, import, redefine come with schema documents), "structures"
-// (rules of element, attribute and complex-type components, not built yet), "schema for schemas"
-// (what validating the schema document against XMLSchema.xsd finds: bad attribute values, ids,
-// misplaced children), "datatypes" (lexical and order rules of the value classes), "deliberate"
+// The documents are validated against the schema for schemas as they load, as the facade loads
+// them. The causes: "composition" (include, import, redefine come with schema documents),
+// "structures" (rules of element, attribute and complex-type components, not built yet),
+// "datatypes" (lexical and order rules of the value classes), "deliberate"
 // (a rule this validator keeps on purpose),
 // "unresolved import" (an xs:import whose location does not load, or one without a location for a
 // namespace that no loaded schema holds, ends the load with k_Load_UnableToResolveSchemaLocation, as

@@ -90,8 +90,10 @@ protected:
         return schema;
     }
 
-    // Whether the schema document at the path loads; the raised record in *failure when not.
-    bool LoadSchemaFile(const std::string& path, QoXMLValidatorException* failure)
+    // Whether the schema document at the path loads as the facade loads one (validated against the
+    // schema for schemas first); the raised record in *failure when not.
+    bool LoadSchemaFile(const std::string& path, QoXMLValidatorException* failure,
+                        uint32_t runFlags = 0x400 | 0x800 | 0x2000 | 0x4000)
     {
         QoXMLData* document = Load(path);
         if (!document)
@@ -99,7 +101,7 @@ protected:
         QoSymbol schema;
         try
         {
-            validator->LoadSchemaDocument(schema, document, 0x800 | 0x2000 | 0x4000);
+            validator->LoadSchemaDocument(schema, document, runFlags);
         }
         catch (const QoXMLValidatorException& e)
         {
