@@ -204,10 +204,11 @@ struct AttributeTextMemo
         QoSymbol value;
         // The declaration the value was found valid for in this run, or null.
         const QoXMLVal_AttributeDeclarationImpl* validFor = nullptr;
-        // The schema normalized value for the last type that asked (never a union: its member goes
-        // with the value), or null.
+        // The schema normalized value for the last type that asked, or null; for a union whose
+        // members read values alone, with the member that took it.
         const QoXMLVal_SimpleTypeDefinitionImpl* normalizedFor = nullptr;
         QoSymbol normalized;
+        QoSymbol member;
     };
     Slot slots[slotCount];
     // Whether a declaration's verdicts hold for the value alone (VerdictOfValueAlone), found once
@@ -322,6 +323,7 @@ QoSymbol AttributeText(QoXMLData* attribute)
         slot.validFor = nullptr;
         slot.normalizedFor = nullptr;
         slot.normalized = QoSymbol();
+        slot.member = QoSymbol();
     }
     return value;
 }
@@ -338,17 +340,31 @@ AttributeTextMemo::Slot* TextSlot(const QoXMLData* attribute, const QoSymbol& te
     return slot.text == raw && slot.value.GetPointer() == text.GetPointer() ? &slot : nullptr;
 }
 
-// Whether the declaration's verdict on a value holds for every attribute of the run that writes it:
-// an atomic type's values are checked against the grammar alone, but a QName or NOTATION is read in
-// its element's namespace context, and a list or union notes the member that matched.
-bool VerdictOfValueAlone(const QoXMLVal_AttributeDeclarationImpl* declaration)
+// Whether a type's verdict on a value, and for a union the member that takes it, follow from the
+// value alone: an atomic type's values are checked against the grammar alone, but a QName or
+// NOTATION is read in its element's namespace context; a union's members must all be such types.
+bool TypeVerdictOfValueAlone(const QoXMLVal_SimpleTypeDefinitionImpl* type, int depth = 0)
 {
-    const QoXMLVal_SimpleTypeDefinitionImpl* type = declaration->GetType();
     // The built-in types that are not read yet have no variety, the built-in lists none of members.
-    if (type == nullptr || type->GetVariety() == VarietyList || type->GetVariety() == VarietyUnion)
+    if (type == nullptr || type->GetVariety() == VarietyList || depth > 8)
         return false;
+    if (type->GetVariety() == VarietyUnion)
+    {
+        if (type->memberTypes.empty())
+            return false;
+        for (const QoXMLVal_SimpleTypeDefinitionImpl* member : type->memberTypes)
+            if (!TypeVerdictOfValueAlone(member, depth + 1))
+                return false;
+        return true;
+    }
     const int code = type->GetBuiltinTypeCode();
     return code != 0 && code != QoXSQName && code != QoXSNOTATION;
+}
+
+// Whether the declaration's verdict on a value holds for every attribute of the run that writes it.
+bool VerdictOfValueAlone(const QoXMLVal_AttributeDeclarationImpl* declaration)
+{
+    return TypeVerdictOfValueAlone(declaration->GetType());
 }
 
 bool KnownVerdictOfValueAlone(AttributeTextMemo& memo, const QoXMLVal_AttributeDeclarationImpl* declaration)
@@ -503,18 +519,22 @@ QoSymbol NormalizedValue(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol
 }
 
 // NormalizedValue of an attribute's text, kept in the text's memo slot: a repeated value is normalized
-// once per type. A union's is found each time, for its member.
+// once per type. A union's is found each time, for its member, unless its members read values alone.
 QoSymbol NormalizedAttributeValue(const QoXMLData* attribute, QoXMLVal_SimpleTypeDefinitionImpl* type,
                                   const QoSymbol& text, QoSymbol* member)
 {
-    if (type->GetVariety() != VarietyUnion)
+    const bool memberAlone = type->GetVariety() != VarietyUnion || TypeVerdictOfValueAlone(type);
+    if (memberAlone)
         if (AttributeTextMemo::Slot* slot = TextSlot(attribute, text))
         {
             if (slot->normalizedFor != type)
             {
-                slot->normalized = NormalizedValue(type, text);
+                slot->member = QoSymbol();
+                slot->normalized = NormalizedValue(type, text, &slot->member);
                 slot->normalizedFor = type;
             }
+            if (member)
+                *member = slot->member;
             return slot->normalized;
         }
     return NormalizedValue(type, text, member);
@@ -672,6 +692,23 @@ void InstanceWalk::TrackIdValues(QoSymbolImpl* component, QoXMLVal_SimpleTypeDef
         return;
     if (type->GetVariety() == VarietyUnion)
     {
+        // Which member takes the value matters only when one of them is an ID type: most unions
+        // (occurrence limits, say) have none, and their values are not read again here.
+        bool idMember = false;
+        std::vector<const QoXMLVal_SimpleTypeDefinitionImpl*> members(type->memberTypes.begin(),
+                                                                      type->memberTypes.end());
+        for (size_t i = 0; i < members.size() && !idMember && i < 64; ++i)
+        {
+            const QoXMLVal_SimpleTypeDefinitionImpl* member = members[i];
+            if (!member)
+                continue;
+            if (member->GetVariety() == VarietyUnion)
+                members.insert(members.end(), member->memberTypes.begin(), member->memberTypes.end());
+            else
+                idMember = member->GetIdKind() != QoXMLVal_SimpleTypeDefinitionImpl::IdKindNone;
+        }
+        if (!idMember && members.size() <= 64)
+            return;
         type->ValidateSimpleValue(value, true, nullptr);
         if (QoXMLVal_SimpleTypeDefinitionImpl* member = type->GetLastMatchedMember())
             type = member;
@@ -722,8 +759,12 @@ void InstanceWalk::NoteAttributeValue(ElementOutcome& out, QoXMLData* attribute,
                                                                   u"anySimpleType")
                                           : QoSymbol();
     QoSymbol member;
-    const QoSymbol text = AttributeValueText(attribute);
-    if (type && type->GetVariety() == VarietyUnion)
+    const QoSymbol text = AttributeText(attribute);
+    // The record just written found the member of a union whose members read values alone.
+    const AttributeTextMemo::Slot* slot = type ? TextSlot(attribute, text) : nullptr;
+    if (slot && slot->normalizedFor == type && type->GetVariety() == VarietyUnion)
+        member = slot->member;
+    else if (type && type->GetVariety() == VarietyUnion)
     {
         type->ValidateSimpleValue(text, true, nullptr);
         if (QoXMLVal_SimpleTypeDefinitionImpl* m = type->GetLastMatchedMember())

@@ -87,7 +87,27 @@ std::vector<std::u16string> ListItems(const QoSymbol& text)
 }
 } // namespace
 
+namespace
+{
+bool SameValueOfTypeTried(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& a, const QoSymbol& b);
+} // namespace
+
 bool SameValueOfType(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& a, const QoSymbol& b)
+{
+    // Reading the two values tries the members that do not take them: those trials are no errors of
+    // the document, and leave no record behind.
+    QoXMLValidatorImpl* validator = type ? type->validator : nullptr;
+    const std::vector<QoXMLValidatorException>* records = validator ? validator->GetExceptionList() : nullptr;
+    const size_t kept = records ? records->size() : 0;
+    const bool same = SameValueOfTypeTried(type, a, b);
+    if (records && records->size() > kept)
+        validator->TruncateExceptionList(kept);
+    return same;
+}
+
+namespace
+{
+bool SameValueOfTypeTried(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& a, const QoSymbol& b)
 {
     if (!type)
         return a == b;
@@ -99,11 +119,11 @@ bool SameValueOfType(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& a,
         QoXMLVal_SimpleTypeDefinitionImpl* left = MatchingMember(type, na);
         QoXMLVal_SimpleTypeDefinitionImpl* right = MatchingMember(type, nb);
         if (left && left == right)
-            return SameValueOfType(left, na, nb);
+            return SameValueOfTypeTried(left, na, nb);
         // Members of one primitive share its values.
         if (left && right && left->GetPrimitiveTypeDefinition() &&
             left->GetPrimitiveTypeDefinition() == right->GetPrimitiveTypeDefinition())
-            return SameValueOfType(left->GetPrimitiveTypeDefinition(), na, nb);
+            return SameValueOfTypeTried(left->GetPrimitiveTypeDefinition(), na, nb);
         return SameText(na, nb.c_str());
     }
     if (type->GetVariety() == VarietyList)
@@ -113,7 +133,7 @@ bool SameValueOfType(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& a,
         if (!item || left.size() != right.size())
             return SameText(na, nb.c_str());
         for (size_t i = 0; i < left.size(); ++i)
-            if (!SameValueOfType(item, QoSymbol(left[i].c_str()), QoSymbol(right[i].c_str())))
+            if (!SameValueOfTypeTried(item, QoSymbol(left[i].c_str()), QoSymbol(right[i].c_str())))
                 return false;
         return true;
     }
@@ -127,6 +147,7 @@ bool SameValueOfType(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol& a,
     }
     return SameText(na, nb.c_str());
 }
+} // namespace
 
 // ---- the declaration ----
 
