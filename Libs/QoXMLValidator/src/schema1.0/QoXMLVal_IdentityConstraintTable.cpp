@@ -1,6 +1,9 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_IdentityConstraintTable.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,6 +94,30 @@ bool ReadsInContext(int code)
     return code == QoXSQName || code == QoXSNOTATION || code == QoXSENTITY || code == QoXSENTITIES;
 }
 
+// The canonical form of every integer type: a value written so reads as itself in any of them.
+bool IsCanonicalInteger(const QoSymbol& text)
+{
+    const char16_t* p = text.c_str();
+    if (!p || !*p)
+        return false;
+    if (p[0] == u'0')
+        return p[1] == 0;
+    if (*p == u'-')
+        ++p;
+    if (*p < u'1' || *p > u'9')
+        return false;
+    for (++p; *p; ++p)
+        if (*p < u'0' || *p > u'9')
+            return false;
+    return true;
+}
+
+// The types derived from decimal are the integer types.
+bool IsIntegerType(int code)
+{
+    return code != QoXSDecimal && GetPrimitiveBuiltinType(code) == QoXSDecimal;
+}
+
 // A value written the way its primitive type writes it: values of two built-in types that compare
 // equal in their common base type share it. canonical reads a text as a value of a built-in type.
 template <typename Canonical>
@@ -108,6 +135,23 @@ uint64_t ValueHash(const QoSymbol& type, const QoSymbol& value, Canonical canoni
     const int primitive = GetPrimitiveBuiltinType(code);
     if (ComparesAsText(primitive) || primitive == code)
         return Combine(primitive, TextHash(value));
+    // An integer in its canonical form is written as a decimal with ".0" after it; no decimal is read.
+    if (IsIntegerType(code) && IsCanonicalInteger(value))
+    {
+        const std::u16string_view digits(value.c_str() ? value.c_str() : u"");
+        char16_t shortText[64];
+        std::u16string longText;
+        char16_t* text = shortText;
+        if (digits.size() + 2 > std::size(shortText))
+        {
+            longText.resize(digits.size() + 2);
+            text = longText.data();
+        }
+        std::copy(digits.begin(), digits.end(), text);
+        text[digits.size()] = u'.';
+        text[digits.size() + 1] = u'0';
+        return Combine(primitive, std::hash<std::u16string_view>()(std::u16string_view(text, digits.size() + 2)));
+    }
     const QoSymbol text = canonical(primitive, value);
     return Combine(primitive, TextHash(text.GetPointer() ? text : value));
 }
@@ -292,6 +336,55 @@ bool QoXMLVal_KeySequenceImpl::Equals(const QoSymbol& other) const
 
 // ---- tables ----
 
+std::pair<const QoSymbol*, bool> QoXMLVal_KeySequenceTable::Insert(const QoSymbol& entry)
+{
+    const uint64_t hash = entry.GetHash();
+    if (const QoSymbol* found = Find(entry, hash))
+        return {found, false};
+    if ((entries.size() + 1) * 2 > slots.size())
+        Grow();
+    const size_t mask = slots.size() - 1;
+    size_t i = Home(hash);
+    while (slots[i])
+        i = (i + 1) & mask;
+    entries.push_back(entry);
+    hashes.push_back(hash);
+    slots[i] = static_cast<uint32_t>(entries.size());
+    return {&entries.back(), true};
+}
+
+const QoSymbol* QoXMLVal_KeySequenceTable::Find(const QoSymbol& probe, uint64_t hash) const
+{
+    if (slots.empty())
+        return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Home(hash); slots[i]; i = (i + 1) & mask)
+    {
+        const size_t at = slots[i] - 1;
+        if (hashes[at] == hash && entries[at] == probe)
+            return &entries[at];
+    }
+    return nullptr;
+}
+
+void QoXMLVal_KeySequenceTable::Grow()
+{
+    if (entries.size() >= (size_t(1) << 31))
+        throw std::length_error("identity-constraint table full");
+    std::vector<uint32_t> grown(slots.empty() ? 16 : slots.size() * 2, 0);
+    const size_t mask = grown.size() - 1;
+    shift = slots.empty() ? 60 : shift - 1;
+    // The slots point into the entries, which stay where they are: only the hashes are read.
+    for (size_t at = 0; at < hashes.size(); ++at)
+    {
+        size_t i = Home(hashes[at]);
+        while (grown[i])
+            i = (i + 1) & mask;
+        grown[i] = static_cast<uint32_t>(at + 1);
+    }
+    slots.swap(grown);
+}
+
 const QoSymbolImplClass* QoXMLVal_IdentityConstraintBindingImpl::GetBindingClass()
 {
     static const QoSymbolImplClass_T<QoXMLVal_IdentityConstraintBindingImpl, QoXMLVal_IdentityConstraintBindingImpl>
@@ -354,8 +447,6 @@ QoSymbol CreateTable(const QoSymbol& definition)
 {
     QoSymbol table;
     auto* b = new QoXMLVal_IdentityConstraintBindingImpl(definition);
-    b->ownEntries = NewSet();
-    b->propagatedEntries = NewSet();
     table._SetImpl(b);
     return table;
 }
@@ -365,7 +456,7 @@ QoSymbol InsertKeySequence(const QoSymbol& table, const QoSymbol& keySequence)
     QoXMLVal_IdentityConstraintBindingImpl* b = BindingOf(table);
     if (!b)
         return QoSymbol();
-    return b->ownEntries.SetInsert(keySequence, false);
+    return b->ownEntries.Insert(keySequence).second ? keySequence : QoSymbol();
 }
 
 QoSymbol WrapAsPropagated(const QoSymbol& entry)
@@ -385,25 +476,22 @@ void MergeIntoParent(const QoSymbol& parentTable, const QoSymbol& childTable)
         return;
     auto enter = [parent](const QoSymbol& entry, const QoSymbol& key)
     {
-        QoSymbol existing;
-        if (!parent->propagatedEntries.SetTryInsert(entry, existing, false))
-            if (QoXMLVal_IdentityConstraintBindingPropagatedImpl* there = PropagatedOf(existing);
+        const auto [existing, entered] = parent->propagatedEntries.Insert(entry);
+        if (!entered)
+            if (QoXMLVal_IdentityConstraintBindingPropagatedImpl* there = PropagatedOf(*existing);
                 there && there != entry.GetPointer())
                 there->conflict = key;
     };
-    if (const QoSymbolSetImpl* own = SetOf(child->ownEntries))
-        for (const QoSymbol& k : *own)
-            if (!parent->ownEntries.SetFind(k).GetPointer())
-                enter(WrapAsPropagated(k), k);
-    if (const QoSymbolSetImpl* propagated = SetOf(child->propagatedEntries))
-        for (const QoSymbol& e : *propagated)
-        {
-            const QoXMLVal_IdentityConstraintBindingPropagatedImpl* p = PropagatedOf(e);
-            if (!p || child->ownEntries.SetFind(p->keySequence).GetPointer() ||
-                parent->ownEntries.SetFind(p->keySequence).GetPointer())
-                continue;
-            enter(e, p->keySequence);
-        }
+    for (const QoSymbol& k : child->ownEntries)
+        if (!parent->ownEntries.Find(k))
+            enter(WrapAsPropagated(k), k);
+    for (const QoSymbol& e : child->propagatedEntries)
+    {
+        const QoXMLVal_IdentityConstraintBindingPropagatedImpl* p = PropagatedOf(e);
+        if (!p || child->ownEntries.Find(p->keySequence) || parent->ownEntries.Find(p->keySequence))
+            continue;
+        enter(e, p->keySequence);
+    }
 }
 
 bool FindForKeyref(const QoSymbol& keyTable, const QoSymbol& keySequence, QoSymbol& conflict)
@@ -412,15 +500,15 @@ bool FindForKeyref(const QoSymbol& keyTable, const QoSymbol& keySequence, QoSymb
     const QoXMLVal_IdentityConstraintBindingImpl* b = BindingOf(keyTable);
     if (!b)
         return false;
-    if (b->ownEntries.SetFind(keySequence).GetPointer())
+    if (b->ownEntries.Find(keySequence))
         return true;
-    const QoSymbol& found = b->propagatedEntries.SetFind(keySequence);
-    const QoXMLVal_IdentityConstraintBindingPropagatedImpl* p = PropagatedOf(found);
+    const QoSymbol* found = b->propagatedEntries.Find(keySequence);
+    const QoXMLVal_IdentityConstraintBindingPropagatedImpl* p = found ? PropagatedOf(*found) : nullptr;
     if (!p)
         return false;
     if (p->conflict.GetPointer())
     {
-        conflict = found;
+        conflict = *found;
         return false;
     }
     return true;
@@ -451,6 +539,7 @@ void QoXMLVal_XPathStack::Clear()
     tables.clear();
     finished.clear();
     valueReaders.clear();
+    fieldPaths.clear();
 }
 
 void QoXMLVal_XPathStack::Swap(QoXMLVal_XPathStack& other)
@@ -500,13 +589,19 @@ void QoXMLVal_XPathStack::MatchSelectors(QoXMLData* element)
 void QoXMLVal_XPathStack::StartSelection(const QoSymbol& definition, QoXMLData* scope, QoXMLData* selected)
 {
     const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(definition);
-    auto* key = new QoXMLVal_KeySequenceImpl(d->GetFields().size());
+    auto [known, added] = fieldPaths.try_emplace(definition.GetPointer());
+    FieldPaths& paths = known->second;
+    if (added)
+    {
+        paths.definition = definition;
+        for (const QoSymbol& field : d->GetFields())
+            paths.paths.push_back(&QoXMLVal_XPathComponentImpl::PathOf(field, false));
+    }
+    auto* key = new QoXMLVal_KeySequenceImpl(paths.paths.size());
     key->selected = selected;
-    for (size_t i = 0; i < d->GetFields().size(); ++i)
-        key->fields[i].path = &QoXMLVal_XPathComponentImpl::PathOf(d->GetFields()[i], false);
     QoSymbol handle;
     handle._SetImpl(key);
-    selections.push_back({selected, scope, definition, handle});
+    selections.push_back({selected, scope, definition, handle, &paths.paths});
 }
 
 void QoXMLVal_XPathStack::OfferNode(QoXMLData* node, const QoSymbol& type, const QoSymbol& declaration,
@@ -515,12 +610,13 @@ void QoXMLVal_XPathStack::OfferNode(QoXMLData* node, const QoSymbol& type, const
     if (selections.empty() || !node)
         return;
     namespaces.Clear();
-    std::vector<std::pair<size_t, size_t>> matches;
+    std::vector<std::pair<size_t, size_t>>& matches = matchScratch;
+    matches.clear();
     for (size_t s = 0; s < selections.size(); ++s)
     {
-        const QoXMLVal_KeySequenceImpl* key = KeySequenceOf(selections[s].keySequence);
-        for (size_t i = 0; i < key->fields.size(); ++i)
-            if (key->fields[i].path->Matches(selections[s].selected, node, &namespaces))
+        const std::vector<const QoXMLVal_XPathExpression*>& paths = *selections[s].paths;
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (paths[i]->Matches(selections[s].selected, node, &namespaces))
                 matches.emplace_back(s, i);
     }
     if (!matches.empty())
@@ -533,13 +629,13 @@ void QoXMLVal_XPathStack::OfferDefaultedAttribute(QoXMLData* element, const char
     if (selections.empty() || !element)
         return;
     namespaces.Clear();
-    std::vector<std::pair<size_t, size_t>> matches;
+    std::vector<std::pair<size_t, size_t>>& matches = matchScratch;
+    matches.clear();
     for (size_t s = 0; s < selections.size(); ++s)
     {
-        const QoXMLVal_KeySequenceImpl* key = KeySequenceOf(selections[s].keySequence);
-        for (size_t i = 0; i < key->fields.size(); ++i)
-            if (MatchesAttributeOf(*key->fields[i].path, selections[s].selected, element, localName, ns,
-                                   &namespaces))
+        const std::vector<const QoXMLVal_XPathExpression*>& paths = *selections[s].paths;
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (MatchesAttributeOf(*paths[i], selections[s].selected, element, localName, ns, &namespaces))
                 matches.emplace_back(s, i);
     }
     if (!matches.empty())
@@ -592,9 +688,15 @@ void QoXMLVal_XPathStack::OfferMatched(const std::vector<std::pair<size_t, size_
             if (simple && HasWhiteSpace(value))
                 value = simple->NormalizeValue(value, true);
             QoXSDatatype* datatype = AtomicDatatype(valueType);
-            if (datatype)
-                if (const QoSymbol canonical = CanonicalValue(*datatype, datatype->GetTypeCode(), value);
-                    canonical.GetPointer())
+            // Strings (but for QNames, read with their prefixes) and integers written canonically are
+            // their own canonical texts; a canonical text equal to the value's leaves the value's symbol
+            // (a default's is shared by every element).
+            const int code = datatype ? datatype->GetTypeCode() : QoXSNoType;
+            if (datatype && !(ComparesAsText(code) && !ReadsInContext(code)) &&
+                !(IsIntegerType(code) && IsCanonicalInteger(value)))
+                if (const QoSymbol canonical = CanonicalValue(*datatype, code, value);
+                    canonical.GetPointer() && std::u16string_view(canonical.c_str() ? canonical.c_str() : u"") !=
+                                                  std::u16string_view(value.c_str() ? value.c_str() : u""))
                     value = canonical;
             valueHash = ValueHash(valueType, value, [this, datatype](int code, const QoSymbol& t)
                                   { return CanonicalValue(*datatype, code, t); });
@@ -685,10 +787,7 @@ void QoXMLVal_XPathStack::EndElement(QoXMLData* element)
                                  u"4.3-referenced-key-not-found",
                                  QoXMLValidatorExceptionValue::Make(referenced, ItemSymbolOf(element)), owner,
                                  element, b->definition, referenced);
-        const QoSymbolSetImpl* keys = SetOf(b->ownEntries);
-        if (!keys)
-            continue;
-        for (const QoSymbol& k : *keys)
+        for (const QoSymbol& k : b->ownEntries)
         {
             QoSymbol conflict;
             if (FindForKeyref(keyTable, k, conflict))

@@ -5,6 +5,7 @@
 // stack that the instance walk drives element by element (scopes, selections, field values).
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -24,7 +25,6 @@ class QoXMLVal_KeySequenceImpl final : public QoSymbolImpl
 public:
     struct Field
     {
-        const QoXMLVal_XPathExpression* path = nullptr;
         // The value's canonical text in the field's type.
         QoSymbol value;
         // The simple type of the matched node; set once the field has matched.
@@ -32,6 +32,33 @@ public:
         QoXMLData* node = nullptr;
         // The value as its primitive type writes it: fields of two types that compare equal agree on it.
         uint64_t valueHash = 0;
+    };
+
+    // The fields in one array, held in the sequence itself up to two: most keys have one or two, and a
+    // million of them then cost a million allocations, not two million.
+    class FieldArray
+    {
+    public:
+        explicit FieldArray(size_t fieldCount)
+            : heap(fieldCount > std::size(inlined) ? new Field[fieldCount] : nullptr), count(fieldCount)
+        {
+        }
+        FieldArray(const FieldArray&) = delete;
+        FieldArray& operator=(const FieldArray&) = delete;
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        Field* begin() { return heap ? heap.get() : inlined; }
+        Field* end() { return begin() + count; }
+        const Field* begin() const { return heap ? heap.get() : inlined; }
+        const Field* end() const { return begin() + count; }
+        Field& operator[](size_t i) { return begin()[i]; }
+        const Field& operator[](size_t i) const { return begin()[i]; }
+        const Field& front() const { return *begin(); }
+
+    private:
+        std::unique_ptr<Field[]> heap;
+        Field inlined[2];
+        size_t count;
     };
 
     explicit QoXMLVal_KeySequenceImpl(size_t count) : fields(count) {}
@@ -51,10 +78,42 @@ public:
     // Whether two values compare equal as their types define it.
     static bool FieldsEqual(const Field& a, const Field& b);
 
-    std::vector<Field> fields;
+    FieldArray fields;
     // The element the selector picked, whose fields these are: where a failure of the sequence is
     // reported.
     QoXMLData* selected = nullptr;
+};
+
+// The entries of one table in the order they were entered, found by value through an open-addressed
+// index beside them. Each entry's hash is kept, so that a probe reads an entry only when the hashes
+// agree and growing the index reads none: a million keys cost one slot and one hash each.
+class QoXMLVal_KeySequenceTable
+{
+public:
+    // The stored entry equal to the symbol (an entry's own Equals decides, as in a symbol set); null
+    // when there is none.
+    const QoSymbol* Find(const QoSymbol& probe) const { return Find(probe, probe.GetHash()); }
+    // Enters the symbol unless an equal one is there: the entry that stands, and whether it is new.
+    std::pair<const QoSymbol*, bool> Insert(const QoSymbol& entry);
+    size_t size() const { return entries.size(); }
+    bool empty() const { return entries.empty(); }
+    std::vector<QoSymbol>::const_iterator begin() const { return entries.begin(); }
+    std::vector<QoSymbol>::const_iterator end() const { return entries.end(); }
+
+private:
+    const QoSymbol* Find(const QoSymbol& probe, uint64_t hash) const;
+    void Grow();
+    // The first slot to try: the top bits of the hash times a large odd number, so that hashes that
+    // differ in any of their bits spread over the slots.
+    size_t Home(uint64_t hash) const { return static_cast<size_t>((hash * 0x9e3779b97f4a7c15ULL) >> shift); }
+
+    std::vector<QoSymbol> entries;
+    std::vector<uint64_t> hashes;
+    // Per slot the entry's position plus one; 0 marks a free slot. Its size is a power of two, at
+    // least twice the entries.
+    std::vector<uint32_t> slots;
+    // 64 less the number of bits of a slot's position.
+    unsigned shift = 64;
 };
 
 // The table of one definition at one element: the key sequences the element's own selector picked,
@@ -85,8 +144,8 @@ public:
     static const QoSymbolImplClass* GetBindingClass();
 
     QoSymbol definition;
-    QoSymbol ownEntries;
-    QoSymbol propagatedEntries;
+    QoXMLVal_KeySequenceTable ownEntries;
+    QoXMLVal_KeySequenceTable propagatedEntries;
 };
 
 // A key sequence that came up from a descendant, with the last one that met it from elsewhere.
@@ -172,6 +231,8 @@ private:
         QoXMLData* scope;
         QoSymbol definition;
         QoSymbol keySequence;
+        // The definition's field paths, one per field of the key sequence.
+        const std::vector<const QoXMLVal_XPathExpression*>* paths;
     };
 
     void MatchSelectors(QoXMLData* element);
@@ -190,6 +251,16 @@ private:
     std::unordered_map<const QoXMLData*, QoSymbol> tables;
     std::unordered_map<const QoXMLData*, QoSymbol> finished;
     std::unordered_map<int, std::unique_ptr<QoXSDatatype>> valueReaders;
+    // The field paths of each definition met in the walk, found once for all its selections; the
+    // definition is held, so that its address names no other while the walk lasts.
+    struct FieldPaths
+    {
+        QoSymbol definition;
+        std::vector<const QoXMLVal_XPathExpression*> paths;
+    };
+    std::unordered_map<const QoSymbolImpl*, FieldPaths> fieldPaths;
+    // The (selection, field) pairs a node matched, kept for the next node's call.
+    std::vector<std::pair<size_t, size_t>> matchScratch;
     // Emptied at the start of each call that matches paths.
     QoXMLVal_XPathNamespaceMemo namespaces;
     QoXMLVal_SchemaValidator_1_0* owner;

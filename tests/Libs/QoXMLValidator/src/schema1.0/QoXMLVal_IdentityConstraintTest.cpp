@@ -400,6 +400,12 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
         // decimal 1 and unsignedByte 1 are one value of their common base type.
         {"equal values of different types", mixedTypes, "<item id='1.0'/><item><v>1</v></item>",
          k_Schema_cvc_identity_constraint, "4.1", "item"},
+        {"zero of different types", mixedTypes, "<item id='-0.00'/><item><v>0</v></item>",
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
+        {"an integer written with sign and zeros", mixedTypes, "<item id='7'/><item><v>+007</v></item>",
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
+        {"different values of different types", mixedTypes, "<item id='10'/><item><v>1</v></item>", 0, "",
+         ""},
     };
     for (const Case& c : cases)
     {
@@ -534,7 +540,7 @@ TEST_F(IdentityConstraints, TheScopeElementsRecordHoldsItsTables)
     for (const QoSymbol& t : *static_cast<const QoSymbolSetImpl*>(tables.GetPointer()))
     {
         const auto* b = static_cast<const QoXMLVal_IdentityConstraintBindingImpl*>(t.GetPointer());
-        keys += b->ownEntries.GetCount();
+        keys += b->ownEntries.size();
     }
     EXPECT_EQ(keys, 3u) << "two keys and one keyref value";
     // A second run gives the same verdict.
@@ -619,7 +625,7 @@ TEST_F(IdentityConstraints, UntypedKeysSpreadOverTheTable)
     const auto* binding = static_cast<const QoXMLVal_IdentityConstraintBindingImpl*>(
         static_cast<const QoSymbolSetImpl*>(tables.GetPointer())->begin()->GetPointer());
     std::set<uint64_t> hashes;
-    for (const QoSymbol& k : *static_cast<const QoSymbolSetImpl*>(binding->ownEntries.GetPointer()))
+    for (const QoSymbol& k : binding->ownEntries)
         hashes.insert(k.GetHash());
     EXPECT_EQ(hashes.size(), static_cast<size_t>(count));
     validator->Reset();
@@ -628,6 +634,86 @@ TEST_F(IdentityConstraints, UntypedKeysSpreadOverTheTable)
     EXPECT_EQ(v.kind, k_Schema_cvc_identity_constraint);
     EXPECT_EQ(v.clause, "4.2.2");
     EXPECT_EQ(v.node, "item");
+}
+
+// A symbol whose hash is chosen, so that entries can be made to meet in the table's slots.
+class ChosenHash final : public QoSymbolImpl
+{
+public:
+    ChosenHash(int identity, uint64_t hashValue) : id(identity), hash(hashValue) {}
+    void CopyFrom(const QoSymbolImpl&) override {}
+    uint64_t GetHash() const override { return hash; }
+    bool Equals(const QoSymbol& other) const override
+    {
+        const auto* o = dynamic_cast<const ChosenHash*>(other.GetPointer());
+        return o && o->id == id;
+    }
+    QoSymbolIteratorImpl* NewIterator() override { return nullptr; }
+
+    static QoSymbol Make(int identity, uint64_t hashValue)
+    {
+        QoSymbol s;
+        s._SetImpl(new ChosenHash(identity, hashValue));
+        return s;
+    }
+    int id;
+    uint64_t hash;
+};
+
+int IdOf(const QoSymbol& s)
+{
+    return static_cast<const ChosenHash*>(s.GetPointer())->id;
+}
+
+// The table keeps its entries in the order they came, finds each by value whatever its slot, and
+// hands back the entry that stands when an equal one comes again.
+TEST(KeySequenceTable, FindsEntriesThroughGrowthAndMeetingHashes)
+{
+    const struct
+    {
+        const char* what;
+        int count;
+        uint64_t (*hash)(int);
+    } cases[] = {
+        {"distinct hashes past many growths", 5000,
+         [](int i) { return uint64_t(i) * uint64_t(0x9e3779b97f4a7c15); }},
+        // Every entry in one run of slots: each probe passes entries of equal hash and different value.
+        {"one hash for all", 300, [](int) { return uint64_t(42); }},
+        // Hashes that differ only in their high bits.
+        {"equal low bits", 2000, [](int i) { return uint64_t(i) << 40; }},
+        // A hash whose first slot is the last of the sixteen a small table has: probes wrap round.
+        {"wrapping", 7, [](int) { return uint64_t(0x0e217c1e66c88cc3); }},
+    };
+    for (const auto& c : cases)
+    {
+        QoXMLVal_KeySequenceTable table;
+        EXPECT_TRUE(table.empty()) << c.what;
+        EXPECT_EQ(table.Find(ChosenHash::Make(0, c.hash(0))), nullptr) << c.what;
+        for (int i = 0; i < c.count; ++i)
+        {
+            const auto [entry, entered] = table.Insert(ChosenHash::Make(i, c.hash(i)));
+            ASSERT_TRUE(entered) << c.what << " " << i;
+            EXPECT_EQ(IdOf(*entry), i) << c.what;
+        }
+        ASSERT_EQ(table.size(), size_t(c.count)) << c.what;
+        int expected = 0;
+        for (const QoSymbol& s : table)
+            EXPECT_EQ(IdOf(s), expected++) << c.what << ": in the order entered";
+        for (int i = 0; i < c.count; ++i)
+        {
+            const QoSymbol probe = ChosenHash::Make(i, c.hash(i));
+            const QoSymbol* found = table.Find(probe);
+            ASSERT_NE(found, nullptr) << c.what << " " << i;
+            EXPECT_EQ(IdOf(*found), i) << c.what;
+            EXPECT_NE(found->GetPointer(), probe.GetPointer()) << c.what << ": the stored entry";
+            const auto [entry, entered] = table.Insert(probe);
+            EXPECT_FALSE(entered) << c.what << " " << i;
+            EXPECT_EQ(entry->GetPointer(), found->GetPointer()) << c.what;
+        }
+        EXPECT_EQ(table.size(), size_t(c.count)) << c.what << ": repeats add nothing";
+        EXPECT_EQ(table.Find(ChosenHash::Make(c.count, c.hash(0))), nullptr)
+            << c.what << ": same hash, other value";
+    }
 }
 
 } // namespace identityconstraints
