@@ -173,7 +173,13 @@ public:
     bool GetFlagProperty(int32_t id) const override;
     void SetIntProperty(int32_t id, int32_t value) override;
     void SetFlagProperty(int32_t id, bool value) override;
-    QoXMLValIDTable& GetIdTable() override { return GetElementRare().idTable; }
+    QoXMLValIDTable& GetIdTable() override
+    {
+        ElementRare& rare = GetElementRare();
+        if (!rare.idTable)
+            rare.idTable = std::make_unique<QoXMLValIDTable>();
+        return *rare.idTable;
+    }
     // Records of the attributes that the schema supplied (origin 10006): they never enter the tree,
     // so that validation leaves what the document writes unchanged. Their declarations name them.
     const std::vector<QoSymbol>& GetDefaultedAttributes() const;
@@ -188,7 +194,9 @@ private:
     struct ElementRare : Rare
     {
         bool nil = false;
-        QoXMLValIDTable idTable;
+        // Only the element a validation starts at has one: an element with a defaulted attribute
+        // does not carry an empty table.
+        std::unique_ptr<QoXMLValIDTable> idTable;
         std::vector<QoSymbol> defaultedAttributes;
         QoSymbol identityConstraintTable;
     };
