@@ -606,15 +606,23 @@ void QoXMLVal_SchemaImpl::RegisterSubstitutionMember(const QoSymbol& member)
             }
             break;
         }
-        const auto key = HeadKey(head);
-        auto at = substitutionGroups.find(key);
-        if (at == substitutionGroups.end())
-            at = substitutionGroups
-                     .emplace(std::pair<std::u16string, std::u16string>(key.first, key.second),
-                              std::vector<SubstitutionLink>())
-                     .first;
-        substitutionLinked.emplace(d, std::make_pair(&at->first, at->second.size()));
-        at->second.push_back({HoldSymbol(d), asMember ? order : 0});
+        // A head's name does not change, and the map's entries stay where they are until cleared.
+        if (head != lastLinkedHead.GetPointer())
+        {
+            const auto key = HeadKey(head);
+            auto at = substitutionGroups.find(key);
+            if (at == substitutionGroups.end())
+                at = substitutionGroups
+                         .emplace(std::pair<std::u16string, std::u16string>(key.first, key.second),
+                                  std::vector<SubstitutionLink>())
+                         .first;
+            substitutionHeadHashes.insert(head->GetHash());
+            lastLinkedHead = d->substitutionGroupAffiliation;
+            lastLinkedKey = &at->first;
+            lastLinkedGroup = &at->second;
+        }
+        substitutionLinked.emplace(d, std::make_pair(lastLinkedKey, lastLinkedGroup->size()));
+        lastLinkedGroup->push_back({HoldSymbol(d), asMember ? order : 0});
         asMember = false;
         d = head;
     }

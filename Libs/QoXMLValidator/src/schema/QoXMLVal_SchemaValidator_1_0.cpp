@@ -347,6 +347,10 @@ void QoXMLVal_SchemaImpl::ReleaseReferences(QoXMLVal_ValidationComponentImpl* re
         QoXMLVal_AdvanceGrammarGeneration();
     substitutionGroups.clear();
     substitutionLinked.clear();
+    substitutionHeadHashes.clear();
+    lastLinkedHead = QoSymbol();
+    lastLinkedGroup = nullptr;
+    lastLinkedKey = nullptr;
     substitutionClosures.clear();
     substitutionClosureMembers = 0;
     componentCache.clear();
@@ -1440,6 +1444,47 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(const QoSymbol& text, QoXML
     return ResolveCollapsedQName(collapsed.c_str() ? collapsed.c_str() : u"", node, localName, ns);
 }
 
+namespace
+{
+// A namespace's symbol with the text it was last found at, known by its address while no data tree
+// has changed (QoXMLData::GetEditCount), so that the text is not compared again.
+struct KeptNamespace
+{
+    QoSymbol symbol;
+    const char16_t* from = nullptr;
+    uint64_t editCount = 0;
+};
+
+struct KeptNamespaces
+{
+    KeptNamespace last;
+    KeptNamespace before;
+};
+
+// Makes last the namespace at uri: the one before when it is that one, else last itself when its
+// text is the same, else a new symbol; the last one becomes the one before.
+[[gnu::noinline]] void KeepNamespace(KeptNamespaces& kept, const char16_t* uri, uint64_t editCount)
+{
+    KeptNamespace& last = kept.last;
+    KeptNamespace& before = kept.before;
+    if (uri == before.from && editCount == before.editCount)
+    {
+        std::swap(last, before);
+        return;
+    }
+    const char16_t* held = last.symbol.c_str();
+    if (!held || !qoschema::SameZeroEndedText(held, uri))
+    {
+        std::swap(last, before);
+        held = last.symbol.c_str();
+        if (!held || !qoschema::SameZeroEndedText(held, uri))
+            last.symbol = QoSymbol(uri);
+    }
+    last.from = uri;
+    last.editCount = editCount;
+}
+} // namespace
+
 bool QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(std::u16string_view whole, QoXMLData* node,
                                                          QoSymbol& localName, QoSymbol& ns)
 {
@@ -1482,26 +1527,14 @@ bool QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(std::u16string_view who
         ns = QoSymbol();
         return true;
     }
-    // The names of a document resolve to a few namespaces, mostly the one of the name before: that
-    // one's symbol is shared instead of copying the same text again. The text it was last found to
-    // hold is known by its address while no data tree has changed, so that it is not compared again.
-    struct Last
-    {
-        QoSymbol symbol;
-        const char16_t* from = nullptr;
-        uint64_t editCount = 0;
-    };
-    thread_local Last last;
+    // The names of a document resolve to a few namespaces, mostly the one of the name before or the
+    // one before that (a declaration's type and head, in turns): their symbols are shared instead of
+    // copying the same text again.
+    thread_local KeptNamespaces namespaces;
     const uint64_t editCount = QoXMLData::GetEditCount();
-    if (uri != last.from || editCount != last.editCount)
-    {
-        const char16_t* held = last.symbol.c_str();
-        if (!held || !qoschema::SameZeroEndedText(held, uri))
-            last.symbol = QoSymbol(uri);
-        last.from = uri;
-        last.editCount = editCount;
-    }
-    ns = last.symbol;
+    if (uri != namespaces.last.from || editCount != namespaces.last.editCount)
+        KeepNamespace(namespaces, uri, editCount);
+    ns = namespaces.last.symbol;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/facade/QoXMLValIDTable.h"
@@ -326,6 +327,14 @@ public:
     std::unordered_map<const void*, std::pair<const std::pair<std::u16string, std::u16string>*, size_t>>
         substitutionLinked;
     uint64_t substitutionMembers = 0;
+    // The hashes of the heads' names (a declaration hashes as its name): a declaration whose name's
+    // hash is not among them heads nothing, and its key is not looked for.
+    std::unordered_set<uint64_t> substitutionHeadHashes;
+    // The head linked under last and its list: the members of a large group come one after another.
+    // Held, so that its address stands for no other declaration while kept.
+    QoSymbol lastLinkedHead;
+    std::vector<SubstitutionLink>* lastLinkedGroup = nullptr;
+    const std::pair<std::u16string, std::u16string>* lastLinkedKey = nullptr;
     // Links the member under its head, and its heads under theirs as far as none is linked yet.
     void RegisterSubstitutionMember(const QoSymbol& member);
     std::map<const void*, QoSymbol> componentCache;

@@ -18,6 +18,7 @@
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeDefinition.h"
 #include "Libs/qocore/QoPointerSet.h"
 #include "Libs/qocore/QoSymbolSetImpl.h"
+#include "Libs/qocore/QoSymbolStringImpl_Copy.h"
 #include "Libs/xmldata/src/QoInfoset_WrapperSymbolImpl.h"
 #include "Libs/xmldata/src/QoXMLData.h"
 #include "Libs/xmldata/src/QoXMLDataAttr.h"
@@ -26,7 +27,7 @@ namespace
 {
 // An attribute's value in place when reading it as a collapsed value would change nothing: no
 // expanded value, no reference or white space character; empty otherwise and for an empty value.
-std::u16string_view PlainAttributeText(QoXMLData* attribute)
+[[gnu::always_inline]] inline std::u16string_view PlainAttributeText(QoXMLData* attribute)
 {
     if (!attribute || static_cast<QoXMLDataAttr*>(attribute)->GetExpandedValue())
         return {};
@@ -152,7 +153,13 @@ bool ParticleIsEmptiable(const QoSymbol& particle)
 
 // ---- reading helpers ----
 
-QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component, QoXMLData* attribute)
+namespace
+{
+// Raises for a value that is not a QName or names an undeclared prefix; the parts are resolved when
+// asked (the one who does not ask has resolved the same value in the same place already).
+template <bool resolve>
+[[gnu::always_inline]] inline QoXSQNameParts ReadQName(const QoXMLVal_SchemaComponentImpl* component,
+                                                       QoXMLData* attribute)
 {
     QoXSQNameParts parts;
     QoXMLVal_SchemaValidator* validator = component ? component->validator : nullptr;
@@ -183,12 +190,20 @@ QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component,
     if (!wellFormed)
         RaiseValidationError(k_XMLNC_NSProduction, elementDeclarationUnit, __LINE__, u"QName",
                              QoXMLValidatorExceptionValue::Make(textSymbol(), QoSymbol()), validator, attribute);
+    if constexpr (!resolve)
+        return parts;
     // Resolved straight into the name returned: no symbol is copied and released on the way.
     if (!QoXMLVal_SchemaValidator_1_0::ResolveCollapsedQName(whole, attribute, parts.localName,
                                                              parts.namespaceName))
         RaiseValidationError(k_Schema_src_qname, elementDeclarationUnit, __LINE__, u"1.1",
                              QoXMLValidatorExceptionValue::Make(textSymbol(), QoSymbol()), validator, attribute);
     return parts;
+}
+} // namespace
+
+QoXSQNameParts ReadQNameAttribute(const QoXMLVal_SchemaComponentImpl* component, QoXMLData* attribute)
+{
+    return ReadQName<true>(component, attribute);
 }
 
 QoSymbol ReadAttributeText(const QoXMLVal_SchemaComponentImpl*, QoXMLData* element, const char16_t* localName,
@@ -316,10 +331,31 @@ const QoSymbol& QoXMLVal_ElementDeclarationImpl::GetTargetNamespace() const
     return QoSymbol::GetEmpty();
 }
 
+uint64_t QoXMLVal_ElementDeclarationImpl::GetHash() const
+{
+    // Declarations are hashed at every insert into a set and again at each rehash; the text of a
+    // copy string only ever loses units from its end, so its hash is worked out once for a length.
+    if (hashedName.GetPointer() && hashedName.GetPointer() == name.GetPointer() &&
+        name.GetCount() == hashedLength)
+        return nameHash;
+    nameHash = name.GetHash();
+    hashedName =
+        name.GetPointer() && name.IsClass(QoSymbolStringImpl_Copy::GetClassRecord()) ? name : QoSymbol();
+    hashedLength = name.GetCount();
+    return nameHash;
+}
+
 bool QoXMLVal_ElementDeclarationImpl::Equals(const QoSymbol& other) const
 {
-    if (QoXMLData* item =
-            other.GetPointer() && !other.IsKindOf(GetSchemaComponentClass()) ? other.GetXMLData() : nullptr;
+    const bool component = other.GetPointer() && other.IsKindOf(GetSchemaComponentClass());
+    // Sets of declarations compare one with another at every insert: the same answer as the
+    // component's comparison, without asking the other's kinds again.
+    if (component && other.GetClass() == GetClass())
+    {
+        const auto* d = static_cast<const QoXMLVal_SchemaComponentImpl*>(other.GetPointer());
+        return d->GetComponentName() == name && d->GetTargetNamespace() == GetTargetNamespace();
+    }
+    if (QoXMLData* item = other.GetPointer() && !component ? other.GetXMLData() : nullptr;
         item && item->IsElement())
     {
         const char16_t* ns = item->GetNamespaceURI();
@@ -529,6 +565,9 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
     QoXMLData* stated[2];
     static constexpr QoXSAttributeNames asked = QoXSAttributeNames::Of(names);
     FindAttributes(node, asked, stated);
+    // The head this declaration names, as the walk below found it: its value is read again further
+    // down for the checks that raise, and neither resolved nor looked up a second time.
+    QoSymbol walkedHead;
     // A long chain of heads is resolved from its far end, so that no resolution nests deeper than
     // one step whatever the chain's length; the walk ends where it meets a declaration again. A
     // declaration that names no head has no chain to walk.
@@ -548,10 +587,13 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
             if (!attribute || !QoXMLVal_SchemaValidator_1_0::ResolveQNameValue(AttributeValueText(attribute),
                                                                                attribute, local, ns))
                 break;
-            QoXMLVal_ElementDeclarationImpl* next = AsElementDeclaration(schemaValidator->LookUpQName(
-                at->GetSchema(), attribute, local, ns, SymbolSpaceElements, false));
+            const QoSymbol found = schemaValidator->LookUpQName(at->GetSchema(), attribute, local, ns,
+                                                                SymbolSpaceElements, false);
+            QoXMLVal_ElementDeclarationImpl* next = AsElementDeclaration(found);
             if (!next)
                 break;
+            if (at == this)
+                walkedHead = found;
             // A chain that runs into a circle, through this declaration or beside it, fails on the
             // circle's own declarations; nothing on it joins a substitution group, which keeps
             // registration from growing with the square of the chain.
@@ -577,6 +619,11 @@ void QoXMLVal_ElementDeclarationImpl::ResolveReferences()
 
     auto lookUp = [&](QoXMLData* attribute, int space)
     {
+        if (space == SymbolSpaceElements && walkedHead.GetPointer())
+        {
+            ReadQName<false>(this, attribute);
+            return walkedHead;
+        }
         const QoXSQNameParts q = ReadQNameAttribute(this, attribute);
         return schemaValidator->LookUpQName(GetSchema(), attribute, q.localName, q.namespaceName, space,
                                             true);
@@ -866,22 +913,26 @@ QoSymbol GatherSubstitutionGroup(const QoXMLVal_SchemaImpl& schema, QoXMLVal_Ele
     // the head allows substitution and the member's type derives from the head's by methods it allows,
     // whatever the heads between them block.
     std::vector<std::pair<uint64_t, QoXMLVal_ElementDeclarationImpl*>> members;
+    // A declaration is linked under one head's name only, so a name's links walked once meet each
+    // declaration once: the names walked are kept, not every declaration met.
     std::vector<const QoXMLVal_ElementDeclarationImpl*> work{head};
-    QoPointerSet seen{head};
+    QoPointerSet walked;
     const auto view = [](const QoSymbol& t)
     { return t.GetPointer() && t.c_str() ? std::u16string_view(t.c_str()) : std::u16string_view(); };
     while (!work.empty())
     {
         const QoXMLVal_ElementDeclarationImpl* at = work.back();
         work.pop_back();
+        if (!schema.substitutionHeadHashes.count(at->GetHash()))
+            continue;
         const auto found = schema.substitutionGroups.find(std::pair<std::u16string_view, std::u16string_view>{
             view(at->GetTargetNamespace()), view(at->GetComponentName())});
-        if (found == schema.substitutionGroups.end())
+        if (found == schema.substitutionGroups.end() || !walked.insert(&found->second).second)
             continue;
         for (const QoXMLVal_SchemaImpl::SubstitutionLink& link : found->second)
         {
             QoXMLVal_ElementDeclarationImpl* d = AsElementDeclaration(link.declaration);
-            if (!d || !seen.insert(d).second)
+            if (!d || d == head)
                 continue;
             work.push_back(d);
             if (link.memberOrder && !blocked &&
@@ -890,8 +941,9 @@ QoSymbol GatherSubstitutionGroup(const QoXMLVal_SchemaImpl& schema, QoXMLVal_Ele
                 members.emplace_back(link.memberOrder, d);
         }
     }
-    // In the order the members registered.
-    std::sort(members.begin(), members.end());
+    // In the order the members registered, which is nearly always the order they were walked in.
+    if (!std::is_sorted(members.begin(), members.end()))
+        std::sort(members.begin(), members.end());
     for (const auto& m : members)
         result.SetInsert(HoldSymbol(m.second), true);
     return result;

@@ -44,6 +44,7 @@ public:
     const QoSymbol& GetComponentName() const override { return name; }
     const QoSymbol& GetTargetNamespace() const override;
     bool Equals(const QoSymbol& other) const override;
+    uint64_t GetHash() const override;
     void ReleaseReferences(QoXMLVal_ValidationComponentImpl* requester) override;
     void CopyTo(QoXMLVal_SchemaComponentImpl& target, QoXMLVal_SchemaComponentImpl* newSchema) override;
     void ReadAttributes() override;
@@ -102,6 +103,11 @@ public:
     uint32_t referenceCount = 0;
     // The chain of heads runs into a circle: the schema fails, and the declaration joins no group.
     bool reachesHeadCircle = false;
+    // The hash of the name, kept with the name and length it was worked out for; held, the name's
+    // text cannot give its address to another while kept.
+    mutable QoSymbol hashedName;
+    mutable uint64_t hashedLength = 0;
+    mutable uint64_t nameHash = 0;
 
     // The empty declaration copies are made into.
     QoXMLVal_ElementDeclarationImpl() = default;

@@ -51,7 +51,7 @@ std::u16string QoXMLVal_SchemaDFAMembers::Key(std::u16string_view localName, std
 const QoXMLVal_SchemaDFAMembers::Member* QoXMLVal_SchemaDFAMembers::Find(std::u16string_view localName,
                                                                          std::u16string_view ns) const
 {
-    const auto at = byKey.find(Key(localName, ns));
+    const auto at = byKey.find({ns, localName, QoXMLVal_SchemaDFANameKey::HashOf(ns, localName)});
     return at != byKey.end() ? &members[at->second] : nullptr;
 }
 
@@ -258,14 +258,22 @@ std::shared_ptr<const QoXMLVal_SchemaDFAMembers> QoXMLVal_SchemaDFA::MembersOf(c
             if (!member || member == d)
                 continue;
             if (!index)
+            {
                 index = std::make_shared<QoXMLVal_SchemaDFAMembers>();
+                index->members.reserve(set->size());
+            }
             ChargeSubstitutions(1);
-            QoXMLVal_SchemaDFAMembers::Member entry{std::u16string(TextOf(member->name)),
-                                                    std::u16string(TextOf(member->GetTargetNamespace())), m};
-            entry.nameHash = QoXMLVal_SchemaDFANameKey::HashOf(entry.ns, entry.localName);
-            const std::u16string key = QoXMLVal_SchemaDFAMembers::Key(entry.localName, entry.ns);
-            if (index->byKey.try_emplace(key, index->members.size()).second)
-                index->members.push_back(std::move(entry));
+            const std::u16string_view localName = TextOf(member->name);
+            const std::u16string_view ns = TextOf(member->GetTargetNamespace());
+            const size_t nameHash = QoXMLVal_SchemaDFANameKey::HashOf(ns, localName);
+            // Keyed by the entry's own texts; a name met before takes its entry back.
+            index->members.push_back({std::u16string(localName), std::u16string(ns), m, nameHash});
+            const QoXMLVal_SchemaDFAMembers::Member& entry = index->members.back();
+            if (!index->byKey
+                     .try_emplace(QoXMLVal_SchemaDFANameKey{entry.ns, entry.localName, nameHash},
+                                  index->members.size() - 1)
+                     .second)
+                index->members.pop_back();
         }
     }
     memberIndex.emplace(d, index);

@@ -88,8 +88,14 @@ struct QoXMLVal_SchemaDFAMembers
         QoSymbol declaration;
         size_t nameHash = 0; // QoXMLVal_SchemaDFANameKey::HashOf(ns, localName)
     };
+    QoXMLVal_SchemaDFAMembers() = default;
+    // The keys of byKey view the members' own texts.
+    QoXMLVal_SchemaDFAMembers(const QoXMLVal_SchemaDFAMembers&) = delete;
+    QoXMLVal_SchemaDFAMembers& operator=(const QoXMLVal_SchemaDFAMembers&) = delete;
+
+    // Its room is kept before the first member comes, so that no member moves once keyed.
     std::vector<Member> members;
-    std::unordered_map<std::u16string, size_t> byKey; // ns, U+0000, local name
+    std::unordered_map<QoXMLVal_SchemaDFANameKey, size_t, QoXMLVal_SchemaDFANameKeyHash> byKey;
 
     const Member* Find(std::u16string_view localName, std::u16string_view ns) const;
     static std::u16string Key(std::u16string_view localName, std::u16string_view ns);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +11,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ElementDeclaration.h"
 #include "Libs/QoXMLValidator/src/schema1.0/QoXMLVal_ModelGroupDefinition.h"
+#include "Libs/qocore/QoSymbolSetImpl.h"
 #include "Libs/xmldata/src/QoXMLAppOutputMsgLineHelper.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 
@@ -467,6 +469,97 @@ TEST_F(SchemaComposition, RedefinitionReplacesTheDefinitionInACopy)
     EXPECT_EQ(reached.GetPointer(), main->Find(SymbolSpaceModelGroups, u"G").GetPointer());
     EXPECT_EQ(static_cast<QoXMLVal_RedefinableImpl*>(reached.GetPointer())->redefined.GetPointer(),
               old.GetPointer());
+}
+
+// Through the composed schema, a head's group holds the members of every document, each once, those
+// below a member too; heads of one local name in two namespaces keep their members apart. Each case
+// loads after a reset, with a head of the same name as the case before.
+TEST_F(SchemaComposition, SubstitutionGroupsGatherAcrossDocuments)
+{
+    const std::string t = "targetNamespace='urn:t' xmlns:t='urn:t' xmlns:o='urn:o'";
+    const std::string o = "targetNamespace='urn:o' xmlns:o='urn:o'";
+    struct Group
+    {
+        const char16_t* head;
+        const char16_t* ns;
+        std::vector<std::string> members; // {namespace}name, sorted
+    };
+    struct GroupCase
+    {
+        const char* name;
+        Files files;
+        std::vector<Group> groups;
+    };
+    const std::vector<GroupCase> cases = {
+        {"include",
+         {{"main.xsd",
+           Schema(t, "<xs:include schemaLocation='inc.xsd'/><xs:element name='h' type='xs:string'/>"
+                     "<xs:element name='m1' substitutionGroup='t:h'/>")},
+          {"inc.xsd", Schema(t, "<xs:element name='m2' substitutionGroup='t:h'/>"
+                                "<xs:element name='m3' substitutionGroup='t:m2'/>")}},
+         {{u"h", u"urn:t", {"{urn:t}m1", "{urn:t}m2", "{urn:t}m3"}}, {u"m2", u"urn:t", {"{urn:t}m3"}}}},
+        {"import",
+         {{"main.xsd",
+           Schema(
+               t,
+               "<xs:import namespace='urn:o' schemaLocation='o.xsd'/><xs:element name='h' type='xs:string'/>"
+               "<xs:element name='a' type='xs:string' substitutionGroup='t:h'/>"
+               "<xs:element name='b' type='o:T' substitutionGroup='o:h'/>"
+               "<xs:element name='c' type='xs:string' substitutionGroup='t:h'/>")},
+          {"o.xsd",
+           Schema(o + " xmlns:xs='http://www.w3.org/2001/XMLSchema'",
+                  "<xs:simpleType name='T'><xs:restriction base='xs:string'/></xs:simpleType>"
+                  "<xs:element name='h' type='o:T'/><xs:element name='c' substitutionGroup='o:h'/>")}},
+         {{u"h", u"urn:t", {"{urn:t}a", "{urn:t}c"}}, {u"h", u"urn:o", {"{urn:o}c", "{urn:t}b"}}}},
+        {"redefine",
+         {{"main.xsd", Schema(t, "<xs:redefine schemaLocation='r.xsd'><xs:simpleType name='T'>"
+                                 "<xs:restriction base='t:T'/></xs:simpleType></xs:redefine>"
+                                 "<xs:element name='m2' type='t:T' substitutionGroup='t:h'/>")},
+          {"r.xsd", Schema(t, "<xs:simpleType name='T'><xs:restriction base='xs:string'/></xs:simpleType>"
+                              "<xs:element name='h' type='t:T'/>"
+                              "<xs:element name='m1' type='t:T' substitutionGroup='t:h'/>")}},
+         {{u"h", u"urn:t", {"{urn:t}m1", "{urn:t}m2"}}}},
+        {"alone",
+         {{"main.xsd", Schema(t, "<xs:element name='h'/><xs:element name='x' substitutionGroup='t:h'/>")}},
+         {{u"h", u"urn:t", {"{urn:t}x"}}, {u"x", u"urn:t", {}}}},
+    };
+    for (const GroupCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QoXMLValidatorException failure;
+        const QoSymbol schema = LoadFiles(c.files, failure, c.name);
+        ASSERT_TRUE(schema.GetPointer()) << failure.kind << " " << SchemaU8(failure.clause);
+        // Asked as a validation asks, through the composed schema.
+        validator->SetGrammar(schema);
+        for (const Group& g : c.groups)
+        {
+            SCOPED_TRACE(SchemaU8(g.head));
+            const auto* head = AsElementDeclaration(Reach(schema, g.head, g.ns, SymbolSpaceElements));
+            ASSERT_NE(head, nullptr);
+            std::vector<std::string> members;
+            const QoSymbol group = head->GetSubstitutionGroup(false);
+            if (group.GetPointer() && group.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
+                for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(group.GetPointer()))
+                    if (const auto* d = AsElementDeclaration(m))
+                        members.push_back("{" + SchemaU8(d->GetTargetNamespace().c_str()) + "}" +
+                                          SchemaU8(d->name.c_str()));
+            std::sort(members.begin(), members.end());
+            EXPECT_EQ(members, g.members);
+        }
+        // The member of the other namespace's head has that namespace's type.
+        if (std::string(c.name) == "import")
+        {
+            const auto* b = AsElementDeclaration(Reach(schema, u"b", u"urn:t", SymbolSpaceElements));
+            ASSERT_NE(b, nullptr);
+            const auto* type = static_cast<QoXMLVal_SchemaComponentImpl*>(b->typeDefinition.GetPointer());
+            ASSERT_NE(type, nullptr);
+            EXPECT_EQ(SchemaU8(type->GetComponentName().c_str()) + " " +
+                          SchemaU8(type->GetTargetNamespace().c_str()),
+                      "T urn:o");
+        }
+        validator->SetGrammar(QoSymbol());
+        validator->Reset();
+    }
 }
 
 // A redefinition whose references fail leaves the validator ready for the next schema.
