@@ -101,6 +101,26 @@ inline std::string Escaped(const std::string& text)
     return out;
 }
 
+// Reads the child's lines from the pipe until it closes or stays silent for `patience` seconds,
+// giving each to onLine; returns whether it went silent (the caller kills the child then).
+template <class OnLine> bool ReadPeerLines(int fd, int patience, OnLine onLine)
+{
+    std::string pending;
+    for (;;)
+    {
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, patience * 1000) == 0)
+            return true;
+        char buffer[4096];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        pending.append(buffer, size_t(got));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+            onLine(pending.substr(0, end));
+    }
+}
+
 // Runs DOMCount over the list from `first` on, adding one verdict per line it prints; stops at the
 // end or once a file has kept it silent for `patience` seconds (Xerces expands occurrence bounds, so
 // a maxOccurs of 99999999999 keeps it busy for minutes). Returns whether the list was finished.
@@ -126,30 +146,15 @@ inline bool RunDOMCountList(const std::vector<std::string>& instances, size_t fi
         close(fds[0]);
         return true;
     }
-    std::string pending;
-    bool stalled = false;
-    for (;;)
-    {
-        pollfd wait{fds[0], POLLIN, 0};
-        if (poll(&wait, 1, patience * 1000) == 0)
-        {
-            stalled = true;
-            break;
-        }
-        char buffer[4096];
-        const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        pending.append(buffer, size_t(got));
-        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-        {
-            const std::string line = pending.substr(0, end);
-            if (line.find_first_not_of(" \r") != std::string::npos)
-                verdicts.push_back(line.rfind("Errors occurred", 0) == 0       ? 0
-                                   : line.find(" elems)") != std::string::npos ? 1
-                                                                               : -1);
-        }
-    }
+    const bool stalled =
+        ReadPeerLines(fds[0], patience,
+                      [&verdicts](const std::string& line)
+                      {
+                          if (line.find_first_not_of(" \r") != std::string::npos)
+                              verdicts.push_back(line.rfind("Errors occurred", 0) == 0       ? 0
+                                                 : line.find(" elems)") != std::string::npos ? 1
+                                                                                             : -1);
+                      });
     if (stalled)
         kill(child, SIGKILL);
     close(fds[0]);
@@ -225,35 +230,21 @@ inline std::vector<int> SAX2CountValidates(const std::vector<std::string>& files
             verdicts.push_back(-1);
             continue;
         }
-        std::string pending;
-        bool stalled = false, started = false, failed = false;
-        for (;;)
-        {
-            pollfd wait{fds[0], POLLIN, 0};
-            if (poll(&wait, 1, patience * 1000) == 0)
-            {
-                stalled = true;
-                break;
-            }
-            char buffer[4096];
-            const ssize_t got = read(fds[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            pending.append(buffer, size_t(got));
-            for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-            {
-                const std::string line = pending.substr(0, end);
-                if (line.rfind("==Parsing== ", 0) == 0)
-                {
-                    if (started)
-                        verdicts.push_back(failed ? 0 : 1);
-                    started = true;
-                    failed = false;
-                }
-                else if (line.rfind("Error at", 0) == 0 || line.rfind("Fatal Error at", 0) == 0)
-                    failed = true;
-            }
-        }
+        bool started = false, failed = false;
+        const bool stalled =
+            ReadPeerLines(fds[0], patience,
+                          [&](const std::string& line)
+                          {
+                              if (line.rfind("==Parsing== ", 0) == 0)
+                              {
+                                  if (started)
+                                      verdicts.push_back(failed ? 0 : 1);
+                                  started = true;
+                                  failed = false;
+                              }
+                              else if (line.rfind("Error at", 0) == 0 || line.rfind("Fatal Error at", 0) == 0)
+                                  failed = true;
+                          });
         if (stalled)
             kill(child, SIGKILL);
         close(fds[0]);
