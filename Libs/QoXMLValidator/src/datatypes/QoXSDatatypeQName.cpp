@@ -29,7 +29,18 @@ QoXSDatatype_QName::QoXSDatatype_QName(const QoXSQNameParts& newParts, int versi
 
 bool QoXSDatatype_QName::IsValidText(const char16_t* text) const
 {
-    return QoXSDatatype_QName(text, 0).IsValid();
+    // The verdict of SplitQName and CheckValue, read in place: the walk asks it of every QName value
+    // of a document, and the parts made as symbols cost more than the test.
+    if (text == nullptr || text[0] == 0)
+        return false;
+    const QoXMLCharsAndTokens& chars = *QoXMLCharsAndTokens_1_0::GetInstance();
+    size_t colon = 0;
+    while (text[colon] && text[colon] != u':')
+        ++colon;
+    if (text[colon] == 0)
+        return chars.IsNCName(text, -1, nullptr);
+    return colon > 0 && chars.IsNCName(text + colon + 1, -1, nullptr) &&
+           chars.IsNCName(text, static_cast<long long>(colon), nullptr);
 }
 
 const QoSymbol& QoXSDatatype_QName::GetTypeName() const

@@ -220,6 +220,26 @@ struct AttributeTextMemo
         const void* Key() const { return declaration; }
     };
     QoXMLVal_AddressMemo<DeclarationSlot, 6> declarations;
+    // TypeVerdictOfValueAlone of a simple type, found once per type: a union's answer walks its members.
+    struct TypeSlot
+    {
+        const QoXMLVal_SimpleTypeDefinitionImpl* type = nullptr;
+        bool valueAlone = false;
+        // For a union: whether a member may be an ID type (UnionMayHoldID), found on first use.
+        int8_t idMember = -1;
+        const void* Key() const { return type; }
+    };
+    QoXMLVal_AddressMemo<TypeSlot, 6> types;
+    // The schema normalized value of an attribute default, by its value constraint, for a type whose
+    // normalized values follow from the text alone: most elements of a document take the same defaults.
+    struct DefaultSlot
+    {
+        QoSymbol constraint;
+        const QoXMLVal_SimpleTypeDefinitionImpl* type = nullptr;
+        QoSymbol normalized;
+        const void* Key() const { return constraint.GetPointer(); }
+    };
+    QoXMLVal_AddressMemo<DefaultSlot, 6> defaults;
 };
 thread_local AttributeTextMemo* attributeTexts = nullptr;
 
@@ -359,6 +379,54 @@ bool TypeVerdictOfValueAlone(const QoXMLVal_SimpleTypeDefinitionImpl* type, int 
     }
     const int code = type->GetBuiltinTypeCode();
     return code != 0 && code != QoXSQName && code != QoXSNOTATION;
+}
+
+// TypeVerdictOfValueAlone, through the run's memo while one is in force.
+bool KnownTypeVerdictOfValueAlone(const QoXMLVal_SimpleTypeDefinitionImpl* type)
+{
+    if (attributeTexts == nullptr || type == nullptr)
+        return TypeVerdictOfValueAlone(type);
+    return attributeTexts->types
+        .Find(type,
+              [type] {
+                  return AttributeTextMemo::TypeSlot{type, TypeVerdictOfValueAlone(type)};
+              })
+        .valueAlone;
+}
+
+// Whether a member of the union, or of a union among its members, may be an ID type; past 64 members
+// the walk stops and answers yes.
+bool UnionMayHoldID(const QoXMLVal_SimpleTypeDefinitionImpl* type)
+{
+    bool idMember = false;
+    std::vector<const QoXMLVal_SimpleTypeDefinitionImpl*> members(type->memberTypes.begin(),
+                                                                  type->memberTypes.end());
+    for (size_t i = 0; i < members.size() && !idMember && i < 64; ++i)
+    {
+        const QoXMLVal_SimpleTypeDefinitionImpl* member = members[i];
+        if (!member)
+            continue;
+        if (member->GetVariety() == VarietyUnion)
+            members.insert(members.end(), member->memberTypes.begin(), member->memberTypes.end());
+        else
+            idMember = member->GetIdKind() != QoXMLVal_SimpleTypeDefinitionImpl::IdKindNone;
+    }
+    return idMember || members.size() > 64;
+}
+
+// UnionMayHoldID, once per union in a run: the members stay as they are while it lasts.
+bool KnownUnionMayHoldID(const QoXMLVal_SimpleTypeDefinitionImpl* type)
+{
+    if (attributeTexts == nullptr)
+        return UnionMayHoldID(type);
+    AttributeTextMemo::TypeSlot& slot = attributeTexts->types.Find(
+        type,
+        [type] {
+            return AttributeTextMemo::TypeSlot{type, TypeVerdictOfValueAlone(type)};
+        });
+    if (slot.idMember < 0)
+        slot.idMember = UnionMayHoldID(type) ? 1 : 0;
+    return slot.idMember == 1;
 }
 
 // Whether the declaration's verdict on a value holds for every attribute of the run that writes it.
@@ -523,7 +591,7 @@ QoSymbol NormalizedValue(QoXMLVal_SimpleTypeDefinitionImpl* type, const QoSymbol
 QoSymbol NormalizedAttributeValue(const QoXMLData* attribute, QoXMLVal_SimpleTypeDefinitionImpl* type,
                                   const QoSymbol& text, QoSymbol* member)
 {
-    const bool memberAlone = type->GetVariety() != VarietyUnion || TypeVerdictOfValueAlone(type);
+    const bool memberAlone = type->GetVariety() != VarietyUnion || KnownTypeVerdictOfValueAlone(type);
     if (memberAlone)
         if (AttributeTextMemo::Slot* slot = TextSlot(attribute, text))
         {
@@ -538,6 +606,23 @@ QoSymbol NormalizedAttributeValue(const QoXMLData* attribute, QoXMLVal_SimpleTyp
             return slot->normalized;
         }
     return NormalizedValue(type, text, member);
+}
+
+// NormalizedValue of an attribute default, kept by its value constraint where the type's normalized
+// values follow from the text alone; a union with a QName member reads it in each element's context.
+QoSymbol NormalizedDefaultValue(const QoSymbol& constraint, QoXMLVal_SimpleTypeDefinitionImpl* type,
+                                const QoSymbol& value)
+{
+    if (attributeTexts == nullptr || constraint.GetPointer() == nullptr ||
+        (type->GetVariety() == VarietyUnion && !KnownTypeVerdictOfValueAlone(type)))
+        return NormalizedValue(type, value);
+    AttributeTextMemo::DefaultSlot& slot = attributeTexts->defaults.Find(
+        constraint.GetPointer(),
+        [&] {
+            return AttributeTextMemo::DefaultSlot{constraint, type, NormalizedValue(type, value)};
+        });
+    // A constraint shared by declarations of other types is normalized for each.
+    return slot.type == type ? slot.normalized : NormalizedValue(type, value);
 }
 
 // What validating one element found, for its record.
@@ -694,20 +779,7 @@ void InstanceWalk::TrackIdValues(QoSymbolImpl* component, QoXMLVal_SimpleTypeDef
     {
         // Which member takes the value matters only when one of them is an ID type: most unions
         // (occurrence limits, say) have none, and their values are not read again here.
-        bool idMember = false;
-        std::vector<const QoXMLVal_SimpleTypeDefinitionImpl*> members(type->memberTypes.begin(),
-                                                                      type->memberTypes.end());
-        for (size_t i = 0; i < members.size() && !idMember && i < 64; ++i)
-        {
-            const QoXMLVal_SimpleTypeDefinitionImpl* member = members[i];
-            if (!member)
-                continue;
-            if (member->GetVariety() == VarietyUnion)
-                members.insert(members.end(), member->memberTypes.begin(), member->memberTypes.end());
-            else
-                idMember = member->GetIdKind() != QoXMLVal_SimpleTypeDefinitionImpl::IdKindNone;
-        }
-        if (!idMember && members.size() <= 64)
+        if (!KnownUnionMayHoldID(type))
             return;
         type->ValidateSimpleValue(value, true, nullptr);
         if (QoXMLVal_SimpleTypeDefinitionImpl* member = type->GetLastMatchedMember())
@@ -752,7 +824,12 @@ void InstanceWalk::TrackIdValues(QoSymbolImpl* component, QoXMLVal_SimpleTypeDef
 void InstanceWalk::NoteAttributeValue(ElementOutcome& out, QoXMLData* attribute,
                                       QoXMLVal_SimpleTypeDefinitionImpl* type, bool anySimpleType)
 {
-    if (v.GetIdentityStack().IsEmpty())
+    const QoXMLVal_XPathStack& stack = v.GetIdentityStack();
+    if (stack.IsEmpty())
+        return;
+    // Most attributes are named by no field of the selections open.
+    const char16_t* local = attribute->GetLocalName();
+    if (!stack.MayTakeAttribute(std::u16string_view(local ? local : u"")))
         return;
     QoSymbol typeSymbol = type            ? HoldSymbol(type)
                           : anySimpleType ? v.FindGlobalComponent(SymbolSpaceTypes, XMLSchemaNamespace,
@@ -977,11 +1054,14 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         const QoSymbol value = ValueConstraintValue(constraint);
         if (QoXMLVal_SimpleTypeDefinitionImpl* type = d->GetType())
             SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
-                                     NormalizedValue(type, value), item);
+                                     NormalizedDefaultValue(constraint, type, value), item);
         ElementOutcome::Extra& extra = out.MakeExtra();
         extra.defaultedAttributes.push_back(record);
-        extra.attributeValues.push_back({nullptr, d->typeDefinition, QoSymbol(), d->name.c_str(),
-                                         d->GetTargetNamespace().c_str(), value});
+        if (const QoXMLVal_XPathStack& stack = v.GetIdentityStack();
+            !stack.IsEmpty() &&
+            stack.MayTakeAttribute(std::u16string_view(d->name.c_str() ? d->name.c_str() : u"")))
+            extra.attributeValues.push_back({nullptr, d->typeDefinition, QoSymbol(), d->name.c_str(),
+                                             d->GetTargetNamespace().c_str(), value});
         if (withRecords)
             TrackIdValues(use->attributeDeclaration, d->GetType(), value, e);
     }

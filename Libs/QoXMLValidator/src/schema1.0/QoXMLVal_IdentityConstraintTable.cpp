@@ -540,6 +540,7 @@ void QoXMLVal_XPathStack::Clear()
     finished.clear();
     valueReaders.clear();
     fieldPaths.clear();
+    definitionTests.clear();
 }
 
 void QoXMLVal_XPathStack::Swap(QoXMLVal_XPathStack& other)
@@ -549,6 +550,7 @@ void QoXMLVal_XPathStack::Swap(QoXMLVal_XPathStack& other)
     tables.swap(other.tables);
     finished.swap(other.finished);
     valueReaders.swap(other.valueReaders);
+    definitionTests.swap(other.definitionTests);
     std::swap(namespaces, other.namespaces);
 }
 
@@ -574,15 +576,39 @@ void QoXMLVal_XPathStack::PushScope(const QoSymbol& definition, QoXMLData* eleme
     const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(definition);
     if (!d || !element)
         return;
-    scopes.push_back({element, definition, &QoXMLVal_XPathComponentImpl::PathOf(d->GetSelector(), true)});
+    scopes.push_back({element, definition, &QoXMLVal_XPathComponentImpl::PathOf(d->GetSelector(), true),
+                      &TestsOf(definition)});
     TableOf(element) = NewSet();
+}
+
+const QoXMLVal_XPathStack::DefinitionTests& QoXMLVal_XPathStack::TestsOf(const QoSymbol& definition)
+{
+    std::unique_ptr<DefinitionTests>& tests = definitionTests[definition.GetPointer()];
+    if (!tests)
+    {
+        const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(definition);
+        tests.reset(new DefinitionTests{
+            definition,
+            QoXMLVal_XPathNameTest(QoXMLVal_XPathComponentImpl::PathOf(d->GetSelector(), true)),
+            {}});
+        for (const QoSymbol& field : d->GetFields())
+            tests->fields.emplace_back(QoXMLVal_XPathComponentImpl::PathOf(field, false));
+    }
+    return *tests;
 }
 
 void QoXMLVal_XPathStack::MatchSelectors(QoXMLData* element)
 {
     namespaces.Clear();
+    // Selectors select elements only.
+    if (!element->IsElement())
+        return;
+    // The element's local name is read once for every scope's test.
+    const char16_t* local = element->GetLocalName();
+    const std::u16string_view name(local ? local : u"");
     for (size_t i = 0; i < scopes.size(); ++i)
-        if (scopes[i].selector->Matches(scopes[i].element, element, &namespaces))
+        if (scopes[i].tests->selector.MayMatch(false, name) &&
+            scopes[i].selector->Matches(scopes[i].element, element, &namespaces))
             StartSelection(scopes[i].definition, scopes[i].element, element);
 }
 
@@ -601,7 +627,7 @@ void QoXMLVal_XPathStack::StartSelection(const QoSymbol& definition, QoXMLData* 
     key->selected = selected;
     QoSymbol handle;
     handle._SetImpl(key);
-    selections.push_back({selected, scope, definition, handle, &paths.paths});
+    selections.push_back({selected, scope, definition, handle, &paths.paths, &TestsOf(definition)});
 }
 
 void QoXMLVal_XPathStack::OfferNode(QoXMLData* node, const QoSymbol& type, const QoSymbol& declaration,
@@ -610,17 +636,33 @@ void QoXMLVal_XPathStack::OfferNode(QoXMLData* node, const QoSymbol& type, const
     if (selections.empty() || !node)
         return;
     namespaces.Clear();
+    const bool attribute = node->IsAttribute();
+    // Neither element nor attribute: the tests leave the node to the paths.
+    const bool named = attribute || node->IsElement();
+    const char16_t* local = named ? node->GetLocalName() : nullptr;
+    const std::u16string_view name(local ? local : u"");
     std::vector<std::pair<size_t, size_t>>& matches = matchScratch;
     matches.clear();
     for (size_t s = 0; s < selections.size(); ++s)
     {
         const std::vector<const QoXMLVal_XPathExpression*>& paths = *selections[s].paths;
+        const DefinitionTests& tests = *selections[s].tests;
         for (size_t i = 0; i < paths.size(); ++i)
-            if (paths[i]->Matches(selections[s].selected, node, &namespaces))
+            if ((!named || i >= tests.fields.size() || tests.fields[i].MayMatch(attribute, name)) &&
+                paths[i]->Matches(selections[s].selected, node, &namespaces))
                 matches.emplace_back(s, i);
     }
     if (!matches.empty())
         OfferMatched(matches, node, node, type, declaration, text, memberType);
+}
+
+bool QoXMLVal_XPathStack::MayTakeAttribute(std::u16string_view localName) const
+{
+    for (const Selection& selection : selections)
+        for (const QoXMLVal_XPathNameTest& field : selection.tests->fields)
+            if (field.MayMatch(true, localName))
+                return true;
+    return false;
 }
 
 void QoXMLVal_XPathStack::OfferDefaultedAttribute(QoXMLData* element, const char16_t* localName, const char16_t* ns,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -214,16 +215,28 @@ public:
     // An attribute that the element's record supplies from a default, absent from the tree.
     void OfferDefaultedAttribute(QoXMLData* element, const char16_t* localName, const char16_t* ns,
                                  const QoSymbol& type, const QoSymbol& text);
+    // Whether a field of a selection open now may take an attribute of that local name: one that none
+    // may take need not be offered.
+    bool MayTakeAttribute(std::u16string_view localName) const;
     void EndElement(QoXMLData* element);
     // The element's table set once it ended (then forgotten here); the empty symbol when it has none.
     QoSymbol TakeTable(QoXMLData* element);
 
 private:
+    // The name tests of a definition's selector and fields, made once per definition and walk.
+    struct DefinitionTests
+    {
+        // Holds the expressions whose texts the tests read.
+        QoSymbol definition;
+        QoXMLVal_XPathNameTest selector;
+        std::vector<QoXMLVal_XPathNameTest> fields;
+    };
     struct Scope
     {
         QoXMLData* element;
         QoSymbol definition;
         const QoXMLVal_XPathExpression* selector;
+        const DefinitionTests* tests;
     };
     struct Selection
     {
@@ -233,7 +246,10 @@ private:
         QoSymbol keySequence;
         // The definition's field paths, one per field of the key sequence.
         const std::vector<const QoXMLVal_XPathExpression*>* paths;
+        const DefinitionTests* tests;
     };
+
+    const DefinitionTests& TestsOf(const QoSymbol& definition);
 
     void MatchSelectors(QoXMLData* element);
     void StartSelection(const QoSymbol& definition, QoXMLData* scope, QoXMLData* selected);
@@ -261,6 +277,7 @@ private:
     std::unordered_map<const QoSymbolImpl*, FieldPaths> fieldPaths;
     // The (selection, field) pairs a node matched, kept for the next node's call.
     std::vector<std::pair<size_t, size_t>> matchScratch;
+    std::unordered_map<const QoSymbolImpl*, std::unique_ptr<DefinitionTests>> definitionTests;
     // Emptied at the start of each call that matches paths.
     QoXMLVal_XPathNamespaceMemo namespaces;
     QoXMLVal_SchemaValidator_1_0* owner;

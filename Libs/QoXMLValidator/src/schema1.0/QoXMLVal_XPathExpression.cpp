@@ -38,6 +38,20 @@ bool QoXMLVal_XPathLocationPath::Matches(const QoXMLData* context, const QoXMLDa
     // "." and ".//." select elements: the self and descendant axes hold no attributes.
     if (steps.empty() && !node->IsElement())
         return false;
+    // An anchored path reaches the context after exactly its steps: the parents are followed before
+    // a name or namespace is read.
+    if (IsAnchored())
+    {
+        const QoXMLData* up = node;
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            if (up == nullptr || up == context)
+                return false;
+            up = up->GetParent();
+        }
+        if (up != context)
+            return false;
+    }
     const QoXMLData* current = node;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step)
     {
@@ -145,4 +159,28 @@ void QoXMLVal_XPathExpression::OnAnyNameStep(bool isAttribute)
 {
     if (!paths.empty())
         paths.back()->AddAnyNameStep(isAttribute);
+}
+
+QoXMLVal_XPathNameTest::QoXMLVal_XPathNameTest(const QoXMLVal_XPathExpression& expression)
+{
+    for (const QoXMLVal_XPathLocationPath* path : expression.GetPaths())
+    {
+        const std::vector<QoXMLVal_XPathStep>& steps = path->GetSteps();
+        if (steps.empty() || steps.back().IsAnyName() || steps.back().localName.GetPointer() == nullptr)
+            open = true;
+        else
+            names.emplace_back(steps.back().IsAttribute(),
+                               std::u16string_view(steps.back().localName.c_str()));
+    }
+}
+
+bool QoXMLVal_XPathNameTest::MayMatch(const QoXMLData* node) const
+{
+    if (open)
+        return true;
+    const bool attribute = node->IsAttribute();
+    if (!attribute && !node->IsElement())
+        return false;
+    const char16_t* local = node->GetLocalName();
+    return MayMatch(attribute, std::u16string_view(local ? local : u""));
 }

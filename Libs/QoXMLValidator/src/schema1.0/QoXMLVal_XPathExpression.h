@@ -6,6 +6,7 @@
 // node is one the expression selects from that context.
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Libs/qocore/QoSymbol.h"
 
 class QoXMLData;
+class QoXMLVal_XPathExpression;
 
 // The namespace names of the nodes a run of matches asks about, each looked up once (the look-up
 // walks up to the nearest declaration). Valid while the tree does not change; the owner clears it.
@@ -65,6 +67,32 @@ public:
 private:
     std::vector<QoXMLVal_XPathStep> steps;
     uint8_t flags = FlagAnchored;
+};
+
+// What the last steps of an expression's paths ask of a node's kind and local name, read once: most
+// nodes a walk offers fail there, and are refused without a step's symbols or a walk up their
+// ancestors. The names are the expression's own texts: it must outlive the test and not change.
+class QoXMLVal_XPathNameTest
+{
+public:
+    explicit QoXMLVal_XPathNameTest(const QoXMLVal_XPathExpression& expression);
+    // False only where no path can select the node.
+    bool MayMatch(const QoXMLData* node) const;
+    // The same for an element or attribute of that local name, read by the caller once for many tests.
+    bool MayMatch(bool attribute, std::u16string_view localName) const
+    {
+        if (open)
+            return true;
+        for (const auto& [isAttribute, step] : names)
+            if (isAttribute == attribute && step == localName)
+                return true;
+        return false;
+    }
+
+private:
+    // A path without a last step of one local name ("." or a wildcard) may select any node.
+    bool open = false;
+    std::vector<std::pair<bool, std::u16string_view>> names;
 };
 
 class QoXMLVal_XPathExpression : private QoXMLScannerXPathTarget

@@ -140,6 +140,33 @@ TEST(QoXSDatatypeValueTest, QNamePartsAndChunks)
     EXPECT_TRUE(ConcatenateTextChunks(out, chunks.begin(), chunks.end()).EqualsText(u"p:local"));
 }
 
+// The text check answers as the parse does, without making the parts.
+TEST(QoXSDatatypeValueTest, QNameTextCheckAgreesWithParse)
+{
+    const struct
+    {
+        const char16_t* text;
+        bool valid;
+    } cases[] = {
+        {u"a", true},         {u"xs:string", true}, {u"_a.b-c:d_1", true}, {u"\u00e9t\u00e9:x", true},
+        {u"", false},         {u":", false},        {u":a", false},        {u"a:", false},
+        {u"a:b:c", false},    {u"a::b", false},     {u"1a", false},        {u"a:1b", false},
+        {u"-a:b", false},     {u"a b", false},      {u" a", false},        {u"a:b ", false},
+        {u"a\u00b7:b", true}, {u"\u00b7a", false},
+    };
+    const QoXSDatatype_QName checker;
+    const QoXSDatatype_NOTATION notation;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        EXPECT_EQ(checker.IsValidText(c.text), c.valid);
+        EXPECT_EQ(notation.IsValidText(c.text), c.valid);
+        EXPECT_EQ(QoXSDatatype_QName(QoSymbol(c.text), 0).IsValid(), c.valid);
+    }
+    EXPECT_FALSE(checker.IsValidText(nullptr));
+}
+
 TEST(QoXSDatatypeValueTest, LengthsCountCharactersAndOctets)
 {
     // A surrogate pair is one character; a lone half is no XML character.

@@ -364,12 +364,20 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
         "<xs:key name='k'><xs:selector xpath='. // child::t:item'/><xs:field xpath='attribute::id'/></xs:key>");
     const std::string childAxisKey =
         ItemSchema("<xs:key name='k'><xs:selector xpath='child::t:item'/><xs:field xpath='child::t:v'/></xs:key>");
+    const std::string deepSelector =
+        ItemSchema("<xs:unique name='u'><xs:selector xpath='t:item/t:v'/><xs:field xpath='.'/></xs:unique>");
+    const std::string descendantSelector =
+        ItemSchema("<xs:unique name='u'><xs:selector xpath='.//t:v'/><xs:field xpath='.'/></xs:unique>");
+    const std::string anyAttributeField =
+        ItemSchema("<xs:unique name='u'><xs:selector xpath='t:item'/><xs:field xpath='@*'/></xs:unique>");
+    const std::string noNamespaceSelector =
+        ItemSchema("<xs:unique name='u'><xs:selector xpath='item'/><xs:field xpath='@id'/></xs:unique>");
     const Case cases[] = {
         {"distinct keys", key, "<item id='a'/><item id='b'/>", 0, "", ""},
         {"duplicate key", key, "<item id='a'/><item id='a'/>", k_Schema_cvc_identity_constraint, "4.2.2",
          "item"},
-        {"duplicate unique", unique, "<item id='a'/><item id='a'/>", k_Schema_cvc_identity_constraint,
-         "4.1", "item"},
+        {"duplicate unique", unique, "<item id='a'/><item id='a'/>", k_Schema_cvc_identity_constraint, "4.1",
+         "item"},
         {"key field missing", key, "<item id='a'/><item/>", k_Schema_cvc_identity_constraint, "4.2.1",
          "item"},
         {"unique passes over a missing field", unique, "<item/><item/><item id='a'/>", 0, "", ""},
@@ -379,24 +387,34 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
         {"equal decimals differ in lexical form", decimalUnique, "<item id='1.0'/><item id='1.00'/>",
          k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"equal strings only as texts", stringUnique, "<item id='1.0'/><item id='1.00'/>", 0, "", ""},
-        {"two fields, one differs", twoFields, "<item id='a'><v>1</v></item><item id='a'><v>2</v></item>",
-         0, "", ""},
-        {"two fields, both equal", twoFields,
-         "<item id='a'><v>1</v></item><item id='a'><v>1</v></item>", k_Schema_cvc_identity_constraint, "4.1", "item"},
+        {"two fields, one differs", twoFields, "<item id='a'><v>1</v></item><item id='a'><v>2</v></item>", 0,
+         "", ""},
+        {"two fields, both equal", twoFields, "<item id='a'><v>1</v></item><item id='a'><v>1</v></item>",
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"a field selects two nodes", fieldOnV, "<item><v>1</v><v>2</v></item>",
          k_Schema_cvc_identity_constraint, "3.more_than_one", "v"},
         {"a field on element content", complexField, "<item><w><x/></w></item>",
          k_Schema_cvc_identity_constraint, "3.simple_type", "w"},
         {"a key field on a nillable element", nillableKey, "<item><n>1</n></item>",
          k_Schema_cvc_identity_constraint, "4.2.3", "n"},
-        {"defaulted attributes take part", fieldOnDefault, "<item/><item/>",
-         k_Schema_cvc_identity_constraint, "4.1", "item"},
+        {"defaulted attributes take part", fieldOnDefault, "<item/><item/>", k_Schema_cvc_identity_constraint,
+         "4.1", "item"},
         {"defaulted and stated values meet", fieldOnDefault, "<item d='x'/><item/><item d='dflt'/>",
          k_Schema_cvc_identity_constraint, "4.1", "item"},
         {"the axes spelt out select as their abbreviations", axisKey, "<item id='a'/><item id='a'/>",
          k_Schema_cvc_identity_constraint, "4.2.2", "item"},
         {"child axis in a field", childAxisKey, "<item id='a'><v>1</v></item><item id='b'><v>1</v></item>",
          k_Schema_cvc_identity_constraint, "4.2.2", "item"},
+        {"a two-step selector", deepSelector, "<item><v>1</v></item><item><v>2</v><v>1</v></item>",
+         k_Schema_cvc_identity_constraint, "4.1", "v"},
+        {"a descendant selector", descendantSelector, "<item><v>1</v></item><item><v>2</v><v>1</v></item>",
+         k_Schema_cvc_identity_constraint, "4.1", "v"},
+        {"an attribute wildcard field meets the default as well", anyAttributeField, "<item id='a'/>",
+         k_Schema_cvc_identity_constraint, "3.more_than_one", "item"},
+        {"an attribute wildcard field takes the default alone", anyAttributeField, "<item/><item/>",
+         k_Schema_cvc_identity_constraint, "4.1", "item"},
+        {"a name in no namespace selects no item", noNamespaceSelector, "<item id='a'/><item id='a'/>", 0, "",
+         ""},
         // decimal 1 and unsignedByte 1 are one value of their common base type.
         {"equal values of different types", mixedTypes, "<item id='1.0'/><item><v>1</v></item>",
          k_Schema_cvc_identity_constraint, "4.1", "item"},
@@ -414,6 +432,64 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
         EXPECT_EQ(v.clause, c.clause) << c.rule;
         EXPECT_EQ(v.node, c.node) << c.rule;
         validator->Reset();
+    }
+}
+
+// What the name test of an expression refuses, no path of it selects: it looks at the last steps only.
+TEST_F(IdentityConstraints, NameTestsRefuseOnlyWhatNoPathSelects)
+{
+    std::ofstream(folder / "names.xml", std::ios::binary)
+        << Instance("<item id='a' d='x'><v>1</v><w id='b'><v/></w></item><v id='c'/><ref to='a' v='1'/>");
+    QoXMLData* document = Load(folder / "names.xml");
+    ASSERT_TRUE(document);
+    QoXMLData* root = document->GetFirstChildElement();
+    ASSERT_TRUE(root);
+    std::vector<QoXMLData*> nodes;
+    std::vector<QoXMLData*> pending{root};
+    while (!pending.empty())
+    {
+        QoXMLData* e = pending.back();
+        pending.pop_back();
+        for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
+            if (QoXMLData* child = pos->node;
+                child && (child->IsElement() || (child->IsAttribute() && e != root)))
+            {
+                nodes.push_back(child);
+                if (child->IsElement())
+                    pending.push_back(child);
+            }
+    }
+    ASSERT_EQ(nodes.size(), 12u);
+    const struct
+    {
+        const char16_t* text;
+        bool selector;
+        size_t selected;
+        size_t refused;
+    } cases[] = {
+        {u"t:item", true, 1, 11},  {u"t:item/t:v", true, 1, 9}, {u".//t:v", true, 3, 9},
+        {u"t:*", true, 3, 0},      {u".", true, 0, 0},          {u"t:v|t:ref", true, 2, 8},
+        {u"v", true, 0, 9},        {u"@id", false, 0, 9},       {u"@*", false, 0, 0},
+        {u"t:w/@id", false, 0, 9}, {u"@v", false, 0, 11},       {u".//t:v/@id", false, 1, 9},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = SchemaU8(c.text);
+        QoXMLVal_XPathExpression expression;
+        expression.Init(c.selector);
+        ASSERT_TRUE(expression.Compile(c.text, root)) << text;
+        const QoXMLVal_XPathNameTest test(expression);
+        size_t selected = 0;
+        size_t refused = 0;
+        for (QoXMLData* node : nodes)
+        {
+            const bool matches = expression.Matches(root, node);
+            selected += matches ? 1 : 0;
+            refused += test.MayMatch(node) ? 0 : 1;
+            EXPECT_TRUE(!matches || test.MayMatch(node)) << text << " at " << SchemaU8(node->GetName());
+        }
+        EXPECT_EQ(selected, c.selected) << text;
+        EXPECT_EQ(refused, c.refused) << text;
     }
 }
 

@@ -1385,4 +1385,59 @@ TEST_F(InstanceValidation, AnElementWithMemberDefaultsAndKeysKeepsThemAll)
         EXPECT_EQ(SchemaU8(p->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyValue).c_str()), "x");
     }
 }
+
+// Every element that takes a default gets its own record with the default's value normalized for its
+// declaration's type, however many elements before it took the same default.
+TEST_F(InstanceValidation, EachTakenDefaultIsNormalizedForItsOwnType)
+{
+    const std::string schemaBody =
+        "<xs:simpleType name='U'><xs:union memberTypes='xs:int xs:NMTOKEN'/></xs:simpleType>"
+        "<xs:complexType name='E'>"
+        "<xs:attribute name='s' type='xs:string' default=' a  b '/>"
+        "<xs:attribute name='k' type='xs:token' default=' a  b '/>"
+        "<xs:attribute name='u' type='t:U' default=' 7 '/>"
+        "<xs:attribute name='n' type='t:U' default=' x '/></xs:complexType>"
+        "<xs:complexType name='F'><xs:attribute name='s' type='xs:token' default=' a  b '/></xs:complexType>"
+        "<xs:element name='r'><xs:complexType><xs:sequence>"
+        "<xs:element name='e' type='t:E' maxOccurs='unbounded'/><xs:element name='f' type='t:F'/>"
+        "</xs:sequence></xs:complexType></xs:element>";
+    ASSERT_EQ(Run(schemaBody, Instance("<e/><e u='8'/><e/><f/>")).kind, 0);
+    const auto values = [this](QoXMLData* node)
+    {
+        std::map<std::string, std::string> out;
+        auto* element = dynamic_cast<QoXMLValInfoset_ElementPSVIImpl*>(ElementRecord(node).GetPointer());
+        if (!element)
+            return out;
+        for (const QoSymbol& d : element->GetDefaultedAttributes())
+        {
+            const QoXMLValInfoset_PSVIImpl* a = Record(d);
+            const QoXMLVal_AttributeDeclarationImpl* declaration =
+                a ? AsAttributeDeclaration(
+                        a->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration))
+                  : nullptr;
+            if (declaration)
+                out[SchemaU8(declaration->name.c_str())] =
+                    SchemaU8(a->GetProperty(QoXMLValInfoset_AttributePSVIImpl::PropertyValue).c_str());
+        }
+        return out;
+    };
+    using Values = std::map<std::string, std::string>;
+    const Values all{{"s", " a  b "}, {"k", "a b"}, {"u", "7"}, {"n", "x"}};
+    const Values noU{{"s", " a  b "}, {"k", "a b"}, {"n", "x"}};
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+        {
+            ASSERT_EQ(Validate().kind, 0);
+        }
+        const std::vector<QoXMLData*> children = ChildElements(Root());
+        ASSERT_EQ(children.size(), 4u);
+        EXPECT_EQ(values(children[0]), all) << "run " << run;
+        EXPECT_EQ(values(children[1]), noU) << "run " << run;
+        EXPECT_EQ(values(children[2]), all) << "run " << run;
+        EXPECT_EQ(values(children[3]), (Values{{"s", "a b"}})) << "run " << run;
+        // The records are each element's own.
+        EXPECT_NE(ElementRecord(children[0]).GetPointer(), ElementRecord(children[2]).GetPointer());
+    }
+}
 } // namespace instancevalidation
