@@ -2071,6 +2071,23 @@ bool QoXMLVal_SchemaValidator_1_0::CheckIDReferences(QoXMLData* item)
     return true;
 }
 
+void QoXMLVal_SchemaValidator_1_0::NoteScannedDocument(const QoXMLData* root, const QoXMLDataStore* store)
+{
+    scannedDocument = nullptr;
+    scannedStore = nullptr;
+    scannedElement = nullptr;
+    if (!store)
+        return;
+    const QoXMLData* document = root;
+    while (document->GetParent() != nullptr)
+        document = document->GetParent();
+    if (store->IsScannerChecked(document))
+    {
+        scannedDocument = document;
+        scannedStore = store;
+    }
+}
+
 void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t runFlags)
 {
     if (element && !element->IsElement())
@@ -2098,21 +2115,9 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     idTable = QoXMLValIDTable();
     identityStack.Clear();
     // Each run starts with no namespace assessed, whatever an earlier run left.
-    scannedDocument = nullptr;
-    scannedStore = nullptr;
-    scannedElement = nullptr;
     if (QoXMLDataStore* store = element->GetStore())
-    {
         store->ClearUsedNamespaces();
-        const QoXMLData* document = element;
-        while (document->GetParent() != nullptr)
-            document = document->GetParent();
-        if (store->IsScannerChecked(document))
-        {
-            scannedDocument = document;
-            scannedStore = store;
-        }
-    }
+    NoteScannedDocument(element, element->GetStore());
     enclosingNamespace = nullptr;
     knownNamespaceNode = nullptr;
     // The run leaves no pointer into the instance behind: the document may be deleted right after it,
@@ -2237,21 +2242,8 @@ void QoXMLVal_SchemaValidator_1_0::WalkSchemaDocument(QoXMLData* root, const QoS
     trackIDs = true;
     assessmentMode = mode;
     validationRoot = root;
-    scannedDocument = nullptr;
-    scannedStore = nullptr;
-    scannedElement = nullptr;
     // The contents assessed again may lie in several documents of the load.
-    if (QoXMLDataStore* store = mode == 3 ? nullptr : root->GetStore())
-    {
-        const QoXMLData* document = root;
-        while (document->GetParent() != nullptr)
-            document = document->GetParent();
-        if (store->IsScannerChecked(document))
-        {
-            scannedDocument = document;
-            scannedStore = store;
-        }
-    }
+    NoteScannedDocument(root, mode == 3 ? nullptr : root->GetStore());
     enclosingNamespace = nullptr;
     knownNamespaceNode = nullptr;
     walk();

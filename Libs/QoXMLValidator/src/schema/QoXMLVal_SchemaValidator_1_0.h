@@ -635,6 +635,8 @@ private:
     const QoXMLData* scannedDocument = nullptr;
     const QoXMLDataStore* scannedStore = nullptr;
     const QoXMLData* scannedElement = nullptr;
+    // Starts a walk from root with no scanned document, or with root's when store marks it scanned.
+    void NoteScannedDocument(const QoXMLData* root, const QoXMLDataStore* store);
     bool trackIDs = true;
     int assessmentMode = 0;
     int instanceDepth = 0;
