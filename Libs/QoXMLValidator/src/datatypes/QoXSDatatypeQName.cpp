@@ -30,7 +30,7 @@ QoXSDatatype_QName::QoXSDatatype_QName(const QoXSQNameParts& newParts, int versi
 bool QoXSDatatype_QName::IsValidText(const char16_t* text) const
 {
     // The verdict of SplitQName and CheckValue, read in place: the walk asks it of every QName value
-    // of a document, and the parts made as symbols cost more than the test.
+    // of a document, and the prefix and local name made as symbols cost more than the test.
     if (text == nullptr || text[0] == 0)
         return false;
     const QoXMLCharsAndTokens& chars = *QoXMLCharsAndTokens_1_0::GetInstance();

@@ -155,8 +155,9 @@ bool ParticleIsEmptiable(const QoSymbol& particle)
 
 namespace
 {
-// Raises for a value that is not a QName or names an undeclared prefix; the parts are resolved when
-// asked (the one who does not ask has resolved the same value in the same place already).
+// Raises for a value that is not a QName or names an undeclared prefix; its name and namespace are
+// resolved when asked (the one who does not ask has resolved the same value in the same place
+// already).
 template <bool resolve>
 [[gnu::always_inline]] inline QoXSQNameParts ReadQName(const QoXMLVal_SchemaComponentImpl* component,
                                                        QoXMLData* attribute)

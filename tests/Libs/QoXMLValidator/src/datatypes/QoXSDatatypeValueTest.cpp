@@ -140,7 +140,7 @@ TEST(QoXSDatatypeValueTest, QNamePartsAndChunks)
     EXPECT_TRUE(ConcatenateTextChunks(out, chunks.begin(), chunks.end()).EqualsText(u"p:local"));
 }
 
-// The text check answers as the parse does, without making the parts.
+// The text check answers as the parse does, without making the prefix and local name.
 TEST(QoXSDatatypeValueTest, QNameTextCheckAgreesWithParse)
 {
     const struct

@@ -397,7 +397,7 @@ TEST_F(IdentityConstraints, InstancesGiveTheirClauseAtTheirNode)
          k_Schema_cvc_identity_constraint, "3.simple_type", "w"},
         {"a key field on a nillable element", nillableKey, "<item><n>1</n></item>",
          k_Schema_cvc_identity_constraint, "4.2.3", "n"},
-        {"defaulted attributes take part", fieldOnDefault, "<item/><item/>", k_Schema_cvc_identity_constraint,
+        {"defaulted attributes count", fieldOnDefault, "<item/><item/>", k_Schema_cvc_identity_constraint,
          "4.1", "item"},
         {"defaulted and stated values meet", fieldOnDefault, "<item d='x'/><item/><item d='dflt'/>",
          k_Schema_cvc_identity_constraint, "4.1", "item"},
