@@ -539,7 +539,6 @@ void QoXMLVal_XPathStack::Clear()
     tables.clear();
     finished.clear();
     valueReaders.clear();
-    fieldPaths.clear();
     definitionTests.clear();
 }
 
@@ -590,9 +589,14 @@ const QoXMLVal_XPathStack::DefinitionTests& QoXMLVal_XPathStack::TestsOf(const Q
         tests.reset(new DefinitionTests{
             definition,
             QoXMLVal_XPathNameTest(QoXMLVal_XPathComponentImpl::PathOf(d->GetSelector(), true)),
+            {},
             {}});
         for (const QoSymbol& field : d->GetFields())
-            tests->fields.emplace_back(QoXMLVal_XPathComponentImpl::PathOf(field, false));
+        {
+            const QoXMLVal_XPathExpression& path = QoXMLVal_XPathComponentImpl::PathOf(field, false);
+            tests->fields.emplace_back(path);
+            tests->paths.push_back(&path);
+        }
     }
     return *tests;
 }
@@ -614,20 +618,13 @@ void QoXMLVal_XPathStack::MatchSelectors(QoXMLData* element)
 
 void QoXMLVal_XPathStack::StartSelection(const QoSymbol& definition, QoXMLData* scope, QoXMLData* selected)
 {
-    const QoXMLVal_IdentityConstraintDefinitionImpl* d = AsIdentityConstraint(definition);
-    auto [known, added] = fieldPaths.try_emplace(definition.GetPointer());
-    FieldPaths& paths = known->second;
-    if (added)
-    {
-        paths.definition = definition;
-        for (const QoSymbol& field : d->GetFields())
-            paths.paths.push_back(&QoXMLVal_XPathComponentImpl::PathOf(field, false));
-    }
-    auto* key = new QoXMLVal_KeySequenceImpl(paths.paths.size());
+    // The paths are found once per definition, for all its selections.
+    const DefinitionTests& tests = TestsOf(definition);
+    auto* key = new QoXMLVal_KeySequenceImpl(tests.paths.size());
     key->selected = selected;
     QoSymbol handle;
     handle._SetImpl(key);
-    selections.push_back({selected, scope, definition, handle, &paths.paths, &TestsOf(definition)});
+    selections.push_back({selected, scope, definition, handle, &tests.paths, &tests});
 }
 
 void QoXMLVal_XPathStack::OfferNode(QoXMLData* node, const QoSymbol& type, const QoSymbol& declaration,

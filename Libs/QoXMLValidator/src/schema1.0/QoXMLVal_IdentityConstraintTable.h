@@ -230,6 +230,8 @@ private:
         QoSymbol definition;
         QoXMLVal_XPathNameTest selector;
         std::vector<QoXMLVal_XPathNameTest> fields;
+        // The field paths, one per field of the key sequence.
+        std::vector<const QoXMLVal_XPathExpression*> paths;
     };
     struct Scope
     {
@@ -267,14 +269,6 @@ private:
     std::unordered_map<const QoXMLData*, QoSymbol> tables;
     std::unordered_map<const QoXMLData*, QoSymbol> finished;
     std::unordered_map<int, std::unique_ptr<QoXSDatatype>> valueReaders;
-    // The field paths of each definition met in the walk, found once for all its selections; the
-    // definition is held, so that its address names no other while the walk lasts.
-    struct FieldPaths
-    {
-        QoSymbol definition;
-        std::vector<const QoXMLVal_XPathExpression*> paths;
-    };
-    std::unordered_map<const QoSymbolImpl*, FieldPaths> fieldPaths;
     // The (selection, field) pairs a node matched, kept for the next node's call.
     std::vector<std::pair<size_t, size_t>> matchScratch;
     std::unordered_map<const QoSymbolImpl*, std::unique_ptr<DefinitionTests>> definitionTests;
