@@ -5,6 +5,7 @@
 
 #include "Libs/QoXMLValidator/src/xml1.0/QoXMLVal_XMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValEntityPool.h"
+#include "Libs/QoXMLValidator/src/facade/QoXMLValSchemaHints.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValStartup.h"
 
 inline void RestartValidatorWithXMLValidator()
@@ -12,6 +13,14 @@ inline void RestartValidatorWithXMLValidator()
     QoXMLValStartup::Shutdown();
     QoXMLValStartup::Start();
     QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLValidator);
+}
+
+// The same with the XML Schema validator as the factory, for tests of schema documents and hints.
+inline void RestartValidatorWithXMLSchemaValidator()
+{
+    QoXMLValStartup::Shutdown();
+    QoXMLValStartup::Start();
+    QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
 }
 
 // Back to the start-up objects of a plain start.

@@ -16,6 +16,7 @@
 #include "Libs/xmldata/src/QoXMLDataStore.h"
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ValidatorStartup.h"
 
 // Schema documents are valid instances of the schema for schemas before their components are built,
 // whichever way they load: as schema documents of the facade, through an instance's hints, or
@@ -38,17 +39,8 @@ std::string Text(const char16_t* s)
 class SchemaDocumentCheck : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
-    }
-    void TearDown() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-    }
+    void SetUp() override { RestartValidatorWithXMLSchemaValidator(); }
+    void TearDown() override { RestartValidator(); }
 
     void Write(const std::string& name, const std::string& text)
     {

@@ -21,6 +21,7 @@
 #include "io/store/QoXMLFileStorage.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_HostileSchemaBodies.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ValidatorStartup.h"
 
 // Instances that name their schemas through xsi hints, validated through the facade as a user's
 // documents are: the hints are read, their schemas loaded and the instance validated against them.
@@ -45,17 +46,8 @@ protected:
         Write("plain.xml", "<schema xmlns='urn:t'/>");
         Write("broken.xsd", "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>");
     }
-    void SetUp() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
-    }
-    void TearDown() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-    }
+    void SetUp() override { RestartValidatorWithXMLSchemaValidator(); }
+    void TearDown() override { RestartValidator(); }
 
     void Write(const std::string& name, const std::string& text)
     {

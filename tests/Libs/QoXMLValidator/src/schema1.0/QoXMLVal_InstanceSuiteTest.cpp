@@ -44,6 +44,7 @@
 #include "tests/support/MissingPrerequisite.h"
 #include "tests/support/KeptPythonPeer.h"
 #include "tests/support/PythonPeer.h"
+#include "tests/support/ValidatorStartup.h"
 
 // The instance tests of the W3C XML Schema 1.0 sets, each validated as a user's document through the
 // facade with its xsi hints (the hints read, their schemas loaded); an instance without hints as a copy
@@ -370,17 +371,8 @@ std::string WithHints(const std::string& text, const std::vector<std::string>& s
 class InstanceSuite : public ::testing::Test, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    void SetUp() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
-    }
-    void TearDown() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-    }
+    void SetUp() override { RestartValidatorWithXMLSchemaValidator(); }
+    void TearDown() override { RestartValidator(); }
 
     // The project's verdict on an instance that names its schemas: read as a user's document by a
     // facade of its own over the set's file store (one for the run, as the program has) and validated

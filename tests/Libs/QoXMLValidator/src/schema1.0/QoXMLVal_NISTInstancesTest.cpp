@@ -22,6 +22,7 @@
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SchemaPeers.h"
 #include "tests/Libs/QoXMLValidator/src/schema1.0/QoXMLVal_SimpleTypeTestSupport.h"
 #include "tests/support/MissingPrerequisite.h"
+#include "tests/support/ValidatorStartup.h"
 
 // The NIST datatype instances as a user's documents: each read by a facade of its own and validated
 // with its xsi:schemaLocation hint, which loads the schema beside it, and its verdict held against the
@@ -53,17 +54,8 @@ fs::path SchemaOf(const fs::path& instance)
 class NISTInstances : public ::testing::Test, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    void SetUp() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-        QoXMLVal_EntityPool::Instance()->SetValidatorFactory(MakeXMLSchemaValidator);
-    }
-    void TearDown() override
-    {
-        QoXMLValStartup::Shutdown();
-        QoXMLValStartup::Start();
-    }
+    void SetUp() override { RestartValidatorWithXMLSchemaValidator(); }
+    void TearDown() override { RestartValidator(); }
 
     // The verdict of a fresh facade over the folder's file store: 1 valid, 0 its value refused
     // (cvc-type 3.1.3), -1 anything else (not loaded, another error, or valid without the hinted schema
