@@ -591,13 +591,15 @@ void QoXMLVal_SchemaImpl::CheckDuplicateDefinitions()
     alignas(std::max_align_t) unsigned char room[16384];
     std::pmr::monotonic_buffer_resource entries(room, sizeof room);
     std::pmr::unordered_map<NameKey, QoSymbol, NameKeyHash> seen(&entries);
+    // Identity-constraint definitions (kind 0 here) share one symbol space across the schema's
+    // documents too; each document has tested its own for duplicates already.
     for (int kind : {SymbolSpaceAttributes, SymbolSpaceAttributeGroups, SymbolSpaceElements,
-                     SymbolSpaceModelGroups, SymbolSpaceTypes})
+                     SymbolSpaceModelGroups, SymbolSpaceTypes, SchemaSymbolSpace(0)})
     {
         seen.clear();
         for (QoXMLVal_SchemaImpl* d : documents)
         {
-            const QoSymbol& table = d->spaces[kind - 1];
+            const QoSymbol& table = kind == 0 ? d->identityConstraints : d->spaces[kind - 1];
             if (!table.GetPointer() || !table.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
                 continue;
             for (const QoSymbol& member : *static_cast<const QoSymbolSetImpl*>(table.GetPointer()))

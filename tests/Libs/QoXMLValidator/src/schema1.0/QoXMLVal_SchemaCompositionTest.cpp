@@ -95,6 +95,13 @@ std::vector<CompositionCase> Cases()
     const std::string t = "targetNamespace='urn:t' xmlns:t='urn:t'";
     const std::string typeT =
         "<xs:complexType name='T'><xs:sequence><xs:element name='a'/></xs:sequence></xs:complexType>";
+    // A global element with a key of that name over its children.
+    const auto keyed = [](const std::string& element, const std::string& key)
+    {
+        return "<xs:element name='" + element + "'><xs:complexType><xs:sequence><xs:element name='k' "
+               "maxOccurs='unbounded'/></xs:sequence></xs:complexType><xs:key name='" + key +
+               "'><xs:selector xpath='k'/><xs:field xpath='.'/></xs:key></xs:element>";
+    };
     return {
         {"IncludeOfTheSameNamespace",
          {{"main.xsd", Schema(t, "<xs:include schemaLocation='inc.xsd'/><xs:element name='e' type='t:T'/>")},
@@ -229,6 +236,27 @@ std::vector<CompositionCase> Cases()
           {"cham.xsd", Schema("", "<xs:element name='ce'/>")}},
          k_Schema_sch_props_correct,
          "2"},
+        {"OneIdentityConstraintNameInTwoIncludedDocuments",
+         {{"main.xsd", Schema(t, "<xs:include schemaLocation='a.xsd'/>" + keyed("e", "K"))},
+          {"a.xsd", Schema(t, keyed("f", "K"))}},
+         k_Schema_sch_props_correct,
+         "2"},
+        {"OneIdentityConstraintNameInTwoImportedNamespaces",
+         {{"main.xsd", Schema(t, "<xs:import namespace='urn:a' schemaLocation='a.xsd'/>" + keyed("e", "K"))},
+          {"a.xsd", Schema("targetNamespace='urn:a'", keyed("f", "K"))}},
+         0,
+         ""},
+        {"IdentityConstraintOfARedefinedDocument",
+         {{"main.xsd", Schema(t, "<xs:redefine schemaLocation='r.xsd'/>" + keyed("e", "K1"))},
+          {"r.xsd", Schema(t, keyed("f", "K2"))}},
+         0,
+         ""},
+        {"IdentityConstraintOfAChameleonDocumentIncludedTwice",
+         {{"main.xsd", Schema(t, "<xs:include schemaLocation='cham.xsd'/><xs:include schemaLocation='b.xsd'/>")},
+          {"b.xsd", Schema(t, "<xs:include schemaLocation='cham.xsd'/>")},
+          {"cham.xsd", Schema("", keyed("f", "K"))}},
+         0,
+         ""},
         {"ImportsRedefinesAndIncludesInAnyOrder",
          {{"main.xsd", Schema(t, "<xs:include schemaLocation='inc.xsd'/><xs:redefine schemaLocation='r.xsd'/>"
                                  "<xs:import namespace='urn:o' schemaLocation='o.xsd'/>")},

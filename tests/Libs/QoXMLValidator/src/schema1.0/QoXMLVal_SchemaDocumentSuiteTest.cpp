@@ -17,10 +17,6 @@ using QoSchemaSuite::KnownDifference;
 // identity constraint without a name, selector or field) agrees with the sets. The causes:
 // "composition" - include, import, redefine: a document that does not load or does not match its
 //   import, or a name from another document that is not found;
-// "identity-constraint names across documents" - two documents of one composition (an include)
-//   each define an identity constraint of the same name; the schema for schemas sees each document
-//   alone and finds nothing, and the project does not compare the names across documents (xmllint
-//   does, and refuses the schema as the set expects);
 // "path white space" - a selector or field path with white space between its steps or around
 //   "|" or "::" ("child:: a", ". | .//b"): the set takes the XPath subset's grammar, which allows it,
 //   the pattern that XMLSchema.xsd gives the xpath attribute does not (xmllint validating the
