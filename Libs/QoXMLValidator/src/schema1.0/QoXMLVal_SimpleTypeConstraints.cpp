@@ -440,7 +440,9 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidatePatterns(const QoSymbol& value, 
 bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateFacetsOfValue(const QoSymbol& v)
 {
     QoXMLVal_SimpleTypeDefinitionImpl* t = this;
-    for (size_t steps = 0; t && !t->IsAnySimpleType() && steps < constraintChainLimit; ++steps, t = t->GetBaseType())
+    const QoXMLVal_SimpleTypeDefinitionImpl* end = GetValueFacts().facetsEnd;
+    for (size_t steps = 0; t && t != end && !t->IsAnySimpleType() && steps < constraintChainLimit;
+         ++steps, t = t->GetBaseType())
     {
         if (!t->enumerations.empty())
         {

@@ -1064,8 +1064,11 @@ QoXMLVal_SimpleTypeDefinitionImpl::ValueFacts QoXMLVal_SimpleTypeDefinitionImpl:
         facts.primitiveCollapses = true;
     if (QoXMLVal_FacetImpl* ws = GetFacet(u"whiteSpace", false); ws && !SameText(ws->value.c_str(), u"preserve"))
         facts.whiteSpace = SameText(ws->value.c_str(), u"collapse") ? 2 : 1;
+    if (GetVariety() == VarietyAtomic)
+        facts.facetsEnd = GetBuiltinBaseType();
     const QoXMLVal_SimpleTypeDefinitionImpl* at = this;
-    for (size_t steps = 0; at && !at->IsAnySimpleType() && !facts.testsFacets; ++steps, at = at->GetBaseType())
+    for (size_t steps = 0; at && at != facts.facetsEnd && !at->IsAnySimpleType() && !facts.testsFacets;
+         ++steps, at = at->GetBaseType())
     {
         facts.testsFacets = steps >= chainLimit || !at->enumerations.empty();
         for (const QoSymbol& f : at->singleFacets)

@@ -391,6 +391,9 @@ private:
         bool primitiveCollapses = false;
         // Some type up the chain has enumerations or a facet other than whiteSpace that tests values.
         bool testsFacets = false;
+        // Where an atomic type's walk over the facets ends: its nearest built-in base, whose datatype
+        // checked the value first and holds the facets of that type and of its bases.
+        const QoXMLVal_SimpleTypeDefinitionImpl* facetsEnd = nullptr;
     };
     ValueFacts GetValueFacts() const;
     bool IsChainSettled() const;
