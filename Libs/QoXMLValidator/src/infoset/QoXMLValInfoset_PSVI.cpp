@@ -112,14 +112,15 @@ void QoXMLValInfoset_PSVIImpl::SetDocuments(QoReferenceCounted* declarationDocum
 {
     if (!HasRare())
     {
+        const uintptr_t origin = documents & OriginDefaultedBit;
         if (typeDocument == declarationDocument)
         {
-            documents = reinterpret_cast<uintptr_t>(declarationDocument);
+            documents = reinterpret_cast<uintptr_t>(declarationDocument) | origin;
             return;
         }
         if (typeDocument == nullptr)
         {
-            documents = reinterpret_cast<uintptr_t>(declarationDocument) | TypeDocumentNone;
+            documents = reinterpret_cast<uintptr_t>(declarationDocument) | TypeDocumentNone | origin;
             return;
         }
     }
@@ -150,6 +151,7 @@ QoXMLValInfoset_PSVIImpl::Rare& QoXMLValInfoset_PSVIImpl::MakeRare()
     Rare* made = NewRare();
     made->declarationDocument = DeclarationDocument();
     made->typeDocument = TypeDocument();
+    made->origin = (documents & OriginDefaultedBit) != 0 ? OriginDefaulted : OriginSpecified;
     static_assert(alignof(Rare) > 7, "the rarely used record's address leaves the three low bits of the word free");
     documents = reinterpret_cast<uintptr_t>(made) | RareHeld;
     return *made;
@@ -161,8 +163,8 @@ inline void QoXMLValInfoset_PSVIImpl::AddSchemaReferences(QoXMLDataStore* store,
 {
     if (store == nullptr)
         return;
-    if ((documents & WordBits) == 0)
-        store->RetainObject(reinterpret_cast<QoReferenceCounted*>(documents), 2 * perDocument);
+    if ((documents & (TypeDocumentNone | RareHeld)) == 0)
+        store->RetainObject(reinterpret_cast<QoReferenceCounted*>(documents & ~WordBits), 2 * perDocument);
     else
         AddSeparateSchemaReferences(store, perDocument);
 }

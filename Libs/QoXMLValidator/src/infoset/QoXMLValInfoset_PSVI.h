@@ -109,9 +109,12 @@ private:
     // The schema documents of declaration (slot 0), typeDefinition (1) and the member type (2), taken
     // when each was set: the references go back to them even after the components' schema has gone.
     // The word holds the declaration's; its low bits tell where the type definition's is: the same
-    // document (nearly every record) or none (a built-in type). A record with a rarely used record
-    // holds that record's address in the word instead, marked RareHeld, and both documents there.
+    // document (nearly every record) or none (a built-in type), and whether the origin is
+    // OriginDefaulted (a defaulted attribute) rather than OriginSpecified. A record with a rarely used
+    // record holds that record's address in the word instead, marked RareHeld, and both documents and
+    // the origin there.
     static constexpr uintptr_t TypeDocumentNone = 1;
+    static constexpr uintptr_t OriginDefaultedBit = 2;
     static constexpr uintptr_t RareHeld = 4;
     static constexpr uintptr_t WordBits = 7;
     uintptr_t documents = 0;
@@ -142,12 +145,19 @@ private:
 protected:
     int32_t GetOrigin() const
     {
-        const Rare* held = FindRare();
-        return held != nullptr ? held->origin : OriginSpecified;
+        if (const Rare* held = FindRare())
+            return held->origin;
+        return (documents & OriginDefaultedBit) != 0 ? OriginDefaulted : OriginSpecified;
     }
     void SetOrigin(int32_t newValue)
     {
-        if (HasRare() || newValue != OriginSpecified)
+        if (HasRare())
+            GetRare().origin = newValue;
+        else if (newValue == OriginSpecified)
+            documents &= ~OriginDefaultedBit;
+        else if (newValue == OriginDefaulted)
+            documents |= OriginDefaultedBit;
+        else
             GetRare().origin = newValue;
     }
 };

@@ -385,8 +385,9 @@ TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre
     const QoSymbol none;
     struct Step
     {
-        // declaration 0, type definition 1, member type definition 2; 3 sets what only the rarely
-        // used record holds (an element's nil flag, an attribute's defaulted origin)
+        // declaration 0, type definition 1, member type definition 2; 3 sets a flag beside them: an
+        // element's nil flag (in the rarely used record), an attribute's defaulted origin (kept with
+        // the documents until a rarely used record is made, then in it)
         int slot;
         const QoSymbol* document;
     };
@@ -413,6 +414,8 @@ TEST(PostValidationRecords, EachComponentKeepsItsOwnDocumentWhateverTheOthersAre
         {"defaulted after a built-in type", false, {{0, &first}, {1, &none}, {3, nullptr}}},
         {"nil first, then a built-in type replaced", true, {{3, nullptr}, {0, &second}, {1, &none}, {1, &second}}},
         {"defaulted between two documents", false, {{0, &first}, {3, nullptr}, {1, &second}, {0, &second}}},
+        {"defaulted, then a member type", false, {{0, &first}, {1, &none}, {3, nullptr}, {2, &second}}},
+        {"defaulted, then a type of another document", false, {{0, &first}, {1, &first}, {3, nullptr}, {1, &second}}},
     };
     const int declarationIds[2] = {QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
                                    QoXMLValInfoset_ElementPSVIImpl::PropertyDeclaration};
