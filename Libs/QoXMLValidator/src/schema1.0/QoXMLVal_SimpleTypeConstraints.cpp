@@ -437,10 +437,10 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidatePatterns(const QoSymbol& value, 
     return true;
 }
 
-bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateFacetsOfValue(const QoSymbol& v)
+bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateFacetsOfValue(const QoSymbol& v,
+                                                               const QoXMLVal_SimpleTypeDefinitionImpl* end)
 {
     QoXMLVal_SimpleTypeDefinitionImpl* t = this;
-    const QoXMLVal_SimpleTypeDefinitionImpl* end = GetValueFacts().facetsEnd;
     for (size_t steps = 0; t && t != end && !t->IsAnySimpleType() && steps < constraintChainLimit;
          ++steps, t = t->GetBaseType())
     {
@@ -610,7 +610,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateValue(const QoSymbol& value, boo
         break;
     }
     // Where only whiteSpace facets stand on the chain, every step would pass.
-    if (facts.testsFacets && !ValidateFacetsOfValue(v))
+    if (facts.testsFacets && !ValidateFacetsOfValue(v, facts.facetsEnd))
         return false;
     if (normalize && actual && GetVariety() != VarietyUnion)
         *actual = v;

@@ -309,7 +309,9 @@ public:
     bool ValidateValue(const QoSymbol& value, bool normalize, QoSymbol* actual);
     bool ValidateSimpleValue(const QoSymbol& value, bool normalize, QoSymbol* actual);
     bool ValidatePatterns(const QoSymbol& value, bool normalize);
-    bool ValidateFacetsOfValue(const QoSymbol& value);
+    // The facets of the chain from this type up to end (excluded), whose datatype has checked the
+    // value already (ValueFacts::facetsEnd).
+    bool ValidateFacetsOfValue(const QoSymbol& value, const QoXMLVal_SimpleTypeDefinitionImpl* end);
 
     static bool IsPrimitiveTypeName(const char16_t* text);
     static bool IsBuiltinTypeName(const char16_t* text);
