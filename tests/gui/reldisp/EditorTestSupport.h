@@ -7,6 +7,7 @@
 #include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
 #include "tests/support/GuiTestSupport.h"
 
+#include <gtk/gtk.h>
 #include <wx/uiaction.h>
 
 #include <string>
@@ -22,9 +23,32 @@ inline std::string TakeJoinedLog(std::vector<std::string>& log)
     return s;
 }
 
-// Moves the pointer to a client point of the window and waits until the X server has it there.
+// Whether the toolkit has placed the window, its ancestors and its descendants where the program put
+// them: a window moved or resized keeps its old place on the screen, and takes clicks there, until the
+// toolkit's next layout pass.
+inline bool QoLaidOut(const wxWindow* window)
+{
+    const auto placed = [](const wxWindow* w)
+    {
+        GtkAllocation at;
+        gtk_widget_get_allocation(w->GetHandle(), &at);
+        return wxRect(at.x, at.y, at.width, at.height) == w->GetRect();
+    };
+    for (const wxWindow* w = window; w != nullptr && !w->IsTopLevel(); w = w->GetParent())
+        if (!placed(w))
+            return false;
+    for (const wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel() && child->IsShown() && !QoLaidOut(child))
+            return false;
+    return true;
+}
+
+// Moves the pointer to a client point of the window, once the toolkit has laid the window out, and
+// waits until the X server has the pointer there.
 inline void MovePointerTo(wxUIActionSimulator& input, CWnd& window, POINT client)
 {
+    if (const wxWindow* native = window.QoGetWxWindow(); native != nullptr)
+        QoPumpUntil([&] { return QoLaidOut(native); });
     POINT p = client;
     window.ClientToScreen(&p);
     input.MouseMove(p.x, p.y);

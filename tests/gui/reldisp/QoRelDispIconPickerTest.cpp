@@ -172,7 +172,8 @@ TEST_F(IconPicker, AClickOpensThePickerOnTheCellsIconAndAClickOnAnEntryCommitsIt
     const int row = list->GetRowHeight();
     ASSERT_GT(row, 0);
     ClickAt(*list, POINT{20, row * 2 + row / 2});
-    ASSERT_TRUE(QoPumpUntil([&] { return List() == nullptr; }));
+    ASSERT_TRUE(QoPumpUntil([&] { return List() == nullptr; }))
+        << "list " << List() << " focus " << CWnd::GetFocus() << " log " << w.view.TakeLog();
     QoPumpFor(20);
     EXPECT_EQ(w.view.TakeLog(), "set 3 blue, end commit");
 }
