@@ -688,7 +688,12 @@ struct MatchedComponent
 class InstanceWalk
 {
 public:
-    InstanceWalk(QoXMLVal_SchemaValidator_1_0& validator) : v(validator) {}
+    // A schema document checked against the schema for schemas gets no records: what is built from it
+    // reads its tree, and its IDs and identity constraints are checked all the same.
+    InstanceWalk(QoXMLVal_SchemaValidator_1_0& validator)
+        : v(validator), keepRecords(!validator.IsInSchemaDocument())
+    {
+    }
 
     // declaration is d's symbol, held by the caller.
     void ValidateWithDeclaration(const QoSymbol& declaration, QoXMLVal_ElementDeclarationImpl* d,
@@ -740,6 +745,7 @@ private:
                                     bool nilled, ElementOutcome& out);
 
     QoXMLVal_SchemaValidator_1_0& v;
+    const bool keepRecords;
 };
 
 void InstanceWalk::Assess(QoXMLData* child, const QoSymbol& declaration, bool withRecords,
@@ -960,7 +966,8 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             QoXMLVal_SimpleTypeDefinitionImpl* const type = declaration->GetType();
             if (withRecords)
             {
-                WriteAttributeRecord(attribute, declaration, type, text);
+                if (keepRecords)
+                    WriteAttributeRecord(attribute, declaration, type, text);
                 TrackIdValues(declaration, type, text, attribute);
             }
             NoteAttributeValue(out, attribute, type, false);
@@ -1018,7 +1025,8 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         QoXMLVal_SimpleTypeDefinitionImpl* const type = found->GetType();
         if (withRecords)
         {
-            WriteAttributeRecord(attribute, found, type, text);
+            if (keepRecords)
+                WriteAttributeRecord(attribute, found, type, text);
             TrackIdValues(global.GetPointer(), type, text, attribute);
         }
         NoteAttributeValue(out, attribute, type, false);
@@ -1041,27 +1049,29 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         QoXMLVal_AttributeUseImpl* use = uses[i].use;
         QoXMLVal_AttributeDeclarationImpl* d = uses[i].declaration;
         const QoSymbol constraint = use->valueConstraint.GetPointer() ? use->valueConstraint : d->valueConstraint;
-        // The supplied attribute lives in the element's record only: the tree, and so what a save
-        // writes, stays as the user wrote it.
-        QoSymbol record;
-        const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromElementNode(e);
-        SetAttributePSVIInt(record, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
-                            QoXMLValInfoset_PSVIImpl::OriginDefaulted);
-        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
-                                 use->attributeDeclaration, item);
-        SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition,
-                                 d->typeDefinition, item);
         const QoSymbol value = ValueConstraintValue(constraint);
-        if (QoXMLVal_SimpleTypeDefinitionImpl* type = d->GetType())
-            SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
-                                     NormalizedDefaultValue(constraint, type, value), item);
-        ElementOutcome::Extra& extra = out.MakeExtra();
-        extra.defaultedAttributes.push_back(record);
+        if (keepRecords)
+        {
+            // The supplied attribute lives in the element's record only: the tree, and so what a save
+            // writes, stays as the user wrote it.
+            QoSymbol record;
+            const QoInfoset_InformationItem item = QoInfoset_InformationItem::FromElementNode(e);
+            SetAttributePSVIInt(record, QoXMLValInfoset_AttributePSVIImpl::PropertyOrigin,
+                                QoXMLValInfoset_PSVIImpl::OriginDefaulted);
+            SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyDeclaration,
+                                     use->attributeDeclaration, item);
+            SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyTypeDefinition,
+                                     d->typeDefinition, item);
+            if (QoXMLVal_SimpleTypeDefinitionImpl* type = d->GetType())
+                SetAttributePSVIProperty(record, QoXMLValInfoset_AttributePSVIImpl::PropertyValue,
+                                         NormalizedDefaultValue(constraint, type, value), item);
+            out.MakeExtra().defaultedAttributes.push_back(record);
+        }
         if (const QoXMLVal_XPathStack& stack = v.GetIdentityStack();
             !stack.IsEmpty() &&
             stack.MayTakeAttribute(std::u16string_view(d->name.c_str() ? d->name.c_str() : u"")))
-            extra.attributeValues.push_back({nullptr, d->typeDefinition, QoSymbol(), d->name.c_str(),
-                                             d->GetTargetNamespace().c_str(), value});
+            out.MakeExtra().attributeValues.push_back({nullptr, d->typeDefinition, QoSymbol(), d->name.c_str(),
+                                                       d->GetTargetNamespace().c_str(), value});
         if (withRecords)
             TrackIdValues(use->attributeDeclaration, d->GetType(), value, e);
     }
@@ -1750,7 +1760,8 @@ void InstanceWalk::ValidateWithDeclaration(const QoSymbol& declaration, QoXMLVal
     if (v.IsTrackingIDs() && !nilled)
         if (QoXMLVal_SimpleTypeDefinitionImpl* simple = out.valueType)
             TrackIdValues(declaration, simple, out.normalized, e);
-    WriteElementRecord(e, declaration, actual, nilled, out);
+    if (keepRecords)
+        WriteElementRecord(e, declaration, actual, nilled, out);
 }
 
 void InstanceWalk::ValidateAgainstType(QoXMLData* e, const QoSymbol& type, bool withRecords)

@@ -9,6 +9,7 @@
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidator.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
+#include "Libs/QoXMLValidator/src/infoset/QoXMLValInfoset_PSVI.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLVal_SchemaValidator_1_0.h"
 #include "Libs/QoXMLValidator/src/schema/QoXMLValidatorSymbolSpace.h"
 #include "Libs/xmldata/src/QoIODefaultEventHandler.h"
@@ -146,6 +147,66 @@ TEST_F(SchemaDocumentCheck, DocumentsThatBreakTheSchemaForSchemasAreRefused)
         EXPECT_EQ(out.node, c.node) << c.rule;
         EXPECT_EQ(out.document, c.document) << c.rule;
     }
+}
+
+// The check reads the document and writes nothing on it: no element or attribute of a schema document
+// carries a record once it has loaded, whichever way it loaded, not even for the attributes that the
+// schema for schemas supplies by default (its IDs are still checked, above).
+TEST_F(SchemaDocumentCheck, TheCheckLeavesNoRecordsOnTheDocument)
+{
+    WriteSchema("s.xsd", "<xs:element name='r' id='e'><xs:complexType><xs:sequence>"
+                         "<xs:element name='b' minOccurs='0' type='xs:int'/></xs:sequence>"
+                         "<xs:attribute name='c' type='xs:int'/></xs:complexType></xs:element>");
+    Write("i.xml", "<r " + std::string(xsi) + " xsi:noNamespaceSchemaLocation='s.xsd'><b>1</b></r>");
+    const auto countRecords = [](QoXMLData* document, size_t& nodes)
+    {
+        size_t records = 0;
+        std::vector<QoXMLData*> work{document->GetFirstChildElement()};
+        while (!work.empty())
+        {
+            QoXMLData* e = work.back();
+            work.pop_back();
+            ++nodes;
+            QoSymbol record;
+            records += GetElementPSVI(record, QoInfoset_InformationItem::FromElementNode(e)).GetPointer() != nullptr;
+            for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
+                if (pos->node && pos->node->IsElement())
+                    work.push_back(pos->node);
+                else if (pos->node && pos->node->IsAttribute())
+                {
+                    ++nodes;
+                    QoSymbol attribute;
+                    records += GetAttributePSVI(attribute, QoInfoset_InformationItem::FromAttributeNode(pos->node))
+                                   .GetPointer() != nullptr;
+                }
+        }
+        return records;
+    };
+    {
+        QoXMLValidator facade(&storage, 52);
+        QoXMLData* document = Load(facade, "s.xsd");
+        ASSERT_NE(document, nullptr);
+        facade.ValidateAsSchemaDocument(document, 0);
+        ASSERT_EQ(OutcomeOf(facade).kind, 0);
+        size_t nodes = 0;
+        EXPECT_EQ(countRecords(document, nodes), 0u);
+        EXPECT_GT(nodes, 10u);
+    }
+    // Loaded through an instance's hint, the schema document stays bare while the instance gets its
+    // records.
+    QoXMLFileStorage own(nullptr, nullptr, nullptr, &QoIODefaultEventHandler::Instance());
+    QoXMLValidator facade(&own, 52);
+    QoXMLData* instance = Load(facade, "i.xml");
+    ASSERT_NE(instance, nullptr);
+    facade.Validate(instance, false, true, false);
+    ASSERT_EQ(OutcomeOf(facade).kind, 0);
+    size_t instanceNodes = 0;
+    EXPECT_GE(countRecords(instance, instanceNodes), 2u);
+    QoXMLData* hinted = Load(facade, "s.xsd");
+    ASSERT_NE(hinted, nullptr);
+    size_t nodes = 0;
+    EXPECT_EQ(countRecords(hinted, nodes), 0u);
+    EXPECT_GT(nodes, 10u);
 }
 
 // An instance that names an invalid schema document by a hint ends with the document's error; with a
