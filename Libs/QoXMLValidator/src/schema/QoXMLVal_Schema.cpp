@@ -270,6 +270,11 @@ void QoXMLVal_SchemaImpl::AddDocument(const QoSymbol& document, bool replace)
             const QoSymbolSetImpl* newSpace = AsSet(added->GetSpace(kind));
             if (!newSpace)
                 continue;
+            // Against an empty space the members of one set meet only each other, and a set holds
+            // none twice: nothing is to be found. Types are looked up by name and namespace instead,
+            // which may meet a simple and a complex type of one name.
+            if (kind != SymbolSpaceTypes && (!grammarSpace.GetPointer() || grammarSpace.GetCount() == 0))
+                continue;
             // The members of a set come in no fixed order; the report names the same pair whatever it is.
             for (const QoSymbol& member : *newSpace)
             {

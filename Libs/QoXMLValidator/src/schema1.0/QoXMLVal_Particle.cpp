@@ -947,7 +947,11 @@ template <class Visit> void ForEachSubstitute(QoXMLVal_ElementDeclarationImpl* d
             visit(HoldSymbol(d));
         return;
     }
-    const QoSymbol group = d->GetSubstitutionGroup(true);
+    // The head first, then its members: the members' set is kept by the schema, while one with the
+    // head as well would be a copy of it made for this walk.
+    if (!d->IsAbstract())
+        visit(HoldSymbol(d));
+    const QoSymbol group = d->GetSubstitutionGroup(false);
     if (group.GetPointer() && group.IsKindOf(QoSymbolSetImpl::GetClassRecord()))
         for (const QoSymbol& m : *static_cast<const QoSymbolSetImpl*>(group.GetPointer()))
             visit(m);
