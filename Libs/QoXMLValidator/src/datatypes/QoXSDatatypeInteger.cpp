@@ -149,6 +149,28 @@ uint64_t ParseInteger64(const char16_t* text, size_t& end, int base, bool isUnsi
 
 template <typename T> bool QoXSDatatypeMachineInteger<T>::IsValidText(const char16_t* text) const
 {
+    // Up to 18 ASCII digits, after a minus where the type is signed, are judged by their value
+    // against the type's range, without a value of the type made to read them; any other text is the
+    // reader's to judge.
+    if (text != nullptr)
+    {
+        const bool negative = std::is_signed_v<T> && text[0] == u'-';
+        const char16_t* digits = text + (negative ? 1 : 0);
+        size_t count = 0;
+        uint64_t magnitude = 0;
+        for (; count < 19 && digits[count] >= u'0' && digits[count] <= u'9'; ++count)
+            magnitude = magnitude * 10 + uint64_t(digits[count] - u'0');
+        if (count > 0 && count <= 18 && digits[count] == 0)
+        {
+            if constexpr (std::is_signed_v<T>)
+            {
+                const int64_t v = negative ? -int64_t(magnitude) : int64_t(magnitude);
+                return v >= int64_t(MinValue()) && v <= int64_t(MaxValue());
+            }
+            else
+                return magnitude >= uint64_t(MinValue()) && magnitude <= uint64_t(MaxValue());
+        }
+    }
     return TakesText(NewOfSameType(), text);
 }
 
