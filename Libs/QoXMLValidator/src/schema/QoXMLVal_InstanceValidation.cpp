@@ -1048,7 +1048,8 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
             continue;
         QoXMLVal_AttributeUseImpl* use = uses[i].use;
         QoXMLVal_AttributeDeclarationImpl* d = uses[i].declaration;
-        const QoSymbol constraint = use->valueConstraint.GetPointer() ? use->valueConstraint : d->valueConstraint;
+        const QoSymbol constraint =
+            use->valueConstraint.GetPointer() ? use->valueConstraint : d->valueConstraint;
         const QoSymbol value = ValueConstraintValue(constraint);
         if (keepRecords)
         {
@@ -1070,8 +1071,9 @@ void InstanceWalk::ValidateAttributes(QoXMLVal_ComplexTypeDefinitionImpl* ct, Qo
         if (const QoXMLVal_XPathStack& stack = v.GetIdentityStack();
             !stack.IsEmpty() &&
             stack.MayTakeAttribute(std::u16string_view(d->name.c_str() ? d->name.c_str() : u"")))
-            out.MakeExtra().attributeValues.push_back({nullptr, d->typeDefinition, QoSymbol(), d->name.c_str(),
-                                                       d->GetTargetNamespace().c_str(), value});
+            out.MakeExtra().attributeValues.push_back({nullptr, d->typeDefinition, QoSymbol(),
+                                                       d->name.c_str(), d->GetTargetNamespace().c_str(),
+                                                       value});
         if (withRecords)
             TrackIdValues(use->attributeDeclaration, d->GetType(), value, e);
     }

@@ -525,7 +525,8 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateValue(const QoSymbol& value, boo
         // a run of the datatype (schema documents name every component so).
         const char16_t* chars = v.c_str();
         const bool plainName =
-            (facts.builtinCode == QoXSNCName || facts.builtinCode == QoXSID || facts.builtinCode == QoXSIDREF) &&
+            (facts.builtinCode == QoXSNCName || facts.builtinCode == QoXSID ||
+             facts.builtinCode == QoXSIDREF) &&
             chars && QoXSDatatype_NCName::IsPlainASCII(chars, std::char_traits<char16_t>::length(chars));
         bool valid = d && (plainName || d->IsValidSymbolText(v));
         // A QName needs both: a lexically valid name and a bound prefix.

@@ -168,7 +168,8 @@ TEST_F(SchemaDocumentCheck, TheCheckLeavesNoRecordsOnTheDocument)
             work.pop_back();
             ++nodes;
             QoSymbol record;
-            records += GetElementPSVI(record, QoInfoset_InformationItem::FromElementNode(e)).GetPointer() != nullptr;
+            records +=
+                GetElementPSVI(record, QoInfoset_InformationItem::FromElementNode(e)).GetPointer() != nullptr;
             for (QoXMLDataChildPos pos = e->BeginChildren(); !e->IsEnd(pos); pos = pos->next)
                 if (pos->node && pos->node->IsElement())
                     work.push_back(pos->node);
@@ -176,8 +177,9 @@ TEST_F(SchemaDocumentCheck, TheCheckLeavesNoRecordsOnTheDocument)
                 {
                     ++nodes;
                     QoSymbol attribute;
-                    records += GetAttributePSVI(attribute, QoInfoset_InformationItem::FromAttributeNode(pos->node))
-                                   .GetPointer() != nullptr;
+                    records +=
+                        GetAttributePSVI(attribute, QoInfoset_InformationItem::FromAttributeNode(pos->node))
+                            .GetPointer() != nullptr;
                 }
         }
         return records;
