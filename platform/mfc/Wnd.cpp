@@ -5,6 +5,7 @@
 #include "platform/mfc/DialogControls.h"
 #include "platform/mfc/Icons.h"
 #include "platform/mfc/RasterOverlay.h"
+#include "platform/mfc/ToolkitLayout.h"
 #include "platform/mfc/WindowFunctions.h"
 #include "platform/mfc/WindowInvalidation.h"
 #include "platform/mfc/WinApp.h"
@@ -409,24 +410,10 @@ bool ToolkitClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child
     // its parent: their sum up to the ancestor's drawing window is the client area's place in it.
     // The screen places ask the display server, a round trip each that waits for everything sent
     // before it (the picture just drawn).
-    // A window moved or sized since the toolkit last laid it out is still where it was drawn, while
-    // its place on the screen is the one asked for: such a window and those in it take the screen's.
-    auto laidOut = [&]
-    {
-        for (const wxWindow* w = child; w != ancestor; w = w->GetParent())
-        {
-            if (w == nullptr || w->IsTopLevel() || w->GetLayoutDirection() == wxLayout_RightToLeft)
-                return false;
-            GtkAllocation at;
-            gtk_widget_get_allocation(w->GetHandle(), &at);
-            if (wxRect(at.x, at.y, at.width, at.height) != w->GetRect())
-                return false;
-        }
-        return ancestor->GetLayoutDirection() != wxLayout_RightToLeft;
-    };
+    // A window not yet laid out by the toolkit and those in it take the screen's places instead.
     GdkWindow* target = ancestor->GTKGetDrawingWindow();
     GdkWindow* window = child->GTKGetDrawingWindow();
-    if (target != nullptr && window != nullptr && laidOut())
+    if (target != nullptr && window != nullptr && QoToolkitLaidOut(child, ancestor))
     {
         int x = 0;
         int y = 0;
@@ -449,6 +436,20 @@ bool ToolkitClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child
     return false;
 }
 } // namespace
+
+bool QoToolkitLaidOut(const wxWindow* window, const wxWindow* ancestor)
+{
+    for (const wxWindow* w = window; w != ancestor; w = w->GetParent())
+    {
+        if (w == nullptr || w->IsTopLevel() || w->GetLayoutDirection() == wxLayout_RightToLeft)
+            return false;
+        GtkAllocation at;
+        gtk_widget_get_allocation(w->GetHandle(), &at);
+        if (wxRect(at.x, at.y, at.width, at.height) != w->GetRect())
+            return false;
+    }
+    return ancestor == nullptr || ancestor->GetLayoutDirection() != wxLayout_RightToLeft;
+}
 
 wxRect QoChildClientRectInAncestor(const wxWindow* ancestor, const wxWindow* child)
 {

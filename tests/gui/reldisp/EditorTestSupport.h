@@ -7,7 +7,9 @@
 #include "gui/reldisp/QoRelDispRenderingBase_Tree.h"
 #include "tests/support/GuiTestSupport.h"
 
-#include <gtk/gtk.h>
+#include "platform/mfc/ToolkitLayout.h"
+
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include <string>
@@ -24,19 +26,11 @@ inline std::string TakeJoinedLog(std::vector<std::string>& log)
 }
 
 // Whether the toolkit has placed the window, its ancestors and its descendants where the program put
-// them: a window moved or resized keeps its old place on the screen, and takes clicks there, until the
-// toolkit's next layout pass.
+// them: until the toolkit's next layout pass a window moved or resized takes clicks at its old place.
 inline bool QoLaidOut(const wxWindow* window)
 {
-    const auto placed = [](const wxWindow* w)
-    {
-        GtkAllocation at;
-        gtk_widget_get_allocation(w->GetHandle(), &at);
-        return wxRect(at.x, at.y, at.width, at.height) == w->GetRect();
-    };
-    for (const wxWindow* w = window; w != nullptr && !w->IsTopLevel(); w = w->GetParent())
-        if (!placed(w))
-            return false;
+    if (!QoToolkitLaidOut(window, wxGetTopLevelParent(const_cast<wxWindow*>(window))))
+        return false;
     for (const wxWindow* child : window->GetChildren())
         if (!child->IsTopLevel() && child->IsShown() && !QoLaidOut(child))
             return false;

@@ -45,6 +45,9 @@ protected:
     const QoXMLCharsAndTokens& Chars() const;
     // Whether this fresh value takes the symbol's text as a fresh value of IsValidText takes it.
     bool TakesSymbol(const QoSymbol& text);
+    // Whether the text is known valid without a value made to read it; false says nothing. The
+    // types whose lexical space is the NCNames' say so for plain ASCII names.
+    static bool TakesPlainName(const QoSymbol&) { return false; }
 
 private:
     QoSymbol value;
@@ -67,6 +70,8 @@ public:                                                                         
     }                                                                                                        \
     bool IsValidSymbolText(const QoSymbol& text) const override                                              \
     {                                                                                                        \
+        if (Class::TakesPlainName(text))                                                                     \
+            return true;                                                                                     \
         Class probe;                                                                                         \
         return probe.TakesSymbol(text);                                                                      \
     }                                                                                                        \
@@ -130,6 +135,12 @@ class QoXSDatatype_NCName : public QoXSDatatype_Name
     bool Parse(const char16_t** errorPosition) override;
     bool CheckValue(const char16_t** errorPosition) override;
 
+    // A plain ASCII name is an NCName, and so an ID, an IDREF and an ENTITY, under every XML version.
+    static bool TakesPlainName(const QoSymbol& text)
+    {
+        const char16_t* chars = text.c_str();
+        return chars != nullptr && IsPlainASCII(chars, std::char_traits<char16_t>::length(chars));
+    }
     // Whether the length units at text are a name of ASCII letters, digits, '_', '-' and '.' that
     // starts with a letter or '_': an NCName under every XML version, known without the datatype.
     // False says nothing: other names are for the datatype to judge.
@@ -161,6 +172,8 @@ class QoXSDatatype_IDREF : public QoXSDatatype_NCName
 class QoXSDatatype_IDREFS : public QoXSDatatype_IDREF
 {
     QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_IDREFS, QoXSDatatype_IDREF)
+    // A list's items are read by the list.
+    static bool TakesPlainName(const QoSymbol&) { return false; }
     bool Parse(const char16_t** errorPosition) override;
     // A list is as long as its items are many.
     int64_t GetLength() const override;
@@ -175,6 +188,8 @@ class QoXSDatatype_ENTITY : public QoXSDatatype_NCName
 class QoXSDatatype_ENTITIES : public QoXSDatatype_ENTITY
 {
     QOXS_STRING_FAMILY_MEMBERS(QoXSDatatype_ENTITIES, QoXSDatatype_ENTITY)
+    // A list's items are read by the list.
+    static bool TakesPlainName(const QoSymbol&) { return false; }
     bool Parse(const char16_t** errorPosition) override;
     // A list is as long as its items are many.
     int64_t GetLength() const override;

@@ -4,7 +4,6 @@
 
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype.h"
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeQName.h"
-#include "Libs/QoXMLValidator/src/datatypes/QoXSDatatypeString.h"
 #include "Libs/QoXMLValidator/src/datatypes/QoXSDatatype_regexpImpl.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorException.h"
 #include "Libs/QoXMLValidator/src/facade/QoXMLValidatorExceptionKind.h"
@@ -521,14 +520,7 @@ bool QoXMLVal_SimpleTypeDefinitionImpl::ValidateValue(const QoSymbol& value, boo
     case VarietyAtomic:
     {
         QoXSDatatype* d = GetDatatype();
-        // A plain ASCII name is an NCName, an ID and an IDREF under every XML version, known without
-        // a run of the datatype (schema documents name every component so).
-        const char16_t* chars = v.c_str();
-        const bool plainName =
-            (facts.builtinCode == QoXSNCName || facts.builtinCode == QoXSID ||
-             facts.builtinCode == QoXSIDREF) &&
-            chars && QoXSDatatype_NCName::IsPlainASCII(chars, std::char_traits<char16_t>::length(chars));
-        bool valid = d && (plainName || d->IsValidSymbolText(v));
+        bool valid = d && d->IsValidSymbolText(v);
         // A QName needs both: a lexically valid name and a bound prefix.
         if (valid && facts.builtinCode == QoXSQName)
         {
