@@ -630,7 +630,7 @@ uint32_t QoXMLRegexDFA::FindOrAddState(const QoDFABits& positions, uint32_t from
     ++statesMade;
     if (n < stateLimit)
     {
-        states.push_back({positions, {}});
+        states.push_back({positions, {}, false, {}});
         stateIndex.emplace(hash, n);
         evictCursor = n + 1;
         return n;
@@ -651,6 +651,8 @@ uint32_t QoXMLRegexDFA::FindOrAddState(const QoDFABits& positions, uint32_t from
             break;
         }
     states[q].transitions.clear();
+    states[q].transitionsKnown = false;
+    states[q].ascii.clear();
     states[q].positions = positions;
     stateIndex.emplace(hash, q);
     evictCursor = evictUpward ? q + 1 : q - 1;
@@ -665,12 +667,17 @@ void QoXMLRegexDFA::InvalidateTransitions()
     {
         if (!IsLive(s))
             continue;
-        for (QoXMLRegexTransition& t : states[s].transitions)
+        const auto evicted = [&](int32_t t)
         {
-            const uint32_t target = uint32_t(t.target);
-            if (evictUpward ? target >= r : (target >= n || (target >= 1 && target <= r)))
+            const uint32_t target = uint32_t(t);
+            return evictUpward ? target >= r : (target >= n || (target >= 1 && target <= r));
+        };
+        for (QoXMLRegexTransition& t : states[s].transitions)
+            if (evicted(t.target))
                 t.target = TargetUnknown;
-        }
+        for (int32_t& t : states[s].ascii)
+            if (t >= 0 && evicted(t))
+                t = TargetUnknown;
     }
 }
 
@@ -715,6 +722,7 @@ bool QoXMLRegexDFA::FirstOfClass(uint32_t p)
 
 void QoXMLRegexDFA::InitTransitions(uint32_t state)
 {
+    states[state].transitionsKnown = true;
     const QoDFABits positions = states[state].positions;
     ++classPass;
     positions.ForEach(
@@ -730,8 +738,54 @@ void QoXMLRegexDFA::InitTransitions(uint32_t state)
         });
 }
 
+int32_t QoXMLRegexDFA::StepByPositions(uint32_t state, char32_t c)
+{
+    // The follow sets of the positions whose class holds c, each class asked once, gathered in a
+    // dense set.
+    std::vector<bool> holds(classes.size(), false);
+    ++classPass;
+    states[state].positions.ForEach(
+        [&](uint32_t p)
+        {
+            if (FirstOfClass(p))
+                holds[positionClasses[p]] = PositionClass(p).Contains(c);
+        });
+    std::vector<uint64_t> dense((size_t(positionCount) + 63) / 64, 0);
+    states[state].positions.ForEach(
+        [&](uint32_t p)
+        {
+            if (holds[positionClasses[p]])
+                for (const QoDFABits::Entry& e : FollowPositions(p).Entries())
+                    dense[e.base / 64] |= e.bits;
+        });
+    QoDFABits next;
+    for (size_t w = 0; w < dense.size(); ++w)
+        for (uint64_t bits = dense[w]; bits; bits &= bits - 1)
+            next.Insert(uint32_t(w * 64) + uint32_t(__builtin_ctzll(bits)));
+    if (next.IsEmpty())
+        return TargetNone;
+    return int32_t(FindOrAddState(next, state));
+}
+
 int32_t QoXMLRegexDFA::Step(uint32_t state, char32_t c)
 {
+    // An ASCII character is looked up in the state's table of them; its first step goes by the
+    // positions alone, without the class arithmetic that transitions need (the classes of names,
+    // \i and \c, hold hundreds of ranges).
+    if (c < 128)
+    {
+        if (const std::vector<int32_t>& ascii = states[state].ascii; !ascii.empty() && ascii[c] != TargetUnknown)
+            return ascii[c];
+        const int32_t t = StepByPositions(state, c);
+        // Adding a state may have moved the table.
+        std::vector<int32_t>& ascii = states[state].ascii;
+        if (ascii.empty())
+            ascii.assign(128, TargetUnknown);
+        ascii[c] = t;
+        return t;
+    }
+    if (!states[state].transitionsKnown)
+        InitTransitions(state);
     // A known transition is a scan over the state's few transitions; they cover every character
     // that the state's positions accept, so a character in none of them ends the match.
     bool covered = false;
@@ -778,7 +832,6 @@ int32_t QoXMLRegexDFA::Step(uint32_t state, char32_t c)
         return TargetNone;
     const uint32_t t = FindOrAddState(next, state);
     AddTransition(state, alike, int32_t(t));
-    InitTransitions(t);
     return int32_t(t);
 }
 

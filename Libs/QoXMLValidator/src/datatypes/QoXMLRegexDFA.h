@@ -25,7 +25,13 @@ struct QoXMLRegexTransition
 struct QoXMLRegexState
 {
     QoDFABits positions;
+    // Made on the state's first step by a character beyond ASCII; they then cover every character
+    // that its positions accept.
     std::vector<QoXMLRegexTransition> transitions;
+    bool transitionsKnown = false;
+    // Per ASCII character the step once taken (a state, or TargetNone), TargetUnknown before; empty
+    // until the first such step.
+    std::vector<int32_t> ascii;
 };
 
 class QoXMLRegexDFA
@@ -121,6 +127,9 @@ private:
     // Past maxFollowWords it stops adding and sets overBudget.
     void AddFollow(uint32_t position, const QoDFABits& set);
     bool IsLive(uint32_t state) const;
+    // The state that the positions of state whose classes hold c lead to, or TargetNone; no class
+    // is built or split.
+    int32_t StepByPositions(uint32_t state, char32_t c);
     // True for the first position of its class in the current pass over a state.
     bool FirstOfClass(uint32_t p);
     // What stepping by positions needs besides the follow sets, made on first use and shared by

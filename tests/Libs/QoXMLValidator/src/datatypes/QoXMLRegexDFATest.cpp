@@ -117,29 +117,75 @@ TEST(QoXMLRegexDFATest, PositionsAndFollowSets)
 
 TEST(QoXMLRegexDFATest, StatesSplitCharactersThatBehaveAlike)
 {
+    // Characters beyond ASCII step by transitions, whose classes split as the texts go.
     QoXMLRegexDFA dfa;
-    ASSERT_TRUE(RegexDFABuild(u"abc", dfa));
-    EXPECT_TRUE(RegexDFAMatches(dfa, u"abc"));
+    ASSERT_TRUE(RegexDFABuild(u"\u03B1\u03B2\u03B3", dfa));
+    EXPECT_TRUE(RegexDFAMatches(dfa, u"\u03B1\u03B2\u03B3"));
     ASSERT_EQ(dfa.States().size(), 4u);
     EXPECT_TRUE(dfa.IsAccepting(3));
     EXPECT_TRUE(dfa.States()[3].transitions.empty());
 
-    ASSERT_TRUE(RegexDFABuild(u"a[XY]", dfa));
-    EXPECT_TRUE(RegexDFAMatches(dfa, u"aX"));
+    ASSERT_TRUE(RegexDFABuild(u"\u03B1[\u03A7\u03A8]", dfa));
+    EXPECT_TRUE(RegexDFAMatches(dfa, u"\u03B1\u03A7"));
     ASSERT_EQ(dfa.States()[1].transitions.size(), 1u);
-    EXPECT_EQ(dfa.States()[1].transitions[0].charClass, QoXMLRegexCharClass::FromRange(U'X', U'Y'));
+    EXPECT_EQ(dfa.States()[1].transitions[0].charClass, QoXMLRegexCharClass::FromRange(0x03A7, 0x03A8));
 
-    ASSERT_TRUE(RegexDFABuild(u"[ab]x|ay", dfa));
-    EXPECT_TRUE(RegexDFAMatches(dfa, u"ay"));
+    ASSERT_TRUE(RegexDFABuild(u"[\u03B1\u03B2]\u03C7|\u03B1\u03C8", dfa));
+    EXPECT_TRUE(RegexDFAMatches(dfa, u"\u03B1\u03C8"));
     const auto& t0 = dfa.States()[0].transitions;
     ASSERT_EQ(t0.size(), 2u);
-    EXPECT_EQ(t0[0].charClass, QoXMLRegexCharClass::FromChar(U'b'));
+    EXPECT_EQ(t0[0].charClass, QoXMLRegexCharClass::FromChar(0x03B2));
     EXPECT_EQ(t0[0].target, QoXMLRegexDFA::TargetUnknown);
-    EXPECT_EQ(t0[1].charClass, QoXMLRegexCharClass::FromChar(U'a'));
+    EXPECT_EQ(t0[1].charClass, QoXMLRegexCharClass::FromChar(0x03B1));
 
     const size_t before = dfa.States().size();
-    EXPECT_TRUE(RegexDFAMatches(dfa, u"ay"));
+    EXPECT_TRUE(RegexDFAMatches(dfa, u"\u03B1\u03C8"));
     EXPECT_EQ(dfa.States().size(), before);
+}
+
+TEST(QoXMLRegexDFATest, AsciiStepsGoByTheStatesTables)
+{
+    // An ASCII character's step is kept in its state's table, and no class is split for it.
+    QoXMLRegexDFA dfa;
+    ASSERT_TRUE(RegexDFABuild(u"a[XY]", dfa));
+    EXPECT_TRUE(RegexDFAMatches(dfa, u"aX"));
+    ASSERT_EQ(dfa.States().size(), 3u);
+    EXPECT_TRUE(dfa.States()[1].transitions.empty());
+    ASSERT_EQ(dfa.States()[1].ascii.size(), 128u);
+    EXPECT_EQ(dfa.States()[1].ascii[u'X'], 2);
+    EXPECT_EQ(dfa.States()[1].ascii[u'Y'], QoXMLRegexDFA::TargetUnknown);
+    EXPECT_TRUE(RegexDFAMatches(dfa, u"aY"));
+    EXPECT_EQ(dfa.States()[1].ascii[u'Y'], 2);
+    EXPECT_FALSE(RegexDFAMatches(dfa, u"aZ"));
+    EXPECT_EQ(dfa.States()[1].ascii[u'Z'], QoXMLRegexDFA::TargetNone);
+    EXPECT_EQ(dfa.States().size(), 3u);
+
+    // Texts that mix both kinds of step in one state, the name classes among them.
+    const struct
+    {
+        const char16_t* pattern;
+        const char16_t* text;
+        bool matches;
+    } rows[] = {
+        {u"\\i\\c*", u"a\u03B2c", true},
+        {u"\\i\\c*", u"\u03B2a1", true},
+        {u"\\i\\c*", u"1a", false},
+        {u"\\i\\c*", u"a\u00D7", false},
+        {u"[a\u03B1]+b", u"a\u03B1a\u03B1b", true},
+        {u"[a\u03B1]+b", u"\u03B1ab\u03B1", false},
+        {u"[^a]x", u"\u03B1x", true},
+        {u"[^a]x", u"ax", false},
+        {u"[\\i-[:]][\\c-[:]]*", u"xs:element", false},
+        {u"[\\i-[:]][\\c-[:]]*", u"\u00E9l\u00E9ment-1", true},
+    };
+    for (const auto& row : rows)
+    {
+        QoXMLRegexDFA each;
+        ASSERT_TRUE(RegexDFABuild(row.pattern, each)) << RegexDFAUtf8(row.pattern);
+        // Twice: the second time every step is a known one.
+        EXPECT_EQ(RegexDFAMatches(each, row.text), row.matches) << RegexDFAUtf8(row.pattern) << " " << RegexDFAUtf8(row.text);
+        EXPECT_EQ(RegexDFAMatches(each, row.text), row.matches) << RegexDFAUtf8(row.pattern) << " " << RegexDFAUtf8(row.text);
+    }
 }
 
 struct QoRegexMatchRow
