@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Libs/QoXMLValidator/src/contentmodel/QoDFA.h"
@@ -1903,8 +1904,83 @@ QoXMLVal_SimpleTypeDefinitionImpl::IdKind QoXMLVal_SimpleTypeDefinitionImpl::Get
 
 // ---- the validator's part ----
 
+namespace
+{
+// What a run's look-ups of global components found, or that nothing was there, by the kind and the
+// addresses of the two names asked with: the grammar stays as it is for the run, and a run asks for
+// the same few names again and again (anyType for every element that no declaration governs, the
+// declarations of the elements in annotations). An entry keeps its names' texts, so that an address
+// that comes back with another text is looked up afresh.
+class GlobalComponentMemo
+{
+public:
+    template <class Look> QoSymbol Find(int kind, const char16_t* ns, const char16_t* local, Look&& look)
+    {
+        const Key key{kind, ns, local};
+        const std::u16string_view nsText(ns ? ns : u"");
+        const std::u16string_view localText(local ? local : u"");
+        auto it = entries.find(key);
+        if (it != entries.end() && it->second.ns == nsText && it->second.local == localText)
+            return it->second.found;
+        QoSymbol found = look();
+        Entry& entry = entries[key];
+        entry = {std::u16string(nsText), std::u16string(localText), found};
+        return found;
+    }
+
+private:
+    struct Key
+    {
+        int kind;
+        const char16_t* ns;
+        const char16_t* local;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.local)) * 0x9E3779B97F4A7C15ull;
+            h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.ns)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h ^ static_cast<uint64_t>(k.kind));
+        }
+    };
+    struct Entry
+    {
+        std::u16string ns;
+        std::u16string local;
+        QoSymbol found;
+    };
+    std::unordered_map<Key, Entry, KeyHash> entries;
+};
+thread_local GlobalComponentMemo* globalComponents = nullptr;
+
+// A memo of its own for each run and each walk of a schema document, whatever was in force: a walk's
+// grammar is not the run's.
+class GlobalComponentScope
+{
+public:
+    GlobalComponentScope() : earlier(globalComponents) { globalComponents = &memo; }
+    ~GlobalComponentScope() { globalComponents = earlier; }
+    GlobalComponentScope(const GlobalComponentScope&) = delete;
+    GlobalComponentScope& operator=(const GlobalComponentScope&) = delete;
+
+private:
+    GlobalComponentMemo memo;
+    GlobalComponentMemo* earlier;
+};
+} // namespace
+
 QoSymbol QoXMLVal_SchemaValidator_1_0::FindGlobalComponent(int kind, const char16_t* ns,
                                                            const char16_t* localName) const
+{
+    if (GlobalComponentMemo* memo = globalComponents)
+        return memo->Find(kind, ns, localName, [&] { return LookUpGlobalComponent(kind, ns, localName); });
+    return LookUpGlobalComponent(kind, ns, localName);
+}
+
+QoSymbol QoXMLVal_SchemaValidator_1_0::LookUpGlobalComponent(int kind, const char16_t* ns,
+                                                             const char16_t* localName) const
 {
     const QoSymbol nsSymbol = ns && *ns ? QoSymbol(ns) : QoSymbol();
     QoXMLValidator* facade = GetOwner();
@@ -2121,6 +2197,7 @@ void QoXMLVal_SchemaValidator_1_0::ValidateDocument(QoXMLData* element, uint32_t
     const ColumnMemoScope columnMemoScope;
     const AttributeTextScope attributeTextScope;
     const TypeKindScope typeKindScope;
+    const GlobalComponentScope globalComponentScope;
     trackIDs = (runFlags & 0x200) == 0;
     validationRoot = element;
     instanceDepth = 0;
@@ -2248,6 +2325,7 @@ void QoXMLVal_SchemaValidator_1_0::WalkSchemaDocument(QoXMLData* root, const QoS
     const ColumnMemoScope columnMemoScope;
     const AttributeTextScope attributeTextScope;
     const TypeKindScope typeKindScope;
+    const GlobalComponentScope globalComponentScope;
     grammar = resolving;
     inSchemaDocument = true;
     // The IDs of the document are its own: a duplicate is an error of the document, and the run in

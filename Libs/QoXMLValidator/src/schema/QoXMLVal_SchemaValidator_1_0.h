@@ -549,7 +549,8 @@ public:
     // An element that has no declaration against a type definition.
     void ValidateElementItemAgainstType(QoXMLData* element, const QoSymbol& type, bool withRecords);
     // The global component of the kind for an expanded name, through the owner's root symbol space
-    // and then the built-in schema; empty when none.
+    // and then the built-in schema; empty when none. A run or a walk of a schema document asks each
+    // name once.
     QoSymbol FindGlobalComponent(int kind, const char16_t* ns, const char16_t* localName) const;
     // Whether a notation (namespace, local name) is declared: through FindGlobalComponent, else in a
     // schema document loaded since the last reset (the schema being loaded among them).
@@ -586,6 +587,8 @@ protected:
     void ValidateElementWithDeclaration(QoXMLData* element, const QoSymbol& declaration, int mode) override;
 
 private:
+    // FindGlobalComponent's look-up itself, without the run's memo.
+    QoSymbol LookUpGlobalComponent(int kind, const char16_t* ns, const char16_t* localName) const;
     // Over the top-level elements given (all of the schema's but its deferred ones when null).
     void ReadNestedSimpleTypes(QoXMLVal_SchemaImpl& schema, const std::vector<QoXMLData*>* elements = nullptr);
     // held is d's own symbol, kept by the caller for the whole walk of the element.
