@@ -1326,6 +1326,45 @@ TEST_F(InstanceValidation, EachElementsRecordNamesTheDeclarationThatJudgedIt)
     }
 }
 
+// A run keeps what its look-ups of global types found, while the names of xsi:type values are read
+// into texts of their own at each element: each element still gets the type it names, and a value
+// that fits only another element's type fails.
+TEST_F(InstanceValidation, EachXSITypeIsFoundByItsOwnName)
+{
+    const std::string schema = "<xs:simpleType name='A'><xs:restriction base='xs:int'/></xs:simpleType>"
+                               "<xs:simpleType name='B'><xs:restriction base='xs:date'/></xs:simpleType>"
+                               "<xs:simpleType name='C'><xs:restriction base='xs:boolean'/></xs:simpleType>"
+                               "<xs:element name='r'><xs:complexType><xs:sequence>"
+                               "<xs:element name='e' type='xs:anySimpleType' maxOccurs='unbounded'/>"
+                               "</xs:sequence></xs:complexType></xs:element>";
+    const char* const names[] = {"A", "B", "C"};
+    const char* const values[] = {"7", "2020-01-01", "true"};
+    std::string body;
+    for (int i = 0; i < 30; ++i)
+        body += std::string("<e xsi:type='t:") + names[i % 3] + "'>" + values[i % 3] + "</e>";
+    const auto instance = [](const std::string& children)
+    {
+        return "<r xmlns='urn:t' xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + children +
+               "</r>";
+    };
+    ASSERT_EQ(Run(schema, instance(body)).kind, 0);
+    const std::vector<QoXMLData*> children = ChildElements(Root());
+    ASSERT_EQ(children.size(), 30u);
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        const QoXMLValInfoset_PSVIImpl* record = Record(ElementRecord(children[i]));
+        ASSERT_TRUE(record) << i;
+        EXPECT_EQ(TypeName(record->GetProperty(QoXMLValInfoset_ElementPSVIImpl::PropertyTypeDefinition)),
+                  names[i % 3])
+            << i;
+    }
+
+    // The last element names B with a value only A takes.
+    const Verdict v = Run(schema, instance(body + "<e xsi:type='t:B'>7</e>"));
+    EXPECT_EQ(v.kind, k_Schema_cvc_type) << v.clause << v.nested;
+    EXPECT_EQ(v.clause, "3.1.3");
+}
+
 // One element whose record takes everything few elements have: a union member for its value, a
 // defaulted attribute, and the table of a key it is both the scope and the selection of. None of
 // them pushes another out, and its children, which have none of them, get none.
