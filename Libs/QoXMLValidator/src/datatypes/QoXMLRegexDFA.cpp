@@ -738,17 +738,25 @@ void QoXMLRegexDFA::InitTransitions(uint32_t state)
         });
 }
 
-int32_t QoXMLRegexDFA::StepByPositions(uint32_t state, char32_t c)
+int32_t QoXMLRegexDFA::StepByPositions(uint32_t state, char32_t c, QoXMLRegexCharClass* alike)
 {
-    // The follow sets of the positions whose class holds c, each class asked once, gathered in a
-    // dense set.
+    // The classes first, each once: which hold c, and (when asked) the characters that behave like
+    // c. Then the follow sets of the positions whose class holds c, gathered in a dense set.
     std::vector<bool> holds(classes.size(), false);
     ++classPass;
     states[state].positions.ForEach(
         [&](uint32_t p)
         {
-            if (FirstOfClass(p))
-                holds[positionClasses[p]] = PositionClass(p).Contains(c);
+            if (!FirstOfClass(p))
+                return;
+            const QoXMLRegexCharClass& cls = PositionClass(p);
+            holds[positionClasses[p]] = cls.Contains(c);
+            if (!alike)
+                return;
+            if (holds[positionClasses[p]])
+                alike->Intersect(cls);
+            else
+                alike->Subtract(cls);
         });
     std::vector<uint64_t> dense((size_t(positionCount) + 63) / 64, 0);
     states[state].positions.ForEach(
@@ -774,9 +782,10 @@ int32_t QoXMLRegexDFA::Step(uint32_t state, char32_t c)
     // \i and \c, hold hundreds of ranges).
     if (c < 128)
     {
-        if (const std::vector<int32_t>& ascii = states[state].ascii; !ascii.empty() && ascii[c] != TargetUnknown)
+        if (const std::vector<int32_t>& ascii = states[state].ascii;
+            !ascii.empty() && ascii[c] != TargetUnknown)
             return ascii[c];
-        const int32_t t = StepByPositions(state, c);
+        const int32_t t = StepByPositions(state, c, nullptr);
         // Adding a state may have moved the table.
         std::vector<int32_t>& ascii = states[state].ascii;
         if (ascii.empty())
@@ -799,40 +808,11 @@ int32_t QoXMLRegexDFA::Step(uint32_t state, char32_t c)
         }
     if (!covered)
         return TargetNone;
-    // The classes first, each once: which hold c, and the characters that behave like c. Then the
-    // follow sets of the positions whose class holds c, gathered in a dense set.
     QoXMLRegexCharClass alike = QoXMLRegexCharClass::FromRange(0, QoXMLRegexCharClass::maxChar);
-    std::vector<bool> holds(classes.size(), false);
-    ++classPass;
-    states[state].positions.ForEach(
-        [&](uint32_t p)
-        {
-            if (!FirstOfClass(p))
-                return;
-            const QoXMLRegexCharClass& cls = PositionClass(p);
-            holds[positionClasses[p]] = cls.Contains(c);
-            if (holds[positionClasses[p]])
-                alike.Intersect(cls);
-            else
-                alike.Subtract(cls);
-        });
-    std::vector<uint64_t> dense((size_t(positionCount) + 63) / 64, 0);
-    states[state].positions.ForEach(
-        [&](uint32_t p)
-        {
-            if (holds[positionClasses[p]])
-                for (const QoDFABits::Entry& e : FollowPositions(p).Entries())
-                    dense[e.base / 64] |= e.bits;
-        });
-    QoDFABits next;
-    for (size_t w = 0; w < dense.size(); ++w)
-        for (uint64_t bits = dense[w]; bits; bits &= bits - 1)
-            next.Insert(uint32_t(w * 64) + uint32_t(__builtin_ctzll(bits)));
-    if (next.IsEmpty())
-        return TargetNone;
-    const uint32_t t = FindOrAddState(next, state);
-    AddTransition(state, alike, int32_t(t));
-    return int32_t(t);
+    const int32_t t = StepByPositions(state, c, &alike);
+    if (t >= 0)
+        AddTransition(state, alike, t);
+    return t;
 }
 
 bool QoXMLRegexDFA::IsAccepting(int32_t state) const

@@ -127,9 +127,10 @@ private:
     // Past maxFollowWords it stops adding and sets overBudget.
     void AddFollow(uint32_t position, const QoDFABits& set);
     bool IsLive(uint32_t state) const;
-    // The state that the positions of state whose classes hold c lead to, or TargetNone; no class
-    // is built or split.
-    int32_t StepByPositions(uint32_t state, char32_t c);
+    // The state that the positions of state whose classes hold c lead to, or TargetNone. With alike
+    // (the whole range on entry) it also narrows that to the characters that behave like c there;
+    // without it no class is built or split.
+    int32_t StepByPositions(uint32_t state, char32_t c, QoXMLRegexCharClass* alike);
     // True for the first position of its class in the current pass over a state.
     bool FirstOfClass(uint32_t p);
     // What stepping by positions needs besides the follow sets, made on first use and shared by

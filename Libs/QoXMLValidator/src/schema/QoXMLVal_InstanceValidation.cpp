@@ -1941,7 +1941,8 @@ private:
         size_t operator()(const Key& k) const
         {
             uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.local)) * 0x9E3779B97F4A7C15ull;
-            h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.ns)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+            h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.ns)) + 0x632BE59BD9B4E019ull + (h << 6) +
+                 (h >> 2);
             return static_cast<size_t>(h ^ static_cast<uint64_t>(k.kind));
         }
     };

@@ -183,8 +183,10 @@ TEST(QoXMLRegexDFATest, AsciiStepsGoByTheStatesTables)
         QoXMLRegexDFA each;
         ASSERT_TRUE(RegexDFABuild(row.pattern, each)) << RegexDFAUtf8(row.pattern);
         // Twice: the second time every step is a known one.
-        EXPECT_EQ(RegexDFAMatches(each, row.text), row.matches) << RegexDFAUtf8(row.pattern) << " " << RegexDFAUtf8(row.text);
-        EXPECT_EQ(RegexDFAMatches(each, row.text), row.matches) << RegexDFAUtf8(row.pattern) << " " << RegexDFAUtf8(row.text);
+        EXPECT_EQ(RegexDFAMatches(each, row.text), row.matches)
+            << RegexDFAUtf8(row.pattern) << " " << RegexDFAUtf8(row.text);
+        EXPECT_EQ(RegexDFAMatches(each, row.text), row.matches)
+            << RegexDFAUtf8(row.pattern) << " " << RegexDFAUtf8(row.text);
     }
 }
 

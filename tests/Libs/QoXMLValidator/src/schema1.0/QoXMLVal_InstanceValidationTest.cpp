@@ -1344,8 +1344,8 @@ TEST_F(InstanceValidation, EachXSITypeIsFoundByItsOwnName)
         body += std::string("<e xsi:type='t:") + names[i % 3] + "'>" + values[i % 3] + "</e>";
     const auto instance = [](const std::string& children)
     {
-        return "<r xmlns='urn:t' xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" + children +
-               "</r>";
+        return "<r xmlns='urn:t' xmlns:t='urn:t' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>" +
+               children + "</r>";
     };
     ASSERT_EQ(Run(schema, instance(body)).kind, 0);
     const std::vector<QoXMLData*> children = ChildElements(Root());
